@@ -1,0 +1,1 @@
+// Placeholder for a library whose units are not written yet.

@@ -1,0 +1,28 @@
+#pragma once
+// Test media made with ffmpeg's own generators (lavfi): nothing is committed.
+#include <QString>
+#include <QStringList>
+
+namespace kelvara::test {
+
+// The system's ffmpeg and ffprobe (Debian's package).
+QString ffmpegPath();
+QString ffprobePath();
+
+// Runs ffmpeg -hide_banner -loglevel error -y <args>; true when it exited 0.
+bool runFfmpeg(const QStringList &args, QString *output = nullptr);
+
+// A tone (and, with video, a small test picture) of the given length into path, encoded with
+// codecArgs (for example {"-c:a", "libopus"}). The container follows the path's extension.
+bool makeMedia(const QString &path, double seconds, const QStringList &codecArgs, bool video = false);
+
+// Runs ffprobe with args and returns its standard output (empty on failure).
+QString runFfprobe(const QStringList &args);
+
+// The duration in seconds ffprobe reports for a file, -1 when it cannot tell.
+double probeDuration(const QString &path);
+
+// The codec name of the first audio stream, empty when there is none.
+QString probeAudioCodec(const QString &path);
+
+} // namespace kelvara::test

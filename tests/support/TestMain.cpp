@@ -1,0 +1,14 @@
+#include <QCoreApplication>
+#include <clocale>
+#include <csignal>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    // Wide-character conversions (MediaInfo) need a UTF-8 locale; the program ignores SIGPIPE.
+    std::setlocale(LC_ALL, "C.UTF-8");
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
