@@ -1,5 +1,6 @@
 #include "foundation/MemIniFile.h"
 
+#include "foundation/Conversion.h"
 #include "foundation/TextFile.h"
 
 #include <QFile>
@@ -32,59 +33,6 @@ int hexDigit(QChar c)
     if (u >= u'a' && u <= u'f')
         return u - u'a' + 10;
     return -1;
-}
-
-// The platform's 32-bit integer conversion: leading blanks, a sign, decimal digits or
-// hexadecimal digits after "$", "0x" or "x" (up to $FFFFFFFF, taken as the signed value).
-bool tryStrToInt(const QString &text, int &value)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    bool hex = false;
-    if (i < n && text[i] == u'$') {
-        hex = true;
-        ++i;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        hex = true;
-        i += 2;
-    } else if (i < n && (text[i] == u'x' || text[i] == u'X')) {
-        hex = true;
-        ++i;
-    }
-    if (i >= n)
-        return false;
-    quint64 acc = 0;
-    for (; i < n; ++i) {
-        const int d = hex ? hexDigit(text[i]) : (text[i] >= u'0' && text[i] <= u'9'
-                                                     ? text[i].unicode() - u'0'
-                                                     : -1);
-        if (d < 0)
-            return false;
-        acc = acc * (hex ? 16 : 10) + quint64(d);
-        if (acc > 0xFFFFFFFFull)
-            return false;
-    }
-    qint64 v;
-    if (hex) {
-        v = qint64(qint32(quint32(acc)));
-    } else {
-        if (acc > (negative ? 0x80000000ull : 0x7FFFFFFFull))
-            return false;
-        v = qint64(acc);
-    }
-    if (negative)
-        v = -v;
-    if (v < INT32_MIN || v > INT32_MAX)
-        return false;
-    value = int(v);
-    return true;
 }
 
 QString pad3(int i)
@@ -368,8 +316,7 @@ int TQzpMemIniFile::ReadInteger(const QString &Section, const QString &Ident, in
     QString text = ReadString(Section, Ident, QString());
     if (text.size() > 2 && text.startsWith(u"0x", Qt::CaseInsensitive))
         text = u'$' + text.mid(2);
-    int value;
-    return tryStrToInt(text, value) ? value : Default;
+    return StrToIntDef(text, Default);
 }
 
 int TQzpMemIniFile::ReadInteger(const QString &Ident, int Default) const

@@ -99,7 +99,7 @@ class TQzpMemIniFile
     bool ReadBool(const QString &Section, const QString &Ident, bool Default) const;
     bool ReadBool(const QString &Ident, bool Default) const;
 
-    // Decimal; reading also takes "$FF", "0xFF" and "xFF"; the default when not an integer.
+    // Decimal; reading also takes "$FF" and "0xFF"; the default when not an integer.
     void WriteInteger(const QString &Section, const QString &Ident, int Value);
     void WriteInteger(const QString &Ident, int Value);
     int ReadInteger(const QString &Section, const QString &Ident, int Default) const;

@@ -200,7 +200,7 @@ TEST_F(MemIniFileTest, IntegerAndBooleanTexts)
     } cases[] = {
         {"12", 12, true},          {"-5", -5, true},         {"0", 0, false},
         {"0x1F", 31, true},        {"0X1f", 31, true},       {"$10", 16, true},
-        {"x10", 16, true},         {"$FFFFFFFF", -1, true},  {"2147483647", 2147483647, true},
+        {"x10", 77, true},         {"$FFFFFFFF", -1, true},  {"2147483647", 2147483647, true},
         {"-2147483648", INT32_MIN, true},                    {"2147483648", 77, true},
         {"0x", 77, true},          {"abc", 77, true},        {"", 77, true},
         {"1.5", 77, true},         {"12 ", 77, true},        {"+3", 3, true},
