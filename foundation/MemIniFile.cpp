@@ -173,8 +173,7 @@ QString TIniDocument::ReadString(const QString &section, const QString &ident,
     return defaultValue;
 }
 
-void TIniDocument::WriteString(const QString &section, const QString &ident,
-                               const QString &value)
+void TIniDocument::WriteString(const QString &section, const QString &ident, const QString &value)
 {
     TSection &s = addSection(section);
     for (TEntry &e : s.Entries)
@@ -259,8 +258,7 @@ void TQzpMemIniFile::SetCaseSensitive(bool value)
         FIni.SetCaseSensitive(value);
 }
 
-void TQzpMemIniFile::WriteString(const QString &Section, const QString &Ident,
-                                 const QString &Value)
+void TQzpMemIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
 {
     FIni.WriteString(Section, Ident, Value);
 }

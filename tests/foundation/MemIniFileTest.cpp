@@ -114,8 +114,9 @@ TEST_F(MemIniFileTest, UpdateFileWritesCrLfWithMarkForUtf8)
     ini.WriteBool("Flags", "Off", false);
     QString error;
     ASSERT_TRUE(ini.UpdateFile(&error)) << error.toStdString();
-    EXPECT_EQ(readBytes(path()), QByteArray("\xEF\xBB\xBF[MAIN]\r\nName=caf\xC3\xA9\r\nCount=-12\r\n"
-                                            "[Flags]\r\nOn=1\r\nOff=0\r\n"));
+    EXPECT_EQ(readBytes(path()),
+              QByteArray("\xEF\xBB\xBF[MAIN]\r\nName=caf\xC3\xA9\r\nCount=-12\r\n"
+                         "[Flags]\r\nOn=1\r\nOff=0\r\n"));
 
     TQzpMemIniFile back(path(), TIniEncoding::Utf8);
     EXPECT_EQ(back.ReadString("MAIN", "Name", ""), QStringLiteral("caf\u00E9"));
@@ -198,12 +199,23 @@ TEST_F(MemIniFileTest, IntegerAndBooleanTexts)
         int value; // read with the default 77
         bool flag; // read with the default true
     } cases[] = {
-        {"12", 12, true},          {"-5", -5, true},         {"0", 0, false},
-        {"0x1F", 31, true},        {"0X1f", 31, true},       {"$10", 16, true},
-        {"x10", 77, true},         {"$FFFFFFFF", -1, true},  {"2147483647", 2147483647, true},
-        {"-2147483648", INT32_MIN, true},                    {"2147483648", 77, true},
-        {"0x", 77, true},          {"abc", 77, true},        {"", 77, true},
-        {"1.5", 77, true},         {"12 ", 77, true},        {"+3", 3, true},
+        {"12", 12, true},
+        {"-5", -5, true},
+        {"0", 0, false},
+        {"0x1F", 31, true},
+        {"0X1f", 31, true},
+        {"$10", 16, true},
+        {"x10", 77, true},
+        {"$FFFFFFFF", -1, true},
+        {"2147483647", 2147483647, true},
+        {"-2147483648", INT32_MIN, true},
+        {"2147483648", 77, true},
+        {"0x", 77, true},
+        {"abc", 77, true},
+        {"", 77, true},
+        {"1.5", 77, true},
+        {"12 ", 77, true},
+        {"+3", 3, true},
     };
     for (const auto &c : cases) {
         ini.WriteString("N", "k", c.text);
