@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -31,14 +32,14 @@ public:
         }
     }
 
-    bool Matches(const QString &name) const
+    bool Matches(QStringView name) const
     {
         switch (kind_) {
         case Kind::All: return true;
         case Kind::Suffix: return name.endsWith(suffix_, Qt::CaseInsensitive);
         case Kind::General: break;
         }
-        return Wild(name.toCaseFolded());
+        return Wild(name.toString().toCaseFolded());
     }
 
 private:
@@ -81,10 +82,36 @@ QByteArray JoinNative(const QByteArray &folder, const char *name)
     return path;
 }
 
+// prefix + name in one allocation; plain ASCII names (the common case) skip UTF-8 decoding.
+QString JoinText(const QString &prefix, const char *name)
+{
+    const qsizetype length = static_cast<qsizetype>(std::strlen(name));
+    bool ascii = true;
+    for (qsizetype i = 0; i < length && ascii; ++i)
+        ascii = static_cast<unsigned char>(name[i]) < 0x80;
+    QString path;
+    path.reserve(prefix.size() + length);
+    path.append(prefix);
+    if (ascii)
+        path.append(QLatin1StringView(name, length));
+    else
+        path.append(QFile::decodeName(QByteArray::fromRawData(name, length)));
+    return path;
+}
+
+// Marks of the non-folder entries kept from the subfolder pass.
+constexpr char PlainEntry = 'F';      // a file (or anything but a folder or a link)
+constexpr char FileLinkEntry = 'L';   // a link known not to lead to a folder
+constexpr char UnknownLinkEntry = 'U'; // a link not followed yet
+
 struct Folder
 {
     QByteArray native;
     QString text;
+    // The non-folder entries met while looking for subfolders, "<mark><name>\0" each, so the
+    // file pass need not read the folder again. Only kept when the folder was read to its end.
+    QByteArray entries;
+    bool complete = false;
 };
 
 struct Search
@@ -96,33 +123,54 @@ struct Search
     std::set<FileId> seen;
     bool stopped = false;
 
-    // Appends the subfolders of one folder to `next`.
-    void ReadSubfolders(const Folder &parent, std::vector<Folder> &next)
+    void Keep(QByteArray &entries, char mark, const char *name)
     {
-        DirReader reader(parent.native);
+        entries += mark;
+        entries.append(name, static_cast<qsizetype>(std::strlen(name)) + 1);
+    }
+
+    // Appends the subfolders of folders[index] to the folder list and their indexes to `next`.
+    void ReadSubfolders(std::size_t index, std::vector<std::size_t> &next)
+    {
+        DirReader reader(folders[index].native);
+        QByteArray entries;
         int entry = 0;
-        while (!stopped && reader.Next()) {
+        while (reader.Next()) {
             ++entry;
             if (onEnum && !onEnum(entry))
-                return;
+                return; // abandoned: the file pass reads the folder itself
             if (reader.IsDotOrDotDot())
                 continue;
             const EntryType type = reader.Type();
-            if (type != EntryType::Directory && !(type == EntryType::Symlink && acceptDirLinks))
+            if (type == EntryType::Symlink && !acceptDirLinks) {
+                Keep(entries, UnknownLinkEntry, reader.Name());
                 continue;
+            }
+            if (type != EntryType::Directory && type != EntryType::Symlink) {
+                Keep(entries, PlainEntry, reader.Name());
+                continue;
+            }
             bool isDir = false;
             FileId id;
-            if (!reader.Target(isDir, id) || !isDir || !seen.insert(id).second)
+            const bool reached = reader.Target(isDir, id);
+            if (!isDir) {
+                if (type == EntryType::Symlink)
+                    Keep(entries, FileLinkEntry, reader.Name());
                 continue;
-            Folder sub{JoinNative(parent.native, reader.Name()), {}};
+            }
+            if (!reached || !seen.insert(id).second)
+                continue; // a folder already listed (a link to an ancestor, say)
+            Folder sub{JoinNative(folders[index].native, reader.Name()), {}, {}, false};
             sub.text = QFile::decodeName(sub.native);
-            folders.push_back(sub);
-            next.push_back(std::move(sub));
+            folders.push_back(std::move(sub));
+            next.push_back(folders.size() - 1);
             if (onDir && !onDir(static_cast<int>(folders.size()), folders.back().text)) {
                 stopped = true;
                 return;
             }
         }
+        folders[index].entries = std::move(entries);
+        folders[index].complete = true;
     }
 };
 
@@ -145,14 +193,14 @@ void SearchFiles(const QString &Mask, const QString &StartDir, QStringList &Resu
         start.chop(1);
 
     Search search{AcceptDirReparsePoints, OnDir, OnEnum, {}, {}, false};
-    search.folders.push_back({QFile::encodeName(start), start});
+    search.folders.push_back({QFile::encodeName(start), start, {}, false});
     if (const auto id = DirReader(search.folders.front().native).Id())
         search.seen.insert(*id);
 
-    std::vector<Folder> level{search.folders.front()};
-    for (int d = 0; d < Depth && !level.empty() && !search.stopped; ++d) {
-        std::vector<Folder> next;
-        for (const Folder &folder : level) {
+    std::vector<std::size_t> level{0};
+    for (int d = 0; d < Depth && !level.empty(); ++d) {
+        std::vector<std::size_t> next;
+        for (const std::size_t folder : level) {
             search.ReadSubfolders(folder, next);
             if (search.stopped)
                 return;
@@ -171,10 +219,37 @@ void SearchFiles(const QString &Mask, const QString &StartDir, QStringList &Resu
 
     const MaskMatcher matcher(Mask);
     const int folderCount = static_cast<int>(search.folders.size());
+    // False ends the search.
+    auto take = [&](int index, const QString &prefix, const char *name) {
+        QString path = JoinText(prefix, name);
+        if (!matcher.Matches(QStringView(path).mid(prefix.size())))
+            return true;
+        Results.append(std::move(path));
+        return !OnFile || OnFile(folderCount, static_cast<int>(Results.size()), index + 1, Results.back());
+    };
     for (int i = 0; i < folderCount; ++i) {
         const Folder &folder = search.folders[i];
-        DirReader reader(folder.native);
         const QString prefix = folder.text.endsWith(u'/') ? folder.text : folder.text + u'/';
+        if (folder.complete) {
+            const char *p = folder.entries.constData();
+            const char *end = p + folder.entries.size();
+            while (p < end) {
+                const char mark = *p++;
+                const char *name = p;
+                p += std::strlen(name) + 1;
+                if (mark != PlainEntry) {
+                    if (!AcceptFileReparsePoints)
+                        continue;
+                    if (mark == UnknownLinkEntry
+                        && platform::ProbeNativePath(JoinNative(folder.native, name)) == platform::PathState::Directory)
+                        continue; // a link to a folder is a folder
+                }
+                if (!take(i, prefix, name))
+                    return;
+            }
+            continue;
+        }
+        DirReader reader(folder.native);
         while (reader.Next()) {
             if (reader.IsDotOrDotDot())
                 continue;
@@ -185,15 +260,11 @@ void SearchFiles(const QString &Mask, const QString &StartDir, QStringList &Resu
                 bool isDir = false;
                 FileId id;
                 if (reader.Target(isDir, id) && isDir)
-                    continue; // a link to a folder is a folder
+                    continue;
                 if (!AcceptFileReparsePoints)
                     continue;
             }
-            const QString name = QFile::decodeName(reader.Name());
-            if (!matcher.Matches(name))
-                continue;
-            Results.append(prefix + name);
-            if (OnFile && !OnFile(folderCount, static_cast<int>(Results.size()), i + 1, Results.back()))
+            if (!take(i, prefix, reader.Name()))
                 return;
         }
     }

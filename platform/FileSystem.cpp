@@ -67,12 +67,14 @@ std::optional<FileAttributes> ReadFileAttributes(const QString &path)
     return a;
 }
 
-PathState ProbePath(const QString &path)
+PathState ProbePath(const QString &path) { return ProbeNativePath(Native(path)); }
+
+PathState ProbeNativePath(const QByteArray &path)
 {
     if (path.isEmpty())
         return PathState::Missing;
     struct stat st {};
-    if (stat(Native(path).constData(), &st) == 0)
+    if (stat(path.constData(), &st) == 0)
         return S_ISDIR(st.st_mode) ? PathState::Directory : PathState::File;
     return (errno == ENOENT || errno == ENOTDIR) ? PathState::Missing : PathState::Unreadable;
 }

@@ -43,6 +43,7 @@ std::optional<FileAttributes> ReadFileAttributes(const QString &path);
 enum class PathState { Missing, File, Directory, Unreadable };
 // Links followed; a dangling link is Missing, a link loop or an over-long name Unreadable.
 PathState ProbePath(const QString &path);
+PathState ProbeNativePath(const QByteArray &path);
 // Whether the directory entry itself exists (a dangling link counts).
 bool EntryExists(const QString &path);
 // Size of a regular file (links followed); nullopt when it cannot be learnt.

@@ -199,4 +199,11 @@ TEST_F(FileSearchTest, LinksFollowedOrRefused)
     EXPECT_TRUE(refused.filter("/linked/").isEmpty());
     EXPECT_FALSE(refused.contains(root + "/filelink.txt"));
     EXPECT_TRUE(refused.contains(root + "/sub1/x.txt"));
+
+    // Folder links refused, file links taken: the folder link is still no file.
+    QStringList filesOnly;
+    SearchFiles("*.*", root, filesOnly, 1, false, true);
+    EXPECT_TRUE(filesOnly.contains(root + "/filelink.txt"));
+    EXPECT_FALSE(filesOnly.contains(root + "/linked"));
+    EXPECT_TRUE(filesOnly.filter("/linked/").isEmpty());
 }
