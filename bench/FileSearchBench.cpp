@@ -12,11 +12,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr int TopFolders = 10;
-constexpr int SubFoldersEach = 99;    // 10 + 10 * 99 = 1,000 folders
-constexpr int FilesPerFolder = 100;   // 100,000 files
+constexpr int SubFoldersEach = 99;  // 10 + 10 * 99 = 1,000 folders
+constexpr int FilesPerFolder = 100; // 100,000 files
 constexpr int Rounds = 10;
 
 using Clock = std::chrono::steady_clock;
@@ -49,7 +50,10 @@ long long BuildTree(const QString &root)
     return folders;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 // What the program does when a folder is added: "*.*", depth 20, links followed, OnEnum
 // counting its calls.
@@ -101,9 +105,12 @@ int main()
         bestSearch = std::min(bestSearch, TimeSearch(root, searchFiles));
         bestFind = std::min(bestFind, TimeFind(root, findFiles));
     }
-    std::printf("tree: %lld folders, %lld files (find saw %lld)\n", folders, searchFiles, findFiles);
-    std::printf("SearchFiles:       %8.3f s  %12.0f files/s\n", bestSearch, searchFiles / bestSearch);
+    std::printf("tree: %lld folders, %lld files (find saw %lld)\n", folders, searchFiles,
+                findFiles);
+    std::printf("SearchFiles:       %8.3f s  %12.0f files/s\n", bestSearch,
+                searchFiles / bestSearch);
     std::printf("find DIR -type f:  %8.3f s  %12.0f files/s\n", bestFind, findFiles / bestFind);
-    std::printf("ratio SearchFiles time / find time: %.2f (target: at most 2.00)\n", bestSearch / bestFind);
+    std::printf("ratio SearchFiles time / find time: %.2f (target: at most 2.00)\n",
+                bestSearch / bestFind);
     return searchFiles == findFiles ? 0 : 2;
 }

@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace kelvara {
+namespace kelvara
+{
 
 // The chosen folder's path, or an empty text when the user cancels. InitialFolder, when not
 // empty, is the folder the dialog opens at; otherwise it opens at its default place.

@@ -7,32 +7,47 @@
 #include <QPushButton>
 #include <QWidget>
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 QMessageBox::StandardButton StandardButtonFor(int id)
 {
     switch (id) {
-    case IDOK: return QMessageBox::Ok;
-    case IDCANCEL: return QMessageBox::Cancel;
-    case IDABORT: return QMessageBox::Abort;
-    case IDRETRY: return QMessageBox::Retry;
-    case IDIGNORE: return QMessageBox::Ignore;
-    case IDYES: return QMessageBox::Yes;
-    case IDNO: return QMessageBox::No;
-    default: return QMessageBox::NoButton;
+    case IDOK:
+        return QMessageBox::Ok;
+    case IDCANCEL:
+        return QMessageBox::Cancel;
+    case IDABORT:
+        return QMessageBox::Abort;
+    case IDRETRY:
+        return QMessageBox::Retry;
+    case IDIGNORE:
+        return QMessageBox::Ignore;
+    case IDYES:
+        return QMessageBox::Yes;
+    case IDNO:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::NoButton;
     }
 }
 
 QMessageBox::Icon QtIcon(TMsgBoxIcon icon)
 {
     switch (icon) {
-    case TMsgBoxIcon::Error: return QMessageBox::Critical;
-    case TMsgBoxIcon::Question: return QMessageBox::Question;
-    case TMsgBoxIcon::Warning: return QMessageBox::Warning;
-    case TMsgBoxIcon::Information: return QMessageBox::Information;
-    case TMsgBoxIcon::None: break;
+    case TMsgBoxIcon::Error:
+        return QMessageBox::Critical;
+    case TMsgBoxIcon::Question:
+        return QMessageBox::Question;
+    case TMsgBoxIcon::Warning:
+        return QMessageBox::Warning;
+    case TMsgBoxIcon::Information:
+        return QMessageBox::Information;
+    case TMsgBoxIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -50,7 +65,8 @@ int MsgBox(const QString &Text, const QString &Caption, QWidget *OwnerHandle, un
         if (standard != QMessageBox::NoButton)
             buttons[i] = box.addButton(standard);
         else // Try Again and Continue have no standard button
-            buttons[i] = box.addButton(id == IDTRYAGAIN ? QObject::tr("&Try Again") : QObject::tr("&Continue"),
+            buttons[i] = box.addButton(id == IDTRYAGAIN ? QObject::tr("&Try Again")
+                                                        : QObject::tr("&Continue"),
                                        QMessageBox::AcceptRole);
         if (id == layout.DefaultButton)
             box.setDefaultButton(qobject_cast<QPushButton *>(buttons[i]));

@@ -8,7 +8,8 @@
 
 class QWidget;
 
-namespace kelvara {
+namespace kelvara
+{
 
 // Buttons (the low four bits).
 inline constexpr unsigned MB_OK = 0x0;
@@ -52,12 +53,11 @@ inline constexpr int IDCONTINUE = 11;
 enum class TMsgBoxIcon { None, Error, Question, Warning, Information };
 
 // What a flag set asks for, read once so the window code only lays it out.
-struct TMsgBoxLayout
-{
+struct TMsgBoxLayout {
     std::array<int, 3> Buttons{};
     int ButtonCount = 0;
-    int DefaultButton = 0;   // one of Buttons
-    int EscapeButton = 0;    // the result when the box is closed without a button
+    int DefaultButton = 0; // one of Buttons
+    int EscapeButton = 0;  // the result when the box is closed without a button
     TMsgBoxIcon Icon = TMsgBoxIcon::None;
     bool Foreground = false; // MB_SETFOREGROUND, MB_TOPMOST or system-modal
     bool TopMost = false;
@@ -71,13 +71,27 @@ constexpr TMsgBoxLayout MsgBoxLayout(unsigned Flags)
         l.ButtonCount = c ? 3 : b ? 2 : 1;
     };
     switch (Flags & 0xF) {
-    case MB_OKCANCEL: set(IDOK, IDCANCEL); break;
-    case MB_ABORTRETRYIGNORE: set(IDABORT, IDRETRY, IDIGNORE); break;
-    case MB_YESNOCANCEL: set(IDYES, IDNO, IDCANCEL); break;
-    case MB_YESNO: set(IDYES, IDNO); break;
-    case MB_RETRYCANCEL: set(IDRETRY, IDCANCEL); break;
-    case MB_CANCELTRYCONTINUE: set(IDCANCEL, IDTRYAGAIN, IDCONTINUE); break;
-    default: set(IDOK); break;
+    case MB_OKCANCEL:
+        set(IDOK, IDCANCEL);
+        break;
+    case MB_ABORTRETRYIGNORE:
+        set(IDABORT, IDRETRY, IDIGNORE);
+        break;
+    case MB_YESNOCANCEL:
+        set(IDYES, IDNO, IDCANCEL);
+        break;
+    case MB_YESNO:
+        set(IDYES, IDNO);
+        break;
+    case MB_RETRYCANCEL:
+        set(IDRETRY, IDCANCEL);
+        break;
+    case MB_CANCELTRYCONTINUE:
+        set(IDCANCEL, IDTRYAGAIN, IDCONTINUE);
+        break;
+    default:
+        set(IDOK);
+        break;
     }
     const unsigned def = (Flags & 0xF00) >> 8;
     l.DefaultButton = l.Buttons[def < static_cast<unsigned>(l.ButtonCount) ? def : 0];
@@ -89,11 +103,21 @@ constexpr TMsgBoxLayout MsgBoxLayout(unsigned Flags)
             if (l.Buttons[i] == wanted && (wanted != IDOK || l.ButtonCount == 1))
                 l.EscapeButton = wanted;
     switch (Flags & 0xF0) {
-    case MB_ICONERROR: l.Icon = TMsgBoxIcon::Error; break;
-    case MB_ICONQUESTION: l.Icon = TMsgBoxIcon::Question; break;
-    case MB_ICONWARNING: l.Icon = TMsgBoxIcon::Warning; break;
-    case MB_ICONINFORMATION: l.Icon = TMsgBoxIcon::Information; break;
-    default: l.Icon = TMsgBoxIcon::None; break;
+    case MB_ICONERROR:
+        l.Icon = TMsgBoxIcon::Error;
+        break;
+    case MB_ICONQUESTION:
+        l.Icon = TMsgBoxIcon::Question;
+        break;
+    case MB_ICONWARNING:
+        l.Icon = TMsgBoxIcon::Warning;
+        break;
+    case MB_ICONINFORMATION:
+        l.Icon = TMsgBoxIcon::Information;
+        break;
+    default:
+        l.Icon = TMsgBoxIcon::None;
+        break;
     }
     l.TopMost = (Flags & (MB_TOPMOST | MB_SYSTEMMODAL)) != 0;
     l.Foreground = l.TopMost || (Flags & MB_SETFOREGROUND) != 0;

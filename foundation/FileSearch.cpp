@@ -9,9 +9,11 @@
 #include <set>
 #include <vector>
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 using platform::DirReader;
 using platform::EntryType;
@@ -20,9 +22,8 @@ using platform::FileId;
 // The mask compiled once: most callers ask for everything or for one extension.
 class MaskMatcher
 {
-public:
-    explicit MaskMatcher(const QString &mask)
-        : mask_(mask.toCaseFolded())
+  public:
+    explicit MaskMatcher(const QString &mask) : mask_(mask.toCaseFolded())
     {
         if (mask_ == u"*" || mask_ == u"*.*")
             kind_ = Kind::All;
@@ -35,14 +36,17 @@ public:
     bool Matches(QStringView name) const
     {
         switch (kind_) {
-        case Kind::All: return true;
-        case Kind::Suffix: return name.endsWith(suffix_, Qt::CaseInsensitive);
-        case Kind::General: break;
+        case Kind::All:
+            return true;
+        case Kind::Suffix:
+            return name.endsWith(suffix_, Qt::CaseInsensitive);
+        case Kind::General:
+            break;
         }
         return Wild(name.toString().toCaseFolded());
     }
 
-private:
+  private:
     enum class Kind { All, Suffix, General };
 
     bool Wild(const QString &name) const
@@ -100,12 +104,11 @@ QString JoinText(const QString &prefix, const char *name)
 }
 
 // Marks of the non-folder entries kept from the subfolder pass.
-constexpr char PlainEntry = 'F';      // a file (or anything but a folder or a link)
-constexpr char FileLinkEntry = 'L';   // a link known not to lead to a folder
+constexpr char PlainEntry = 'F';       // a file (or anything but a folder or a link)
+constexpr char FileLinkEntry = 'L';    // a link known not to lead to a folder
 constexpr char UnknownLinkEntry = 'U'; // a link not followed yet
 
-struct Folder
-{
+struct Folder {
     QByteArray native;
     QString text;
     // The non-folder entries met while looking for subfolders, "<mark><name>\0" each, so the
@@ -114,8 +117,7 @@ struct Folder
     bool complete = false;
 };
 
-struct Search
-{
+struct Search {
     bool acceptDirLinks;
     const TSearchOnDir &onDir;
     const TSearchOnEnum &onEnum;
@@ -225,7 +227,8 @@ void SearchFiles(const QString &Mask, const QString &StartDir, QStringList &Resu
         if (!matcher.Matches(QStringView(path).mid(prefix.size())))
             return true;
         Results.append(std::move(path));
-        return !OnFile || OnFile(folderCount, static_cast<int>(Results.size()), index + 1, Results.back());
+        return !OnFile ||
+               OnFile(folderCount, static_cast<int>(Results.size()), index + 1, Results.back());
     };
     for (int i = 0; i < folderCount; ++i) {
         const Folder &folder = search.folders[i];
@@ -240,8 +243,9 @@ void SearchFiles(const QString &Mask, const QString &StartDir, QStringList &Resu
                 if (mark != PlainEntry) {
                     if (!AcceptFileReparsePoints)
                         continue;
-                    if (mark == UnknownLinkEntry
-                        && platform::ProbeNativePath(JoinNative(folder.native, name)) == platform::PathState::Directory)
+                    if (mark == UnknownLinkEntry &&
+                        platform::ProbeNativePath(JoinNative(folder.native, name)) ==
+                            platform::PathState::Directory)
                         continue; // a link to a folder is a folder
                 }
                 if (!take(i, prefix, name))

@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <functional>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // Returning false from OnDir or OnFile ends the whole search; from OnEnum, the reading of the
 // current folder's subfolders only.

@@ -5,18 +5,29 @@
 #include <QTimeZone>
 #include <cmath>
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 constexpr double UnixEpochDays = 25569.0; // 1970-01-01 as a date-time
 constexpr double SecondsPerDay = 86400.0;
 
 } // namespace
 
-void ClearFileNameRec(TFileNameRec &Rec) { Rec = TFileNameRec{}; }
-void ClearFileAttributesRec(TFileAttributesRec &Rec) { Rec = TFileAttributesRec{}; }
-void ClearFileInfoRec(TFileInfoRec &Rec) { Rec = TFileInfoRec{}; }
+void ClearFileNameRec(TFileNameRec &Rec)
+{
+    Rec = TFileNameRec{};
+}
+void ClearFileAttributesRec(TFileAttributesRec &Rec)
+{
+    Rec = TFileAttributesRec{};
+}
+void ClearFileInfoRec(TFileInfoRec &Rec)
+{
+    Rec = TFileInfoRec{};
+}
 
 bool ForceDeleteFile(const QString &FileName)
 {
@@ -51,8 +62,8 @@ std::int64_t GetFileSizeViaHandle(const QString &FileName)
 TDateTime LocalDateTimeFromFileStamp(const platform::FileStamp &Stamp)
 {
     const int offset = QDateTime::fromSecsSinceEpoch(Stamp.seconds).offsetFromUtc();
-    return UnixEpochDays + (static_cast<double>(Stamp.seconds) + offset) / SecondsPerDay
-           + Stamp.nanoseconds / (SecondsPerDay * 1e9);
+    return UnixEpochDays + (static_cast<double>(Stamp.seconds) + offset) / SecondsPerDay +
+           Stamp.nanoseconds / (SecondsPerDay * 1e9);
 }
 
 platform::FileStamp FileStampFromLocalDateTime(TDateTime Value)

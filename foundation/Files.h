@@ -6,7 +6,8 @@
 #include <QString>
 #include <cstdint>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // Days since 1899-12-30, fraction = time of day (local time unless a name says otherwise).
 using TDateTime = double;
@@ -14,21 +15,19 @@ using TDateTime = double;
 // The value that stands for "no date" in the file records.
 inline constexpr TDateTime NoFileDate = -127552.0;
 
-struct TFileNameRec
-{
-    QString FullFileName;        // expanded absolute name
-    QString ShortFileName;       // name and extension
-    QString BaseFileName;        // name without extension
-    QString Directory;           // folder without trailing "/" (the root keeps it)
-    QString Path;                // folder with trailing "/"
+struct TFileNameRec {
+    QString FullFileName;  // expanded absolute name
+    QString ShortFileName; // name and extension
+    QString BaseFileName;  // name without extension
+    QString Directory;     // folder without trailing "/" (the root keeps it)
+    QString Path;          // folder with trailing "/"
     QString ExtensionWithDot;
     QString ExtensionWithoutDot;
 };
 
 // Mirrors the Windows attribute bits; on Linux only ReadOnly, Hidden, Directory and SymLink
 // can be true.
-struct TFileAttributesRec
-{
+struct TFileAttributesRec {
     bool ValidAttributes = false;
     bool ReadOnly = false;
     bool Hidden = false;
@@ -45,8 +44,7 @@ struct TFileAttributesRec
     bool AnyFile = false;
 };
 
-struct TFileInfoRec
-{
+struct TFileInfoRec {
     TFileNameRec FileNameRec;
     bool Exists = false;
     std::int64_t Size = 0;

@@ -3,11 +3,12 @@
 
 #include <QString>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // The Windows shell identifiers of the folders the program asks for.
 enum TSpecialFolder : int {
-    CSIDL_PERSONAL = 0x0005,         // documents
+    CSIDL_PERSONAL = 0x0005, // documents
     CSIDL_MYMUSIC = 0x000d,
     CSIDL_DESKTOPDIRECTORY = 0x0010,
 };

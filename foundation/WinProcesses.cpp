@@ -4,7 +4,8 @@
 
 #include <QFileInfo>
 
-namespace kelvara {
+namespace kelvara
+{
 
 QString GetProcessFileName(std::uint32_t ProcessId)
 {

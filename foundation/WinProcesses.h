@@ -4,7 +4,8 @@
 #include <QString>
 #include <cstdint>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // The full, canonical path of the process's executable, or an empty text.
 QString GetProcessFileName(std::uint32_t ProcessId);

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 QString ShellFolder(const QString &valueName)
 {

@@ -3,7 +3,8 @@
 
 #include <QString>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // FolderValueName names a shell folder as Windows does ("Desktop", "My Music", "Personal").
 // A link name ending in ".lnk" is written and looked for as ".desktop".

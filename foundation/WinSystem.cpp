@@ -3,9 +3,13 @@
 #include "platform/KnownFolders.h"
 #include "platform/Power.h"
 
-namespace kelvara {
+namespace kelvara
+{
 
-bool PowerOffWindows() { return platform::CurrentPowerControl().PowerOff(); }
+bool PowerOffWindows()
+{
+    return platform::CurrentPowerControl().PowerOff();
+}
 
 QString GetAppDir()
 {

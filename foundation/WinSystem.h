@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace kelvara {
+namespace kelvara
+{
 
 // Moves a window into or out of the top-most band without moving or sizing it. Needs Widgets:
 // it is defined in the GUI library (kelvara_foundation_gui, beside the message boxes).

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace kelvara::platform {
+namespace kelvara::platform
+{
 
-namespace {
+namespace
+{
 
 // The string escapes of the specification: \s for a leading blank, \n \t \r \\.
 QString EscapeValue(const QString &value)
@@ -70,10 +72,10 @@ bool WriteDesktopEntry(const QString &fileName, const DesktopEntry &entry)
     if (!file.commit())
         return false;
     // Desktops launch only entries marked executable.
-    return QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                               | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                               | QFileDevice::ExeOther);
+    return QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::ExeOther);
 }
 
 } // namespace kelvara::platform

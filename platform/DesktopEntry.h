@@ -3,14 +3,14 @@
 
 #include <QString>
 
-namespace kelvara::platform {
-
-struct DesktopEntry
+namespace kelvara::platform
 {
-    QString name;        // Name=
-    QString comment;     // Comment= (left out when empty)
-    QString executable;  // Exec=, one quoted argument
-    QString workingDir;  // Path= (left out when empty)
+
+struct DesktopEntry {
+    QString name;       // Name=
+    QString comment;    // Comment= (left out when empty)
+    QString executable; // Exec=, one quoted argument
+    QString workingDir; // Path= (left out when empty)
 };
 
 // The file's text: string values escaped and Exec quoted by the Desktop Entry rules.

@@ -7,19 +7,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kelvara::platform {
+namespace kelvara::platform
+{
 
-namespace {
+namespace
+{
 
-DIR *D(void *p) { return static_cast<DIR *>(p); }
+DIR *D(void *p)
+{
+    return static_cast<DIR *>(p);
+}
 
-QByteArray Native(const QString &path) { return QFile::encodeName(path); }
+QByteArray Native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
 
-FileStamp FromStatx(const struct statx_timestamp &t) { return {t.tv_sec, static_cast<std::int32_t>(t.tv_nsec)}; }
+FileStamp FromStatx(const struct statx_timestamp &t)
+{
+    return {t.tv_sec, static_cast<std::int32_t>(t.tv_nsec)};
+}
 
-timespec ToTimespec(const FileStamp &s) { return {static_cast<time_t>(s.seconds), s.nanoseconds}; }
+timespec ToTimespec(const FileStamp &s)
+{
+    return {static_cast<time_t>(s.seconds), s.nanoseconds};
+}
 
-FileId IdOf(const struct stat &st) { return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}; }
+FileId IdOf(const struct stat &st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
 
 } // namespace
 
@@ -27,9 +44,10 @@ std::optional<FileTimes> ReadFileTimes(const QString &path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    struct statx sx {};
-    if (statx(AT_FDCWD, Native(path).constData(), 0,
-              STATX_ATIME | STATX_MTIME | STATX_BTIME, &sx) != 0)
+    struct statx sx {
+    };
+    if (statx(AT_FDCWD, Native(path).constData(), 0, STATX_ATIME | STATX_MTIME | STATX_BTIME,
+              &sx) != 0)
         return std::nullopt;
     FileTimes t;
     t.lastAccess = FromStatx(sx.stx_atime);
@@ -52,7 +70,8 @@ std::optional<FileAttributes> ReadFileAttributes(const QString &path)
     if (path.isEmpty())
         return std::nullopt;
     const QByteArray native = Native(path);
-    struct stat own {};
+    struct stat own {
+    };
     if (lstat(native.constData(), &own) != 0)
         return std::nullopt;
     struct stat target = own;
@@ -67,13 +86,17 @@ std::optional<FileAttributes> ReadFileAttributes(const QString &path)
     return a;
 }
 
-PathState ProbePath(const QString &path) { return ProbeNativePath(Native(path)); }
+PathState ProbePath(const QString &path)
+{
+    return ProbeNativePath(Native(path));
+}
 
 PathState ProbeNativePath(const QByteArray &path)
 {
     if (path.isEmpty())
         return PathState::Missing;
-    struct stat st {};
+    struct stat st {
+    };
     if (stat(path.constData(), &st) == 0)
         return S_ISDIR(st.st_mode) ? PathState::Directory : PathState::File;
     return (errno == ENOENT || errno == ENOTDIR) ? PathState::Missing : PathState::Unreadable;
@@ -81,14 +104,16 @@ PathState ProbeNativePath(const QByteArray &path)
 
 bool EntryExists(const QString &path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     return !path.isEmpty() && lstat(Native(path).constData(), &st) == 0;
 }
 
 std::optional<std::int64_t> FileSizeOf(const QString &path)
 {
     // stat, never open: opening a FIFO or a device could block or have effects.
-    struct stat st {};
+    struct stat st {
+    };
     if (path.isEmpty() || stat(Native(path).constData(), &st) != 0)
         return std::nullopt;
     return static_cast<std::int64_t>(st.st_size);
@@ -117,7 +142,8 @@ DirReader::~DirReader()
 
 std::optional<FileId> DirReader::Id() const
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (!dir_ || fstat(dirfd(D(dir_)), &st) != 0)
         return std::nullopt;
     return IdOf(st);
@@ -136,9 +162,13 @@ bool DirReader::Next()
     type_ = e->d_type;
     if (type_ == DT_UNKNOWN) {
         // Some file systems do not fill d_type: ask once.
-        struct stat st {};
+        struct stat st {
+        };
         if (fstatat(dirfd(D(dir_)), name_, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            type_ = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+            type_ = S_ISDIR(st.st_mode)   ? DT_DIR
+                    : S_ISLNK(st.st_mode) ? DT_LNK
+                    : S_ISREG(st.st_mode) ? DT_REG
+                                          : DT_FIFO;
     }
     return true;
 }
@@ -151,16 +181,21 @@ bool DirReader::IsDotOrDotDot() const
 EntryType DirReader::Type() const
 {
     switch (type_) {
-    case DT_DIR: return EntryType::Directory;
-    case DT_LNK: return EntryType::Symlink;
-    case DT_REG: return EntryType::File;
-    default: return EntryType::Other;
+    case DT_DIR:
+        return EntryType::Directory;
+    case DT_LNK:
+        return EntryType::Symlink;
+    case DT_REG:
+        return EntryType::File;
+    default:
+        return EntryType::Other;
     }
 }
 
 bool DirReader::Target(bool &isDir, FileId &id) const
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (!dir_ || !name_ || fstatat(dirfd(D(dir_)), name_, &st, 0) != 0)
         return false;
     isDir = S_ISDIR(st.st_mode);

@@ -7,19 +7,18 @@
 #include <cstdint>
 #include <optional>
 
-namespace kelvara::platform {
+namespace kelvara::platform
+{
 
 // A point in time as the file system keeps it: UTC, since the Unix epoch.
-struct FileStamp
-{
+struct FileStamp {
     std::int64_t seconds = 0;
     std::int32_t nanoseconds = 0;
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
 
 // Creation is known only where the file system records it (statx birth time).
-struct FileTimes
-{
+struct FileTimes {
     std::optional<FileStamp> creation;
     FileStamp lastAccess;
     FileStamp lastWrite;
@@ -31,8 +30,7 @@ std::optional<FileTimes> ReadFileTimes(const QString &path);
 bool SetFileTimes(const QString &path, const FileStamp &lastAccess, const FileStamp &lastWrite);
 
 // What Linux can say in place of the Windows attribute bits.
-struct FileAttributes
-{
+struct FileAttributes {
     bool readOnly = false;  // no write bit at all
     bool hidden = false;    // the name begins with "."
     bool directory = false; // a folder, or a link to one
@@ -53,8 +51,7 @@ bool RemoveFile(const QString &path);
 bool MakeDir(const QString &path);
 
 // Identity of a folder, so a search never enters one twice.
-struct FileId
-{
+struct FileId {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     friend auto operator<=>(const FileId &, const FileId &) = default;
@@ -66,7 +63,7 @@ enum class EntryType { File, Directory, Symlink, Other };
 // included. Paths are the file system's bytes (QFile::encodeName).
 class DirReader
 {
-public:
+  public:
     explicit DirReader(const QByteArray &path);
     ~DirReader();
     DirReader(const DirReader &) = delete;
@@ -84,7 +81,7 @@ public:
     // be reached (dangling link, loop).
     bool Target(bool &isDir, FileId &id) const;
 
-private:
+  private:
     void *dir_ = nullptr; // DIR *
     const char *name_ = nullptr;
     unsigned char type_ = 0;

@@ -8,9 +8,11 @@
 #include <limits.h>
 #include <unistd.h>
 
-namespace kelvara::platform {
+namespace kelvara::platform
+{
 
-namespace {
+namespace
+{
 
 std::array<std::optional<QString>, 3> &Overrides()
 {
@@ -33,9 +35,15 @@ QString KnownFolderPath(KnownFolder folder)
         return *o;
     QStandardPaths::StandardLocation location = QStandardPaths::DesktopLocation;
     switch (folder) {
-    case KnownFolder::Desktop: location = QStandardPaths::DesktopLocation; break;
-    case KnownFolder::Music: location = QStandardPaths::MusicLocation; break;
-    case KnownFolder::Documents: location = QStandardPaths::DocumentsLocation; break;
+    case KnownFolder::Desktop:
+        location = QStandardPaths::DesktopLocation;
+        break;
+    case KnownFolder::Music:
+        location = QStandardPaths::MusicLocation;
+        break;
+    case KnownFolder::Documents:
+        location = QStandardPaths::DocumentsLocation;
+        break;
     }
     return WithoutTrailingSlash(QStandardPaths::writableLocation(location));
 }
@@ -45,7 +53,10 @@ void SetKnownFolderOverride(KnownFolder folder, std::optional<QString> path)
     Overrides()[static_cast<int>(folder)] = std::move(path);
 }
 
-QString TempFolderPath() { return WithoutTrailingSlash(QDir::tempPath()); }
+QString TempFolderPath()
+{
+    return WithoutTrailingSlash(QDir::tempPath());
+}
 
 QString ExecutablePath()
 {

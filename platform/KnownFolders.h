@@ -4,7 +4,8 @@
 #include <QString>
 #include <optional>
 
-namespace kelvara::platform {
+namespace kelvara::platform
+{
 
 enum class KnownFolder { Desktop, Music, Documents };
 

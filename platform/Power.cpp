@@ -3,9 +3,11 @@
 #include <QFileInfo>
 #include <QProcess>
 
-namespace kelvara::platform {
+namespace kelvara::platform
+{
 
-namespace {
+namespace
+{
 
 int RunProcess(const QString &program, const QStringList &arguments)
 {
@@ -45,7 +47,10 @@ QString SystemctlPowerControl::Program()
     return {};
 }
 
-QStringList SystemctlPowerControl::Arguments() { return {QStringLiteral("poweroff")}; }
+QStringList SystemctlPowerControl::Arguments()
+{
+    return {QStringLiteral("poweroff")};
+}
 
 bool SystemctlPowerControl::PowerOff()
 {

@@ -6,11 +6,12 @@
 #include <functional>
 #include <memory>
 
-namespace kelvara::platform {
+namespace kelvara::platform
+{
 
 class PowerControl
 {
-public:
+  public:
     virtual ~PowerControl() = default;
     // Asks the system to power off; false on any failure.
     virtual bool PowerOff() = 0;
@@ -20,17 +21,17 @@ public:
 // --force, so logind lets running programs close normally.
 class SystemctlPowerControl : public PowerControl
 {
-public:
+  public:
     // Runs a program with arguments and returns its exit code (-1 when it did not run).
     using Runner = std::function<int(const QString &program, const QStringList &arguments)>;
     SystemctlPowerControl();
     explicit SystemctlPowerControl(Runner runner);
     bool PowerOff() override;
 
-    static QString Program();           // the systemctl found in the system's own folders
-    static QStringList Arguments();     // {"poweroff"}
+    static QString Program();       // the systemctl found in the system's own folders
+    static QStringList Arguments(); // {"poweroff"}
 
-private:
+  private:
     Runner runner_;
 };
 

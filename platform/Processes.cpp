@@ -9,9 +9,11 @@
 #include <limits.h>
 #include <unistd.h>
 
-namespace kelvara::platform {
+namespace kelvara::platform
+{
 
-namespace {
+namespace
+{
 
 QString Canonical(const QString &path)
 {

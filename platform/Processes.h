@@ -5,7 +5,8 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace kelvara::platform {
+namespace kelvara::platform
+{
 
 // The executable's path as the kernel knows it (already canonical), without the
 // " (deleted)" mark of a replaced file; empty when it cannot be read.

@@ -5,9 +5,11 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 
-namespace kelvara::platform {
+namespace kelvara::platform
+{
 
-namespace {
+namespace
+{
 
 std::unique_ptr<Opener> &Installed()
 {
@@ -28,7 +30,8 @@ bool DesktopOpener::ShowItem(const QString &fileName)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"),
+            QStringLiteral("/org/freedesktop/FileManager1"),
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
         call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
         const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
@@ -55,14 +58,16 @@ std::unique_ptr<Opener> SetOpener(std::unique_ptr<Opener> opener)
 
 bool OpenPath(const QString &path)
 {
-    return !path.isEmpty() && CurrentOpener().OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return !path.isEmpty() &&
+           CurrentOpener().OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 bool OpenAddress(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
     // Only addresses with a scheme: a bare word must not be taken for a local file by accident.
-    return !text.isEmpty() && url.isValid() && !url.scheme().isEmpty() && CurrentOpener().OpenUrl(url);
+    return !text.isEmpty() && url.isValid() && !url.scheme().isEmpty() &&
+           CurrentOpener().OpenUrl(url);
 }
 
 bool ShowInFolder(const QString &fileName)

@@ -5,11 +5,12 @@
 #include <QUrl>
 #include <memory>
 
-namespace kelvara::platform {
+namespace kelvara::platform
+{
 
 class Opener
 {
-public:
+  public:
     virtual ~Opener() = default;
     // Opens an address or a local file/folder with the desktop's handler.
     virtual bool OpenUrl(const QUrl &url) = 0;
@@ -20,7 +21,7 @@ public:
 // QDesktopServices, and org.freedesktop.FileManager1.ShowItems over the session bus.
 class DesktopOpener : public Opener
 {
-public:
+  public:
     bool OpenUrl(const QUrl &url) override;
     bool ShowItem(const QString &fileName) override;
 };
@@ -30,8 +31,8 @@ Opener &CurrentOpener();
 std::unique_ptr<Opener> SetOpener(std::unique_ptr<Opener> opener);
 
 // Shortcuts through the current opener.
-bool OpenPath(const QString &path);     // a local file or folder
-bool OpenAddress(const QString &text);  // a web address or mailto:
+bool OpenPath(const QString &path);    // a local file or folder
+bool OpenAddress(const QString &text); // a web address or mailto:
 bool ShowInFolder(const QString &fileName);
 
 } // namespace kelvara::platform

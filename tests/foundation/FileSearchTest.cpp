@@ -10,7 +10,8 @@
 
 using namespace kelvara;
 
-namespace {
+namespace
+{
 
 void Touch(const QString &path)
 {
@@ -22,12 +23,13 @@ void Touch(const QString &path)
 // root: a.txt B.TXT c.dat noext; sub1/x.txt; sub1/deep/z.txt; Sub2/y.TXT
 class FileSearchTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
         root = tmp.path() + "/root";
-        for (const char *name : {"a.txt", "B.TXT", "c.dat", "noext", "sub1/x.txt", "sub1/deep/z.txt", "Sub2/y.TXT"})
+        for (const char *name :
+             {"a.txt", "B.TXT", "c.dat", "noext", "sub1/x.txt", "sub1/deep/z.txt", "Sub2/y.TXT"})
             Touch(root + "/" + name);
     }
     QStringList Search(const QString &mask, int depth, const QString &start = {})
@@ -46,13 +48,25 @@ protected:
 
 TEST(FileMask, WindowsRules)
 {
-    struct Case { const char *name, *mask; bool match; };
+    struct Case {
+        const char *name, *mask;
+        bool match;
+    };
     const Case cases[] = {
-        {"a.TXT", "*.txt", true},      {"a.txt.bak", "*.txt", false}, {"noext", "*.*", true},
-        {"noext", "*", true},          {"FILE.Ini", "file.ini", true}, {"abc", "a?c", true},
-        {"ac", "a?c", false},          {"x.tar.gz", "*.gz", true},    {"a[1].txt", "a[1].txt", true},
-        {"a1.txt", "a[1].txt", false}, {"abcb", "*b*", true},         {"abc", "*d*", false},
-        {"ffmpeg.ver", "ffmpeg.ver", true}, {"avcodec-58.dll", "av*.dll", true},
+        {"a.TXT", "*.txt", true},
+        {"a.txt.bak", "*.txt", false},
+        {"noext", "*.*", true},
+        {"noext", "*", true},
+        {"FILE.Ini", "file.ini", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"x.tar.gz", "*.gz", true},
+        {"a[1].txt", "a[1].txt", true},
+        {"a1.txt", "a[1].txt", false},
+        {"abcb", "*b*", true},
+        {"abc", "*d*", false},
+        {"ffmpeg.ver", "ffmpeg.ver", true},
+        {"avcodec-58.dll", "av*.dll", true},
         {"Ärger.MP3", "ä*.mp3", true},
     };
     for (const Case &c : cases)
@@ -64,8 +78,8 @@ TEST_F(FileSearchTest, DepthZeroListsOnlyStartFolder)
 {
     const QStringList txt = Search("*.txt", 0);
     EXPECT_EQ(AsSet(txt), (std::set<QString>{root + "/a.txt", root + "/B.TXT"}));
-    EXPECT_EQ(AsSet(Search("*.*", 0)),
-              (std::set<QString>{root + "/a.txt", root + "/B.TXT", root + "/c.dat", root + "/noext"}));
+    EXPECT_EQ(AsSet(Search("*.*", 0)), (std::set<QString>{root + "/a.txt", root + "/B.TXT",
+                                                          root + "/c.dat", root + "/noext"}));
     // A trailing delimiter changes nothing, and no result carries a doubled "/".
     const QStringList withSlash = Search("*.txt", 0, root + "/");
     EXPECT_EQ(withSlash, txt);
@@ -84,7 +98,8 @@ TEST_F(FileSearchTest, StartFolderFirstThenSubfoldersIgnoringCase)
 
     const QStringList two = Search("*.txt", 2);
     ASSERT_EQ(two.size(), 5);
-    EXPECT_EQ(two.mid(2), (QStringList{root + "/sub1/x.txt", root + "/sub1/deep/z.txt", root + "/Sub2/y.TXT"}));
+    EXPECT_EQ(two.mid(2),
+              (QStringList{root + "/sub1/x.txt", root + "/sub1/deep/z.txt", root + "/Sub2/y.TXT"}));
 }
 
 TEST_F(FileSearchTest, ResultsAreAppendedAndMissingFolderGivesNothing)
@@ -108,7 +123,11 @@ TEST_F(FileSearchTest, CallbackOrderAndArguments)
             return true;
         },
         [&](int folders, int files, int index, const QString &file) {
-            events << QString("file %1 %2 %3 %4").arg(folders).arg(files).arg(index).arg(QFileInfo(file).fileName());
+            events << QString("file %1 %2 %3 %4")
+                          .arg(folders)
+                          .arg(files)
+                          .arg(index)
+                          .arg(QFileInfo(file).fileName());
             return true;
         },
         [&](int n) {
@@ -116,15 +135,17 @@ TEST_F(FileSearchTest, CallbackOrderAndArguments)
             return true;
         });
     // The start folder has six entries, eight with "." and "..": all are counted.
-    EXPECT_EQ(events.filter("enum"),
-              (QStringList{"enum 1", "enum 2", "enum 3", "enum 4", "enum 5", "enum 6", "enum 7", "enum 8"}));
+    EXPECT_EQ(events.filter("enum"), (QStringList{"enum 1", "enum 2", "enum 3", "enum 4", "enum 5",
+                                                  "enum 6", "enum 7", "enum 8"}));
     const QStringList dirs = events.filter("dir ");
     ASSERT_EQ(dirs.size(), 2);
     EXPECT_TRUE(dirs[0].startsWith("dir 2 ")); // the start folder counts
     EXPECT_TRUE(dirs[1].startsWith("dir 3 "));
-    EXPECT_EQ((std::set<QString>{dirs[0].mid(6), dirs[1].mid(6)}), (std::set<QString>{"sub1", "Sub2"}));
+    EXPECT_EQ((std::set<QString>{dirs[0].mid(6), dirs[1].mid(6)}),
+              (std::set<QString>{"sub1", "Sub2"}));
     // Folder discovery ends before the first file is collected.
-    EXPECT_LT(events.lastIndexOf(QRegularExpression("dir .*")), events.indexOf(QRegularExpression("file .*")));
+    EXPECT_LT(events.lastIndexOf(QRegularExpression("dir .*")),
+              events.indexOf(QRegularExpression("file .*")));
     const QStringList files = events.filter("file ");
     ASSERT_EQ(files.size(), 4);
     EXPECT_TRUE(files[0].startsWith("file 3 2 1 ")); // three folders, two entries in Results
@@ -166,8 +187,8 @@ TEST_F(FileSearchTest, AbandonedFoldersStillGiveTheirFiles)
         return folderStarts == 1;
     });
     EXPECT_EQ(folderStarts, 3);
-    EXPECT_EQ(AsSet(results), (std::set<QString>{root + "/a.txt", root + "/B.TXT", root + "/sub1/x.txt",
-                                                 root + "/Sub2/y.TXT"}));
+    EXPECT_EQ(AsSet(results), (std::set<QString>{root + "/a.txt", root + "/B.TXT",
+                                                 root + "/sub1/x.txt", root + "/Sub2/y.TXT"}));
 }
 
 TEST_F(FileSearchTest, LinkToAncestorIsNotEnteredTwice)

@@ -9,7 +9,8 @@
 
 using namespace kelvara;
 
-namespace {
+namespace
+{
 
 void Write(const QString &path, const QByteArray &bytes = {})
 {
@@ -20,7 +21,7 @@ void Write(const QString &path, const QByteArray &bytes = {})
 
 class FilesTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
     QString P(const QString &name) const { return tmp.path() + "/" + name; }
     QTemporaryDir tmp;
@@ -35,10 +36,13 @@ TEST_F(FilesTest, FileSize64)
     ASSERT_TRUE(QFile::link(P("loop1"), P("loop2")));
     ASSERT_TRUE(QFile::link(P("loop2"), P("loop1")));
     ASSERT_TRUE(QFile::link(P("gone"), P("dangling")));
-    struct Case { QString name; std::int64_t size; };
+    struct Case {
+        QString name;
+        std::int64_t size;
+    };
     const Case cases[] = {
-        {P("five"), 5},          {P("missing"), 0},  {P("folder"), 0}, {P("five/below"), 0},
-        {P("dangling"), 0},      {P("loop1"), -1},   {QString(), 0},
+        {P("five"), 5},     {P("missing"), 0}, {P("folder"), 0}, {P("five/below"), 0},
+        {P("dangling"), 0}, {P("loop1"), -1},  {QString(), 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(GetFileSize64(c.name), c.size) << c.name.toStdString();
@@ -87,9 +91,9 @@ TEST(FileTimes, LocalDateTimeConversions)
     const platform::FileStamp epoch{0, 0};
     const int offset = QDateTime::fromSecsSinceEpoch(0).offsetFromUtc();
     EXPECT_DOUBLE_EQ(LocalDateTimeFromFileStamp(epoch), 25569.0 + offset / 86400.0);
-    for (const platform::FileStamp s : {platform::FileStamp{1'700'000'000, 250'000'000},
-                                        platform::FileStamp{946'684'800, 0},
-                                        platform::FileStamp{-86'400 * 365, 0}})
+    for (const platform::FileStamp s :
+         {platform::FileStamp{1'700'000'000, 250'000'000}, platform::FileStamp{946'684'800, 0},
+          platform::FileStamp{-86'400 * 365, 0}})
         EXPECT_EQ(FileStampFromLocalDateTime(LocalDateTimeFromFileStamp(s)), s) << s.seconds;
 }
 
@@ -127,7 +131,10 @@ TEST_F(FilesTest, FileAttributesRec)
     Write(P("plain"));
     QDir().mkdir(P("folder"));
     ASSERT_TRUE(QFile::link(P("folder"), P("dirlink")));
-    struct Case { QString name; bool hidden, directory, symLink, any; };
+    struct Case {
+        QString name;
+        bool hidden, directory, symLink, any;
+    };
     const Case cases[] = {
         {P(".hidden"), true, false, false, true},
         {P("plain"), false, false, false, false},
@@ -152,7 +159,9 @@ TEST_F(FilesTest, FileAttributesRec)
 
 TEST(FileNameRec, Fill)
 {
-    struct Case { QString in, full, shortName, base, dir, path, extDot, ext; };
+    struct Case {
+        QString in, full, shortName, base, dir, path, extDot, ext;
+    };
     const QString cwd = QDir::currentPath();
     const Case cases[] = {
         {"/m/a b.webm", "/m/a b.webm", "a b.webm", "a b", "/m", "/m/", ".webm", "webm"},

@@ -18,18 +18,24 @@
 
 using namespace kelvara;
 
-namespace {
+namespace
+{
 
 // Points the desktop somewhere else for one test and puts it back.
-struct DesktopOverride
-{
-    explicit DesktopOverride(const QString &path) { platform::SetKnownFolderOverride(platform::KnownFolder::Desktop, path); }
-    ~DesktopOverride() { platform::SetKnownFolderOverride(platform::KnownFolder::Desktop, std::nullopt); }
+struct DesktopOverride {
+    explicit DesktopOverride(const QString &path)
+    {
+        platform::SetKnownFolderOverride(platform::KnownFolder::Desktop, path);
+    }
+    ~DesktopOverride()
+    {
+        platform::SetKnownFolderOverride(platform::KnownFolder::Desktop, std::nullopt);
+    }
 };
 
 class FakePower : public platform::PowerControl
 {
-public:
+  public:
     explicit FakePower(int *calls, bool result) : calls_(calls), result_(result) {}
     bool PowerOff() override
     {
@@ -37,7 +43,7 @@ public:
         return result_;
     }
 
-private:
+  private:
     int *calls_;
     bool result_;
 };
@@ -49,9 +55,12 @@ TEST(Rects, WidthHeightAndEdges)
     const TRect r{10, 20, 30, 60};
     EXPECT_EQ(RectWidth(r), 20);
     EXPECT_EQ(RectHeight(r), 40);
-    struct Case { TPoint p; bool inclusive, exclusive; };
+    struct Case {
+        TPoint p;
+        bool inclusive, exclusive;
+    };
     const Case cases[] = {
-        {{10, 20}, true, true}, {{30, 60}, true, false}, {{29, 59}, true, true},
+        {{10, 20}, true, true},  {{30, 60}, true, false}, {{29, 59}, true, true},
         {{30, 30}, true, false}, {{9, 30}, false, false}, {{15, 61}, false, false},
     };
     for (const Case &c : cases) {
@@ -62,16 +71,47 @@ TEST(Rects, WidthHeightAndEdges)
 
 TEST(Dialogs, FlagsGiveButtonsIconAndDefault)
 {
-    struct Case { unsigned flags; std::array<int, 3> buttons; int count, def, esc; TMsgBoxIcon icon; bool fore; };
+    struct Case {
+        unsigned flags;
+        std::array<int, 3> buttons;
+        int count, def, esc;
+        TMsgBoxIcon icon;
+        bool fore;
+    };
     const Case cases[] = {
         {MB_OK, {IDOK, 0, 0}, 1, IDOK, IDOK, TMsgBoxIcon::None, false},
         {MB_ICONWARNING | MB_OK, {IDOK, 0, 0}, 1, IDOK, IDOK, TMsgBoxIcon::Warning, false},
-        {MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND, {IDYES, IDNO, 0}, 2, IDYES, IDNO, TMsgBoxIcon::Question, true},
+        {MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND,
+         {IDYES, IDNO, 0},
+         2,
+         IDYES,
+         IDNO,
+         TMsgBoxIcon::Question,
+         true},
         {MB_YESNO | MB_DEFBUTTON2, {IDYES, IDNO, 0}, 2, IDNO, IDNO, TMsgBoxIcon::None, false},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3, {IDYES, IDNO, IDCANCEL}, 3, IDCANCEL, IDCANCEL, TMsgBoxIcon::None, false},
-        {MB_OKCANCEL | MB_ICONERROR | MB_TOPMOST, {IDOK, IDCANCEL, 0}, 2, IDOK, IDCANCEL, TMsgBoxIcon::Error, true},
-        {MB_ABORTRETRYIGNORE | MB_ICONINFORMATION, {IDABORT, IDRETRY, IDIGNORE}, 3, IDABORT, IDABORT, TMsgBoxIcon::Information, false},
-        {MB_OK | MB_DEFBUTTON3, {IDOK, 0, 0}, 1, IDOK, IDOK, TMsgBoxIcon::None, false}, // no third button
+        {MB_YESNOCANCEL | MB_DEFBUTTON3,
+         {IDYES, IDNO, IDCANCEL},
+         3,
+         IDCANCEL,
+         IDCANCEL,
+         TMsgBoxIcon::None,
+         false},
+        {MB_OKCANCEL | MB_ICONERROR | MB_TOPMOST,
+         {IDOK, IDCANCEL, 0},
+         2,
+         IDOK,
+         IDCANCEL,
+         TMsgBoxIcon::Error,
+         true},
+        {MB_ABORTRETRYIGNORE | MB_ICONINFORMATION,
+         {IDABORT, IDRETRY, IDIGNORE},
+         3,
+         IDABORT,
+         IDABORT,
+         TMsgBoxIcon::Information,
+         false},
+        {MB_OK | MB_DEFBUTTON3, {IDOK, 0, 0}, 1, IDOK, IDOK, TMsgBoxIcon::None, false}, // no third
+                                                                                        // button
     };
     for (const Case &c : cases) {
         const TMsgBoxLayout l = MsgBoxLayout(c.flags);
@@ -168,9 +208,10 @@ TEST(WinShortcuts, DesktopEntryWrittenOnceInTheDesktopFolder)
     EXPECT_TRUE(text.contains("\nExec=\"" + target + "\"\n"));
     EXPECT_TRUE(text.contains("\nPath=" + tmp.filePath("app dir") + "\n"));
     EXPECT_EQ(QFileInfo(entry).permissions() & 0x7777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
-                  | QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                  | QFileDevice::ReadOther | QFileDevice::ExeOther);
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                  QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser |
+                  QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                  QFileDevice::ExeOther);
 }
 
 TEST(WinShortcuts, NoDesktopFolderMeansFailureNotTheRoot)

@@ -18,7 +18,8 @@
 
 using namespace kelvara::platform;
 
-namespace {
+namespace
+{
 
 bool Contains(const std::vector<pid_t> &pids, qint64 pid)
 {
@@ -73,8 +74,9 @@ TEST(PlatformFileSystem, DirReaderSeesEveryEntryOnce)
         }
     }
     EXPECT_EQ(dots, 2);
-    EXPECT_EQ(seen, (std::map<std::string, EntryType>{
-                        {"f", EntryType::File}, {"d", EntryType::Directory}, {"l", EntryType::Symlink}}));
+    EXPECT_EQ(seen,
+              (std::map<std::string, EntryType>{
+                  {"f", EntryType::File}, {"d", EntryType::Directory}, {"l", EntryType::Symlink}}));
     EXPECT_FALSE(DirReader(QFile::encodeName(tmp.filePath("f/below"))).IsOpen());
 }
 
@@ -101,7 +103,8 @@ TEST(PlatformPower, SystemctlPoweroffWithFixedArgumentsAndNoForce)
     if (SystemctlPowerControl::Program().isEmpty())
         GTEST_SKIP() << "no systemctl on this machine";
     EXPECT_TRUE(control.PowerOff());
-    EXPECT_TRUE(program == "/usr/bin/systemctl" || program == "/bin/systemctl") << program.toStdString();
+    EXPECT_TRUE(program == "/usr/bin/systemctl" || program == "/bin/systemctl")
+        << program.toStdString();
     EXPECT_EQ(arguments, QStringList{"poweroff"});
     result = 1;
     EXPECT_FALSE(control.PowerOff());
@@ -111,8 +114,7 @@ TEST(PlatformPower, SystemctlPoweroffWithFixedArgumentsAndNoForce)
 
 TEST(PlatformPower, ReplaceableControl)
 {
-    struct Fake : PowerControl
-    {
+    struct Fake : PowerControl {
         bool PowerOff() override { return true; }
     };
     auto *fake = new Fake;
@@ -140,7 +142,9 @@ TEST(PlatformProcesses, ChildrenFoundByCanonicalExePathAndKilled)
 
     // Through a link, through "..", but not by another program or a different letter case.
     EXPECT_TRUE(Contains(FindChildProcessesByExe(tmp.filePath("link")), pid));
-    EXPECT_TRUE(Contains(FindChildProcessesByExe(tmp.path() + "/../" + QFileInfo(tmp.path()).fileName() + "/odd) tool"), pid));
+    EXPECT_TRUE(Contains(FindChildProcessesByExe(tmp.path() + "/../" +
+                                                 QFileInfo(tmp.path()).fileName() + "/odd) tool"),
+                         pid));
     EXPECT_FALSE(Contains(FindChildProcessesByExe("/usr/bin/sleep"), pid));
     EXPECT_FALSE(Contains(FindChildProcessesByExe(tmp.filePath("ODD) TOOL")), pid));
     EXPECT_TRUE(FindChildProcessesByExe(QString()).empty());
@@ -171,7 +175,9 @@ TEST(PlatformProcesses, ReplacedExecutableLosesDeletedMark)
 
 TEST(PlatformDesktopEntry, ExecQuotingAndStringEscapes)
 {
-    struct Case { const char *in, *quoted; };
+    struct Case {
+        const char *in, *quoted;
+    };
     const Case cases[] = {
         {"/opt/kelvara", "\"/opt/kelvara\""},
         {"/opt/a b/kelvara", "\"/opt/a b/kelvara\""},
