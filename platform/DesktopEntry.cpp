@@ -9,7 +9,7 @@ namespace kelvara::platform
 namespace
 {
 
-// The string escapes of the specification: \s for a leading blank, \n \t \r \\.
+// The Desktop Entry string escapes: \s for a leading blank, \n \t \r \\.
 QString EscapeValue(const QString &value)
 {
     QString out;
