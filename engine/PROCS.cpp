@@ -1,6 +1,7 @@
 #include "engine/PROCS.h"
 
 #include "engine/MediaTables.h"
+#include "foundation/Strings.h"
 #include "platform/FileTimes.h"
 
 #include <QAbstractItemModel>
@@ -69,24 +70,6 @@ QString LongTimeFormatWithoutZone(const QLocale &locale)
 }
 
 // --- Paths ---
-
-// Drops a "/." component and then one trailing "/"; a root folder keeps its "/".
-QString ExcludeTrailingDotAndDelimiter(QString path)
-{
-    if (path.endsWith(QLatin1String("/.")))
-        path.chop(1);
-    if (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
-// Index of the extension's dot in the file-name part, -1 when there is none.
-qsizetype ExtDot(const QString &fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    const qsizetype slash = fileName.lastIndexOf(u'/');
-    return dot > slash ? dot : -1;
-}
 
 // Any directory entry of that name, a dangling symbolic link included: writing to the name
 // would otherwise go through the link.
@@ -207,9 +190,8 @@ QString UniqueFileName(const QString &fileName, const QString &separator, std::i
 {
     if (!NameTaken(fileName))
         return fileName;
-    const qsizetype dot = ExtDot(fileName);
-    const QString stem = dot < 0 ? fileName : fileName.left(dot);
-    const QString ext = dot < 0 ? QString() : fileName.mid(dot);
+    const QString ext = GetFileExtension(fileName, false);
+    const QString stem = fileName.left(fileName.size() - ext.size());
     const int digits = std::max(0, int(std::min<std::int32_t>(width, 32)));
     for (int i = 1; i <= 100000; ++i) {
         const QString candidate =
@@ -222,18 +204,13 @@ QString UniqueFileName(const QString &fileName, const QString &separator, std::i
 
 QString GetBatPreviewFileName()
 {
-    QString dir = ExcludeTrailingDotAndDelimiter(QDir::tempPath());
-    if (!dir.endsWith(u'/'))
-        dir += u'/';
-    return dir + QStringLiteral("kelvara_preview.sh");
+    return IncludeTrailingPathDelimiter(ExcludeTrailingDotAndDelimiter(QDir::tempPath())) +
+           QStringLiteral("kelvara_preview.sh");
 }
 
 bool IsSupportedMediaFile(const QString &fileName)
 {
-    const qsizetype dot = ExtDot(fileName);
-    if (dot < 0)
-        return false;
-    const QString ext = fileName.mid(dot + 1).toUpper();
+    const QString ext = GetFileExtension(fileName, true).toUpper();
     if (ext.isEmpty())
         return false;
     for (std::string_view e : MediaFileExts)
@@ -430,10 +407,7 @@ void RemoveDuplicateDirs(QVector<TListFileRec> &list)
     if (list.isEmpty() || list.size() > 1000)
         return;
     auto key = [](const TListFileRec &r) {
-        QString k = r.ItemValue.trimmed();
-        if (!k.endsWith(u'/'))
-            k += u'/';
-        return k;
+        return IncludeTrailingPathDelimiter(r.ItemValue.trimmed());
     };
     // Walking from the last item, a folder already seen later is a duplicate.
     QSet<QString> seen;
