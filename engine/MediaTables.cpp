@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 bool Matches(const TCodecPattern &p, const QString &codec)
 {
@@ -23,7 +25,7 @@ bool Matches(const TCodecPattern &p, const QString &codec)
 }
 
 constexpr std::array<std::uint16_t, 32> StdBitrates = {
-    32,  40,  48,  56,  64,  80,  96,  112, 128, 160,  192,  224,  256,  320,  384,  448,
+    32,  40,  48,  56,  64,  80,  96,  112, 128,  160,  192,  224,  256,  320,  384,  448,
     512, 576, 640, 704, 768, 832, 896, 960, 1024, 1088, 1152, 1216, 1280, 1344, 1408, 1472};
 
 // Bit rates just above a common step are taken as that step, not rounded up to the next.

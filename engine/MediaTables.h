@@ -7,21 +7,22 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // The extension for AAC streams.
 inline constexpr std::string_view AacExt = "m4a";
 
 // Upper-case extensions without a dot, in the order the open dialog lists them.
 inline constexpr std::array<std::string_view, 78> MediaFileExts = {
-    "WEBM", "AVI",  "DIVX",   "XVID",    "MPG",   "MPEG",   "MPE",    "MP4V", "WMV",  "ASF",
-    "MP4",  "M4V",  "MOV",    "QT",      "3GP",   "3GPP",   "3G2",    "3GP2", "3GA",  "MKV",
-    "MKA",  "FLV",  "SWF",    "F4V",     "F4P",   "F4A",    "F4B",    "VOB",  "DAT",  "RM",
-    "RMVB", "OGM",  "OGV",    "AMV",     "DVR-MS", "DAV",   "M2TS",   "MTS",  "WTV",  "TS",
-    "VIDEO", "HEVC", "WAV",   "MP3",     "AC3",   "EAC3",   "AAC",    "MPC",  "MPA",  "MP1",
-    "MP2",  "M4A",  "M4B",    "M4P",     "WMA",   "FLAC",   "SHN",    "APE",  "OGG",  "OGA",
-    "OPUS", "WV",   "AMR",    "AIFF",    "AIF",   "DTS",    "GSM",    "QCP",  "RA",   "VQF",
-    "THD",  "TRUEHD", "TRUE-HD", "DTSHD", "DTS-HD", "AVS",  "M4R",    "TTA"};
+    "WEBM",  "AVI",    "DIVX",    "XVID",  "MPG",    "MPEG", "MPE",  "MP4V", "WMV", "ASF",
+    "MP4",   "M4V",    "MOV",     "QT",    "3GP",    "3GPP", "3G2",  "3GP2", "3GA", "MKV",
+    "MKA",   "FLV",    "SWF",     "F4V",   "F4P",    "F4A",  "F4B",  "VOB",  "DAT", "RM",
+    "RMVB",  "OGM",    "OGV",     "AMV",   "DVR-MS", "DAV",  "M2TS", "MTS",  "WTV", "TS",
+    "VIDEO", "HEVC",   "WAV",     "MP3",   "AC3",    "EAC3", "AAC",  "MPC",  "MPA", "MP1",
+    "MP2",   "M4A",    "M4B",     "M4P",   "WMA",    "FLAC", "SHN",  "APE",  "OGG", "OGA",
+    "OPUS",  "WV",     "AMR",     "AIFF",  "AIF",    "DTS",  "GSM",  "QCP",  "RA",  "VQF",
+    "THD",   "TRUEHD", "TRUE-HD", "DTSHD", "DTS-HD", "AVS",  "M4R",  "TTA"};
 
 // The input extensions accepted in the default mode, comma-separated.
 inline constexpr std::string_view DefaultInputExts = "WEBM,MP4,FLV,3GP";
@@ -194,11 +195,21 @@ struct TCodecExtRule {
     std::string_view Ext;
 };
 
-namespace codecrule {
+namespace codecrule
+{
 using M = TCodecMatch;
-inline constexpr TCodecPattern Eq(std::string_view n) { return {M::Equals, n}; }
-inline constexpr TCodecPattern Has(std::string_view n) { return {M::Contains, n}; }
-inline constexpr TCodecPattern Starts(std::string_view n) { return {M::BeginsWith, n}; }
+inline constexpr TCodecPattern Eq(std::string_view n)
+{
+    return {M::Equals, n};
+}
+inline constexpr TCodecPattern Has(std::string_view n)
+{
+    return {M::Contains, n};
+}
+inline constexpr TCodecPattern Starts(std::string_view n)
+{
+    return {M::BeginsWith, n};
+}
 } // namespace codecrule
 
 // The rules in the order they are tried; the first match decides. PCM goes into ".wav" only

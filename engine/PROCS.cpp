@@ -14,15 +14,17 @@
 #include <cmath>
 #include <filesystem>
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 // --- Error log ---
 
 class TListErrorLog final : public TErrorLogView
 {
-public:
+  public:
     void AppendLines(const QStringList &lines) override { Lines += lines; }
     void Clear() override { Lines.clear(); }
     QStringList Lines;
@@ -150,9 +152,9 @@ const QStringList &ErrorLogLines()
     return BuiltInLog().Lines;
 }
 
-QStringList ErrorLogEntryLines(const QString &entry, const QString &inFile,
-                               const QString &outFile, const QString &params,
-                               std::int32_t number, const QDateTime &now, const QLocale &locale)
+QStringList ErrorLogEntryLines(const QString &entry, const QString &inFile, const QString &outFile,
+                               const QString &params, std::int32_t number, const QDateTime &now,
+                               const QLocale &locale)
 {
     QStringList lines;
     if (number > 0) {
@@ -361,8 +363,7 @@ void ReadDirListFile(const QString &fileName, QVector<TListFileRec> &list,
 }
 
 bool WriteDirListFile(const QString &fileName, const QVector<TListFileRec> &list,
-                      bool writeEncodingLine, bool excludeTrailingDelimiter,
-                      const QString &comment)
+                      bool writeEncodingLine, bool excludeTrailingDelimiter, const QString &comment)
 {
     QStringList lines;
     if (writeEncodingLine)

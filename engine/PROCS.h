@@ -16,7 +16,8 @@
 
 class QAbstractItemModel;
 
-namespace kelvara {
+namespace kelvara
+{
 
 // --- Error log --------------------------------------------------------------------------
 
@@ -24,7 +25,7 @@ namespace kelvara {
 // list kept here.
 class TErrorLogView
 {
-public:
+  public:
     virtual ~TErrorLogView() = default;
     virtual void AppendLines(const QStringList &lines) = 0;
     virtual void Clear() = 0;
@@ -36,9 +37,8 @@ void SetErrorLogView(TErrorLogView *view);
 const QStringList &ErrorLogLines();
 
 // The lines of one entry, dated now (short date and long time of the locale).
-QStringList ErrorLogEntryLines(const QString &entry, const QString &inFile,
-                               const QString &outFile, const QString &params,
-                               std::int32_t number, const QDateTime &now,
+QStringList ErrorLogEntryLines(const QString &entry, const QString &inFile, const QString &outFile,
+                               const QString &params, std::int32_t number, const QDateTime &now,
                                const QLocale &locale = QLocale::system());
 void AddErrorLogEntry(const QString &entry, const QString &inFile, const QString &outFile,
                       const QString &params, std::int32_t number);

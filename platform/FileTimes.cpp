@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 constexpr std::int64_t NsPerSec = 1'000'000'000;
 
@@ -41,7 +43,8 @@ bool ReadFileTimesNs(const QString &path, TFileTimesNs &times)
     if (path.isEmpty())
         return false;
     const QByteArray name = QFile::encodeName(path);
-    struct statx stx {};
+    struct statx stx {
+    };
     if (statx(AT_FDCWD, name.constData(), AT_STATX_SYNC_AS_STAT,
               STATX_ATIME | STATX_MTIME | STATX_BTIME, &stx) != 0)
         return false;

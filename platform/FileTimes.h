@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // Nanoseconds since 1970-01-01 UTC.
 struct TFileTimesNs {

@@ -8,9 +8,11 @@
 #include <QTableView>
 #include <type_traits>
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 template <class Control> void SetCaption(Control *control, const QString &text)
 {

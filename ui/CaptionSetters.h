@@ -10,7 +10,8 @@ class QGroupBox;
 class QLabel;
 class QTableView;
 
-namespace kelvara {
+namespace kelvara
+{
 
 void SetLabelCaption(QLabel *label, const QString &text);
 // With setHint the tool tip becomes the same text.

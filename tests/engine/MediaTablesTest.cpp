@@ -15,27 +15,53 @@ TEST(MediaTables, CodecToExtFollowsTheRulesInOrder)
         const char *codec;
         const char *ext;
     } cases[] = {
-        {"AAC ", "m4a"},       {" aac", "m4a"},         {"mp4a", "m4a"},
-        {"libfdk_aac", "m4a"}, {"eac3", "UNSUPPORTED"}, {"opus", "UNSUPPORTED"},
-        {"pcm_s16be", "aiff"}, {"pcm_s16le", "wav"},    {"pcm_s24le", "wav"},
-        {"pcm_s32le", "wav"},  {"pcm_u8", "wav"},       {"pcm_f32le", "wav"},
-        {"pcm_f64le", "wav"},  {"pcm_alaw", "wav"},     {"pcm_mulaw", "wav"},
-        {"mp3", "mp3"},        {"mp3float", "mp3"},     {"libmp3lame", "mp3"},
-        {"truehd", "thd"},     {"liba52", "ac3"},       {"ac3", "ac3"},
-        {"ATSC A/52A (AC-3)", "ac3"}, {"wmav2", "wma"}, {"wmapro", "wma"},
-        {"mp2", "mp2"},        {"mp1", "mpa"},          {"flac", "flac"},
-        {"vorbis", "ogg"},     {"alac", "m4a"},         {"dts", "dts"},
-        {"dtshd", "dts"},      {"dts-hd ma", "dts"},    {"amr_nb", "amr"},
-        {"amrwb", "amr"},      {"wavpack", "wv"},       {"", "UNSUPPORTED"},
+        {"AAC ", "m4a"},
+        {" aac", "m4a"},
+        {"mp4a", "m4a"},
+        {"libfdk_aac", "m4a"},
+        {"eac3", "UNSUPPORTED"},
+        {"opus", "UNSUPPORTED"},
+        {"pcm_s16be", "aiff"},
+        {"pcm_s16le", "wav"},
+        {"pcm_s24le", "wav"},
+        {"pcm_s32le", "wav"},
+        {"pcm_u8", "wav"},
+        {"pcm_f32le", "wav"},
+        {"pcm_f64le", "wav"},
+        {"pcm_alaw", "wav"},
+        {"pcm_mulaw", "wav"},
+        {"mp3", "mp3"},
+        {"mp3float", "mp3"},
+        {"libmp3lame", "mp3"},
+        {"truehd", "thd"},
+        {"liba52", "ac3"},
+        {"ac3", "ac3"},
+        {"ATSC A/52A (AC-3)", "ac3"},
+        {"wmav2", "wma"},
+        {"wmapro", "wma"},
+        {"mp2", "mp2"},
+        {"mp1", "mpa"},
+        {"flac", "flac"},
+        {"vorbis", "ogg"},
+        {"alac", "m4a"},
+        {"dts", "dts"},
+        {"dtshd", "dts"},
+        {"dts-hd ma", "dts"},
+        {"amr_nb", "amr"},
+        {"amrwb", "amr"},
+        {"wavpack", "wv"},
+        {"", "UNSUPPORTED"},
         // Mended: PCM that WAV cannot hold unchanged is decoded, not copied into ".wav".
-        {"pcm_s24be", "UNSUPPORTED"}, {"pcm_s32be", "UNSUPPORTED"},
-        {"pcm_bluray", "UNSUPPORTED"}, {"pcm_dvd", "UNSUPPORTED"},
-        {"pcm_s8", "UNSUPPORTED"},    {"pcm_f32be", "UNSUPPORTED"},
+        {"pcm_s24be", "UNSUPPORTED"},
+        {"pcm_s32be", "UNSUPPORTED"},
+        {"pcm_bluray", "UNSUPPORTED"},
+        {"pcm_dvd", "UNSUPPORTED"},
+        {"pcm_s8", "UNSUPPORTED"},
+        {"pcm_f32be", "UNSUPPORTED"},
         {"adpcm_swf", "UNSUPPORTED"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CodecToExt(QString::fromUtf8(c.codec), "UNSUPPORTED"), QString(c.ext))
-            << c.codec;
+        EXPECT_EQ(CodecToExt(QString::fromUtf8(c.codec), "UNSUPPORTED"), QString(c.ext)) << c.codec;
 }
 
 // What the rules send to ".wav" must really be copyable into WAV by the encoder, and the
@@ -61,14 +87,14 @@ TEST(MediaTables, RoundUpToStdBitrate)
     const struct {
         int bitrate, def, min, max, expected;
     } cases[] = {
-        {50, 64, 64, 320, 64},   {64, 64, 64, 320, 64},   {65, 64, 64, 320, 80},
-        {128, 64, 64, 320, 128}, {129, 64, 64, 320, 128}, {130, 64, 64, 320, 128},
-        {131, 64, 64, 320, 160}, {165, 64, 64, 320, 160}, {170, 64, 64, 320, 160},
-        {171, 64, 64, 320, 192}, {200, 64, 64, 320, 192}, {201, 64, 64, 320, 224},
-        {230, 64, 64, 320, 224}, {231, 64, 64, 320, 256}, {266, 64, 64, 320, 256},
-        {267, 64, 64, 320, 320}, {320, 64, 64, 320, 320}, {400, 64, 64, 320, 320},
+        {50, 64, 64, 320, 64},      {64, 64, 64, 320, 64},    {65, 64, 64, 320, 80},
+        {128, 64, 64, 320, 128},    {129, 64, 64, 320, 128},  {130, 64, 64, 320, 128},
+        {131, 64, 64, 320, 160},    {165, 64, 64, 320, 160},  {170, 64, 64, 320, 160},
+        {171, 64, 64, 320, 192},    {200, 64, 64, 320, 192},  {201, 64, 64, 320, 224},
+        {230, 64, 64, 320, 224},    {231, 64, 64, 320, 256},  {266, 64, 64, 320, 256},
+        {267, 64, 64, 320, 320},    {320, 64, 64, 320, 320},  {400, 64, 64, 320, 320},
         {1472, 64, 64, 2000, 1472}, {1473, 64, 64, 2000, 64}, {1500, 64, 64, 2000, 64},
-        {10, 64, 32, 320, 32},   {0, 64, 0, 320, 32},     {100, 64, 200, 320, 200},
+        {10, 64, 32, 320, 32},      {0, 64, 0, 320, 32},      {100, 64, 200, 320, 200},
     };
     for (const auto &c : cases)
         EXPECT_EQ(RoundUpToStdBitrate(std::uint16_t(c.bitrate), std::uint16_t(c.def),
@@ -98,8 +124,8 @@ TEST(MediaTables, GenreNamesFollowId3v1)
     const struct {
         int id3;
         const char *name;
-    } cases[] = {{0, "Blues"},       {17, "Rock"},       {31, "Trance"},
-                 {79, "Hard Rock"},  {80, "Folk"},       {123, "A capella"},
+    } cases[] = {{0, "Blues"},         {17, "Rock"},         {31, "Trance"},
+                 {79, "Hard Rock"},    {80, "Folk"},         {123, "A capella"},
                  {127, "Drum & Bass"}, {137, "Heavy Metal"}, {147, "SynthPop"}};
     for (const auto &c : cases)
         EXPECT_EQ(GenreNames[std::size_t(c.id3 + 2)], c.name) << c.id3;

@@ -12,7 +12,8 @@
 
 using namespace kelvara;
 
-namespace {
+namespace
+{
 
 QByteArray ReadAll(const QString &path)
 {
@@ -42,11 +43,11 @@ TEST(ErrorLog, EntryWithNumberAndParameters)
 {
     const QDateTime when(QDate(2024, 3, 7), QTime(9, 5, 4));
     const QLocale c = QLocale::c();
-    const QStringList lines = ErrorLogEntryLines(
-        "ExitCode: 1\r\n[aac] bad frame\r\nConversion failed!\r\n", "/in/a b.webm",
-        "/out/a b.mp3", "-y -i x", 2, when, c);
-    const QString date = "Date & Time: " + c.toString(when.date(), QLocale::ShortFormat) + " / " +
-                         "09:05:04";
+    const QStringList lines =
+        ErrorLogEntryLines("ExitCode: 1\r\n[aac] bad frame\r\nConversion failed!\r\n",
+                           "/in/a b.webm", "/out/a b.mp3", "-y -i x", 2, when, c);
+    const QString date =
+        "Date & Time: " + c.toString(when.date(), QLocale::ShortFormat) + " / " + "09:05:04";
     const QStringList expected = {"//" + QString(60, '-'),
                                   "",
                                   "Error # 2",
@@ -69,8 +70,8 @@ TEST(ErrorLog, EntryWithoutNumberOrParameters)
     ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(lines[0].startsWith("Date & Time: "));
     EXPECT_FALSE(lines[0].contains("UTC")) << "the time carries no zone";
-    EXPECT_EQ(lines.mid(1), QStringList({"Input file: \"i\"", "Output file: \"o\"", "", "text",
-                                         "second"}));
+    EXPECT_EQ(lines.mid(1),
+              QStringList({"Input file: \"i\"", "Output file: \"o\"", "", "text", "second"}));
 }
 
 TEST(ErrorLog, AddAndClearGoToTheViewAndResetTheCount)
@@ -147,9 +148,9 @@ TEST(Procs, MediaExtensionTests)
     const struct {
         const char *name;
         bool supported;
-    } files[] = {{"clip.Mkv", true},       {"/x/a.dvr-ms", true},  {"a.TRUE-HD", true},
-                 {"/m/song.flac", true},   {"a.txt", false},       {"noext", false},
-                 {"a.", false},            {"/dir.mkv/file", false}, {"", false},
+    } files[] = {{"clip.Mkv", true},     {"/x/a.dvr-ms", true},    {"a.TRUE-HD", true},
+                 {"/m/song.flac", true}, {"a.txt", false},         {"noext", false},
+                 {"a.", false},          {"/dir.mkv/file", false}, {"", false},
                  {"a.mkv.part", false}};
     for (const auto &f : files)
         EXPECT_EQ(IsSupportedMediaFile(f.name), f.supported) << f.name;
@@ -157,8 +158,8 @@ TEST(Procs, MediaExtensionTests)
     const struct {
         const char *ext;
         bool isDefault;
-    } exts[] = {{".webm", true}, {"MP4", true},  {" flv ", true}, {"3gp", true},
-                {"", false},     {".", false},   {"MKV", false},  {"..mp4", false},
+    } exts[] = {{".webm", true},  {"MP4", true},     {" flv ", true}, {"3gp", true},
+                {"", false},      {".", false},      {"MKV", false},  {"..mp4", false},
                 {"webm,", false}, {"MP4,FLV", false}};
     for (const auto &e : exts)
         EXPECT_EQ(IsDefaultInputExt(e.ext), e.isDefault) << e.ext;
@@ -229,10 +230,21 @@ TEST(Procs, TimeStrToSeconds)
         const char *text;
         double seconds;
     } cases[] = {
-        {"00:01:23.45", 83.45}, {"1:02:03,5", 3723.5}, {"12.3", 0},        {"01:00:00.00", 3600},
-        {"", 0},                {"5:30", 18000},       {"x:01:02", 62},    {"1:y:2", 3602},
-        {"1:2:z", 3720},        {"1:2:nan", 3720},     {"1:2:inf", 3720},  {"1:2:3:4", 3720},
-        {" 0 0:0 1:0 2 . 5", 62.5}, {"00:00:00.04", 0.04}, {"10:00:00,000", 36000},
+        {"00:01:23.45", 83.45},
+        {"1:02:03,5", 3723.5},
+        {"12.3", 0},
+        {"01:00:00.00", 3600},
+        {"", 0},
+        {"5:30", 18000},
+        {"x:01:02", 62},
+        {"1:y:2", 3602},
+        {"1:2:z", 3720},
+        {"1:2:nan", 3720},
+        {"1:2:inf", 3720},
+        {"1:2:3:4", 3720},
+        {" 0 0:0 1:0 2 . 5", 62.5},
+        {"00:00:00.04", 0.04},
+        {"10:00:00,000", 36000},
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(TimeStrToSeconds(c.text), c.seconds) << c.text;
@@ -252,9 +264,9 @@ TEST(Procs, VolumeToFactorStr)
     const struct {
         int volume;
         const char *text;
-    } cases[] = {{150, "1.50"}, {100, "1.00"}, {5, "0.05"},     {0, "0.00"},
-                 {99, "0.99"},  {1000, "10.00"}, {-5, "-0.05"}, {-250, "-2.50"},
-                 {INT32_MIN, "-21474836.48"}};
+    } cases[] = {{150, "1.50"}, {100, "1.00"},   {5, "0.05"},
+                 {0, "0.00"},   {99, "0.99"},    {1000, "10.00"},
+                 {-5, "-0.05"}, {-250, "-2.50"}, {INT32_MIN, "-21474836.48"}};
     for (const auto &c : cases)
         EXPECT_EQ(VolumeToFactorStr(c.volume), c.text) << c.volume;
 }
@@ -264,10 +276,14 @@ TEST(Procs, SmallTextHelpers)
     const struct {
         const char *text;
         const char *word;
-    } words[] = {{"  Windows10 ", "Windows10"}, {"Aqua Light Slate", "Aqua"},
-                 {"Carbon.vsf", "Carbon"},      {",Auric", ""},
-                 {"Luna:dark", "Luna"},         {"a,b,c", "a"},
-                 {"", ""},                      {"Tablet Dark", "Tablet"}};
+    } words[] = {{"  Windows10 ", "Windows10"},
+                 {"Aqua Light Slate", "Aqua"},
+                 {"Carbon.vsf", "Carbon"},
+                 {",Auric", ""},
+                 {"Luna:dark", "Luna"},
+                 {"a,b,c", "a"},
+                 {"", ""},
+                 {"Tablet Dark", "Tablet"}};
     for (const auto &w : words)
         EXPECT_EQ(GetFirstWord(w.text), w.word) << w.text;
 
@@ -350,8 +366,8 @@ TEST(DirList, HistoryFileBytes)
     QVector<TListFileRec> back;
     AddListFileRec(true, "/kept", back);
     ReadDirListFile(path, back);
-    EXPECT_EQ(Values(back), QStringList({"/kept", "/media/music",
-                                         QString::fromUtf8(" /a b/Müsik "), "/"}));
+    EXPECT_EQ(Values(back),
+              QStringList({"/kept", "/media/music", QString::fromUtf8(" /a b/Müsik "), "/"}));
     EXPECT_FALSE(back[2].Active);
     EXPECT_TRUE(back[3].Active);
 }
