@@ -6,12 +6,17 @@
 //   closeout        close standard output and error, keep running
 //   signal:<n>      raise signal n
 //   exit:<code>     exit with code
+//   pwd             write the current folder and "\r\n"
+//   pgroup          write "own group\r\n" when the tool leads its own process group
+//   sigpipe         write "SIGPIPE default\r\n" or "SIGPIPE ignored\r\n"
+//   args            write every further argument as [arg] "\r\n", then stop
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <climits>
 
 static void writeAll(const std::string &s)
 {
@@ -72,6 +77,20 @@ int main(int argc, char **argv)
             ::close(2);
         } else if (!std::strncmp(a, "signal:", 7)) {
             std::raise(std::atoi(a + 7));
+        } else if (!std::strcmp(a, "pwd")) {
+            char dir[PATH_MAX];
+            if (::getcwd(dir, sizeof dir))
+                writeAll(std::string(dir) + "\r\n");
+        } else if (!std::strcmp(a, "pgroup")) {
+            if (::getpgrp() == ::getpid())
+                writeAll("own group\r\n");
+        } else if (!std::strcmp(a, "sigpipe")) {
+            struct sigaction sa {};
+            ::sigaction(SIGPIPE, nullptr, &sa);
+            writeAll(sa.sa_handler == SIG_IGN ? "SIGPIPE ignored\r\n" : "SIGPIPE default\r\n");
+        } else if (!std::strcmp(a, "args")) {
+            for (++i; i < argc; ++i)
+                writeAll(std::string("[") + argv[i] + "]\r\n");
         } else if (!std::strncmp(a, "exit:", 5)) {
             return std::atoi(a + 5);
         }
