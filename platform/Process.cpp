@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,9 +17,11 @@
 
 extern char **environ;
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 // Keeps our pipe ends off 0, 1 and 2 (when the program was started with a standard handle
 // closed), so the child's dup2 steps cannot overwrite one another.
@@ -82,7 +85,8 @@ int openPidFd(pid_t pid)
 
 void InitProcessSignals()
 {
-    struct sigaction sa {};
+    struct sigaction sa {
+    };
     sa.sa_handler = SIG_IGN;
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGPIPE, &sa, nullptr);
@@ -165,7 +169,11 @@ void ChildProcess::Start(const QString &program, const QStringList &args, const 
     if (haveInput)
         ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK); // a quit key never hangs us
 
-    const QByteArray programBytes = QFile::encodeName(program);
+    // A relative path means the caller's folder, not the tool's working folder (the child
+    // changes folder before it looks for the program).
+    const bool relativePath = program.contains(u'/') && !program.startsWith(u'/');
+    const QByteArray programBytes =
+        QFile::encodeName(relativePath ? QFileInfo(program).absoluteFilePath() : program);
     const QByteArray dirBytes = QFile::encodeName(workDir);
     std::vector<QByteArray> argBytes;
     argBytes.reserve(size_t(args.size()));
@@ -202,8 +210,8 @@ void ChildProcess::Start(const QString &program, const QStringList &args, const 
                                         POSIX_SPAWN_SETSIGMASK);
 
     pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, programBytes.constData(), &actions, &attr, argv.data(),
-                                  environ);
+    const int rc =
+        ::posix_spawnp(&pid, programBytes.constData(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
 
@@ -292,18 +300,20 @@ std::uint32_t ChildProcess::Finish(int timeoutMs)
         return FExitCode;
     if (!tryReap(false)) {
         using Clock = std::chrono::steady_clock;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        const auto deadline =
+            Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         while (!tryReap(false)) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - Clock::now())
-                                  .count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
             if (left <= 0)
                 break;
             if (FPidFd >= 0) {
                 pollfd p{FPidFd, POLLIN, 0};
                 ::poll(&p, 1, int(left)); // EINTR: simply checked again
             } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left, 5)));
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::min<long long>(left, 5)));
             }
         }
         if (!FReaped) {

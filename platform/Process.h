@@ -7,7 +7,8 @@
 #include <stdexcept>
 #include <sys/types.h>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // Call once at the start of the program (and of every test program): ignores SIGPIPE, so
 // writing to a tool that has gone away fails with EPIPE instead of ending the program.
@@ -21,13 +22,14 @@ QStringList SplitCommandLine(const QString &text);
 
 // A failure of the operating system (pipe, process creation). The message is the system's
 // text for the error number (strerror), e.g. "No such file or directory".
-class EOSError : public std::runtime_error {
-public:
+class EOSError : public std::runtime_error
+{
+  public:
     explicit EOSError(int errorCode);
     int ErrorCode() const { return FErrorCode; }
     QString Message() const { return QString::fromUtf8(what()); }
 
-private:
+  private:
     int FErrorCode;
 };
 
@@ -44,8 +46,9 @@ bool WritePipe(int fd, const char *data, qsizetype size);
 // One started tool: standard output and standard error share one pipe, standard input is a
 // second pipe whose write end stays with us. The tool runs in its own process group. It is
 // always reaped: by Finish, or by the destructor (which kills it first when it still runs).
-class ChildProcess {
-public:
+class ChildProcess
+{
+  public:
     ChildProcess() = default;
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
@@ -79,7 +82,7 @@ public:
     // Started and not yet reaped.
     bool Running() const { return FPid > 0 && !FReaped; }
 
-private:
+  private:
     void closeAll();
     bool tryReap(bool block);
 

@@ -10,7 +10,8 @@
 
 using namespace kelvara;
 
-namespace {
+namespace
+{
 
 const QString byteTool = QStringLiteral(KELVARA_BYTETOOL);
 
@@ -26,7 +27,9 @@ QByteArray readAll(ChildProcess &p)
 
 int openFdCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                   .size());
 }
 
 bool isReaped(pid_t pid)
@@ -86,12 +89,27 @@ TEST(ChildProcess, ToolGetsItsOwnGroupDefaultSigpipeAndTheWorkingFolder)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ChildProcess p;
-    p.Start(byteTool, {"pwd", "pgroup", "sigpipe", "args", "a b", "", "\"q\"", "$HOME;*"}, dir.path());
+    p.Start(byteTool, {"pwd", "pgroup", "sigpipe", "args", "a b", "", "\"q\"", "$HOME;*"},
+            dir.path());
     const QByteArray out = readAll(p);
     EXPECT_EQ(p.Finish(5000), 0u);
-    const QByteArray expected = QDir(dir.path()).canonicalPath().toUtf8() +
-                                "\r\nown group\r\nSIGPIPE default\r\n[a b]\r\n[]\r\n[\"q\"]\r\n[$HOME;*]\r\n";
+    const QByteArray expected =
+        QDir(dir.path()).canonicalPath().toUtf8() +
+        "\r\nown group\r\nSIGPIPE default\r\n[a b]\r\n[]\r\n[\"q\"]\r\n[$HOME;*]\r\n";
     EXPECT_EQ(out, expected);
+}
+
+TEST(ChildProcess, RelativeProgramPathMeansTheCallersFolderNotTheToolsOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString relative = QDir::current().relativeFilePath(byteTool);
+    if (!relative.contains(u'/'))
+        relative = "./" + relative;
+    ChildProcess p;
+    p.Start(relative, {"out:ran"}, dir.path());
+    EXPECT_EQ(readAll(p), QByteArray("ran"));
+    EXPECT_EQ(p.Finish(5000), 0u);
 }
 
 TEST(ChildProcess, StandardErrorSharesTheOutputPipe)
