@@ -281,6 +281,8 @@ TEST_F(ConRun, NestedRunRestoresTheOuterRunSoItCanStillBeWrittenTo)
         EXPECT_EQ(ToolProcessId, outerId);
         EXPECT_EQ(ToolStdInWrite, outerStdIn);
         written = WriteToChildStdin("q");
+        if (!written && outerHandle)
+            outerHandle->Terminate(1); // fail fast instead of waiting for a "q" forever
     };
     EXPECT_EQ(RunCaptured(byteTool, QStringList{"out:outer\\r\\n", "waitq"}, &outer), 0u);
     EXPECT_TRUE(written);
@@ -296,8 +298,12 @@ TEST_F(ConRun, NestedRunRestoresTheOuterRunSoItCanStillBeStopped)
     ConsoleLineHandler = [&](std::uint32_t, const QString &line) {
         if (line != "outer")
             return;
+        ChildProcess *outerHandle = ToolProcessHandle;
         RunCaptured(byteTool, QStringList{"out:inner\\r\\n"}, nullptr);
-        EXPECT_TRUE(TerminateTool(7));
+        const bool stopped = TerminateTool(7);
+        EXPECT_TRUE(stopped);
+        if (!stopped && outerHandle)
+            outerHandle->Terminate(1); // fail fast instead of sleeping on
     };
     EXPECT_EQ(RunCaptured(byteTool, QStringList{"out:outer\\r\\n", "sleep:30000"}, &outer), 7u);
     EXPECT_EQ(outer, QStringList({"outer", ""}));
