@@ -1,0 +1,115 @@
+#pragma once
+// What the main window puts into its settings controls and which of its actions and controls
+// are enabled. The lists and the enabling rules are plain data and one pure function, so they
+// are tested without widgets; TFormMain only copies them onto its controls.
+#include "engine/AppStrings.h"
+#include "engine/Types.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kelvara
+{
+
+// The window caption and the application title, bitness taken from the build.
+QString ProgramTitle();
+
+// --- The designed lists, index 0 first ----------------------------------------------------
+
+QStringList OutDirModeItems(const TMainModuleStrings &s);
+QStringList OutputExistsItems(const TMainModuleStrings &s);
+QStringList AfterConversionItems(const TMainModuleStrings &s);
+// The third entry is the designed text; the language replaces it by ExtractAudioStream.
+QStringList OutputFormatItems();
+QStringList BitrateModeItems();
+QStringList AudioBitrateItems(const QString &AutoWord);
+QStringList PresetItems();
+QStringList AudioSamplingItems(const QString &AutoWord);
+QStringList AudioChannelsItems(const QString &AutoWord);
+QStringList StereoModeItems();
+QStringList AlgoQualityItems();
+QStringList TagSettingsItems();
+QStringList MP3TagsToWriteItems();
+QStringList TagYearItems();  // "1930" to "2030"
+QStringList TagGenreItems(); // the genre table without its empty entry 0
+
+// The encoder defaults of SetDefaultParams.
+inline constexpr int DefaultPresetIndex = 3; // "-V 2 : 170-210 kbit/s - Standard"
+inline constexpr int DefaultLowpassHz = 16000;
+inline constexpr int DefaultVolume = 100;
+inline constexpr int LowpassMinHz = 1000, LowpassMaxHz = 32000, LowpassStepHz = 10;
+inline constexpr int VolumeMin = 1, VolumeMax = 300;
+
+// --- Enabling rules -----------------------------------------------------------------------
+
+// What the rules look at.
+struct TControlsState {
+    TGridInfo Grid;                 // rows, checked and the selection's check marks
+    bool ValidRowSelected = false;  // the grid's selected row is a row
+    int OutDirMode = 0;             // 4 = custom
+    int OutputFormat = 0;           // 0 MP3, 1 WAV, 2 extract
+    int BitrateMode = 0;            // 0 CBR, 1 ABR, 2 VBR
+    int AudioChannels = 0;          // 0 auto, 1 mono, 2 stereo
+    bool Lowpass = false;           // chAudioLowpass
+    bool TimeStart = false;         // chTimeStart
+    bool TimeEnd = false;           // chTimeEnd
+    int TagSettings = 0;            // 1 = custom metadata
+    bool TagAutoNumbering = true;   // chTagAutoNumbering
+    bool TagClipboardFilled = false;
+    bool ConversionRunning = false; // a batch runs
+    bool MainWindowVisible = true;
+};
+
+// The outcome, one flag per control or action (a control's labels follow it).
+struct TControlsEnabled {
+    // Actions that need rows, check marks or a selection.
+    bool actSaveFileList = false, actClearFileList = false, actInvertSelection = false,
+         actShowHideFileInfo = false, actPlay = false, actUncheckSelected = false,
+         actCheckSelected = false, actCheckAll = false, actUncheckAll = false,
+         actSaveBAT = false, actConvert = false, actRemoveChecked = false,
+         actExploreDirectory = false;
+    bool ShowMinimizeToTray = true; // the show/hide action's caption: minimise, else show
+    // Output panel.
+    bool OutDirCustom = false; // actBrowseOutDir, btnBrowseOutDir, cbOutDir, actEditOutputDirList
+    // Audio panel.
+    bool cbAudioTrackNo = true;
+    bool cbAudioBitrate = false; // and its "kbit/s" label
+    bool cbBitrateMode = false, cbAudioAlgoQuality = false, chAudioLowpass = false;
+    bool cbPresets = false;
+    bool cbAudioSampling = false; // and its "Hz" label
+    bool cbAudioChannels = false, tbAudioVolume = false; // the track bar with its two labels
+    bool cbAudioStereoMode = false;
+    bool spedAudioLowpass = false; // and its "Hz" label
+    // Additional settings: each check box is always enabled; its fields follow it.
+    bool TimeStartFields = false, TimeEndFields = false;
+    // Metadata panel.
+    bool cbTagSettings = false;
+    bool TagFields = false; // the custom-metadata fields, actTagCopy and actTagClear
+    bool edTagTrackNo = false; // edTagTrackNo2 follows
+    bool actTagPaste = false;
+    bool fpTagVisible = false;
+};
+
+// The rules of InitControls. While a batch runs, the actions that change rows or start a
+// batch, and Play (which would stop the running encoder), stay disabled whoever asks.
+TControlsEnabled InitControlsRules(const TControlsState &State);
+
+// --- The audio-track list -----------------------------------------------------------------
+
+// The automatic first entry: Auto + " " + FirstAudioTrack.
+QString AudioTrackAutoEntry(const TMainModuleStrings &s);
+// The entry of audio stream n (1-based): "n: codec - bit rate kbit/s - Channels: c -
+// Language: l", the " - 0 kbit/s" of a stream without a bit rate left out.
+QString AudioTrackEntry(int n, const TAudioStreamInfo &Stream, const TMainModuleStrings &s);
+// All entries for a file's analysis: the automatic one, then one per audio stream.
+QStringList AudioTrackItems(const TVideoFileInfo &Info, const TMainModuleStrings &s);
+
+// --- Panel captions -----------------------------------------------------------------------
+
+// The Output panel's right caption: the custom folder (trimmed) in mode 4, else the mode text.
+QString OutputPanelRightCaption(int OutDirMode, const QString &OutDirModeText,
+                                const QString &OutDirText);
+// The volume label: 100 -> "1.00x".
+QString VolumeLabelText(double Position);
+
+} // namespace kelvara
