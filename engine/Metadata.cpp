@@ -120,7 +120,12 @@ struct Opened {
     }
     TagLib::File *file() const
     {
-        return ref.isNull() || !ref.file()->isValid() ? nullptr : ref.file();
+        if (ref.isNull() || !ref.file()->isValid())
+            return nullptr;
+        // TagLib takes any file named .mp3 as MPEG; tags are written only into real audio.
+        if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(ref.file()))
+            return mpeg->firstFrameOffset() < 0 ? nullptr : mpeg;
+        return ref.file();
     }
     TagLib::FileRef ref;
 };
@@ -223,23 +228,37 @@ bool saveTarget(TagLib::File *f, Target t)
 
 // --- Property maps: TRACKNUMBER and TRACKTOTAL are kept apart inside -------------------------
 
+// Keys of over replace those of base.
+void overlay(TagLib::PropertyMap &base, const TagLib::PropertyMap &over)
+{
+    for (const auto &item : over)
+        base[item.first] = item.second;
+}
+
+// The loaded tags of a file: all its tag kinds together, the richer kinds winning.
 TagLib::PropertyMap readProps(TagLib::File *f)
 {
-    TagLib::PropertyMap m = f->properties();
-    if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(f)) {
-        if (mp4->tag() && mp4->tag()->contains(Mp4SettingsItem))
-            m["ENCODING"] = mp4->tag()->item(Mp4SettingsItem).toStringList();
-    }
-    // ID3v1 keeps a genre number; name it as the program's table does.
+    TagLib::PropertyMap m;
     if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(f)) {
-        const bool fromId3v1 = !(mpeg->hasID3v2Tag() && !mpeg->ID3v2Tag()->isEmpty())
-                               && !(mpeg->hasAPETag() && !mpeg->APETag()->isEmpty())
-                               && mpeg->hasID3v1Tag();
-        if (fromId3v1) {
+        // TagLib shows only the first non-empty kind of an MP3; an ID3v1 tag written after
+        // ffmpeg's ID3v2 would be hidden.
+        if (mpeg->hasID3v1Tag()) {
+            m = mpeg->ID3v1Tag()->properties();
+            // ID3v1 keeps a genre number; name it as the program's table does.
             const int n = static_cast<int>(mpeg->ID3v1Tag()->genreNumber());
             if (n + FirstId3v1Genre < genreCount())
                 m["GENRE"] = TagLib::StringList(ts(genreName(n + FirstId3v1Genre)));
         }
+        if (mpeg->hasAPETag())
+            overlay(m, mpeg->APETag()->properties());
+        if (mpeg->hasID3v2Tag())
+            overlay(m, mpeg->ID3v2Tag()->properties());
+    } else {
+        m = f->properties();
+    }
+    if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(f)) {
+        if (mp4->tag() && mp4->tag()->contains(Mp4SettingsItem))
+            m["ENCODING"] = mp4->tag()->item(Mp4SettingsItem).toStringList();
     }
     if (m.contains("TOTALTRACKS")) {
         if (!m.contains("TRACKTOTAL"))
@@ -273,6 +292,23 @@ unsigned int id3v1Genre(const QString &name)
     return static_cast<unsigned int>(TagLib::ID3v1::genreIndex(ts(n)));
 }
 
+// TagLib 1.13 does not dispatch Tag::setProperties; the base one knows only seven fields.
+void setTagProperties(TagLib::Tag *tag, const TagLib::PropertyMap &m)
+{
+    if (auto *id3v2 = dynamic_cast<TagLib::ID3v2::Tag *>(tag))
+        id3v2->setProperties(m);
+    else if (auto *ape = dynamic_cast<TagLib::APE::Tag *>(tag))
+        ape->setProperties(m);
+    else if (auto *mp4 = dynamic_cast<TagLib::MP4::Tag *>(tag))
+        mp4->setProperties(m);
+    else if (auto *xiph = dynamic_cast<TagLib::Ogg::XiphComment *>(tag))
+        xiph->setProperties(m);
+    else if (auto *asf = dynamic_cast<TagLib::ASF::Tag *>(tag))
+        asf->setProperties(m);
+    else
+        tag->setProperties(m);
+}
+
 void writeProps(TagLib::File *f, Target t, const TagLib::PropertyMap &canonical)
 {
     TagLib::Tag *tag = tagOf(f, t);
@@ -301,7 +337,7 @@ void writeProps(TagLib::File *f, Target t, const TagLib::PropertyMap &canonical)
     if (t == Target::Generic)
         f->setProperties(m); // the format's own tags, however many it keeps
     else
-        tag->setProperties(m);
+        setTagProperties(tag, m);
     if (t == Target::MP4) {
         auto *mp4 = static_cast<TagLib::MP4::Tag *>(tag);
         if (settings.isEmpty())
