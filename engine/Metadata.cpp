@@ -13,6 +13,7 @@
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/oggfile.h>
@@ -82,6 +83,10 @@ const FieldKey Fields[] = {
     {"ENCODEDBY", "ENCODEDBY", &TTagRec::EncodedBy},
     {"SOFTWARESETTINGS", "ENCODING", &TTagRec::EncoderSettings},
 };
+
+// The INFO fields that TagLib's property map of a WAV file leaves out.
+const std::pair<const char *, const char *> InfoExtras[] = {{"ITCH", "ENCODEDBY"},
+                                                           {"ISFT", "ENCODING"}};
 
 // MP4 has no atom for the settings; iTunes-style free-form items carry such texts.
 const char *const Mp4SettingsItem = "----:com.apple.iTunes:ENCODING";
@@ -253,6 +258,17 @@ TagLib::PropertyMap readProps(TagLib::File *f)
             overlay(m, mpeg->APETag()->properties());
         if (mpeg->hasID3v2Tag())
             overlay(m, mpeg->ID3v2Tag()->properties());
+    } else if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(f)) {
+        if (wav->hasInfoTag()) {
+            TagLib::RIFF::Info::Tag *info = wav->InfoTag();
+            m = info->properties();
+            for (const auto &[id, key] : InfoExtras) {
+                if (!info->fieldText(id).isEmpty())
+                    m[key] = TagLib::StringList(info->fieldText(id));
+            }
+        }
+        if (wav->hasID3v2Tag())
+            overlay(m, wav->ID3v2Tag()->properties());
     } else {
         m = f->properties();
     }
@@ -344,6 +360,15 @@ void writeProps(TagLib::File *f, Target t, const TagLib::PropertyMap &canonical)
             mp4->removeItem(Mp4SettingsItem);
         else
             mp4->setItem(Mp4SettingsItem, TagLib::MP4::Item(settings));
+    }
+    if (t == Target::WavInfo) {
+        auto *info = static_cast<TagLib::RIFF::Info::Tag *>(tag);
+        for (const auto &[id, key] : InfoExtras) {
+            if (m.contains(key) && !m[key].isEmpty())
+                info->setFieldText(id, m[key].front());
+            else
+                info->removeField(id);
+        }
     }
     if (t == Target::MpegID3v1) {
         const QString genre = m.contains("GENRE") && !m["GENRE"].isEmpty()

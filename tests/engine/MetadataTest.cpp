@@ -112,7 +112,7 @@ protected:
     {
         static const QMap<QString, QStringList> codecs{
             {"mp3", {"-c:a", "libmp3lame"}}, {"m4a", {"-c:a", "aac"}},
-            {"ogg", {"-c:a", "libvorbis"}}, {"flac", {"-c:a", "flac"}},
+            {"ogg", {"-c:a", "libvorbis"}}, {"flac", {"-c:a", "flac"}}, {"wav", {"-c:a", "pcm_s16le"}},
             {"webm", {"-c:a", "libopus"}}};
         const QString path = dir.filePath(name);
         EXPECT_TRUE(makeMedia(path, 1, codecs.value(QFileInfo(name).suffix())));
@@ -144,6 +144,7 @@ TEST_F(Metadata, WriteTagsReadBackWithTagLibAndFfprobe_RealTools)
         {"a.m4a", ttAutomatic, "3/12"},
         {"a.ogg", ttAutomatic, "3"},
         {"a.flac", ttAutomatic, "3"},
+        {"a.wav", ttAutomatic, "3"},
     };
     const TTagRec rec = fullRecord();
     for (const Case &c : cases) {
@@ -153,7 +154,10 @@ TEST_F(Metadata, WriteTagsReadBackWithTagLibAndFfprobe_RealTools)
 
         TTagRec back;
         ReadTags(path, back);
-        expectSameTexts(back, rec);
+        TTagRec expected = rec;
+        if (c.kind == ttAutomatic && QFileInfo(path).suffix() == "wav")
+            expected.TrackCount.clear(); // RIFF INFO has no field for it
+        expectSameTexts(back, expected);
 
         const auto tags = probeTags(path);
         EXPECT_EQ(tags.value("artist"), rec.Artist);
