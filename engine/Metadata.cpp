@@ -24,33 +24,163 @@
 #include <algorithm>
 #include <vector>
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 // Until the program's genre table is shared: entry 0 empty, 1 Audiobook, then ID3v1 0..147.
 const char *const GenreNamesPlaceholder[150] = {"",
-    "Audiobook", "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge",
-    "Hip-Hop", "Jazz", "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae",
-    "Rock", "Techno", "Industrial", "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack",
-    "Euro-Techno", "Ambient", "Trip-Hop", "Vocal", "Jazz+Funk", "Fusion", "Trance", "Classical",
-    "Instrumental", "Acid", "House", "Game", "Sound Clip", "Gospel", "Noise", "AlternRock",
-    "Bass", "Soul", "Punk", "Space", "Meditative", "Instrumental Pop", "Instrumental Rock",
-    "Ethnic", "Gothic", "Darkwave", "Techno-Industrial", "Electronic", "Pop-Folk", "Eurodance",
-    "Dream", "Southern Rock", "Comedy", "Cult", "Gangsta", "Top 40", "Christian Rap",
-    "Pop/Funk", "Jungle", "Native American", "Cabaret", "New Wave", "Psychedelic", "Rave",
-    "Showtunes", "Trailer", "Lo-Fi", "Tribal", "Acid Punk", "Acid Jazz", "Polka", "Retro",
-    "Musical", "Rock & Roll", "Hard Rock", "Folk", "Folk-Rock", "National Folk", "Swing",
-    "Fast Fusion", "Bebob", "Latin", "Revival", "Celtic", "Bluegrass", "Avantgarde",
-    "Gothic Rock", "Progressive Rock", "Psychedelic Rock", "Symphonic Rock", "Slow Rock",
-    "Big Band", "Chorus", "Easy Listening", "Acoustic", "Humour", "Speech", "Chanson", "Opera",
-    "Chamber Music", "Sonata", "Symphony", "Booty Bass", "Primus", "Porn Groove", "Satire",
-    "Slow Jam", "Club", "Tango", "Samba", "Folklore", "Ballad", "Power Ballad", "Rhythmic Soul",
-    "Freestyle", "Duet", "Punk Rock", "Drum Solo", "A capella", "Euro-House", "Dance Hall",
-    "Goa", "Drum & Bass", "Club-House", "Hardcore", "Terror", "Indie", "BritPop", "Negerpunk",
-    "Polsk Punk", "Beat", "Christian Gangsta Rap", "Heavy Metal", "Black Metal", "Crossover",
-    "Contemporary Christian", "Christian Rock", "Merengue", "Salsa", "Trash Metal", "Anime",
-    "JPop", "SynthPop"};
+                                                "Audiobook",
+                                                "Blues",
+                                                "Classic Rock",
+                                                "Country",
+                                                "Dance",
+                                                "Disco",
+                                                "Funk",
+                                                "Grunge",
+                                                "Hip-Hop",
+                                                "Jazz",
+                                                "Metal",
+                                                "New Age",
+                                                "Oldies",
+                                                "Other",
+                                                "Pop",
+                                                "R&B",
+                                                "Rap",
+                                                "Reggae",
+                                                "Rock",
+                                                "Techno",
+                                                "Industrial",
+                                                "Alternative",
+                                                "Ska",
+                                                "Death Metal",
+                                                "Pranks",
+                                                "Soundtrack",
+                                                "Euro-Techno",
+                                                "Ambient",
+                                                "Trip-Hop",
+                                                "Vocal",
+                                                "Jazz+Funk",
+                                                "Fusion",
+                                                "Trance",
+                                                "Classical",
+                                                "Instrumental",
+                                                "Acid",
+                                                "House",
+                                                "Game",
+                                                "Sound Clip",
+                                                "Gospel",
+                                                "Noise",
+                                                "AlternRock",
+                                                "Bass",
+                                                "Soul",
+                                                "Punk",
+                                                "Space",
+                                                "Meditative",
+                                                "Instrumental Pop",
+                                                "Instrumental Rock",
+                                                "Ethnic",
+                                                "Gothic",
+                                                "Darkwave",
+                                                "Techno-Industrial",
+                                                "Electronic",
+                                                "Pop-Folk",
+                                                "Eurodance",
+                                                "Dream",
+                                                "Southern Rock",
+                                                "Comedy",
+                                                "Cult",
+                                                "Gangsta",
+                                                "Top 40",
+                                                "Christian Rap",
+                                                "Pop/Funk",
+                                                "Jungle",
+                                                "Native American",
+                                                "Cabaret",
+                                                "New Wave",
+                                                "Psychedelic",
+                                                "Rave",
+                                                "Showtunes",
+                                                "Trailer",
+                                                "Lo-Fi",
+                                                "Tribal",
+                                                "Acid Punk",
+                                                "Acid Jazz",
+                                                "Polka",
+                                                "Retro",
+                                                "Musical",
+                                                "Rock & Roll",
+                                                "Hard Rock",
+                                                "Folk",
+                                                "Folk-Rock",
+                                                "National Folk",
+                                                "Swing",
+                                                "Fast Fusion",
+                                                "Bebob",
+                                                "Latin",
+                                                "Revival",
+                                                "Celtic",
+                                                "Bluegrass",
+                                                "Avantgarde",
+                                                "Gothic Rock",
+                                                "Progressive Rock",
+                                                "Psychedelic Rock",
+                                                "Symphonic Rock",
+                                                "Slow Rock",
+                                                "Big Band",
+                                                "Chorus",
+                                                "Easy Listening",
+                                                "Acoustic",
+                                                "Humour",
+                                                "Speech",
+                                                "Chanson",
+                                                "Opera",
+                                                "Chamber Music",
+                                                "Sonata",
+                                                "Symphony",
+                                                "Booty Bass",
+                                                "Primus",
+                                                "Porn Groove",
+                                                "Satire",
+                                                "Slow Jam",
+                                                "Club",
+                                                "Tango",
+                                                "Samba",
+                                                "Folklore",
+                                                "Ballad",
+                                                "Power Ballad",
+                                                "Rhythmic Soul",
+                                                "Freestyle",
+                                                "Duet",
+                                                "Punk Rock",
+                                                "Drum Solo",
+                                                "A capella",
+                                                "Euro-House",
+                                                "Dance Hall",
+                                                "Goa",
+                                                "Drum & Bass",
+                                                "Club-House",
+                                                "Hardcore",
+                                                "Terror",
+                                                "Indie",
+                                                "BritPop",
+                                                "Negerpunk",
+                                                "Polsk Punk",
+                                                "Beat",
+                                                "Christian Gangsta Rap",
+                                                "Heavy Metal",
+                                                "Black Metal",
+                                                "Crossover",
+                                                "Contemporary Christian",
+                                                "Christian Rock",
+                                                "Merengue",
+                                                "Salsa",
+                                                "Trash Metal",
+                                                "Anime",
+                                                "JPop",
+                                                "SynthPop"};
 constexpr int FirstId3v1Genre = 2; // the table entry of ID3v1 genre 0
 
 QString genreName(int i)
@@ -86,7 +216,7 @@ const FieldKey Fields[] = {
 
 // The INFO fields that TagLib's property map of a WAV file leaves out.
 const std::pair<const char *, const char *> InfoExtras[] = {{"ITCH", "ENCODEDBY"},
-                                                           {"ISFT", "ENCODING"}};
+                                                            {"ISFT", "ENCODING"}};
 
 // MP4 has no atom for the settings; iTunes-style free-form items carry such texts.
 const char *const Mp4SettingsItem = "----:com.apple.iTunes:ENCODING";
@@ -119,10 +249,7 @@ bool fileExists(const QString &path)
 
 // An opened file; TagLib picks the format from the extension, then from the content.
 struct Opened {
-    explicit Opened(const QString &path)
-        : ref(QFile::encodeName(path).constData(), false)
-    {
-    }
+    explicit Opened(const QString &path) : ref(QFile::encodeName(path).constData(), false) {}
     TagLib::File *file() const
     {
         if (ref.isNull() || !ref.file()->isValid())
@@ -158,10 +285,14 @@ Target resolve(TagLib::File *f, TTagType kind)
     if (dynamic_cast<TagLib::MPEG::File *>(f)) {
         switch (kind) {
         case ttAutomatic:
-        case ttID3v2: return Target::MpegID3v2;
-        case ttID3v1: return Target::MpegID3v1;
-        case ttAPEv2: return Target::MpegAPE;
-        default: return Target::None;
+        case ttID3v2:
+            return Target::MpegID3v2;
+        case ttID3v1:
+            return Target::MpegID3v1;
+        case ttAPEv2:
+            return Target::MpegAPE;
+        default:
+            return Target::None;
         }
     }
     if (dynamic_cast<TagLib::MP4::File *>(f))
@@ -175,9 +306,12 @@ Target resolve(TagLib::File *f, TTagType kind)
     if (dynamic_cast<TagLib::RIFF::WAV::File *>(f)) {
         switch (kind) {
         case ttAutomatic:
-        case ttWAV: return Target::WavInfo;
-        case ttID3v2: return Target::WavID3v2;
-        default: return Target::None;
+        case ttWAV:
+            return Target::WavInfo;
+        case ttID3v2:
+            return Target::WavID3v2;
+        default:
+            return Target::None;
         }
     }
     if (dynamic_cast<TagLib::RIFF::AIFF::File *>(f))
@@ -190,18 +324,27 @@ Target resolve(TagLib::File *f, TTagType kind)
 TagLib::Tag *tagOf(TagLib::File *f, Target t)
 {
     switch (t) {
-    case Target::MpegID3v2: return static_cast<TagLib::MPEG::File *>(f)->ID3v2Tag(true);
-    case Target::MpegID3v1: return static_cast<TagLib::MPEG::File *>(f)->ID3v1Tag(true);
-    case Target::MpegAPE: return static_cast<TagLib::MPEG::File *>(f)->APETag(true);
-    case Target::MP4: return static_cast<TagLib::MP4::File *>(f)->tag();
-    case Target::FlacXiph: return static_cast<TagLib::FLAC::File *>(f)->xiphComment(true);
+    case Target::MpegID3v2:
+        return static_cast<TagLib::MPEG::File *>(f)->ID3v2Tag(true);
+    case Target::MpegID3v1:
+        return static_cast<TagLib::MPEG::File *>(f)->ID3v1Tag(true);
+    case Target::MpegAPE:
+        return static_cast<TagLib::MPEG::File *>(f)->APETag(true);
+    case Target::MP4:
+        return static_cast<TagLib::MP4::File *>(f)->tag();
+    case Target::FlacXiph:
+        return static_cast<TagLib::FLAC::File *>(f)->xiphComment(true);
     case Target::OggXiph:
     case Target::ASF:
     case Target::AiffID3v2:
-    case Target::Generic: return f->tag();
-    case Target::WavInfo: return static_cast<TagLib::RIFF::WAV::File *>(f)->InfoTag();
-    case Target::WavID3v2: return static_cast<TagLib::RIFF::WAV::File *>(f)->ID3v2Tag();
-    case Target::None: break;
+    case Target::Generic:
+        return f->tag();
+    case Target::WavInfo:
+        return static_cast<TagLib::RIFF::WAV::File *>(f)->InfoTag();
+    case Target::WavID3v2:
+        return static_cast<TagLib::RIFF::WAV::File *>(f)->ID3v2Tag();
+    case Target::None:
+        break;
     }
     return nullptr;
 }
@@ -214,20 +357,22 @@ bool saveTarget(TagLib::File *f, Target t)
     using WAV = TagLib::RIFF::WAV::File;
     switch (t) {
     case Target::MpegID3v2:
-        return static_cast<MPEG *>(f)->save(MPEG::ID3v2, TagLib::File::StripNone,
-                                            TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
+        return static_cast<MPEG *>(f)->save(MPEG::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                                            TagLib::File::DoNotDuplicate);
     case Target::MpegID3v1:
-        return static_cast<MPEG *>(f)->save(MPEG::ID3v1, TagLib::File::StripNone,
-                                            TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
+        return static_cast<MPEG *>(f)->save(MPEG::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                                            TagLib::File::DoNotDuplicate);
     case Target::MpegAPE:
-        return static_cast<MPEG *>(f)->save(MPEG::APE, TagLib::File::StripNone,
-                                            TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
+        return static_cast<MPEG *>(f)->save(MPEG::APE, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                                            TagLib::File::DoNotDuplicate);
     case Target::WavInfo:
         return static_cast<WAV *>(f)->save(WAV::Info, TagLib::File::StripNone, TagLib::ID3v2::v4);
     case Target::WavID3v2:
         return static_cast<WAV *>(f)->save(WAV::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4);
-    case Target::None: return false;
-    default: return f->save();
+    case Target::None:
+        return false;
+    default:
+        return f->save();
     }
 }
 
@@ -335,12 +480,14 @@ void writeProps(TagLib::File *f, Target t, const TagLib::PropertyMap &canonical)
     if (!xiph) {
         // Everything but Vorbis comments keeps the count with the number: "3/12".
         const QString no = m.contains("TRACKNUMBER") && !m["TRACKNUMBER"].isEmpty()
-                               ? qs(m["TRACKNUMBER"].front()) : QString();
+                               ? qs(m["TRACKNUMBER"].front())
+                               : QString();
         const QString total = m.contains("TRACKTOTAL") && !m["TRACKTOTAL"].isEmpty()
-                                  ? qs(m["TRACKTOTAL"].front()) : QString();
+                                  ? qs(m["TRACKTOTAL"].front())
+                                  : QString();
         m.erase("TRACKTOTAL");
-        const bool withTotal = !total.isEmpty() && t != Target::MpegID3v1 && t != Target::ASF
-                               && t != Target::WavInfo;
+        const bool withTotal =
+            !total.isEmpty() && t != Target::MpegID3v1 && t != Target::ASF && t != Target::WavInfo;
         if (!no.isEmpty())
             m["TRACKNUMBER"] = TagLib::StringList(ts(withTotal ? no + '/' + total : no));
     }
@@ -371,8 +518,8 @@ void writeProps(TagLib::File *f, Target t, const TagLib::PropertyMap &canonical)
         }
     }
     if (t == Target::MpegID3v1) {
-        const QString genre = m.contains("GENRE") && !m["GENRE"].isEmpty()
-                                  ? qs(m["GENRE"].front()) : QString();
+        const QString genre =
+            m.contains("GENRE") && !m["GENRE"].isEmpty() ? qs(m["GENRE"].front()) : QString();
         static_cast<TagLib::ID3v1::Tag *>(tag)->setGenreNumber(id3v1Genre(genre));
     }
 }
@@ -401,7 +548,8 @@ TagLib::ID3v2::Tag *id3v2Of(TagLib::File *f)
 
 Picture fromFlac(const TagLib::FLAC::Picture *p)
 {
-    return {qbytes(p->data()), qs(p->mimeType()), static_cast<int>(p->type()), qs(p->description())};
+    return {qbytes(p->data()), qs(p->mimeType()), static_cast<int>(p->type()),
+            qs(p->description())};
 }
 
 Pictures readPictures(TagLib::File *f)
@@ -410,16 +558,16 @@ Pictures readPictures(TagLib::File *f)
     if (auto *id3 = id3v2Of(f)) {
         for (auto *frame : id3->frameList("APIC")) {
             if (auto *p = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frame))
-                out.push_back({qbytes(p->picture()), qs(p->mimeType()),
-                               static_cast<int>(p->type()), qs(p->description())});
+                out.push_back({qbytes(p->picture()), qs(p->mimeType()), static_cast<int>(p->type()),
+                               qs(p->description())});
         }
     } else if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(f)) {
         if (mp4->tag() && mp4->tag()->contains("covr")) {
             for (const auto &c : mp4->tag()->item("covr").toCoverArtList()) {
-                const char *mime = c.format() == TagLib::MP4::CoverArt::PNG    ? "image/png"
-                                   : c.format() == TagLib::MP4::CoverArt::BMP  ? "image/bmp"
-                                   : c.format() == TagLib::MP4::CoverArt::GIF  ? "image/gif"
-                                                                               : "image/jpeg";
+                const char *mime = c.format() == TagLib::MP4::CoverArt::PNG   ? "image/png"
+                                   : c.format() == TagLib::MP4::CoverArt::BMP ? "image/bmp"
+                                   : c.format() == TagLib::MP4::CoverArt::GIF ? "image/gif"
+                                                                              : "image/jpeg";
                 out.push_back({qbytes(c.data()), mime, 3, {}});
             }
         }
@@ -516,7 +664,8 @@ void writePictures(TagLib::File *f, Target t, const Pictures &pics)
         }
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -583,13 +732,22 @@ bool stripTarget(TagLib::File *f, Target t)
 {
     using MPEG = TagLib::MPEG::File;
     switch (t) {
-    case Target::MpegID3v2: return static_cast<MPEG *>(f)->strip(MPEG::ID3v2);
-    case Target::MpegID3v1: return static_cast<MPEG *>(f)->strip(MPEG::ID3v1);
-    case Target::MpegAPE: return static_cast<MPEG *>(f)->strip(MPEG::APE);
-    case Target::WavID3v2: static_cast<TagLib::RIFF::WAV::File *>(f)->strip(TagLib::RIFF::WAV::File::ID3v2); return true;
-    case Target::WavInfo: static_cast<TagLib::RIFF::WAV::File *>(f)->strip(TagLib::RIFF::WAV::File::Info); return true;
-    case Target::None: return false;
-    default: return stripAll(f); // the format has one tag kind
+    case Target::MpegID3v2:
+        return static_cast<MPEG *>(f)->strip(MPEG::ID3v2);
+    case Target::MpegID3v1:
+        return static_cast<MPEG *>(f)->strip(MPEG::ID3v1);
+    case Target::MpegAPE:
+        return static_cast<MPEG *>(f)->strip(MPEG::APE);
+    case Target::WavID3v2:
+        static_cast<TagLib::RIFF::WAV::File *>(f)->strip(TagLib::RIFF::WAV::File::ID3v2);
+        return true;
+    case Target::WavInfo:
+        static_cast<TagLib::RIFF::WAV::File *>(f)->strip(TagLib::RIFF::WAV::File::Info);
+        return true;
+    case Target::None:
+        return false;
+    default:
+        return stripAll(f); // the format has one tag kind
     }
 }
 
@@ -642,7 +800,8 @@ void ReadCovers(const QString &fileName, TTagRec &rec)
     const Opened o(fileName);
     if (TagLib::File *f = o.file()) {
         Pictures pics = readPictures(f);
-        std::stable_partition(pics.begin(), pics.end(), [](const Picture &p) { return p.type == 3; });
+        std::stable_partition(pics.begin(), pics.end(),
+                              [](const Picture &p) { return p.type == 3; });
         for (const auto &p : pics) {
             if (p.mime == "image/jpeg" && rec.CoverJpg.isEmpty())
                 rec.CoverJpg = p.data;
@@ -720,11 +879,12 @@ bool WriteTags(const QString &fileName, const TTagRec &rec, TTagType kind)
     return saveTarget(f, t);
 }
 
-bool AddTag(const QString &SrcFile, const QString &Mp3File, const TTagRow &row,
-            const TTagPanel &panel)
+bool AddTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowIndex,
+            const IFileRows &rows, const TTagPanel &panel)
 {
     TTagRec rec;
-    const bool chapter = row.Valid && row.Chapter;
+    const bool valid = rows.IsValidRowIndex(RowIndex);
+    const bool chapter = rows.IsChapterRow(RowIndex);
 
     rec.Artist = panel.Artist;
     rec.Album = panel.Album;
@@ -733,7 +893,7 @@ bool AddTag(const QString &SrcFile, const QString &Mp3File, const TTagRow &row,
     if (at >= 0)
         rec.Title.replace(at, 11, QFileInfo(SrcFile).completeBaseName());
     if (chapter && rec.Title.isEmpty())
-        rec.Title = row.ChapterTitle;
+        rec.Title = rows.Row(RowIndex).ChapterTitle;
 
     rec.Genre = panel.Genre;
     rec.Year = panel.Year;
@@ -742,15 +902,15 @@ bool AddTag(const QString &SrcFile, const QString &Mp3File, const TTagRow &row,
     rec.TrackCount = panel.TrackCount;
 
     if (panel.AutoNumbering) {
-        if (!row.Valid) {
+        if (!valid) {
             rec.TrackNo.clear();
             rec.TrackCount.clear();
-        } else if (row.Chapter) {
-            rec.TrackNo = row.ChapterNo;
+        } else if (chapter) {
+            rec.TrackNo = QString::number(rows.Row(RowIndex).ChapterNo);
             rec.TrackCount.clear();
         } else {
-            rec.TrackNo = QString::number(row.RowIndex + 1);
-            rec.TrackCount = QString::number(row.RowCount);
+            rec.TrackNo = QString::number(RowIndex + 1);
+            rec.TrackCount = QString::number(rows.RowCount());
         }
     }
 
@@ -762,31 +922,39 @@ bool AddTag(const QString &SrcFile, const QString &Mp3File, const TTagRow &row,
     if (QFileInfo(Mp3File.trimmed()).suffix().toUpper() != QLatin1String("MP3"))
         return WriteTags(Mp3File, rec, ttAutomatic);
     switch (panel.MP3TagsToWrite) {
-    case 1: return WriteTags(Mp3File, rec, ttID3v2);
-    case 2: return WriteTags(Mp3File, rec, ttID3v1);
-    default: return WriteTags(Mp3File, rec, ttID3v1) && WriteTags(Mp3File, rec, ttID3v2);
+    case 1:
+        return WriteTags(Mp3File, rec, ttID3v2);
+    case 2:
+        return WriteTags(Mp3File, rec, ttID3v1);
+    default:
+        return WriteTags(Mp3File, rec, ttID3v1) && WriteTags(Mp3File, rec, ttID3v2);
     }
 }
 
-void ApplyOutputTags(const QString &inputFile, const QString &outputFile, const TTagRow &row,
-                     const TTagPanel &panel)
+void ApplyOutputTags(const QString &inputFile, const QString &outputFile, std::int32_t RowIndex,
+                     const IFileRows &rows, const TTagPanel &panel)
 {
     const bool mp3 = QFileInfo(outputFile.trimmed()).suffix().toUpper() == QLatin1String("MP3");
     switch (panel.TagSettings) {
-    case 0: CopyTags(inputFile, outputFile, ttAutomatic); break;
+    case 0:
+        CopyTags(inputFile, outputFile, ttAutomatic);
+        break;
     case 1: {
         const int choice = mp3 ? panel.MP3TagsToWrite : 0;
         const TTagType kind = choice == 1 ? ttID3v2 : choice == 2 ? ttID3v1 : ttAutomatic;
         CopyTags(inputFile, outputFile, kind);
-        AddTag(inputFile, outputFile, row, panel);
+        AddTag(inputFile, outputFile, RowIndex, rows, panel);
         if (choice == 1)
             RemoveTags(outputFile, ttID3v1);
         else if (choice == 2)
             RemoveTags(outputFile, ttID3v2);
         break;
     }
-    case 2: RemoveTags(outputFile, ttAutomatic); break;
-    default: break;
+    case 2:
+        RemoveTags(outputFile, ttAutomatic);
+        break;
+    default:
+        break;
     }
 }
 

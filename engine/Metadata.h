@@ -1,12 +1,14 @@
 #pragma once
 // Tags of the output files: reading, copying, writing and removing them through TagLib, the
 // tag handling of a converted row, and the tag clipboard of the metadata panel.
+#include "engine/FileRows.h"
 #include "engine/Types.h"
 
 #include <QString>
 #include <cstdint>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // The tag kinds, in the order the settings know them. The program uses ttAutomatic (the
 // file format's own tag), ttID3v1 and ttID3v2; the format kinds are accepted for files of
@@ -31,28 +33,18 @@ inline constexpr const char *TagCopyMarker = "<@COPY>";
 
 // The values of the main window's metadata panel.
 struct TTagPanel {
-    QString Artist;     // edTagArtist
-    QString Album;      // edTagAlbum
-    QString Title;      // edTagTitle, may hold "<FILE_NAME>"
-    QString Genre;      // cbTagGenres (free text)
-    QString Year;       // cbTagYear
-    QString Comment;    // meTagComment
-    QString TrackNo;    // edTagTrackNo
-    QString TrackCount; // edTagTrackNo2
-    bool AutoNumbering = false;  // chTagAutoNumbering
-    bool AddEncoderInfo = false; // chTagAddEncoderInfo
+    QString Artist;                  // edTagArtist
+    QString Album;                   // edTagAlbum
+    QString Title;                   // edTagTitle, may hold "<FILE_NAME>"
+    QString Genre;                   // cbTagGenres (free text)
+    QString Year;                    // cbTagYear
+    QString Comment;                 // meTagComment
+    QString TrackNo;                 // edTagTrackNo
+    QString TrackCount;              // edTagTrackNo2
+    bool AutoNumbering = false;      // chTagAutoNumbering
+    bool AddEncoderInfo = false;     // chTagAddEncoderInfo
     std::int32_t TagSettings = 0;    // cbTagSettings: 0 copy from source, 1 custom, 2 none
     std::int32_t MP3TagsToWrite = 0; // cbMP3TagsToWrite: 0 ID3v1 & ID3v2, 1 ID3v2, 2 ID3v1
-};
-
-// What the tag writer needs of the grid row being converted.
-struct TTagRow {
-    std::int32_t RowIndex = -1;
-    bool Valid = false;   // IsValidRowIndex
-    bool Chapter = false; // IsChapterRow
-    QString ChapterNo;    // colChapterNo
-    QString ChapterTitle; // colChapterTitle
-    std::int32_t RowCount = 0; // all rows of the grid, checked or not
 };
 
 // The program's name in the encoder information, and the address after it.
@@ -76,15 +68,15 @@ bool RemoveTags(const QString &fileName, TTagType kind);
 // the pictures of that tag.
 bool WriteTags(const QString &fileName, const TTagRec &rec, TTagType kind);
 
-// Builds the tag record from the panel for one row and writes it into the output.
-bool AddTag(const QString &SrcFile, const QString &Mp3File, const TTagRow &row,
-            const TTagPanel &panel);
+// Builds the tag record from the panel for grid row RowIndex and writes it into the output.
+bool AddTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowIndex,
+            const IFileRows &rows, const TTagPanel &panel);
 
 // The tag handling of a row converted with exit code 0, for MP3 and copied-stream outputs
 // (WAV outputs get none): copy, write or remove as the panel says. The MP3 tag choice applies
 // to .mp3 outputs; any other output gets its format's own tag. Results are not checked.
-void ApplyOutputTags(const QString &inputFile, const QString &outputFile, const TTagRow &row,
-                     const TTagPanel &panel);
+void ApplyOutputTags(const QString &inputFile, const QString &outputFile, std::int32_t RowIndex,
+                     const IFileRows &rows, const TTagPanel &panel);
 
 // --- Tag clipboard ---------------------------------------------------------------------------
 

@@ -20,7 +20,8 @@ static void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace {
+namespace
+{
 
 TTagRec fullRecord()
 {
@@ -89,16 +90,39 @@ Id3State id3State(const QString &path)
     return s;
 }
 
+// A grid of plain rows.
+struct Rows : IFileRows {
+    std::vector<TFileRow> rows;
+    int RowCount() const override { return static_cast<int>(rows.size()); }
+    const TFileRow &Row(int index) const override { return rows[static_cast<size_t>(index)]; }
+    void SetStatus(int index, const QString &status) override
+    {
+        rows[static_cast<size_t>(index)].Status = status;
+    }
+};
+
+// Twelve rows; row 4 is chapter 5 "Chapter Five" of row 3.
+Rows twelveRows()
+{
+    Rows g;
+    g.rows.resize(12);
+    g.rows[4].FileType = 1;
+    g.rows[4].ChapterNo = 5;
+    g.rows[4].ChapterTitle = "Chapter Five";
+    return g;
+}
+
 int probeVideoStreams(const QString &path)
 {
-    return runFfprobe({"-select_streams", "v", "-show_entries", "stream=index", "-of", "csv=p=0",
-                       path})
+    return runFfprobe(
+               {"-select_streams", "v", "-show_entries", "stream=index", "-of", "csv=p=0", path})
         .split('\n', Qt::SkipEmptyParts)
         .size();
 }
 
-class Metadata : public ::testing::Test {
-protected:
+class Metadata : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -112,8 +136,8 @@ protected:
     {
         static const QMap<QString, QStringList> codecs{
             {"mp3", {"-c:a", "libmp3lame"}}, {"m4a", {"-c:a", "aac"}},
-            {"ogg", {"-c:a", "libvorbis"}}, {"flac", {"-c:a", "flac"}}, {"wav", {"-c:a", "pcm_s16le"}},
-            {"webm", {"-c:a", "libopus"}}};
+            {"ogg", {"-c:a", "libvorbis"}},  {"flac", {"-c:a", "flac"}},
+            {"wav", {"-c:a", "pcm_s16le"}},  {"webm", {"-c:a", "libopus"}}};
         const QString path = dir.filePath(name);
         EXPECT_TRUE(makeMedia(path, 1, codecs.value(QFileInfo(name).suffix())));
         return path;
@@ -140,11 +164,8 @@ TEST_F(Metadata, WriteTagsReadBackWithTagLibAndFfprobe_RealTools)
         const char *track; // as ffprobe shows it
     };
     const Case cases[] = {
-        {"a.mp3", ttID3v2, "3/12"},
-        {"a.m4a", ttAutomatic, "3/12"},
-        {"a.ogg", ttAutomatic, "3"},
-        {"a.flac", ttAutomatic, "3"},
-        {"a.wav", ttAutomatic, "3"},
+        {"a.mp3", ttID3v2, "3/12"},   {"a.m4a", ttAutomatic, "3/12"}, {"a.ogg", ttAutomatic, "3"},
+        {"a.flac", ttAutomatic, "3"}, {"a.wav", ttAutomatic, "3"},
     };
     const TTagRec rec = fullRecord();
     for (const Case &c : cases) {
@@ -203,7 +224,10 @@ TEST_F(Metadata, Mp3KindsKeepEachOtherAndId3v1UsesTheGenreTable_RealTools)
     const struct {
         const char *genre;
         unsigned number;
-    } genres[] = {{"Blues", 0}, {"negerpunk", 133}, {"SynthPop", 147}, {"Audiobook", 183},
+    } genres[] = {{"Blues", 0},
+                  {"negerpunk", 133},
+                  {"SynthPop", 147},
+                  {"Audiobook", 183},
                   {"No such genre", 255}};
     for (const auto &g : genres) {
         SCOPED_TRACE(g.genre);
@@ -375,13 +399,12 @@ TEST_F(Metadata, AddTagBuildsTheRecordFromThePanel_RealTools)
 
     struct Case {
         const char *what;
-        TTagRow row;
+        int row;
         bool autoNumbering;
         const char *title, *trackNo, *trackCount;
     };
-    TTagRow plain{2, true, false, {}, {}, 12};
-    TTagRow chapter{4, true, true, "5", "Chapter Five", 12};
-    TTagRow invalid{-1, false, false, {}, {}, 12};
+    const Rows grid = twelveRows();
+    const int plain = 2, chapter = 4, invalid = 12;
     const Case cases[] = {
         {"panel numbers", plain, false, "Song (live) <FILE_NAME>", "7", "9"},
         {"third of twelve", plain, true, "Song (live) <FILE_NAME>", "3", "12"},
@@ -392,7 +415,7 @@ TEST_F(Metadata, AddTagBuildsTheRecordFromThePanel_RealTools)
         SCOPED_TRACE(c.what);
         const QString out = media("out.mp3");
         panel.AutoNumbering = c.autoNumbering;
-        ASSERT_TRUE(AddTag("/media/x/Song.webm", out, c.row, panel));
+        ASSERT_TRUE(AddTag("/media/x/Song.webm", out, c.row, grid, panel));
         TTagRec back;
         ReadTags(out, back);
         EXPECT_EQ(back.Title, c.title);
@@ -409,7 +432,7 @@ TEST_F(Metadata, AddTagBuildsTheRecordFromThePanel_RealTools)
     panel.AddEncoderInfo = true;
     panel.MP3TagsToWrite = 1;
     const QString out = media("chapter.mp3");
-    ASSERT_TRUE(AddTag("/media/x/Song.webm", out, chapter, panel));
+    ASSERT_TRUE(AddTag("/media/x/Song.webm", out, chapter, grid, panel));
     TTagRec back;
     ReadTags(out, back);
     EXPECT_EQ(back.Title, "Chapter Five");
@@ -421,7 +444,7 @@ TEST_F(Metadata, AddTagBuildsTheRecordFromThePanel_RealTools)
     // Not an MP3: the format's own tag, whatever the MP3 choice.
     panel.MP3TagsToWrite = 2;
     const QString m4a = media("out.m4a");
-    ASSERT_TRUE(AddTag("/media/x/Song.webm", m4a, chapter, panel));
+    ASSERT_TRUE(AddTag("/media/x/Song.webm", m4a, chapter, grid, panel));
     EXPECT_EQ(probeTags(m4a).value("title"), "Chapter Five");
     EXPECT_EQ(probeTags(m4a).value("encoding"), EncodingParams.ParamsAudio);
 }
@@ -433,13 +456,14 @@ TEST_F(Metadata, ApplyOutputTagsFollowsThePanel_RealTools)
     TTagRec srcTags = fullRecord();
     srcTags.Album = "Source Album";
     ASSERT_TRUE(WriteTags(src, srcTags, ttAutomatic));
-    TTagRow row{0, true, false, {}, {}, 1};
+    Rows grid;
+    grid.rows.resize(1);
 
     struct Case {
         const char *out;
         int settings, mp3Choice;
-        bool v1, v2;           // for MP3 outputs
-        const char *title;     // empty: no tags at all
+        bool v1, v2;       // for MP3 outputs
+        const char *title; // empty: no tags at all
     };
     const Case cases[] = {
         {"c0.mp3", 0, 0, false, true, "Żółw (live)"},
@@ -459,7 +483,7 @@ TEST_F(Metadata, ApplyOutputTagsFollowsThePanel_RealTools)
         panel.Album = TagCopyMarker;
         panel.TagSettings = c.settings;
         panel.MP3TagsToWrite = c.mp3Choice;
-        ApplyOutputTags(src, out, row, panel);
+        ApplyOutputTags(src, out, 0, grid, panel);
 
         TTagRec back;
         ReadTags(out, back);
@@ -500,8 +524,8 @@ TEST_F(Metadata, ClipboardCopiesPastesAndClearsThePanelTexts)
     EXPECT_TRUE(TagClipboard.CoverJpg.isEmpty());
 
     ClearTagPanel(panel);
-    for (const QString *s : {&panel.Artist, &panel.Album, &panel.Title, &panel.Genre,
-                             &panel.Year, &panel.Comment, &panel.TrackNo, &panel.TrackCount})
+    for (const QString *s : {&panel.Artist, &panel.Album, &panel.Title, &panel.Genre, &panel.Year,
+                             &panel.Comment, &panel.TrackNo, &panel.TrackCount})
         EXPECT_TRUE(s->isEmpty());
     EXPECT_TRUE(panel.AutoNumbering) << "only the texts are cleared";
     EXPECT_EQ(panel.TagSettings, 1);
