@@ -1,0 +1,543 @@
+#include "engine/CommandLines.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace kelvara {
+
+namespace {
+
+const QString Q = QStringLiteral("\"");
+const QString ProgramTitle = QStringLiteral("Kelvara");
+
+// Whole seconds, a point and three digits of milliseconds; the seconds padded to width.
+// Plain decimal, whatever the locale.
+QString msToSecStr(std::int32_t ms, int secondsWidth)
+{
+    const std::int64_t v = std::llabs(std::int64_t(ms));
+    return (ms < 0 ? QStringLiteral("-") : QString()) +
+           QString::number(v / 1000).rightJustified(secondsWidth, u'0') + u'.' +
+           QString::number(v % 1000).rightJustified(3, u'0');
+}
+QString ss(std::int32_t ms) { return msToSecStr(ms, 0); }
+QString ss4(std::int32_t ms) { return msToSecStr(ms, 4); }
+
+// The volume as a factor with two decimals and a point (150 gives 1.50).
+QString volumeToFactorStr(std::int32_t volume)
+{
+    const std::int64_t v = std::llabs(std::int64_t(volume));
+    return (volume < 0 ? QStringLiteral("-") : QString()) + QString::number(v / 100) + u'.' +
+           QString::number(v % 100).rightJustified(2, u'0');
+}
+
+// The extension of a copied stream of codec, or def.
+QString codecToExt(const QString &codec, const QString &def)
+{
+    const QString c = codec.trimmed().toLower();
+    if (c == u"pcm_s16be")
+        return QStringLiteral("aiff");
+    if (c.contains(u"pcm_s") || c.contains(u"pcm_u"))
+        return QStringLiteral("wav");
+    if (c.contains(u"mp3"))
+        return QStringLiteral("mp3");
+    if (c.contains(u"truehd"))
+        return QStringLiteral("thd");
+    if (c == u"liba52" || c == u"ac3" || c.contains(u"ac-3"))
+        return QStringLiteral("ac3");
+    if (c.contains(u"wmav") || c.contains(u"wma"))
+        return QStringLiteral("wma");
+    if (c == u"mpeg4aac" || c == u"aac" || c == u"libfaad" || c == u"libfaac" ||
+        c == u"libfdk_aac" || c == u"mp4a")
+        return QStringLiteral("m4a");
+    if (c == u"mp2")
+        return QStringLiteral("mp2");
+    if (c == u"mp1")
+        return QStringLiteral("mpa");
+    if (c == u"flac")
+        return QStringLiteral("flac");
+    if (c == u"vorbis")
+        return QStringLiteral("ogg");
+    if (c == u"alac")
+        return QStringLiteral("m4a");
+    if (c.startsWith(u"dts"))
+        return QStringLiteral("dts");
+    if (c.startsWith(u"amr"))
+        return QStringLiteral("amr");
+    if (c.startsWith(u"pcm"))
+        return QStringLiteral("wav");
+    if (c == u"wavpack")
+        return QStringLiteral("wv");
+    return def;
+}
+
+// The automatic bit rate rounded up to the MP3 ladder.
+int roundUpToStdBitrate(int bitrate, int def, int min, int max)
+{
+    if (bitrate < min)
+        return min;
+    if (bitrate > max)
+        return max;
+    static constexpr int ladder[] = {32,  40,  48,  56,  64,  80,  96,  112,  128,  160,  192,
+                                     224, 256, 320, 384, 448, 512, 576, 640,  704,  768,  832,
+                                     896, 960, 1024, 1088, 1152, 1216, 1280, 1344, 1408, 1472};
+    int r = def;
+    for (int step : ladder)
+        if (step >= bitrate) {
+            r = step;
+            break;
+        }
+    static constexpr int near[][2] = {{128, 130}, {160, 170}, {192, 200}, {224, 230}, {256, 266}};
+    for (const auto &n : near)
+        if (bitrate >= n[0] && bitrate <= n[1])
+            return n[0];
+    return r;
+}
+
+// Splits a text that holds no double quote: blanks and tabs separate arguments.
+QStringList splitPlain(const QString &text)
+{
+    QStringList out;
+    QString cur;
+    bool inArg = false;
+    for (QChar ch : text) {
+        if (ch == u' ' || ch == u'\t') {
+            if (inArg)
+                out += cur;
+            cur.clear();
+            inArg = false;
+        } else {
+            cur += ch;
+            inArg = true;
+        }
+    }
+    if (inArg)
+        out += cur;
+    return out;
+}
+
+// A track item k reads audio stream k - 1; a missing record reads as empty.
+const TAudioStreamInfo &audioStream(const TVideoFileInfo &info, int index)
+{
+    static const TAudioStreamInfo none;
+    if (index < 0 || index >= int(info.AudioStreams.size()))
+        return none;
+    return info.AudioStreams[std::size_t(index)];
+}
+
+// A text that is an integer in plain decimal; nullopt for anything else.
+std::optional<std::int32_t> toInt(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+bool isAuto(const TMainSettings &s, const QString &text)
+{
+    return text.trimmed().toUpper() == s.AutoWord.toUpper();
+}
+
+std::int32_t roundedVolume(const TMainSettings &s)
+{
+    return std::int32_t(std::nearbyint(s.Volume));
+}
+
+QString fileNameOnly(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// Position just behind the quoted input name of a one-pass text (its prefix holds no quote),
+// or 0 when there is none.
+qsizetype behindInputName(const QString &onePass, const QString &fIn)
+{
+    const qsizetype open = onePass.indexOf(Q);
+    if (open < 0 || onePass.mid(open, fIn.size() + 2) != Q + fIn + Q)
+        return 0;
+    return open + fIn.size() + 2;
+}
+
+} // namespace
+
+QString GetAudioCodecStr(const TMainSettings &s)
+{
+    switch (s.OutputFormat) {
+    case ofMP3:
+        return QStringLiteral("libmp3lame");
+    case ofExtract:
+        return QStringLiteral("copy");
+    default:
+        return {};
+    }
+}
+
+QString GetExt(const TMainSettings &s, const TVideoFileInfo &info, bool bIncludeDot,
+               const QString &Codec)
+{
+    Q_UNUSED(Codec);
+    QString ext = s.OutputFormat == ofMP3 ? QStringLiteral("mp3") : QStringLiteral("wav");
+    if (s.OutputFormat == ofExtract) {
+        const TAudioStreamInfo &a = audioStream(info, std::max(s.AudioTrack, 1) - 1);
+        const QString codec = a.CodecFF.isEmpty() ? a.Codec : a.CodecFF;
+        ext = codecToExt(codec, QStringLiteral("UNSUPPORTED"));
+        if (ext == u"UNSUPPORTED")
+            ext = QStringLiteral("WAV");
+    }
+    return bIncludeDot ? u'.' + ext : ext;
+}
+
+QString GetMapParams(const TMainSettings &s, const TVideoFileInfo &info, QStringList *args)
+{
+    const int k = s.AudioTrack;
+    QString r;
+    if (k > 0 && k <= int(info.NumberOfAudioStreams))
+        r = QStringLiteral("-map 0:") + QString::number(audioStream(info, k - 1).StreamIndex);
+    if (args)
+        *args = splitPlain(r);
+    return r;
+}
+
+QString GetAudioParamsStr(TEncodingParams &ep, const TMainSettings &s, const TVideoFileInfo &info,
+                          bool ShowErrors, const TCmdLineWarningSink &warn, QStringList *args)
+{
+    const bool mp3 = s.OutputFormat == ofMP3;
+    QString t;
+    ep.AudioCodec = GetAudioCodecStr(s);
+    ep.MP3BitrateMode = s.BitrateMode == 0 ? bmCbr : s.BitrateMode == 1 ? bmAbr : bmPreset;
+    ep.AudioBitrate = -1;
+    ep.LamePreset = -1;
+    int rejected = 0;
+    const bool rateMode = ep.MP3BitrateMode == bmCbr || ep.MP3BitrateMode == bmAbr;
+
+    if (mp3 && rateMode) {
+        if (isAuto(s, s.AudioBitrate)) {
+            int br = audioStream(info, std::max(s.AudioTrack - 1, 0)).Bitrate;
+            if (br < 1)
+                br = 128;
+            if (ep.MP3BitrateMode == bmCbr)
+                br = roundUpToStdBitrate(br, 64, 64, 320);
+            ep.AudioBitrate = br;
+        } else if (const auto v = toInt(s.AudioBitrate)) {
+            ep.AudioBitrate = *v;
+        } else {
+            ++rejected;
+            if (ShowErrors && warn)
+                warn(TCmdLineWarning::AudioBitrateMustBeInteger, s.AudioBitrate);
+        }
+    }
+
+    ep.AudioSampling = -1;
+    if (!isAuto(s, s.AudioSampling)) {
+        if (const auto v = toInt(s.AudioSampling)) {
+            ep.AudioSampling = *v;
+        } else {
+            ++rejected;
+            if (ShowErrors && warn)
+                warn(TCmdLineWarning::AudioSamplingMustBeInteger, s.AudioSampling);
+        }
+    }
+
+    ep.AudioChannels = -1;
+    if (!isAuto(s, s.AudioChannels)) {
+        const QString first = s.AudioChannels.section(u' ', 0, 0);
+        if (const auto v = toInt(first); v && !first.isEmpty())
+            ep.AudioChannels = *v;
+    }
+
+    if (mp3) {
+        if (s.StereoMode > 0 && s.AudioChannelsIndex != 1) {
+            if (s.StereoMode == 1)
+                t += QStringLiteral(" -joint_stereo 0");
+            else if (s.StereoMode == 2)
+                t += QStringLiteral(" -joint_stereo 1");
+        }
+        if (s.AlgoQuality > 0)
+            t += QStringLiteral(" -compression_level ") + QString::number(s.AlgoQuality - 1);
+        if (s.Lowpass)
+            t += QStringLiteral(" -cutoff ") + QString::number(s.LowpassFreq);
+    }
+
+    ep.AudioVolume = roundedVolume(s);
+
+    if (ep.AudioBitrate > 0 && rateMode) {
+        t += QStringLiteral(" -b:a ") + QString::number(ep.AudioBitrate) + u'k';
+        if (ep.MP3BitrateMode == bmAbr)
+            t += QStringLiteral(" -abr 1");
+    }
+    if (mp3 && ep.MP3BitrateMode == bmPreset) {
+        if (s.Preset == 0)
+            t += QStringLiteral(" -b:a 320k");
+        else if (s.Preset > 0)
+            t += QStringLiteral(" -q:a ") + QString::number(s.Preset - 1);
+    }
+    if (ep.AudioSampling > 0)
+        t += QStringLiteral(" -ar ") + QString::number(ep.AudioSampling);
+    if (ep.AudioChannels > 0)
+        t += QStringLiteral(" -ac ") + QString::number(ep.AudioChannels);
+    if (ep.AudioVolume != 100)
+        t += QStringLiteral(" -af volume=") + volumeToFactorStr(ep.AudioVolume);
+
+    if (!ep.AudioCodec.isEmpty())
+        t = QStringLiteral("-c:a ") + ep.AudioCodec + t;
+    t.remove(Q);
+
+    if (ep.AudioCodec == u"copy") {
+        t = QStringLiteral("-c:a copy");
+    } else if (rejected > 0) {
+        if (args)
+            *args = QStringList{ParamsErrorMarker};
+        return ParamsErrorMarker;
+    }
+    if (s.AudioTrack > 0)
+        t += u' ' + GetMapParams(s, info);
+    const QString r = (QStringLiteral("-vn -sn ") + t).trimmed();
+    if (args)
+        *args = splitPlain(r);
+    return r;
+}
+
+QString GetAdditionalParamsStr(TEncodingParams &ep, const TMainSettings &s, bool ShowErrors,
+                               const TCmdRow *row, QStringList *args)
+{
+    Q_UNUSED(ShowErrors);
+    QString r;
+    if (row && row->IsChapter) {
+        // A chapter without a proper range must not convert with the previous row's range.
+        ep.StartOffsetMs = -1;
+        ep.EndOffsetMs = -1;
+        ep.DurationMs = -1;
+        if (ChapterRangeValid(*row)) {
+            ep.StartOffsetMs = row->ChapterStartMs;
+            ep.EndOffsetMs = row->ChapterEndMs;
+            ep.DurationMs = row->ChapterEndMs - row->ChapterStartMs;
+        }
+    } else {
+        ep.DurationMs = -1;
+        ep.StartOffsetMs = -1;
+        if (s.TimeStart) {
+            const std::int32_t start = TimeStartMsOf(s);
+            if (start > 0)
+                ep.StartOffsetMs = start;
+        }
+        ep.EndOffsetMs = -1;
+        if (s.TimeEnd) {
+            ep.EndOffsetMs = TimeEndMsOf(s);
+            if (ep.StartOffsetMs > 0 && ep.EndOffsetMs < ep.StartOffsetMs)
+                ep.EndOffsetMs = 0;
+            // Without a start (-1) the duration is the end itself.
+            std::int64_t d = std::int64_t(ep.EndOffsetMs) - ep.StartOffsetMs;
+            if (ep.StartOffsetMs == -1)
+                d -= 1;
+            ep.DurationMs = d < 0 ? 0 : std::int32_t(d);
+        }
+    }
+    if (ep.DurationMs >= 0)
+        r = QStringLiteral(" -t ") + ss(ep.DurationMs);
+    r = r.trimmed();
+    if (args)
+        *args = splitPlain(r);
+    return r;
+}
+
+QString GetFFplayParamsStr(TEncodingParams &ep, const TMainSettings &s)
+{
+    QString opts;
+    if (ep.StartOffsetMs > 0)
+        opts += QStringLiteral("-ss ") + ss4(ep.StartOffsetMs) + u' ';
+    if (ep.DurationMs > 0)
+        opts += QStringLiteral(" -t ") + ss4(ep.DurationMs);
+    if (s.Volume != 100)
+        opts += QStringLiteral(" -af volume=") + volumeToFactorStr(roundedVolume(s)) + u' ';
+    const QString mid = u' ' + opts + QStringLiteral(" -sn -window_title ");
+    const QString title =
+        ProgramTitle + QStringLiteral(" - ") + fileNameOnly(ep.fIn) + QStringLiteral(" - Press Q to exit!");
+
+    ep.ArgsFFplay = QStringList{QStringLiteral("-i"), ep.fIn} + splitPlain(mid) + QStringList{title};
+    return QStringLiteral(" -i ") + Q + ep.fIn + Q + mid + Q + title + Q;
+}
+
+QString GetPreviewParams_Encoding(TEncodingParams &ep)
+{
+    QString r;
+    if (ep.StartOffsetQuickMs > 0)
+        r += QStringLiteral("-ss ") + ss4(ep.StartOffsetQuickMs) + u' ';
+    r += QStringLiteral(" -i ") + Q + ep.fIn + Q + u' ';
+    if (ep.StartOffsetSlowMs > 0)
+        r += QStringLiteral("-ss ") + ss4(ep.StartOffsetSlowMs) + u' ';
+    r += u' ' + ep.ParamsAudio + u' ' + ep.ParamsAdditional + QStringLiteral(" - | ") + Q + ep.ffplay +
+         Q + QStringLiteral(" -i - -window_title ") + Q + ProgramTitle +
+         QStringLiteral(" - Conversion Preview - Press Q to exit!") + Q;
+    return r;
+}
+
+void GetEncodingParams(TEncodingParams &ep, const TMainSettings &s, const TVideoFileInfo &info,
+                       bool ShowErrors, const TCmdRow *row, const TCmdLineEnv &env)
+{
+    ep.DisableSubtitles = true;
+    ep.ffmpeg = env.FFmpegExe ? env.FFmpegExe() : QString();
+    ep.ffplay = env.FFplayExe ? env.FFplayExe() : QString();
+
+    QString quick, slow;
+    ep.StartOffsetQuickMs = -1;
+    ep.StartOffsetSlowMs = -1;
+
+    QStringList audioArgs, additionalArgs;
+    ep.ParamsAudio = GetAudioParamsStr(ep, s, info, ShowErrors, env.Warn, &audioArgs);
+    ep.ParamsAdditional = GetAdditionalParamsStr(ep, s, ShowErrors, row, &additionalArgs);
+
+    // Seek quickly to 40 s before the start, then exactly for the rest.
+    if (ep.StartOffsetMs > 0) {
+        ep.StartOffsetQuickMs = ep.StartOffsetMs - 40000;
+        if (ep.StartOffsetQuickMs <= 0) {
+            slow = QStringLiteral("-ss ") + ss(ep.StartOffsetMs) + u' ';
+            ep.StartOffsetSlowMs = ep.StartOffsetMs;
+        } else {
+            quick = QStringLiteral("-ss ") + ss(ep.StartOffsetMs - 40000);
+            ep.StartOffsetSlowMs = 40000;
+            slow = QStringLiteral("-ss ") + ss(40000) + u' ';
+        }
+    }
+
+    // The player gets the whole file's length; the encoder's options are built already.
+    if (ep.StartOffsetMs <= 0 && ep.EndOffsetMs <= 0)
+        ep.DurationMs = std::int32_t(std::min<std::int64_t>(std::int64_t(info.Seconds) * 1000,
+                                                            INT32_MAX));
+
+    ep.ParamsFFplay = GetFFplayParamsStr(ep, s);
+    ep.ParamsPreviewEncoding = GetPreviewParams_Encoding(ep);
+    ep.ParamsALL = ep.ParamsAudio + u' ' + ep.ParamsAdditional;
+
+    const QString head = QStringLiteral("-y ") + quick + QStringLiteral(" -i ");
+    ep.Params_OnePass = head + Q + ep.fIn + Q + u' ' + slow + ep.ParamsAudio + u' ' +
+                        ep.ParamsAdditional + u' ' + Q + ep.fOut + Q;
+    ep.Args_OnePass = splitPlain(head) + QStringList{ep.fIn} + splitPlain(slow) + audioArgs +
+                      additionalArgs + QStringList{ep.fOut};
+}
+
+bool ApplyWavDecodeRule(TEncodingParams &ep, const TMainSettings &s, const QString &extWithDot)
+{
+    if (s.OutputFormat != ofExtract || extWithDot != u".WAV")
+        return false;
+    static const QString copy = QStringLiteral("-c:a copy");
+    // Searched behind the input name, so a name holding the words stays as it is.
+    const qsizetype at = ep.Params_OnePass.indexOf(copy, behindInputName(ep.Params_OnePass, ep.fIn));
+    if (at < 0)
+        return false;
+    ep.Params_OnePass.remove(at, copy.size());
+    // The list: the first "-c:a" "copy" pair behind the input name (argument 3 or 5).
+    const qsizetype from = ep.Args_OnePass.indexOf(QStringLiteral("-i")) + 2;
+    for (qsizetype i = from; i + 1 < ep.Args_OnePass.size(); ++i)
+        if (ep.Args_OnePass[i] == u"-c:a" && ep.Args_OnePass[i + 1] == u"copy") {
+            ep.Args_OnePass.remove(i, 2);
+            break;
+        }
+    return true;
+}
+
+bool ChapterRangeValid(const TCmdRow &row)
+{
+    return std::int64_t(row.ChapterEndMs) - row.ChapterStartMs > 0;
+}
+
+// --- Handlers -----------------------------------------------------------------------------
+
+namespace {
+
+QString ffmpegOf(const TCmdLineHost &host)
+{
+    return host.Env.FFmpegExe ? host.Env.FFmpegExe() : QString();
+}
+
+} // namespace
+
+std::optional<TToolCommand> actPlayExecute(TEncodingParams &ep, TVideoFileInfo &info,
+                                           const TMainSettings &s, const TCmdLineHost &host)
+{
+    if (host.ClosePreview)
+        host.ClosePreview();
+    const int rows = host.RowCount ? host.RowCount() : 0;
+    int sel = host.SelectedRow ? host.SelectedRow() : -1;
+    if (rows > 0 && sel < 0) {
+        sel = 0;
+        if (host.SelectRow)
+            host.SelectRow(0);
+    }
+    const std::optional<TCmdRow> row =
+        sel >= 0 && sel < rows && host.Row ? host.Row(sel) : std::nullopt;
+    if (!row)
+        return std::nullopt;
+
+    GetEncodingParams(ep, s, info, false, &*row, host.Env);
+    if (host.Analyze)
+        host.Analyze(ep.ffmpeg, row->FullFileName, info);
+    ep.fIn = row->FullFileName;
+    GetEncodingParams(ep, s, info, false, &*row, host.Env);
+
+    TToolCommand cmd;
+    cmd.Exe = ep.ffplay;
+    cmd.ExeText = ep.ffplay.contains(u' ') ? Q + ep.ffplay + Q : ep.ffplay;
+    cmd.ExeText.replace(QStringLiteral("\"\""), Q);
+    cmd.Params = ep.ParamsFFplay;
+    cmd.Args = ep.ArgsFFplay;
+    if (host.Run)
+        host.Run(cmd);
+    return cmd;
+}
+
+QStringList CmdLineWindowLines(TEncodingParams &ep, TVideoFileInfo &info, const TMainSettings &s,
+                               const TCmdLineHost &host)
+{
+    static const QString outPlaceholder = QStringLiteral("<output_file>");
+    ep.fIn = QStringLiteral("<input_file>");
+    ep.fOut = outPlaceholder;
+    GetEncodingParams(ep, s, info, false, nullptr, host.Env);
+    ClearVideoFileInfo(info);
+
+    const int sel = host.SelectedRow ? host.SelectedRow() : -1;
+    if (const std::optional<TCmdRow> row = sel >= 0 && host.Row ? host.Row(sel) : std::nullopt) {
+        ep.fIn = row->FullFileName;
+        if (host.Analyze)
+            host.Analyze(ffmpegOf(host), ep.fIn, info);
+        GetEncodingParams(ep, s, info, false, &*row, host.Env);
+        if (host.Wait)
+            host.Wait(150);
+    }
+
+    const QString ext = GetExt(s, info, true);
+    ApplyWavDecodeRule(ep, s, ext);
+
+    // Tidy the options for reading; the input name itself is shown as it is.
+    const qsizetype nameEnd = behindInputName(ep.Params_OnePass, ep.fIn);
+    const qsizetype nameStart = nameEnd > 0 ? nameEnd - ep.fIn.size() - 2 : 0;
+    QString head = ep.Params_OnePass.left(nameStart);
+    const QString name = ep.Params_OnePass.mid(nameStart, nameEnd - nameStart);
+    QString tail = ep.Params_OnePass.mid(nameEnd);
+    head.replace(QStringLiteral("   "), QStringLiteral(" "));
+    tail.replace(QStringLiteral("   "), QStringLiteral(" "));
+    const QString quotedOut = Q + outPlaceholder + Q;
+    if (const qsizetype at = tail.indexOf(quotedOut); at >= 0)
+        tail.remove(at, quotedOut.size());
+    if (const qsizetype at = tail.indexOf(outPlaceholder); at >= 0)
+        tail.remove(at, outPlaceholder.size());
+    // The text begins with "-y", so trimming moves nothing before the name.
+    QString p = (head + name + tail).trimmed();
+    if (const qsizetype at = p.indexOf(QStringLiteral("-vn"), head.size() + name.size()); at >= 0)
+        p.replace(at, 3, QStringLiteral("\r\n-vn"));
+
+    return QStringList{Q + ep.ffmpeg + Q, p, Q + QStringLiteral("output_file") + ext + Q};
+}
+
+QStringList actShowCmdLineExecute(bool byAction, TEncodingParams &ep, TVideoFileInfo &info,
+                                  const TMainSettings &s, const TCmdLineHost &host)
+{
+    if (byAction && !(host.ToggleCmdLineWindow && host.ToggleCmdLineWindow()))
+        return {};
+    const QStringList lines = CmdLineWindowLines(ep, info, s, host);
+    if (host.ShowCmdLineWindow)
+        host.ShowCmdLineWindow(lines);
+    return lines;
+}
+
+} // namespace kelvara
