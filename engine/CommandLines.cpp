@@ -1,5 +1,7 @@
 #include "engine/CommandLines.h"
 
+#include "foundation/Conversion.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -10,17 +12,9 @@ namespace {
 const QString Q = QStringLiteral("\"");
 const QString ProgramTitle = QStringLiteral("Kelvara");
 
-// Whole seconds, a point and three digits of milliseconds; the seconds padded to width.
-// Plain decimal, whatever the locale.
-QString msToSecStr(std::int32_t ms, int secondsWidth)
-{
-    const std::int64_t v = std::llabs(std::int64_t(ms));
-    return (ms < 0 ? QStringLiteral("-") : QString()) +
-           QString::number(v / 1000).rightJustified(secondsWidth, u'0') + u'.' +
-           QString::number(v % 1000).rightJustified(3, u'0');
-}
-QString ss(std::int32_t ms) { return msToSecStr(ms, 0); }
-QString ss4(std::int32_t ms) { return msToSecStr(ms, 4); }
+// Millisecond counts as seconds with three decimals; ss4 pads the seconds to four digits.
+QString ss(std::int32_t ms) { return MsToSecStr(ms, 0, 3); }
+QString ss4(std::int32_t ms) { return MsToSecStr(ms, 4, 3); }
 
 // The volume as a factor with two decimals and a point (150 gives 1.50).
 QString volumeToFactorStr(std::int32_t volume)
@@ -124,12 +118,11 @@ const TAudioStreamInfo &audioStream(const TVideoFileInfo &info, int index)
     return info.AudioStreams[std::size_t(index)];
 }
 
-// A text that is an integer in plain decimal; nullopt for anything else.
+// The program's integer conversion of a typed text; nullopt for anything else.
 std::optional<std::int32_t> toInt(const QString &text)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
-    if (!ok)
+    qint32 v = 0;
+    if (!TryStrToInt(text.trimmed(), v))
         return std::nullopt;
     return v;
 }
