@@ -5,16 +5,24 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 const QString Q = QStringLiteral("\"");
 const QString ProgramTitle = QStringLiteral("Kelvara");
 
 // Millisecond counts as seconds with three decimals; ss4 pads the seconds to four digits.
-QString ss(std::int32_t ms) { return MsToSecStr(ms, 0, 3); }
-QString ss4(std::int32_t ms) { return MsToSecStr(ms, 4, 3); }
+QString ss(std::int32_t ms)
+{
+    return MsToSecStr(ms, 0, 3);
+}
+QString ss4(std::int32_t ms)
+{
+    return MsToSecStr(ms, 4, 3);
+}
 
 // The volume as a factor with two decimals and a point (150 gives 1.50).
 QString volumeToFactorStr(std::int32_t volume)
@@ -71,8 +79,8 @@ int roundUpToStdBitrate(int bitrate, int def, int min, int max)
         return min;
     if (bitrate > max)
         return max;
-    static constexpr int ladder[] = {32,  40,  48,  56,  64,  80,  96,  112,  128,  160,  192,
-                                     224, 256, 320, 384, 448, 512, 576, 640,  704,  768,  832,
+    static constexpr int ladder[] = {32,  40,  48,   56,   64,   80,   96,   112,  128,  160, 192,
+                                     224, 256, 320,  384,  448,  512,  576,  640,  704,  768, 832,
                                      896, 960, 1024, 1088, 1152, 1216, 1280, 1344, 1408, 1472};
     int r = def;
     for (int step : ladder)
@@ -344,10 +352,11 @@ QString GetFFplayParamsStr(TEncodingParams &ep, const TMainSettings &s)
     if (s.Volume != 100)
         opts += QStringLiteral(" -af volume=") + volumeToFactorStr(roundedVolume(s)) + u' ';
     const QString mid = u' ' + opts + QStringLiteral(" -sn -window_title ");
-    const QString title =
-        ProgramTitle + QStringLiteral(" - ") + fileNameOnly(ep.fIn) + QStringLiteral(" - Press Q to exit!");
+    const QString title = ProgramTitle + QStringLiteral(" - ") + fileNameOnly(ep.fIn) +
+                          QStringLiteral(" - Press Q to exit!");
 
-    ep.ArgsFFplay = QStringList{QStringLiteral("-i"), ep.fIn} + splitPlain(mid) + QStringList{title};
+    ep.ArgsFFplay =
+        QStringList{QStringLiteral("-i"), ep.fIn} + splitPlain(mid) + QStringList{title};
     return QStringLiteral(" -i ") + Q + ep.fIn + Q + mid + Q + title + Q;
 }
 
@@ -359,8 +368,8 @@ QString GetPreviewParams_Encoding(TEncodingParams &ep)
     r += QStringLiteral(" -i ") + Q + ep.fIn + Q + u' ';
     if (ep.StartOffsetSlowMs > 0)
         r += QStringLiteral("-ss ") + ss4(ep.StartOffsetSlowMs) + u' ';
-    r += u' ' + ep.ParamsAudio + u' ' + ep.ParamsAdditional + QStringLiteral(" - | ") + Q + ep.ffplay +
-         Q + QStringLiteral(" -i - -window_title ") + Q + ProgramTitle +
+    r += u' ' + ep.ParamsAudio + u' ' + ep.ParamsAdditional + QStringLiteral(" - | ") + Q +
+         ep.ffplay + Q + QStringLiteral(" -i - -window_title ") + Q + ProgramTitle +
          QStringLiteral(" - Conversion Preview - Press Q to exit!") + Q;
     return r;
 }
@@ -395,8 +404,8 @@ void GetEncodingParams(TEncodingParams &ep, const TMainSettings &s, const TVideo
 
     // The player gets the whole file's length; the encoder's options are built already.
     if (ep.StartOffsetMs <= 0 && ep.EndOffsetMs <= 0)
-        ep.DurationMs = std::int32_t(std::min<std::int64_t>(std::int64_t(info.Seconds) * 1000,
-                                                            INT32_MAX));
+        ep.DurationMs =
+            std::int32_t(std::min<std::int64_t>(std::int64_t(info.Seconds) * 1000, INT32_MAX));
 
     ep.ParamsFFplay = GetFFplayParamsStr(ep, s);
     ep.ParamsPreviewEncoding = GetPreviewParams_Encoding(ep);
@@ -415,7 +424,8 @@ bool ApplyWavDecodeRule(TEncodingParams &ep, const TMainSettings &s, const QStri
         return false;
     static const QString copy = QStringLiteral("-c:a copy");
     // Searched behind the input name, so a name holding the words stays as it is.
-    const qsizetype at = ep.Params_OnePass.indexOf(copy, behindInputName(ep.Params_OnePass, ep.fIn));
+    const qsizetype at =
+        ep.Params_OnePass.indexOf(copy, behindInputName(ep.Params_OnePass, ep.fIn));
     if (at < 0)
         return false;
     ep.Params_OnePass.remove(at, copy.size());
@@ -436,7 +446,8 @@ bool ChapterRangeValid(const TCmdRow &row)
 
 // --- Handlers -----------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 QString ffmpegOf(const TCmdLineHost &host)
 {

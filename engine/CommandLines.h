@@ -13,7 +13,8 @@
 #include <functional>
 #include <optional>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // What the builders need of one grid row.
 struct TCmdRow {

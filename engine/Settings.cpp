@@ -1,14 +1,16 @@
 #include "engine/Settings.h"
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 std::int32_t partsToMs(std::int32_t h, std::int32_t m, std::int32_t s, std::int32_t ms)
 {
     // 64-bit on the way, so that no typed value can overflow before the result is clamped.
-    const std::int64_t v = std::int64_t(h) * 3600000 + std::int64_t(m) * 60000 +
-                           std::int64_t(s) * 1000 + ms;
+    const std::int64_t v =
+        std::int64_t(h) * 3600000 + std::int64_t(m) * 60000 + std::int64_t(s) * 1000 + ms;
     if (v > INT32_MAX)
         return INT32_MAX;
     if (v < INT32_MIN)

@@ -5,7 +5,8 @@
 #include <QString>
 #include <cstdint>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // Items of the output-format list.
 enum : std::int32_t { ofMP3 = 0, ofWAV = 1, ofExtract = 2 };
@@ -22,30 +23,30 @@ struct TMainSettings {
     bool KeepDates = false;
 
     // --- Audio panel
-    std::int32_t OutputFormat = ofMP3;    // ofMP3, ofWAV, ofExtract
-    std::int32_t BitrateMode = 0;         // 0 CBR, 1 ABR, anything else the LAME preset
-    QString AudioBitrate = AutoWord;      // the automatic word or kbit/s as typed
-    std::int32_t Preset = 3;              // 0: 320 kbit/s; i > 0: quality i - 1 (3 is -V 2)
-    QString AudioSampling = AutoWord;     // the automatic word or Hz as typed
-    QString AudioChannels = AutoWord;     // the automatic word or "count[ description]"
-    std::int32_t AudioChannelsIndex = 0;  // the list item: 0 automatic, 1 mono, 2 stereo
-    std::int32_t StereoMode = 0;          // 0 automatic, 1 L/R stereo, 2 joint stereo
-    std::int32_t AlgoQuality = 0;         // 0 automatic; i > 0: encoder quality i - 1
+    std::int32_t OutputFormat = ofMP3;   // ofMP3, ofWAV, ofExtract
+    std::int32_t BitrateMode = 0;        // 0 CBR, 1 ABR, anything else the LAME preset
+    QString AudioBitrate = AutoWord;     // the automatic word or kbit/s as typed
+    std::int32_t Preset = 3;             // 0: 320 kbit/s; i > 0: quality i - 1 (3 is -V 2)
+    QString AudioSampling = AutoWord;    // the automatic word or Hz as typed
+    QString AudioChannels = AutoWord;    // the automatic word or "count[ description]"
+    std::int32_t AudioChannelsIndex = 0; // the list item: 0 automatic, 1 mono, 2 stereo
+    std::int32_t StereoMode = 0;         // 0 automatic, 1 L/R stereo, 2 joint stereo
+    std::int32_t AlgoQuality = 0;        // 0 automatic; i > 0: encoder quality i - 1
     bool Lowpass = false;
-    std::int32_t LowpassFreq = 16000;     // Hz, 1000..32000
-    double Volume = 100;                  // the track bar's position in percent, 1..300
-    std::int32_t AudioTrack = 0;          // 0 automatic; k > 0: the k-th audio stream
+    std::int32_t LowpassFreq = 16000; // Hz, 1000..32000
+    double Volume = 100;              // the track bar's position in percent, 1..300
+    std::int32_t AudioTrack = 0;      // 0 automatic; k > 0: the k-th audio stream
 
     // --- Additional settings panel: the time range
     bool TimeStart = false;
     std::int32_t TimeStartH = 0, TimeStartM = 0, TimeStartS = 0, TimeStartMs = 0;
     bool TimeEnd = false;
     std::int32_t TimeEndH = 0, TimeEndM = 0, TimeEndS = 0, TimeEndMs = 0;
-    std::int32_t AfterConversion = 0;     // 0 nothing, 1 close the program, 2 power off
+    std::int32_t AfterConversion = 0; // 0 nothing, 1 close the program, 2 power off
 
     // --- Metadata panel
-    std::int32_t TagSettings = 0;         // 0 copy from source, 1 custom, 2 none
-    std::int32_t MP3TagsToWrite = 0;      // 0 ID3v1 and ID3v2, 1 ID3v2, 2 ID3v1
+    std::int32_t TagSettings = 0;    // 0 copy from source, 1 custom, 2 none
+    std::int32_t MP3TagsToWrite = 0; // 0 ID3v1 and ID3v2, 1 ID3v2, 2 ID3v1
     QString TagArtist, TagAlbum, TagTitle, TagYear, TagGenre, TagTrackNo, TagTrackCount;
     QString TagComment;
     bool TagAutoNumbering = true;

@@ -15,7 +15,8 @@
 using namespace kelvara;
 using namespace kelvara::test;
 
-namespace {
+namespace
+{
 
 // What the encoder's report would give: the audio streams (codec, bit rate, stream number)
 // and the length, read here with ffprobe so this test needs no analysis code.
@@ -64,10 +65,29 @@ bool makeTwoTrackMkv(const QString &dir, const QString &path)
     f.write(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=A\n"
             "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=B\n");
     f.close();
-    return runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2",
-                      "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=2",
-                      "-i", meta, "-map", "0:a", "-map", "1:a", "-map_chapters", "2",
-                      "-c:a:0", "libvorbis", "-c:a:1", "flac", "-t", "2", path});
+    return runFfmpeg({"-f",
+                      "lavfi",
+                      "-i",
+                      "sine=frequency=440:sample_rate=44100:duration=2",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "sine=frequency=880:sample_rate=48000:duration=2",
+                      "-i",
+                      meta,
+                      "-map",
+                      "0:a",
+                      "-map",
+                      "1:a",
+                      "-map_chapters",
+                      "2",
+                      "-c:a:0",
+                      "libvorbis",
+                      "-c:a:1",
+                      "flac",
+                      "-t",
+                      "2",
+                      path});
 }
 
 struct RunCase {
@@ -104,40 +124,128 @@ TEST(CommandLines, RealFfmpegRunsTheBuiltArgumentLists)
     };
     const std::vector<RunCase> cases = {
         {"webm mp3 cbr auto", webm, cbr, {}, "mp3", 2.0},
-        {"webm mp3 abr with range", webm, [&](TMainSettings &s) {
-             s.BitrateMode = 1; s.AudioBitrate = "96"; range(s); }, {}, "mp3", 1.0},
-        {"webm copy decodes opus to wav", webm, [](TMainSettings &s) {
-             s.OutputFormat = ofExtract; }, {}, "pcm_s16le", 2.0},
-        {"mp4 mp3 preset with volume", mp4, [](TMainSettings &s) {
-             s.BitrateMode = 2; s.Volume = 150; }, {}, "mp3", 2.0},
-        {"mp4 copy aac with start", mp4, [](TMainSettings &s) {
-             s.OutputFormat = ofExtract; s.TimeStart = true; s.TimeStartMs = 500; },
-         {}, "aac", 1.5},
-        {"flv wav with end, volume, sampling, mono", flv, [](TMainSettings &s) {
-             s.OutputFormat = ofWAV; s.TimeEnd = true; s.TimeEndS = 1; s.TimeEndMs = 200;
-             s.Volume = 40; s.AudioSampling = "22050"; s.AudioChannels = "1 - Mono";
-             s.AudioChannelsIndex = 1; }, {}, "pcm_s16le", 1.2},
-        {"flv copy mp3 with range", flv, [&](TMainSettings &s) {
-             s.OutputFormat = ofExtract; range(s); }, {}, "mp3", 1.0},
-        {"3gp mp3 preset 320", gp3, [](TMainSettings &s) {
-             s.BitrateMode = 2; s.Preset = 0; }, {}, "mp3", 2.0},
+        {"webm mp3 abr with range",
+         webm,
+         [&](TMainSettings &s) {
+             s.BitrateMode = 1;
+             s.AudioBitrate = "96";
+             range(s);
+         },
+         {},
+         "mp3",
+         1.0},
+        {"webm copy decodes opus to wav",
+         webm,
+         [](TMainSettings &s) { s.OutputFormat = ofExtract; },
+         {},
+         "pcm_s16le",
+         2.0},
+        {"mp4 mp3 preset with volume",
+         mp4,
+         [](TMainSettings &s) {
+             s.BitrateMode = 2;
+             s.Volume = 150;
+         },
+         {},
+         "mp3",
+         2.0},
+        {"mp4 copy aac with start",
+         mp4,
+         [](TMainSettings &s) {
+             s.OutputFormat = ofExtract;
+             s.TimeStart = true;
+             s.TimeStartMs = 500;
+         },
+         {},
+         "aac",
+         1.5},
+        {"flv wav with end, volume, sampling, mono",
+         flv,
+         [](TMainSettings &s) {
+             s.OutputFormat = ofWAV;
+             s.TimeEnd = true;
+             s.TimeEndS = 1;
+             s.TimeEndMs = 200;
+             s.Volume = 40;
+             s.AudioSampling = "22050";
+             s.AudioChannels = "1 - Mono";
+             s.AudioChannelsIndex = 1;
+         },
+         {},
+         "pcm_s16le",
+         1.2},
+        {"flv copy mp3 with range",
+         flv,
+         [&](TMainSettings &s) {
+             s.OutputFormat = ofExtract;
+             range(s);
+         },
+         {},
+         "mp3",
+         1.0},
+        {"3gp mp3 preset 320",
+         gp3,
+         [](TMainSettings &s) {
+             s.BitrateMode = 2;
+             s.Preset = 0;
+         },
+         {},
+         "mp3",
+         2.0},
         {"3gp copy aac", gp3, [](TMainSettings &s) { s.OutputFormat = ofExtract; }, {}, "aac", 2.0},
         {"3gp mp3 cbr with range", gp3, range, {}, "mp3", 1.0},
-        {"3gp wav with track 1", gp3, [](TMainSettings &s) {
-             s.OutputFormat = ofWAV; s.AudioTrack = 1; }, {}, "pcm_s16le", 2.0},
-        {"mkv mp3 cbr track 2 every option", mkv, [](TMainSettings &s) {
-             s.AudioTrack = 2; s.AudioBitrate = "192"; s.StereoMode = 2; s.AlgoQuality = 3;
-             s.Lowpass = true; s.AudioSampling = "44100"; s.AudioChannels = "2 - Stereo";
-             s.AudioChannelsIndex = 2; }, {}, "mp3", 2.0},
-        {"mkv copy track 2", mkv, [](TMainSettings &s) {
-             s.OutputFormat = ofExtract; s.AudioTrack = 2; }, {}, "flac", 2.0},
-        {"mkv copy track 1 with end", mkv, [](TMainSettings &s) {
-             s.OutputFormat = ofExtract; s.AudioTrack = 1; s.TimeEnd = true; s.TimeEndS = 1; },
-         {}, "vorbis", 1.0},
+        {"3gp wav with track 1",
+         gp3,
+         [](TMainSettings &s) {
+             s.OutputFormat = ofWAV;
+             s.AudioTrack = 1;
+         },
+         {},
+         "pcm_s16le",
+         2.0},
+        {"mkv mp3 cbr track 2 every option",
+         mkv,
+         [](TMainSettings &s) {
+             s.AudioTrack = 2;
+             s.AudioBitrate = "192";
+             s.StereoMode = 2;
+             s.AlgoQuality = 3;
+             s.Lowpass = true;
+             s.AudioSampling = "44100";
+             s.AudioChannels = "2 - Stereo";
+             s.AudioChannelsIndex = 2;
+         },
+         {},
+         "mp3",
+         2.0},
+        {"mkv copy track 2",
+         mkv,
+         [](TMainSettings &s) {
+             s.OutputFormat = ofExtract;
+             s.AudioTrack = 2;
+         },
+         {},
+         "flac",
+         2.0},
+        {"mkv copy track 1 with end",
+         mkv,
+         [](TMainSettings &s) {
+             s.OutputFormat = ofExtract;
+             s.AudioTrack = 1;
+             s.TimeEnd = true;
+             s.TimeEndS = 1;
+         },
+         {},
+         "vorbis",
+         1.0},
         {"mkv chapter 2 as wav", mkv, [](TMainSettings &s) { s.OutputFormat = ofWAV; },
          TCmdRow{mkv, true, 1000, 2000}, "pcm_s16le", 1.0},
-        {"mkv chapter 1 as mp3 abr track 2", mkv, [](TMainSettings &s) {
-             s.BitrateMode = 1; s.AudioTrack = 2; s.Volume = 75; },
+        {"mkv chapter 1 as mp3 abr track 2", mkv,
+         [](TMainSettings &s) {
+             s.BitrateMode = 1;
+             s.AudioTrack = 2;
+             s.Volume = 75;
+         },
          TCmdRow{mkv, true, 0, 1000}, "mp3", 1.0},
     };
 

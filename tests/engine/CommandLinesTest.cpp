@@ -19,7 +19,8 @@ static void PrintTo(const QStringList &l, std::ostream *os)
 
 using namespace kelvara;
 
-namespace {
+namespace
+{
 
 // The platform's splitting rule for a command text: blanks and tabs outside double quotes
 // separate arguments, a double quote toggles quoting and is dropped, "" is an empty argument.
@@ -86,86 +87,317 @@ std::vector<Case> cases()
     const auto aac130 = fileWith({{"aac", 130, 1}});
     const auto two = fileWith({{"aac", 96, 1}, {"flac", 0, 3}});
     return {
-        {"mp3 cbr 192", [](TMainSettings &s) { s.AudioBitrate = "192"; }, opus, {}, "/m/a.webm",
-         "/o/a.mp3", "-vn -sn -c:a libmp3lame -b:a 192k", "",
+        {"mp3 cbr 192",
+         [](TMainSettings &s) { s.AudioBitrate = "192"; },
+         opus,
+         {},
+         "/m/a.webm",
+         "/o/a.mp3",
+         "-vn -sn -c:a libmp3lame -b:a 192k",
+         "",
          "-y  -i \"/m/a.webm\" -vn -sn -c:a libmp3lame -b:a 192k  \"/o/a.mp3\"",
-         " -i \"/m/a.webm\"  -t 0125.000 -sn -window_title \"Kelvara - a.webm - Press Q to exit!\""},
-        {"wav 44100 track 2", [](TMainSettings &s) {
-             s.OutputFormat = ofWAV; s.AudioSampling = "44100"; s.AudioTrack = 2; },
-         two, {}, "/m/a b.mkv", "/o/a b.wav", "-vn -sn  -ar 44100 -map 0:3", "", "", ""},
-        {"extract", [](TMainSettings &s) { s.OutputFormat = ofExtract; }, aac130, {}, "a.mp4",
-         "a.m4a", "-vn -sn -c:a copy", "", "", ""},
-        {"extract track 2 ignores bad sampling", [](TMainSettings &s) {
-             s.OutputFormat = ofExtract; s.AudioTrack = 2; s.AudioSampling = "lots"; },
-         two, {}, "a.mkv", "a.flac", "-vn -sn -c:a copy -map 0:3", "", "", ""},
-        {"auto cbr 130 rounds to 128", [](TMainSettings &) {}, aac130, {}, "i", "o",
-         "-vn -sn -c:a libmp3lame -b:a 128k", "", "", ""},
-        {"auto cbr without source rate is 128", [](TMainSettings &) {}, opus, {}, "i", "o",
-         "-vn -sn -c:a libmp3lame -b:a 128k", "", "", ""},
-        {"auto abr keeps the source rate", [](TMainSettings &s) { s.BitrateMode = 1; }, aac130,
-         {}, "i", "o", "-vn -sn -c:a libmp3lame -b:a 130k -abr 1", "", "", ""},
-        {"auto reads the chosen track", [](TMainSettings &s) {
-             s.AudioTrack = 1; s.AudioBitrate = " auto "; },
-         two, {}, "i", "o", "-vn -sn -c:a libmp3lame -b:a 96k -map 0:1", "", "", ""},
-        {"preset 320", [](TMainSettings &s) { s.BitrateMode = 2; s.Preset = 0; }, opus, {}, "i",
-         "o", "-vn -sn -c:a libmp3lame -b:a 320k", "", "", ""},
-        {"preset V2", [](TMainSettings &s) { s.BitrateMode = 2; }, opus, {}, "i", "o",
-         "-vn -sn -c:a libmp3lame -q:a 2", "", "", ""},
-        {"every mp3 option in order", [](TMainSettings &s) {
-             s.StereoMode = 2; s.AlgoQuality = 3; s.Lowpass = true; s.AudioBitrate = "192";
-             s.AudioSampling = "44100"; s.AudioChannels = "2 - Stereo"; s.AudioChannelsIndex = 2;
-             s.Volume = 50; },
-         opus, {}, "i", "o",
+         " -i \"/m/a.webm\"  -t 0125.000 -sn -window_title \"Kelvara - a.webm - Press Q to "
+         "exit!\""},
+        {"wav 44100 track 2",
+         [](TMainSettings &s) {
+             s.OutputFormat = ofWAV;
+             s.AudioSampling = "44100";
+             s.AudioTrack = 2;
+         },
+         two,
+         {},
+         "/m/a b.mkv",
+         "/o/a b.wav",
+         "-vn -sn  -ar 44100 -map 0:3",
+         "",
+         "",
+         ""},
+        {"extract",
+         [](TMainSettings &s) { s.OutputFormat = ofExtract; },
+         aac130,
+         {},
+         "a.mp4",
+         "a.m4a",
+         "-vn -sn -c:a copy",
+         "",
+         "",
+         ""},
+        {"extract track 2 ignores bad sampling",
+         [](TMainSettings &s) {
+             s.OutputFormat = ofExtract;
+             s.AudioTrack = 2;
+             s.AudioSampling = "lots";
+         },
+         two,
+         {},
+         "a.mkv",
+         "a.flac",
+         "-vn -sn -c:a copy -map 0:3",
+         "",
+         "",
+         ""},
+        {"auto cbr 130 rounds to 128",
+         [](TMainSettings &) {},
+         aac130,
+         {},
+         "i",
+         "o",
+         "-vn -sn -c:a libmp3lame -b:a 128k",
+         "",
+         "",
+         ""},
+        {"auto cbr without source rate is 128",
+         [](TMainSettings &) {},
+         opus,
+         {},
+         "i",
+         "o",
+         "-vn -sn -c:a libmp3lame -b:a 128k",
+         "",
+         "",
+         ""},
+        {"auto abr keeps the source rate",
+         [](TMainSettings &s) { s.BitrateMode = 1; },
+         aac130,
+         {},
+         "i",
+         "o",
+         "-vn -sn -c:a libmp3lame -b:a 130k -abr 1",
+         "",
+         "",
+         ""},
+        {"auto reads the chosen track",
+         [](TMainSettings &s) {
+             s.AudioTrack = 1;
+             s.AudioBitrate = " auto ";
+         },
+         two,
+         {},
+         "i",
+         "o",
+         "-vn -sn -c:a libmp3lame -b:a 96k -map 0:1",
+         "",
+         "",
+         ""},
+        {"preset 320",
+         [](TMainSettings &s) {
+             s.BitrateMode = 2;
+             s.Preset = 0;
+         },
+         opus,
+         {},
+         "i",
+         "o",
+         "-vn -sn -c:a libmp3lame -b:a 320k",
+         "",
+         "",
+         ""},
+        {"preset V2",
+         [](TMainSettings &s) { s.BitrateMode = 2; },
+         opus,
+         {},
+         "i",
+         "o",
+         "-vn -sn -c:a libmp3lame -q:a 2",
+         "",
+         "",
+         ""},
+        {"every mp3 option in order",
+         [](TMainSettings &s) {
+             s.StereoMode = 2;
+             s.AlgoQuality = 3;
+             s.Lowpass = true;
+             s.AudioBitrate = "192";
+             s.AudioSampling = "44100";
+             s.AudioChannels = "2 - Stereo";
+             s.AudioChannelsIndex = 2;
+             s.Volume = 50;
+         },
+         opus,
+         {},
+         "i",
+         "o",
          "-vn -sn -c:a libmp3lame -joint_stereo 1 -compression_level 2 -cutoff 16000 -b:a 192k "
-         "-ar 44100 -ac 2 -af volume=0.50", "", "", ""},
-        {"mono drops the stereo mode", [](TMainSettings &s) {
-             s.StereoMode = 1; s.AudioChannels = "1 - Mono"; s.AudioChannelsIndex = 1; },
-         opus, {}, "i", "o", "-vn -sn -c:a libmp3lame -b:a 128k -ac 1", "", "", ""},
-        {"L/R stereo", [](TMainSettings &s) { s.StereoMode = 1; }, opus, {}, "i", "o",
-         "-vn -sn -c:a libmp3lame -joint_stereo 0 -b:a 128k", "", "", ""},
-        {"wav ignores the mp3 options and a bad channel text", [](TMainSettings &s) {
-             s.OutputFormat = ofWAV; s.StereoMode = 2; s.AlgoQuality = 3; s.Lowpass = true;
-             s.AudioBitrate = "nonsense"; s.AudioChannels = "x - Many"; s.Volume = 150; },
-         opus, {}, "i", "o", "-vn -sn  -af volume=1.50", "", "", ""},
-        {"bad bit rate", [](TMainSettings &s) { s.AudioBitrate = "19x"; }, opus, {}, "i", "o",
-         "ERROR", "", "", ""},
-        {"bad sampling", [](TMainSettings &s) { s.AudioSampling = "44.1"; }, opus, {}, "i", "o",
-         "ERROR", "", "", ""},
-        {"track beyond the streams gives no map", [](TMainSettings &s) {
-             s.OutputFormat = ofWAV; s.AudioTrack = 3; },
-         two, {}, "i", "o", "-vn -sn", "", "", ""},
-        {"start 30 s, no end", [](TMainSettings &s) { s.TimeStart = true; s.TimeStartS = 30; },
-         opus, {}, "/m/a.webm", "/o/a.mp3", "", "",
+         "-ar 44100 -ac 2 -af volume=0.50",
+         "",
+         "",
+         ""},
+        {"mono drops the stereo mode",
+         [](TMainSettings &s) {
+             s.StereoMode = 1;
+             s.AudioChannels = "1 - Mono";
+             s.AudioChannelsIndex = 1;
+         },
+         opus,
+         {},
+         "i",
+         "o",
+         "-vn -sn -c:a libmp3lame -b:a 128k -ac 1",
+         "",
+         "",
+         ""},
+        {"L/R stereo",
+         [](TMainSettings &s) { s.StereoMode = 1; },
+         opus,
+         {},
+         "i",
+         "o",
+         "-vn -sn -c:a libmp3lame -joint_stereo 0 -b:a 128k",
+         "",
+         "",
+         ""},
+        {"wav ignores the mp3 options and a bad channel text",
+         [](TMainSettings &s) {
+             s.OutputFormat = ofWAV;
+             s.StereoMode = 2;
+             s.AlgoQuality = 3;
+             s.Lowpass = true;
+             s.AudioBitrate = "nonsense";
+             s.AudioChannels = "x - Many";
+             s.Volume = 150;
+         },
+         opus,
+         {},
+         "i",
+         "o",
+         "-vn -sn  -af volume=1.50",
+         "",
+         "",
+         ""},
+        {"bad bit rate",
+         [](TMainSettings &s) { s.AudioBitrate = "19x"; },
+         opus,
+         {},
+         "i",
+         "o",
+         "ERROR",
+         "",
+         "",
+         ""},
+        {"bad sampling",
+         [](TMainSettings &s) { s.AudioSampling = "44.1"; },
+         opus,
+         {},
+         "i",
+         "o",
+         "ERROR",
+         "",
+         "",
+         ""},
+        {"track beyond the streams gives no map",
+         [](TMainSettings &s) {
+             s.OutputFormat = ofWAV;
+             s.AudioTrack = 3;
+         },
+         two,
+         {},
+         "i",
+         "o",
+         "-vn -sn",
+         "",
+         "",
+         ""},
+        {"start 30 s, no end",
+         [](TMainSettings &s) {
+             s.TimeStart = true;
+             s.TimeStartS = 30;
+         },
+         opus,
+         {},
+         "/m/a.webm",
+         "/o/a.mp3",
+         "",
+         "",
          "-y  -i \"/m/a.webm\" -ss 30.000 -vn -sn -c:a libmp3lame -b:a 128k  \"/o/a.mp3\"",
          " -i \"/m/a.webm\" -ss 0030.000  -sn -window_title \"Kelvara - a.webm - Press Q to "
          "exit!\""},
-        {"start 1:40.500 splits the seek", [](TMainSettings &s) {
-             s.TimeStart = true; s.TimeStartM = 1; s.TimeStartS = 40; s.TimeStartMs = 500; },
-         opus, {}, "/m/a.webm", "/o/a.mp3", "", "",
+        {"start 1:40.500 splits the seek",
+         [](TMainSettings &s) {
+             s.TimeStart = true;
+             s.TimeStartM = 1;
+             s.TimeStartS = 40;
+             s.TimeStartMs = 500;
+         },
+         opus,
+         {},
+         "/m/a.webm",
+         "/o/a.mp3",
+         "",
+         "",
          "-y -ss 60.500 -i \"/m/a.webm\" -ss 40.000 -vn -sn -c:a libmp3lame -b:a 128k  "
-         "\"/o/a.mp3\"", ""},
-        {"start 10 s, end 5 s", [](TMainSettings &s) {
-             s.TimeStart = true; s.TimeStartS = 10; s.TimeEnd = true; s.TimeEndS = 5; },
-         opus, {}, "i", "o", "", "-t 0.000", "", ""},
-        {"end 60 s without a start", [](TMainSettings &s) { s.TimeEnd = true; s.TimeEndM = 1; },
-         opus, {}, "/m/a.webm", "/o/a.mp3", "", "-t 60.000",
+         "\"/o/a.mp3\"",
+         ""},
+        {"start 10 s, end 5 s",
+         [](TMainSettings &s) {
+             s.TimeStart = true;
+             s.TimeStartS = 10;
+             s.TimeEnd = true;
+             s.TimeEndS = 5;
+         },
+         opus,
+         {},
+         "i",
+         "o",
+         "",
+         "-t 0.000",
+         "",
+         ""},
+        {"end 60 s without a start",
+         [](TMainSettings &s) {
+             s.TimeEnd = true;
+             s.TimeEndM = 1;
+         },
+         opus,
+         {},
+         "/m/a.webm",
+         "/o/a.mp3",
+         "",
+         "-t 60.000",
          "-y  -i \"/m/a.webm\" -vn -sn -c:a libmp3lame -b:a 128k -t 60.000 \"/o/a.mp3\"",
-         " -i \"/m/a.webm\"  -t 0060.000 -sn -window_title \"Kelvara - a.webm - Press Q to exit!\""},
-        {"start off and zero start count as no start", [](TMainSettings &s) {
-             s.TimeStartS = 30; s.TimeEnd = true; s.TimeEndS = 2; },
-         opus, {}, "i", "o", "", "-t 2.000", "", ""},
-        {"range, volume and a name with blanks for the player", [](TMainSettings &s) {
-             s.TimeStart = true; s.TimeStartS = 30; s.TimeEnd = true; s.TimeEndS = 40;
-             s.Volume = 150; },
-         opus, {}, "/m/my clip.webm", "/o/my clip.mp3", "", "-t 10.000",
+         " -i \"/m/a.webm\"  -t 0060.000 -sn -window_title \"Kelvara - a.webm - Press Q to "
+         "exit!\""},
+        {"start off and zero start count as no start",
+         [](TMainSettings &s) {
+             s.TimeStartS = 30;
+             s.TimeEnd = true;
+             s.TimeEndS = 2;
+         },
+         opus,
+         {},
+         "i",
+         "o",
+         "",
+         "-t 2.000",
+         "",
+         ""},
+        {"range, volume and a name with blanks for the player",
+         [](TMainSettings &s) {
+             s.TimeStart = true;
+             s.TimeStartS = 30;
+             s.TimeEnd = true;
+             s.TimeEndS = 40;
+             s.Volume = 150;
+         },
+         opus,
+         {},
+         "/m/my clip.webm",
+         "/o/my clip.mp3",
+         "",
+         "-t 10.000",
          "-y  -i \"/m/my clip.webm\" -ss 30.000 -vn -sn -c:a libmp3lame -b:a 128k -af volume=1.50 "
          "-t 10.000 \"/o/my clip.mp3\"",
          " -i \"/m/my clip.webm\" -ss 0030.000  -t 0010.000 -af volume=1.50  -sn -window_title "
          "\"Kelvara - my clip.webm - Press Q to exit!\""},
-        {"chapter row", [](TMainSettings &s) { s.TimeStart = true; s.TimeStartS = 5; }, opus,
-         TCmdRow{"/m/a.mkv", true, 61000, 62500}, "/m/a.mkv", "/o/a - 02 - B.mp3", "", "-t 1.500",
+        {"chapter row",
+         [](TMainSettings &s) {
+             s.TimeStart = true;
+             s.TimeStartS = 5;
+         },
+         opus, TCmdRow{"/m/a.mkv", true, 61000, 62500}, "/m/a.mkv", "/o/a - 02 - B.mp3", "",
+         "-t 1.500",
          "-y -ss 21.000 -i \"/m/a.mkv\" -ss 40.000 -vn -sn -c:a libmp3lame -b:a 128k -t 1.500 "
-         "\"/o/a - 02 - B.mp3\"", ""},
+         "\"/o/a - 02 - B.mp3\"",
+         ""},
         {"odd names", [](TMainSettings &) {}, opus, {}, "/m/-x\t  y.webm", "", "", "", "", ""},
     };
 }
@@ -254,8 +486,9 @@ TEST(CommandLines, ChapterRowWithoutARangeDoesNotReuseThePreviousRange)
     EXPECT_EQ(ep.ParamsAdditional, "-t 1.000");
     EXPECT_EQ(ep.StartOffsetMs, 1000);
 
-    for (const TCmdRow &bad : {TCmdRow{"a.mkv", true, 3000, 3000}, TCmdRow{"a.mkv", true, 5000, 4000},
-                               TCmdRow{"a.mkv", true, -1, -1}}) {
+    for (const TCmdRow &bad :
+         {TCmdRow{"a.mkv", true, 3000, 3000}, TCmdRow{"a.mkv", true, 5000, 4000},
+          TCmdRow{"a.mkv", true, -1, -1}}) {
         EXPECT_FALSE(ChapterRangeValid(bad));
         GetEncodingParams(ep, s, info, false, &bad, env());
         EXPECT_EQ(ep.ParamsAdditional, "");
@@ -476,8 +709,8 @@ TEST(CommandLines, PlayRunsThePlayerForTheSelectedRow)
     f.selected = 1;
     cmd = actPlayExecute(ep, info, s, f.host());
     ASSERT_TRUE(cmd);
-    EXPECT_EQ(cmd->Args.mid(0, 7), (QStringList{"-i", "/m/b.mkv", "-ss", "0001.000", "-t",
-                                                "0001.500", "-af"}));
+    EXPECT_EQ(cmd->Args.mid(0, 7),
+              (QStringList{"-i", "/m/b.mkv", "-ss", "0001.000", "-t", "0001.500", "-af"}));
 
     f.selected = 5; // not a valid row
     EXPECT_FALSE(actPlayExecute(ep, info, s, f.host()));
