@@ -1,5 +1,7 @@
 #include "engine/CommandLines.h"
 
+#include "engine/AppStrings.h"
+#include "engine/ToolPaths.h"
 #include "foundation/Conversion.h"
 
 #include <cmath>
@@ -225,7 +227,7 @@ QString GetAudioParamsStr(TEncodingParams &ep, const TMainSettings &s, const TVi
         } else {
             ++rejected;
             if (ShowErrors && warn)
-                warn(TCmdLineWarning::AudioBitrateMustBeInteger, s.AudioBitrate);
+                warn(FormatLangStr(AppStrings.Main.AudioBitrateMustBeInteger, s.AudioBitrate));
         }
     }
 
@@ -236,7 +238,7 @@ QString GetAudioParamsStr(TEncodingParams &ep, const TMainSettings &s, const TVi
         } else {
             ++rejected;
             if (ShowErrors && warn)
-                warn(TCmdLineWarning::AudioSamplingMustBeInteger, s.AudioSampling);
+                warn(FormatLangStr(AppStrings.Main.AudioSamplingMustBeInteger, s.AudioSampling));
         }
     }
 
@@ -300,19 +302,20 @@ QString GetAudioParamsStr(TEncodingParams &ep, const TMainSettings &s, const TVi
 }
 
 QString GetAdditionalParamsStr(TEncodingParams &ep, const TMainSettings &s, bool ShowErrors,
-                               const TCmdRow *row, QStringList *args)
+                               const IFileRows *rows, std::int32_t RowIndex, QStringList *args)
 {
     Q_UNUSED(ShowErrors);
     QString r;
-    if (row && row->IsChapter) {
+    if (rows && RowIndex >= 0 && rows->IsChapterRow(RowIndex)) {
+        const TFileRow &row = rows->Row(RowIndex);
         // A chapter without a proper range must not convert with the previous row's range.
         ep.StartOffsetMs = -1;
         ep.EndOffsetMs = -1;
         ep.DurationMs = -1;
-        if (ChapterRangeValid(*row)) {
-            ep.StartOffsetMs = row->ChapterStartMs;
-            ep.EndOffsetMs = row->ChapterEndMs;
-            ep.DurationMs = row->ChapterEndMs - row->ChapterStartMs;
+        if (ChapterRangeValid(row)) {
+            ep.StartOffsetMs = row.ChapterStart;
+            ep.EndOffsetMs = row.ChapterEnd;
+            ep.DurationMs = row.ChapterEnd - row.ChapterStart;
         }
     } else {
         ep.DurationMs = -1;
@@ -375,11 +378,12 @@ QString GetPreviewParams_Encoding(TEncodingParams &ep)
 }
 
 void GetEncodingParams(TEncodingParams &ep, const TMainSettings &s, const TVideoFileInfo &info,
-                       bool ShowErrors, const TCmdRow *row, const TCmdLineEnv &env)
+                       bool ShowErrors, const IFileRows *rows, std::int32_t RowIndex,
+                       const TCmdLineEnv &env)
 {
     ep.DisableSubtitles = true;
-    ep.ffmpeg = env.FFmpegExe ? env.FFmpegExe() : QString();
-    ep.ffplay = env.FFplayExe ? env.FFplayExe() : QString();
+    ep.ffmpeg = env.FFmpegExe ? env.FFmpegExe() : GetFFmpegExe(AppParams);
+    ep.ffplay = env.FFplayExe ? env.FFplayExe() : GetFFplayExe(AppParams);
 
     QString quick, slow;
     ep.StartOffsetQuickMs = -1;
@@ -387,7 +391,8 @@ void GetEncodingParams(TEncodingParams &ep, const TMainSettings &s, const TVideo
 
     QStringList audioArgs, additionalArgs;
     ep.ParamsAudio = GetAudioParamsStr(ep, s, info, ShowErrors, env.Warn, &audioArgs);
-    ep.ParamsAdditional = GetAdditionalParamsStr(ep, s, ShowErrors, row, &additionalArgs);
+    ep.ParamsAdditional =
+        GetAdditionalParamsStr(ep, s, ShowErrors, rows, RowIndex, &additionalArgs);
 
     // Seek quickly to 40 s before the start, then exactly for the rest.
     if (ep.StartOffsetMs > 0) {
@@ -439,45 +444,34 @@ bool ApplyWavDecodeRule(TEncodingParams &ep, const TMainSettings &s, const QStri
     return true;
 }
 
-bool ChapterRangeValid(const TCmdRow &row)
+bool ChapterRangeValid(const TFileRow &row)
 {
-    return std::int64_t(row.ChapterEndMs) - row.ChapterStartMs > 0;
+    return std::int64_t(row.ChapterEnd) - row.ChapterStart > 0;
 }
 
 // --- Handlers -----------------------------------------------------------------------------
-
-namespace
-{
-
-QString ffmpegOf(const TCmdLineHost &host)
-{
-    return host.Env.FFmpegExe ? host.Env.FFmpegExe() : QString();
-}
-
-} // namespace
 
 std::optional<TToolCommand> actPlayExecute(TEncodingParams &ep, TVideoFileInfo &info,
                                            const TMainSettings &s, const TCmdLineHost &host)
 {
     if (host.ClosePreview)
         host.ClosePreview();
-    const int rows = host.RowCount ? host.RowCount() : 0;
+    const int rows = host.Rows ? host.Rows->RowCount() : 0;
     int sel = host.SelectedRow ? host.SelectedRow() : -1;
     if (rows > 0 && sel < 0) {
         sel = 0;
         if (host.SelectRow)
             host.SelectRow(0);
     }
-    const std::optional<TCmdRow> row =
-        sel >= 0 && sel < rows && host.Row ? host.Row(sel) : std::nullopt;
-    if (!row)
+    if (!host.Rows || !host.Rows->IsValidRowIndex(sel))
         return std::nullopt;
+    const QString file = host.Rows->Row(sel).FullFileName;
 
-    GetEncodingParams(ep, s, info, false, &*row, host.Env);
+    GetEncodingParams(ep, s, info, false, host.Rows, sel, host.Env);
     if (host.Analyze)
-        host.Analyze(ep.ffmpeg, row->FullFileName, info);
-    ep.fIn = row->FullFileName;
-    GetEncodingParams(ep, s, info, false, &*row, host.Env);
+        host.Analyze(ep.ffmpeg, file, info);
+    ep.fIn = file;
+    GetEncodingParams(ep, s, info, false, host.Rows, sel, host.Env);
 
     TToolCommand cmd;
     cmd.Exe = ep.ffplay;
@@ -496,15 +490,15 @@ QStringList CmdLineWindowLines(TEncodingParams &ep, TVideoFileInfo &info, const 
     static const QString outPlaceholder = QStringLiteral("<output_file>");
     ep.fIn = QStringLiteral("<input_file>");
     ep.fOut = outPlaceholder;
-    GetEncodingParams(ep, s, info, false, nullptr, host.Env);
+    GetEncodingParams(ep, s, info, false, nullptr, -1, host.Env);
     ClearVideoFileInfo(info);
 
     const int sel = host.SelectedRow ? host.SelectedRow() : -1;
-    if (const std::optional<TCmdRow> row = sel >= 0 && host.Row ? host.Row(sel) : std::nullopt) {
-        ep.fIn = row->FullFileName;
+    if (host.Rows && host.Rows->IsValidRowIndex(sel)) {
+        ep.fIn = host.Rows->Row(sel).FullFileName;
         if (host.Analyze)
-            host.Analyze(ffmpegOf(host), ep.fIn, info);
-        GetEncodingParams(ep, s, info, false, &*row, host.Env);
+            host.Analyze(ep.ffmpeg, ep.fIn, info);
+        GetEncodingParams(ep, s, info, false, host.Rows, sel, host.Env);
         if (host.Wait)
             host.Wait(150);
     }

@@ -4,6 +4,7 @@
 // is shown, logged and written to scripts, and the argument list the runner executes. For
 // names without a double quote, splitting the text (blanks and tabs outside double quotes
 // separate, a double quote toggles quoting) gives exactly the list.
+#include "engine/FileRows.h"
 #include "engine/Settings.h"
 #include "engine/Types.h"
 
@@ -16,21 +17,13 @@
 namespace kelvara
 {
 
-// What the builders need of one grid row.
-struct TCmdRow {
-    QString FullFileName;
-    bool IsChapter = false;
-    std::int32_t ChapterStartMs = -1;
-    std::int32_t ChapterEndMs = -1;
-};
+// A rejected bit-rate or sampling text when errors are shown: the string table's
+// AudioBitrateMustBeInteger or AudioSamplingMustBeInteger with the typed text for "%s". The
+// window shows it in a topmost warning box captioned "Kelvara".
+using TCmdLineWarningSink = std::function<void(const QString &message)>;
 
-// A rejected bit-rate or sampling text, reported when errors are shown. The window shows the
-// string table's text of that name with the typed text for "%s" in a topmost warning box.
-enum class TCmdLineWarning { AudioBitrateMustBeInteger, AudioSamplingMustBeInteger };
-using TCmdLineWarningSink = std::function<void(TCmdLineWarning, const QString &typed)>;
-
-// The other units the builders call: the tool resolvers (GetFFmpegExe, GetFFplayExe; called at
-// every use) and the warning box.
+// The tool resolvers, called at every use (empty: GetFFmpegExe and GetFFplayExe of AppParams),
+// and the warning box (empty: nothing is shown).
 struct TCmdLineEnv {
     std::function<QString()> FFmpegExe;
     std::function<QString()> FFplayExe;
@@ -59,9 +52,10 @@ QString GetMapParams(const TMainSettings &s, const TVideoFileInfo &info,
                      QStringList *args = nullptr);
 
 // The time-range option " -t ..." (trimmed); fills StartOffsetMs, EndOffsetMs, DurationMs.
-// row is null for no row.
+// RowIndex -1 (or no rows) means no row; a chapter row takes its own range.
 QString GetAdditionalParamsStr(TEncodingParams &ep, const TMainSettings &s, bool ShowErrors,
-                               const TCmdRow *row, QStringList *args = nullptr);
+                               const IFileRows *rows, std::int32_t RowIndex,
+                               QStringList *args = nullptr);
 
 // The player's parameters; also fills ep.ArgsFFplay.
 QString GetFFplayParamsStr(TEncodingParams &ep, const TMainSettings &s);
@@ -73,7 +67,8 @@ QString GetPreviewParams_Encoding(TEncodingParams &ep);
 // Fills everything of ep but fIn and fOut, which the caller sets: tool paths, the audio and
 // additional options, the seek split, the player's and the one-pass command (text and list).
 void GetEncodingParams(TEncodingParams &ep, const TMainSettings &s, const TVideoFileInfo &info,
-                       bool ShowErrors, const TCmdRow *row, const TCmdLineEnv &env);
+                       bool ShowErrors, const IFileRows *rows, std::int32_t RowIndex,
+                       const TCmdLineEnv &env = {});
 
 // For extract into ".WAV" exactly (a stream without an extension of its own): removes the first
 // "-c:a copy" behind the input name from Params_OnePass and that pair from Args_OnePass, so the
@@ -82,7 +77,7 @@ bool ApplyWavDecodeRule(TEncodingParams &ep, const TMainSettings &s, const QStri
 
 // A chapter row converts only when its end lies after its start; the batch reports any other
 // chapter row as failed (its range is reset, never taken from the previous row).
-bool ChapterRangeValid(const TCmdRow &row);
+bool ChapterRangeValid(const TFileRow &row);
 
 // --- The Play action and the command-line window --------------------------------------------
 
@@ -97,10 +92,9 @@ struct TToolCommand {
 // What the handlers need of the main window and the other units.
 struct TCmdLineHost {
     TCmdLineEnv Env;
-    std::function<int()> RowCount;
+    const IFileRows *Rows = nullptr;
     std::function<int()> SelectedRow; // -1 when none
     std::function<void(int)> SelectRow;
-    std::function<std::optional<TCmdRow>(int)> Row; // nullopt: not a valid row
     // AnalyzeWithFFmpeg: the encoder's report of file into info.
     std::function<void(const QString &ffmpeg, const QString &file, TVideoFileInfo &info)> Analyze;
     std::function<void()> ClosePreview;

@@ -18,6 +18,27 @@ using namespace kelvara::test;
 namespace
 {
 
+// The grid's rows for the builders: a plain list.
+struct VecRows : IFileRows {
+    std::vector<TFileRow> rows;
+    int RowCount() const override { return int(rows.size()); }
+    const TFileRow &Row(int index) const override { return rows[std::size_t(index)]; }
+    void SetStatus(int index, const QString &status) override
+    {
+        rows[std::size_t(index)].Status = status;
+    }
+};
+
+TFileRow fileRow(const QString &file, bool chapter = false, int start = -1, int end = -1)
+{
+    TFileRow r;
+    r.FullFileName = file;
+    r.FileType = chapter ? 1 : 0;
+    r.ChapterStart = start;
+    r.ChapterEnd = end;
+    return r;
+}
+
 // What the encoder's report would give: the audio streams (codec, bit rate, stream number)
 // and the length, read here with ffprobe so this test needs no analysis code.
 TVideoFileInfo probeInfo(const QString &path)
@@ -94,9 +115,9 @@ struct RunCase {
     const char *name;
     QString input;
     std::function<void(TMainSettings &)> set;
-    std::optional<TCmdRow> chapter; // the input's chapter row
-    QString codec;                  // expected codec of the output
-    double seconds;                 // expected length
+    std::optional<TFileRow> chapter; // the input's chapter row
+    QString codec;                   // expected codec of the output
+    double seconds;                  // expected length
 };
 
 TEST(CommandLines, RealFfmpegRunsTheBuiltArgumentLists)
@@ -239,14 +260,14 @@ TEST(CommandLines, RealFfmpegRunsTheBuiltArgumentLists)
          "vorbis",
          1.0},
         {"mkv chapter 2 as wav", mkv, [](TMainSettings &s) { s.OutputFormat = ofWAV; },
-         TCmdRow{mkv, true, 1000, 2000}, "pcm_s16le", 1.0},
+         fileRow(mkv, true, 1000, 2000), "pcm_s16le", 1.0},
         {"mkv chapter 1 as mp3 abr track 2", mkv,
          [](TMainSettings &s) {
              s.BitrateMode = 1;
              s.AudioTrack = 2;
              s.Volume = 75;
          },
-         TCmdRow{mkv, true, 0, 1000}, "mp3", 1.0},
+         fileRow(mkv, true, 0, 1000), "mp3", 1.0},
     };
 
     std::map<QString, TVideoFileInfo> infos;
@@ -266,7 +287,10 @@ TEST(CommandLines, RealFfmpegRunsTheBuiltArgumentLists)
         env.FFplayExe = [] { return QString(); };
         ep.fIn = c.input;
         ep.fOut = out;
-        GetEncodingParams(ep, s, info, false, c.chapter ? &*c.chapter : nullptr, env);
+        VecRows rows;
+        if (c.chapter)
+            rows.rows = {*c.chapter};
+        GetEncodingParams(ep, s, info, false, &rows, c.chapter ? 0 : -1, env);
         ApplyWavDecodeRule(ep, s, ext);
         ASSERT_NE(ep.ParamsAudio, ParamsErrorMarker);
 

@@ -22,6 +22,27 @@ using namespace kelvara;
 namespace
 {
 
+// The grid's rows for the builders: a plain list.
+struct VecRows : IFileRows {
+    std::vector<TFileRow> rows;
+    int RowCount() const override { return int(rows.size()); }
+    const TFileRow &Row(int index) const override { return rows[std::size_t(index)]; }
+    void SetStatus(int index, const QString &status) override
+    {
+        rows[std::size_t(index)].Status = status;
+    }
+};
+
+TFileRow fileRow(const QString &file, bool chapter = false, int start = -1, int end = -1)
+{
+    TFileRow r;
+    r.FullFileName = file;
+    r.FileType = chapter ? 1 : 0;
+    r.ChapterStart = start;
+    r.ChapterEnd = end;
+    return r;
+}
+
 // The platform's splitting rule for a command text: blanks and tabs outside double quotes
 // separate arguments, a double quote toggles quoting and is dropped, "" is an empty argument.
 QStringList splitCommandLine(const QString &text)
@@ -76,7 +97,7 @@ struct Case {
     const char *name;
     std::function<void(TMainSettings &)> set;
     TVideoFileInfo info;
-    std::optional<TCmdRow> row;
+    std::optional<TFileRow> row;
     QString fIn, fOut;
     QString audio, additional, onePass, ffplay; // empty: not checked
 };
@@ -393,7 +414,7 @@ std::vector<Case> cases()
              s.TimeStart = true;
              s.TimeStartS = 5;
          },
-         opus, TCmdRow{"/m/a.mkv", true, 61000, 62500}, "/m/a.mkv", "/o/a - 02 - B.mp3", "",
+         opus, fileRow("/m/a.mkv", true, 61000, 62500), "/m/a.mkv", "/o/a - 02 - B.mp3", "",
          "-t 1.500",
          "-y -ss 21.000 -i \"/m/a.mkv\" -ss 40.000 -vn -sn -c:a libmp3lame -b:a 128k -t 1.500 "
          "\"/o/a - 02 - B.mp3\"",
@@ -411,7 +432,10 @@ TEST(CommandLines, TableOfCasesTextsAndListsAgree)
         TEncodingParams ep;
         ep.fIn = c.fIn;
         ep.fOut = c.fOut;
-        GetEncodingParams(ep, s, c.info, false, c.row ? &*c.row : nullptr, env());
+        VecRows rows;
+        if (c.row)
+            rows.rows = {*c.row};
+        GetEncodingParams(ep, s, c.info, false, &rows, c.row ? 0 : -1, env());
         if (!c.audio.isEmpty()) {
             EXPECT_EQ(ep.ParamsAudio, c.audio);
         }
@@ -446,7 +470,7 @@ TEST(CommandLines, SeekSplitAndDurationFields)
     TMainSettings s;
     const auto info = fileWith({{"opus", 0, 1}});
     TEncodingParams ep;
-    GetEncodingParams(ep, s, info, false, nullptr, env());
+    GetEncodingParams(ep, s, info, false, nullptr, -1, env());
     // No range: the encoder has no -t, the player plays the whole 125 s.
     EXPECT_EQ(ep.ParamsAdditional, "");
     EXPECT_EQ(ep.StartOffsetMs, -1);
@@ -456,7 +480,7 @@ TEST(CommandLines, SeekSplitAndDurationFields)
 
     s.TimeStart = true;
     s.TimeStartS = 40; // exactly 40 s: no quick seek
-    GetEncodingParams(ep, s, info, false, nullptr, env());
+    GetEncodingParams(ep, s, info, false, nullptr, -1, env());
     EXPECT_EQ(ep.StartOffsetQuickMs, 0);
     EXPECT_EQ(ep.StartOffsetSlowMs, 40000);
     EXPECT_TRUE(ep.Params_OnePass.startsWith("-y  -i \"\" -ss 40.000 -vn"));
@@ -464,7 +488,7 @@ TEST(CommandLines, SeekSplitAndDurationFields)
     s.TimeStartS = 41;
     s.TimeStartMs = 1;
     ep.fIn = "in";
-    GetEncodingParams(ep, s, info, false, nullptr, env());
+    GetEncodingParams(ep, s, info, false, nullptr, -1, env());
     EXPECT_EQ(ep.StartOffsetQuickMs, 1001);
     EXPECT_EQ(ep.StartOffsetSlowMs, 40000);
     EXPECT_EQ(ep.DurationMs, -1); // a start without an end: the rest of the file
@@ -481,16 +505,19 @@ TEST(CommandLines, ChapterRowWithoutARangeDoesNotReuseThePreviousRange)
     TMainSettings s;
     const auto info = fileWith({{"opus", 0, 1}}, 10);
     TEncodingParams ep; // the global record, reused row after row
-    const TCmdRow good{"a.mkv", true, 1000, 2000};
-    GetEncodingParams(ep, s, info, false, &good, env());
+    const TFileRow good = fileRow("a.mkv", true, 1000, 2000);
+    VecRows rows;
+    rows.rows = {good};
+    GetEncodingParams(ep, s, info, false, &rows, 0, env());
     EXPECT_EQ(ep.ParamsAdditional, "-t 1.000");
     EXPECT_EQ(ep.StartOffsetMs, 1000);
 
-    for (const TCmdRow &bad :
-         {TCmdRow{"a.mkv", true, 3000, 3000}, TCmdRow{"a.mkv", true, 5000, 4000},
-          TCmdRow{"a.mkv", true, -1, -1}}) {
+    for (const TFileRow &bad :
+         {fileRow("a.mkv", true, 3000, 3000), fileRow("a.mkv", true, 5000, 4000),
+          fileRow("a.mkv", true, -1, -1)}) {
         EXPECT_FALSE(ChapterRangeValid(bad));
-        GetEncodingParams(ep, s, info, false, &bad, env());
+        rows.rows = {bad};
+        GetEncodingParams(ep, s, info, false, &rows, 0, env());
         EXPECT_EQ(ep.ParamsAdditional, "");
         EXPECT_EQ(ep.StartOffsetMs, -1);
         EXPECT_EQ(ep.EndOffsetMs, -1);
@@ -500,7 +527,8 @@ TEST(CommandLines, ChapterRowWithoutARangeDoesNotReuseThePreviousRange)
     // A chapter row ignores the panel's time range.
     s.TimeEnd = true;
     s.TimeEndS = 7;
-    GetEncodingParams(ep, s, info, false, &good, env());
+    rows.rows = {good};
+    GetEncodingParams(ep, s, info, false, &rows, 0, env());
     EXPECT_EQ(ep.ParamsAdditional, "-t 1.000");
 }
 
@@ -534,7 +562,7 @@ TEST(CommandLines, WavRuleDropsTheCopyBehindTheInputOnly)
     TEncodingParams ep;
     ep.fIn = "/m/-c:a copy.webm";
     ep.fOut = "/o/x.WAV";
-    GetEncodingParams(ep, s, info, false, nullptr, env());
+    GetEncodingParams(ep, s, info, false, nullptr, -1, env());
     const QString ext = GetExt(s, info, true);
     ASSERT_EQ(ext, ".WAV");
     EXPECT_TRUE(ApplyWavDecodeRule(ep, s, ext));
@@ -556,7 +584,7 @@ TEST(CommandLines, NamesWithQuotesStayWholeInTheLists)
     TEncodingParams ep;
     ep.fIn = "/m/say \"hi\".webm";
     ep.fOut = "/o/say \"hi\".mp3";
-    GetEncodingParams(ep, s, info, false, nullptr, env());
+    GetEncodingParams(ep, s, info, false, nullptr, -1, env());
     EXPECT_EQ(ep.Args_OnePass, (QStringList{"-y", "-i", ep.fIn, "-vn", "-sn", "-c:a", "libmp3lame",
                                             "-b:a", "128k", ep.fOut}));
     EXPECT_EQ(ep.ArgsFFplay.last(), "Kelvara - say \"hi\".webm - Press Q to exit!");
@@ -569,21 +597,17 @@ TEST(CommandLines, RejectedTextsAreReportedOnlyWhenErrorsAreShown)
     s.AudioBitrate = "fast";
     s.AudioSampling = "high";
     const auto info = fileWith({{"opus", 0, 1}});
-    std::vector<std::pair<TCmdLineWarning, QString>> seen;
-    const TCmdLineWarningSink sink = [&](TCmdLineWarning w, const QString &t) {
-        seen.emplace_back(w, t);
-    };
+    QStringList seen;
+    const TCmdLineWarningSink sink = [&](const QString &message) { seen += message; };
     TEncodingParams ep;
     EXPECT_EQ(GetAudioParamsStr(ep, s, info, false, sink), ParamsErrorMarker);
     EXPECT_TRUE(seen.empty());
     QStringList args;
     EXPECT_EQ(GetAudioParamsStr(ep, s, info, true, sink, &args), "ERROR");
     EXPECT_EQ(args, QStringList{"ERROR"});
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].first, TCmdLineWarning::AudioBitrateMustBeInteger);
-    EXPECT_EQ(seen[0].second, "fast");
-    EXPECT_EQ(seen[1].first, TCmdLineWarning::AudioSamplingMustBeInteger);
-    EXPECT_EQ(seen[1].second, "high");
+    EXPECT_EQ(seen, (QStringList{"Audio bitrate: fast\r\nBitrate must be an integer value!",
+                                 "Audio sampling frequency: high\r\nFrequency must be an integer "
+                                 "value!"}));
     // The preset mode reads no bit rate, so only the sampling counts.
     s.BitrateMode = 2;
     s.AudioSampling = "22050";
@@ -606,7 +630,7 @@ TEST(CommandLines, NumbersIgnoreTheLocale)
     s.TimeEndH = 1;
     const auto info = fileWith({{"opus", 0, 1}});
     TEncodingParams ep;
-    GetEncodingParams(ep, s, info, false, nullptr, env());
+    GetEncodingParams(ep, s, info, false, nullptr, -1, env());
     QLocale::setDefault(before);
     EXPECT_TRUE(ep.ParamsAudio.endsWith("-af volume=1.25"));
     EXPECT_EQ(ep.ParamsAdditional, "-t 3598.995");
@@ -647,7 +671,7 @@ TEST(CommandLines, DefaultsAreTheEncoderDefaults)
 // --- The Play handler and the command-line window --------------------------------------------
 
 struct FakeHost {
-    std::vector<TCmdRow> rows;
+    VecRows rows;
     int selected = -1;
     bool windowVisible = false;
     std::vector<TToolCommand> runs;
@@ -661,14 +685,9 @@ struct FakeHost {
         TCmdLineHost h;
         h.Env = env();
         h.Env.FFplayExe = [this] { return ffplay; };
-        h.RowCount = [this] { return int(rows.size()); };
+        h.Rows = &rows;
         h.SelectedRow = [this] { return selected; };
         h.SelectRow = [this](int r) { selected = r; };
-        h.Row = [this](int r) -> std::optional<TCmdRow> {
-            if (r < 0 || r >= int(rows.size()))
-                return std::nullopt;
-            return rows[std::size_t(r)];
-        };
         h.Analyze = [this](const QString &ffmpeg, const QString &file, TVideoFileInfo &info) {
             analysed += ffmpeg + "|" + file;
             info = fileWith({{"opus", 0, 1}}, 3);
@@ -685,7 +704,7 @@ struct FakeHost {
 TEST(CommandLines, PlayRunsThePlayerForTheSelectedRow)
 {
     FakeHost f;
-    f.rows = {{"/m/one clip.webm", false, -1, -1}, {"/m/b.mkv", true, 1000, 2500}};
+    f.rows.rows = {fileRow("/m/one clip.webm"), fileRow("/m/b.mkv", true, 1000, 2500)};
     f.ffplay = "/opt/my tools/ffplay";
     TMainSettings s;
     s.Volume = 80;
@@ -714,7 +733,7 @@ TEST(CommandLines, PlayRunsThePlayerForTheSelectedRow)
 
     f.selected = 5; // not a valid row
     EXPECT_FALSE(actPlayExecute(ep, info, s, f.host()));
-    f.rows.clear();
+    f.rows.rows.clear();
     f.selected = -1;
     EXPECT_FALSE(actPlayExecute(ep, info, s, f.host()));
     EXPECT_EQ(f.runs.size(), 2u);
@@ -738,7 +757,7 @@ TEST(CommandLines, CommandLineWindowText)
     EXPECT_EQ(info.NumberOfAudioStreams, 0); // reset
 
     // The grid's refresh with a selected row that holds "-vn" and three blanks in its name.
-    f.rows = {{"/m/a-vn   b.webm", false, -1, -1}};
+    f.rows.rows = {fileRow("/m/a-vn   b.webm")};
     f.selected = 0;
     s.OutputFormat = ofExtract;
     s.TimeStart = true;
@@ -757,3 +776,13 @@ TEST(CommandLines, CommandLineWindowText)
 }
 
 } // namespace
+
+TEST(CommandLinesEnv, WithoutResolversTheProgramsToolPathsAreUsed)
+{
+    TMainSettings s;
+    TEncodingParams ep;
+    GetEncodingParams(ep, s, TVideoFileInfo(), false, nullptr, -1);
+    EXPECT_EQ(ep.ffmpeg, AppParams.ffmpeg); // the resolver stores what it found
+    EXPECT_EQ(ep.ffplay, AppParams.ffplay);
+    EXPECT_FALSE(ep.ffmpeg.isEmpty()); // the system's ffmpeg at least
+}
