@@ -1,11 +1,13 @@
 #include "engine/CommandLines.h"
 
 #include "engine/AppStrings.h"
+#include "engine/MediaTables.h"
+#include "engine/PROCS.h"
 #include "engine/ToolPaths.h"
 #include "foundation/Conversion.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace kelvara
 {
@@ -24,77 +26,6 @@ QString ss(std::int32_t ms)
 QString ss4(std::int32_t ms)
 {
     return MsToSecStr(ms, 4, 3);
-}
-
-// The volume as a factor with two decimals and a point (150 gives 1.50).
-QString volumeToFactorStr(std::int32_t volume)
-{
-    const std::int64_t v = std::llabs(std::int64_t(volume));
-    return (volume < 0 ? QStringLiteral("-") : QString()) + QString::number(v / 100) + u'.' +
-           QString::number(v % 100).rightJustified(2, u'0');
-}
-
-// The extension of a copied stream of codec, or def.
-QString codecToExt(const QString &codec, const QString &def)
-{
-    const QString c = codec.trimmed().toLower();
-    if (c == u"pcm_s16be")
-        return QStringLiteral("aiff");
-    if (c.contains(u"pcm_s") || c.contains(u"pcm_u"))
-        return QStringLiteral("wav");
-    if (c.contains(u"mp3"))
-        return QStringLiteral("mp3");
-    if (c.contains(u"truehd"))
-        return QStringLiteral("thd");
-    if (c == u"liba52" || c == u"ac3" || c.contains(u"ac-3"))
-        return QStringLiteral("ac3");
-    if (c.contains(u"wmav") || c.contains(u"wma"))
-        return QStringLiteral("wma");
-    if (c == u"mpeg4aac" || c == u"aac" || c == u"libfaad" || c == u"libfaac" ||
-        c == u"libfdk_aac" || c == u"mp4a")
-        return QStringLiteral("m4a");
-    if (c == u"mp2")
-        return QStringLiteral("mp2");
-    if (c == u"mp1")
-        return QStringLiteral("mpa");
-    if (c == u"flac")
-        return QStringLiteral("flac");
-    if (c == u"vorbis")
-        return QStringLiteral("ogg");
-    if (c == u"alac")
-        return QStringLiteral("m4a");
-    if (c.startsWith(u"dts"))
-        return QStringLiteral("dts");
-    if (c.startsWith(u"amr"))
-        return QStringLiteral("amr");
-    if (c.startsWith(u"pcm"))
-        return QStringLiteral("wav");
-    if (c == u"wavpack")
-        return QStringLiteral("wv");
-    return def;
-}
-
-// The automatic bit rate rounded up to the MP3 ladder.
-int roundUpToStdBitrate(int bitrate, int def, int min, int max)
-{
-    if (bitrate < min)
-        return min;
-    if (bitrate > max)
-        return max;
-    static constexpr int ladder[] = {32,  40,  48,   56,   64,   80,   96,   112,  128,  160, 192,
-                                     224, 256, 320,  384,  448,  512,  576,  640,  704,  768, 832,
-                                     896, 960, 1024, 1088, 1152, 1216, 1280, 1344, 1408, 1472};
-    int r = def;
-    for (int step : ladder)
-        if (step >= bitrate) {
-            r = step;
-            break;
-        }
-    static constexpr int near[][2] = {{128, 130}, {160, 170}, {192, 200}, {224, 230}, {256, 266}};
-    for (const auto &n : near)
-        if (bitrate >= n[0] && bitrate <= n[1])
-            return n[0];
-    return r;
 }
 
 // Splits a text that holds no double quote: blanks and tabs separate arguments.
@@ -184,7 +115,7 @@ QString GetExt(const TMainSettings &s, const TVideoFileInfo &info, bool bInclude
     if (s.OutputFormat == ofExtract) {
         const TAudioStreamInfo &a = audioStream(info, std::max(s.AudioTrack, 1) - 1);
         const QString codec = a.CodecFF.isEmpty() ? a.Codec : a.CodecFF;
-        ext = codecToExt(codec, QStringLiteral("UNSUPPORTED"));
+        ext = CodecToExt(codec, QStringLiteral("UNSUPPORTED"));
         if (ext == u"UNSUPPORTED")
             ext = QStringLiteral("WAV");
     }
@@ -220,7 +151,7 @@ QString GetAudioParamsStr(TEncodingParams &ep, const TMainSettings &s, const TVi
             if (br < 1)
                 br = 128;
             if (ep.MP3BitrateMode == bmCbr)
-                br = roundUpToStdBitrate(br, 64, 64, 320);
+                br = RoundUpToStdBitrate(std::uint16_t(std::min(br, 65535)), 64, 64, 320);
             ep.AudioBitrate = br;
         } else if (const auto v = toInt(s.AudioBitrate)) {
             ep.AudioBitrate = *v;
@@ -280,7 +211,7 @@ QString GetAudioParamsStr(TEncodingParams &ep, const TMainSettings &s, const TVi
     if (ep.AudioChannels > 0)
         t += QStringLiteral(" -ac ") + QString::number(ep.AudioChannels);
     if (ep.AudioVolume != 100)
-        t += QStringLiteral(" -af volume=") + volumeToFactorStr(ep.AudioVolume);
+        t += QStringLiteral(" -af volume=") + VolumeToFactorStr(ep.AudioVolume);
 
     if (!ep.AudioCodec.isEmpty())
         t = QStringLiteral("-c:a ") + ep.AudioCodec + t;
@@ -353,7 +284,7 @@ QString GetFFplayParamsStr(TEncodingParams &ep, const TMainSettings &s)
     if (ep.DurationMs > 0)
         opts += QStringLiteral(" -t ") + ss4(ep.DurationMs);
     if (s.Volume != 100)
-        opts += QStringLiteral(" -af volume=") + volumeToFactorStr(roundedVolume(s)) + u' ';
+        opts += QStringLiteral(" -af volume=") + VolumeToFactorStr(roundedVolume(s)) + u' ';
     const QString mid = u' ' + opts + QStringLiteral(" -sn -window_title ");
     const QString title = ProgramTitle + QStringLiteral(" - ") + fileNameOnly(ep.fIn) +
                           QStringLiteral(" - Press Q to exit!");
