@@ -1,12 +1,52 @@
+// The program's main block: the application, the windows in their order, the automatic run of
+// the command line before the event loop, and the exit status.
+#include "engine/Types.h"
 #include "platform/Process.h"
+#include "ui/Main.h"
+#include "ui/MainControls.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    kelvara::InitProcessSignals(); // a tool that has gone away must not end the program
+    using namespace kelvara;
+    InitProcessSignals(); // a tool that has gone away must not end the program
+
+    // The parameters as the process got them, before Qt takes its own options out.
+    QStringList params;
+    for (int i = 1; i < argc; ++i)
+        params << QString::fromLocal8Bit(argv[i]);
+
+    // An unattended run on a machine without a display still works.
+    if (WantsOffscreenPlatform(params, !qEnvironmentVariableIsEmpty("DISPLAY"),
+                               !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"),
+                               !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     QApplication app(argc, argv);
-    std::fputs("Kelvara cannot convert yet: the start-up is not built.\n", stderr);
-    return 0;
+    // The program ends when the main window closes, whatever other window is still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    int status = 0;
+    {
+        TFormMain FormMain(QString(), params);
+        FormMain.CreateSecondaryForms();
+        for (const QString &warning : FormMain.RunParamsWarnings())
+            std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
+
+        const bool autoRun = AppParams.RunParams.bAutoConvert;
+        if (autoRun)
+            FormMain.actConvertExecute(); // the whole batch, before the event loop
+        if (!FormMain.IsClosed()) {
+            FormMain.show();
+            status = app.exec();
+        }
+        if (autoRun)
+            status = FormMain.AutoRunExitStatus();
+        // The event loop has returned: nothing uses the shared objects any more.
+        FormMain.FreeSharedObjects();
+    }
+    return status;
 }

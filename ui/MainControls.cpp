@@ -228,3 +228,26 @@ QString VolumeLabelText(double Position)
 }
 
 } // namespace kelvara
+
+namespace kelvara
+{
+
+bool IsAutoRunWithClose(const QStringList &Params)
+{
+    bool convert = false;
+    bool close = false;
+    for (const QString &p : Params) {
+        const QString u = p.trimmed().toUpper();
+        convert = convert || u == QLatin1String("-AUTOCONVERT");
+        close = close || u == QLatin1String("-AUTOCLOSE");
+    }
+    return convert && close;
+}
+
+bool WantsOffscreenPlatform(const QStringList &Params, bool HasDisplay, bool HasWayland,
+                            bool PlatformChosen)
+{
+    return !HasDisplay && !HasWayland && !PlatformChosen && IsAutoRunWithClose(Params);
+}
+
+} // namespace kelvara

@@ -113,3 +113,19 @@ QString OutputPanelRightCaption(int OutDirMode, const QString &OutDirModeText,
 QString VolumeLabelText(double Position);
 
 } // namespace kelvara
+
+namespace kelvara
+{
+
+// --- Start-up ---------------------------------------------------------------------------------
+
+// The parameters ask for an automatic conversion that closes the program ("-AUTOCONVERT" and
+// "-AUTOCLOSE", matched as the command line matches them: trimmed, any case).
+bool IsAutoRunWithClose(const QStringList &Params);
+// Qt's offscreen platform is taken by itself for such a run when there is no display
+// (neither DISPLAY nor WAYLAND_DISPLAY) and no platform was chosen (QT_QPA_PLATFORM unset or
+// empty).
+bool WantsOffscreenPlatform(const QStringList &Params, bool HasDisplay, bool HasWayland,
+                            bool PlatformChosen);
+
+} // namespace kelvara

@@ -1,0 +1,1039 @@
+#include "ui/Main.h"
+
+#include "engine/AppStrings.h"
+#include "engine/ConRun.h"
+#include "engine/Events.h"
+#include "engine/FileRows.h"
+#include "engine/Metadata.h"
+#include "engine/PROCS.h"
+#include "engine/ToolPaths.h"
+#include "foundation/BrowseForFolder.h"
+#include "foundation/MemIniFile.h"
+#include "foundation/WinFileSystem.h"
+#include "foundation/ZlibUtils.h"
+#include "ui/CaptionSetters.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableView>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <array>
+
+namespace kelvara
+{
+
+bool UpdatingControls = false;
+bool StayOnTop = false;
+bool SettingsPanelCollapsed = false;
+bool Closing = false;
+bool FirstRun = true;
+QString ShortcutFileName = QStringLiteral("Kelvara.lnk");
+
+// --- Skins ----------------------------------------------------------------------------------
+
+std::optional<QStringList> LoadSkinFromStream(QIODevice &Stream)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    Stream.seek(0);
+    buffer.write(Stream.readAll());
+    if (SzlDecodeStreamInPlace(buffer) != SzlOk)
+        return std::nullopt;
+    QStringList lines;
+    QTextStream text(buffer.data());
+    text.setEncoding(QStringConverter::Utf8);
+    while (!text.atEnd())
+        lines << text.readLine();
+    return lines;
+}
+
+std::optional<QStringList> LoadSkinFromResource(const QString &Name)
+{
+    QFile resource(QStringLiteral(":/skins/") + Name);
+    if (Name.isEmpty() || !resource.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return LoadSkinFromStream(resource);
+}
+
+// --- The panel stand-in ---------------------------------------------------------------------
+
+TFlipPanelStandIn::TFlipPanelStandIn(const QString &Caption, QWidget *Parent) : QFrame(Parent)
+{
+    setFrameShape(QFrame::StyledPanel);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    FHeader = new QToolButton(this);
+    FHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FHeader->setAutoRaise(true);
+    FHeader->setArrowType(Qt::DownArrow);
+    FHeader->setText(Caption);
+    FRight = new QLabel(this);
+    FRight->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    header->addWidget(FHeader);
+    header->addWidget(FRight, 1);
+    outer->addLayout(header);
+    FBody = new QWidget(this);
+    FBodyLayout = new QVBoxLayout(FBody);
+    outer->addWidget(FBody);
+    connect(FHeader, &QToolButton::clicked, this, [this] { SetExpanded(!Expanded()); });
+}
+
+QString TFlipPanelStandIn::Caption() const
+{
+    return FHeader->text();
+}
+
+void TFlipPanelStandIn::SetCaption(const QString &Text)
+{
+    FHeader->setText(Text);
+}
+
+QString TFlipPanelStandIn::RightCaption() const
+{
+    return FRight->text();
+}
+
+void TFlipPanelStandIn::SetRightCaption(const QString &Text)
+{
+    FRight->setText(Text);
+}
+
+bool TFlipPanelStandIn::Expanded() const
+{
+    return !FBody->isHidden();
+}
+
+void TFlipPanelStandIn::SetExpanded(bool Expanded)
+{
+    FBody->setHidden(!Expanded);
+    FHeader->setArrowType(Expanded ? Qt::DownArrow : Qt::RightArrow);
+}
+
+// --- Building the window --------------------------------------------------------------------
+
+namespace
+{
+
+QComboBox *newList(QWidget *parent, bool editable = false)
+{
+    auto *cb = new QComboBox(parent);
+    cb->setEditable(editable);
+    return cb;
+}
+
+QSpinBox *newSpin(QWidget *parent, int min, int max, int step = 1)
+{
+    auto *sp = new QSpinBox(parent);
+    sp->setRange(min, max);
+    sp->setSingleStep(step);
+    return sp;
+}
+
+void fill(QComboBox *cb, const QStringList &items, int index)
+{
+    cb->clear();
+    cb->addItems(items);
+    cb->setCurrentIndex(index);
+}
+
+QToolButton *actionButton(QAction *action, QWidget *parent)
+{
+    auto *btn = new QToolButton(parent);
+    btn->setDefaultAction(action);
+    return btn;
+}
+
+// The monospace font of the report windows: the first of three the system has.
+TFontParams monospaceFont()
+{
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(QStringLiteral("Fira Mono"), Qt::CaseInsensitive))
+        return {QStringLiteral("Fira Mono"), 9};
+    if (families.contains(QStringLiteral("Consolas"), Qt::CaseInsensitive))
+        return {QStringLiteral("Consolas"), 10};
+    return {QStringLiteral("Courier New"), 9};
+}
+
+} // namespace
+
+TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *Parent)
+    : QMainWindow(Parent)
+{
+    BuildWindow();
+    ConnectHandlers();
+
+    // Minimum 600 x 340, initial 1024 x 722.
+    setMinimumSize(600, 340);
+    resize(1024, 722);
+
+    StayOnTop = false;
+    SettingsPanelCollapsed = false;
+    Batch.ConversionRunning = false;
+    ClearTagRec(TagClipboard);
+    TagClipboardFilled = false;
+    Closing = false;
+    ShortcutFileName = QStringLiteral("Kelvara.lnk");
+
+    InitAppParams(AppParams, AppDir.isEmpty() ? ProgramDir() : AppDir);
+    GetFFmpegExe(AppParams);
+    GetFFplayExe(AppParams);
+    GetFFprobeExe(AppParams);
+    GetMediaInfoDll(AppParams);
+    AppParams.StyleName = QStringLiteral("Windows");
+
+    AppStrings.SetEN();
+    AppParams.BatPreview = GetBatPreviewFileName();
+    ToolOutput.clear();
+
+    setWindowTitle(ProgramTitle());
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(QStringLiteral("Kelvara"));
+
+    CheckIniFile();
+    LoadListFiles();
+    PrepareControls();
+    SetDefaultParams();
+
+    UpdateInitialFolders(ProgramDir());
+    if (!QDir(AppParams.ProfilesDir).exists())
+        QDir().mkpath(AppParams.ProfilesDir); // a failure is of no consequence here
+    if (QFileInfo::exists(AppParams.LastProfileFile))
+        LoadProfile(AppParams.LastProfileFile);
+
+    LoadSettingsFromIni();
+    InitControls();
+
+    // Last, so the command line overrides the settings INI and the last profile.
+    FRunParamsWarnings = ParseRunParams(Params, AppParams, this);
+
+    tmFixControlPos->start();
+}
+
+TFormMain::~TFormMain()
+{
+    FreeSharedObjects();
+}
+
+void TFormMain::BuildWindow()
+{
+    tbMain = addToolBar(QStringLiteral("tbMain"));
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain->setMovable(false);
+
+    const auto act = [this](const QString &text) {
+        auto *a = new QAction(text, this);
+        addAction(a);
+        return a;
+    };
+    const TMainModuleStrings &s = AppStrings.Main;
+    actConvert = act(s.actConvert);
+    actSaveBAT = act(s.actSaveBAT);
+    actAddFiles = act(s.actAddFiles);
+    actAddFolder = act(s.actAddFolder);
+    actLoadFileList = act(s.actLoadFileList);
+    actSaveFileList = act(s.actSaveFileList);
+    actClearFileList = act(s.actClearFileList);
+    actInvertSelection = act(s.actInvertSelection);
+    actShowHideFileInfo = act(s.actShowHideFileInfo);
+    actPlay = act(s.Play);
+    actUncheckSelected = act(s.actUncheckSelected);
+    actCheckSelected = act(s.actCheckSelected);
+    actCheckAll = act(s.actCheckAll);
+    actUncheckAll = act(s.actUncheckAll);
+    actRemoveChecked = act(s.actRemoveChecked);
+    actExploreDirectory = act(s.actExploreDirectory);
+    actShowHideMainWindow = act(s.actMinimizeToTray);
+    actBrowseOutDir = act(QStringLiteral("..."));
+    actEditOutputDirList = act(s.EditOutputDirList);
+    actTagCopy = act(s.actTagCopy);
+    actTagPaste = act(s.actTagPaste);
+    actTagClear = act(s.actTagClear);
+    actSetDefaultEncoderSettings = act(s.actSetDefaultEncoderSettings);
+    actExit = act(s.actExit);
+
+    btnConvert = actionButton(actConvert, tbMain);
+    btnRemove = actionButton(actRemoveChecked, tbMain);
+    btnFileInfo = actionButton(actShowHideFileInfo, tbMain);
+    tbMain->addAction(actAddFiles);
+    tbMain->addAction(actAddFolder);
+    tbMain->addWidget(btnRemove);
+    tbMain->addWidget(btnConvert);
+    tbMain->addWidget(btnFileInfo);
+
+    ng = new QTableView(this);
+    ng->setObjectName(QStringLiteral("ng"));
+    ng->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    fpOutput = new TFlipPanelStandIn(s.cpOutput, this);
+    fpProfile = new TFlipPanelStandIn(s.cpProfile, this);
+    fpAudio = new TFlipPanelStandIn(s.cpAudio, this);
+    fpAdditional = new TFlipPanelStandIn(s.cpAdditional, this);
+    fpTag = new TFlipPanelStandIn(s.cpTag, this);
+    fpOutput->BodyLayout()->addWidget(BuildOutputPanel());
+    fpProfile->BodyLayout()->addWidget(BuildProfilePanel());
+    fpAudio->BodyLayout()->addWidget(BuildAudioPanel());
+    fpAdditional->BodyLayout()->addWidget(BuildAdditionalPanel());
+    fpTag->BodyLayout()->addWidget(BuildTagPanel());
+
+    auto *column = new QWidget(this);
+    auto *columnLayout = new QVBoxLayout(column);
+    for (QWidget *panel : {static_cast<QWidget *>(fpOutput), static_cast<QWidget *>(fpProfile),
+                           static_cast<QWidget *>(fpAudio), static_cast<QWidget *>(fpAdditional)})
+        columnLayout->addWidget(panel);
+    columnLayout->addStretch(1);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(column);
+    scroll->setMinimumWidth(382);
+
+    auto *left = new QWidget(this);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(ng, 1);
+    leftLayout->addWidget(fpTag);
+
+    auto *spMain = new QSplitter(Qt::Horizontal, this);
+    spMain->setObjectName(QStringLiteral("spMain"));
+    spMain->addWidget(left);
+    spMain->addWidget(scroll);
+    spMain->setStretchFactor(0, 1);
+    setCentralWidget(spMain);
+
+    tmExit = new QTimer(this);
+    tmExit->setInterval(200);
+    tmFixControlPos = new QTimer(this);
+    tmFixControlPos->setInterval(100);
+    tmFixControlPos->setSingleShot(true);
+}
+
+QWidget *TFormMain::BuildOutputPanel()
+{
+    auto *w = new QWidget(this);
+    auto *form = new QFormLayout(w);
+    cbOutDirMode = newList(w);
+    cbOutDir = newList(w, true);
+    btnBrowseOutDir = actionButton(actBrowseOutDir, w);
+    btnEditOutputDirList = actionButton(actEditOutputDirList, w);
+    auto *dirRow = new QHBoxLayout;
+    dirRow->addWidget(cbOutDir, 1);
+    dirRow->addWidget(btnEditOutputDirList);
+    dirRow->addWidget(btnBrowseOutDir);
+    cbOutputExists = newList(w);
+    chKeepDates = new QCheckBox(AppStrings.Main.chKeepDates, w);
+    form->addRow(AppStrings.Main.OutputDir, cbOutDirMode);
+    form->addRow(dirRow);
+    form->addRow(AppStrings.Main.lblIfOutputExists, cbOutputExists);
+    form->addRow(chKeepDates);
+    return w;
+}
+
+QWidget *TFormMain::BuildProfilePanel()
+{
+    auto *w = new QWidget(this);
+    auto *layout = new QVBoxLayout(w);
+    cbProfileNew = newList(w);
+    layout->addWidget(cbProfileNew);
+    return w;
+}
+
+QWidget *TFormMain::BuildAudioPanel()
+{
+    const TMainModuleStrings &s = AppStrings.Main;
+    auto *w = new QWidget(this);
+    auto *grid = new QGridLayout(w);
+    int row = 0;
+    const auto addRow = [&](const QString &caption, QWidget *control, QWidget *extra = nullptr) {
+        grid->addWidget(new QLabel(caption, w), row, 0);
+        grid->addWidget(control, row, 1);
+        if (extra)
+            grid->addWidget(extra, row, 2);
+        ++row;
+    };
+    cbOutputFormat = newList(w);
+    cbBitrateMode = newList(w);
+    cbAudioBitrate = newList(w);
+    lblAudioBitrateUnit = new QLabel(QStringLiteral("kbit/s"), w);
+    sbtnAudioBitrateInfo = new QToolButton(w);
+    sbtnAudioBitrateInfo->setText(QStringLiteral("Info"));
+    cbPresets = newList(w);
+    cbAudioSampling = newList(w);
+    lblAudioSamplingUnit = new QLabel(QStringLiteral("Hz"), w);
+    cbAudioChannels = newList(w);
+    cbAudioStereoMode = newList(w);
+    cbAudioAlgoQuality = newList(w);
+    chAudioLowpass = new QCheckBox(s.chAudioLowpassFilter, w);
+    spedAudioLowpass = newSpin(w, LowpassMinHz, LowpassMaxHz, LowpassStepHz);
+    lblAudioLowpassUnit = new QLabel(QStringLiteral("Hz"), w);
+    tbAudioVolume = new QSlider(Qt::Horizontal, w);
+    tbAudioVolume->setRange(VolumeMin, VolumeMax);
+    tbAudioVolume->setSingleStep(1);
+    lblAudioVolumeCaption = new QLabel(s.lblAudioVolume, w);
+    lblAudioVolume = new QLabel(w);
+    cbAudioTrackNo = newList(w);
+
+    addRow(s.lblOutputFormat, cbOutputFormat);
+    addRow(s.lblBitrateMode, cbBitrateMode);
+    auto *bitrate = new QHBoxLayout;
+    bitrate->addWidget(lblAudioBitrateUnit);
+    bitrate->addWidget(sbtnAudioBitrateInfo);
+    grid->addWidget(new QLabel(s.lblAudioBitrate, w), row, 0);
+    grid->addWidget(cbAudioBitrate, row, 1);
+    grid->addLayout(bitrate, row, 2);
+    ++row;
+    addRow(s.lblLamePreset, cbPresets);
+    addRow(s.lblAudioSampling, cbAudioSampling, lblAudioSamplingUnit);
+    addRow(s.lblAudioChannels, cbAudioChannels);
+    addRow(s.lblAudioStereoMode, cbAudioStereoMode);
+    addRow(s.lblAudioAlgoQuality, cbAudioAlgoQuality);
+    grid->addWidget(chAudioLowpass, row, 0);
+    grid->addWidget(spedAudioLowpass, row, 1);
+    grid->addWidget(lblAudioLowpassUnit, row, 2);
+    ++row;
+    grid->addWidget(lblAudioVolumeCaption, row, 0);
+    grid->addWidget(tbAudioVolume, row, 1);
+    grid->addWidget(lblAudioVolume, row, 2);
+    ++row;
+    addRow(s.gbAudioTrackNo, cbAudioTrackNo);
+    return w;
+}
+
+QWidget *TFormMain::BuildAdditionalPanel()
+{
+    const TMainModuleStrings &s = AppStrings.Main;
+    auto *w = new QWidget(this);
+    auto *grid = new QGridLayout(w);
+    const auto timeRow = [&](int row, QCheckBox *&check, const QString &caption,
+                             std::array<QSpinBox **, 4> spins, std::array<QLabel **, 4> labels) {
+        check = new QCheckBox(caption, w);
+        grid->addWidget(check, row, 0);
+        const int max[4] = {24, 60, 60, 999};
+        const QString units[4] = {s.lblTimeH, s.lblTimeM, s.lblTimeS, s.lblTimeMs};
+        for (int i = 0; i < 4; ++i) {
+            *spins[i] = newSpin(w, 0, max[i]);
+            *labels[i] = new QLabel(units[i], w);
+            grid->addWidget(*spins[i], row, 1 + 2 * i);
+            grid->addWidget(*labels[i], row, 2 + 2 * i);
+        }
+    };
+    timeRow(0, chTimeStart, s.chTimeStart,
+            {&spedTimeStartH, &spedTimeStartM, &spedTimeStartS, &spedTimeStartMs},
+            {&lblTimeStartH, &lblTimeStartM, &lblTimeStartS, &lblTimeStartMs});
+    timeRow(1, chTimeEnd, s.chTimeEnd,
+            {&spedTimeEndH, &spedTimeEndM, &spedTimeEndS, &spedTimeEndMs},
+            {&lblTimeEndH, &lblTimeEndM, &lblTimeEndS, &lblTimeEndMs});
+    cbAfterConversion = newList(w);
+    grid->addWidget(new QLabel(s.lblAfterConversion, w), 2, 0);
+    grid->addWidget(cbAfterConversion, 2, 1, 1, 8);
+    return w;
+}
+
+QWidget *TFormMain::BuildTagPanel()
+{
+    const TMainModuleStrings &s = AppStrings.Main;
+    auto *w = new QWidget(this);
+    auto *grid = new QGridLayout(w);
+    cbTagSettings = newList(w);
+    edTagArtist = new QLineEdit(w);
+    edTagAlbum = new QLineEdit(w);
+    edTagTitle = new QLineEdit(w);
+    btnTagFileName = new QToolButton(w);
+    btnTagFileName->setText(s.btnTagFileName);
+    btnTagFileName->setToolTip(s.btnTagFileNameHint);
+    cbTagYear = newList(w, true);
+    cbTagGenres = newList(w, true);
+    edTagTrackNo = new QLineEdit(w);
+    lblTagTrackSep = new QLabel(QStringLiteral(" / "), w);
+    edTagTrackNo2 = new QLineEdit(w);
+    chTagAutoNumbering = new QCheckBox(s.chTagAutoNumbering, w);
+    chTagAddEncoderInfo = new QCheckBox(s.chTagAddEncoderInfo, w);
+    meTagComment = new QPlainTextEdit(w);
+    meTagComment->setMaximumHeight(60);
+    lblMP3TagsToWrite = new QLabel(s.MP3TagsToWrite, w);
+    cbMP3TagsToWrite = newList(w);
+    btnTagCopy = actionButton(actTagCopy, w);
+    btnTagPaste = actionButton(actTagPaste, w);
+    btnTagClear = actionButton(actTagClear, w);
+    for (QToolButton *b : {btnTagCopy, btnTagPaste, btnTagClear})
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly); // the three tag buttons show pictures only
+
+    grid->addWidget(new QLabel(s.lblTagSettings, w), 0, 0);
+    grid->addWidget(cbTagSettings, 0, 1);
+    grid->addWidget(btnTagCopy, 0, 2);
+    grid->addWidget(btnTagPaste, 0, 3);
+    grid->addWidget(btnTagClear, 0, 4);
+    grid->addWidget(new QLabel(s.TagArtist, w), 1, 0);
+    grid->addWidget(edTagArtist, 1, 1);
+    grid->addWidget(new QLabel(s.TagAlbum, w), 2, 0);
+    grid->addWidget(edTagAlbum, 2, 1);
+    grid->addWidget(new QLabel(s.TagTitle, w), 3, 0);
+    grid->addWidget(edTagTitle, 3, 1);
+    grid->addWidget(btnTagFileName, 3, 2);
+    grid->addWidget(new QLabel(s.TagYear, w), 1, 5);
+    grid->addWidget(cbTagYear, 1, 6);
+    grid->addWidget(new QLabel(s.TagGenre, w), 2, 5);
+    grid->addWidget(cbTagGenres, 2, 6);
+    auto *track = new QHBoxLayout;
+    track->addWidget(edTagTrackNo);
+    track->addWidget(lblTagTrackSep);
+    track->addWidget(edTagTrackNo2);
+    track->addWidget(chTagAutoNumbering);
+    grid->addWidget(new QLabel(s.TagTrackNo, w), 3, 5);
+    grid->addLayout(track, 3, 6);
+    grid->addWidget(new QLabel(s.TagComment, w), 4, 0);
+    grid->addWidget(meTagComment, 4, 1, 1, 6);
+    grid->addWidget(chTagAddEncoderInfo, 5, 1);
+    grid->addWidget(lblMP3TagsToWrite, 5, 5);
+    grid->addWidget(cbMP3TagsToWrite, 5, 6);
+    return w;
+}
+
+void TFormMain::ConnectHandlers()
+{
+    // The controls whose change re-applies the enabling rules.
+    for (QComboBox *cb : {cbTagSettings, cbOutDirMode, cbOutputFormat, cbBitrateMode,
+                          cbAudioChannels})
+        connect(cb, &QComboBox::currentIndexChanged, this, [this] { InitCtrls(); });
+    for (QCheckBox *ch : {chTagAutoNumbering, chAudioLowpass, chTimeStart, chTimeEnd})
+        connect(ch, &QCheckBox::toggled, this, [this] { InitCtrls(); });
+    connect(cbOutDir, &QComboBox::currentTextChanged, this,
+            [this] { UpdateOutputPanelRightCaption(); });
+    connect(tbAudioVolume, &QSlider::valueChanged, this, [this] { tbAudioVolumeChange(); });
+    connect(actBrowseOutDir, &QAction::triggered, this, [this] { actBrowseOutDirExecute(); });
+    connect(btnTagFileName, &QToolButton::clicked, this, [this] { btnTagFileNameClick(); });
+    connect(sbtnAudioBitrateInfo, &QToolButton::clicked, this, [] {
+        if (QFileInfo::exists(AppParams.AudioBitratesFile))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(AppParams.AudioBitratesFile));
+    });
+    connect(actSetDefaultEncoderSettings, &QAction::triggered, this,
+            [this] { actSetDefaultEncoderSettingsExecute(); });
+    connect(actConvert, &QAction::triggered, this, [this] { actConvertExecute(); });
+    connect(actExit, &QAction::triggered, this, [this] { close(); });
+    connect(tmExit, &QTimer::timeout, this, [this] {
+        // Forget the tool (it has been told to quit) and try the close again.
+        ToolProcessHandle = nullptr;
+        close();
+    });
+    connect(tmFixControlPos, &QTimer::timeout, this, [] {});
+}
+
+// --- Start-up -------------------------------------------------------------------------------
+
+void TFormMain::CheckIniFile()
+{
+    FirstRun = true;
+    if (!QFileInfo::exists(AppParams.IniName))
+        return;
+    TQzpMemIniFile ini(AppParams.IniName, TIniEncoding::Utf8);
+    FirstRun = ini.ReadBool(QStringLiteral("MAIN"), QStringLiteral("Left"), true);
+}
+
+void TFormMain::PrepareControls()
+{
+    const TUpdatingControls updating;
+    const TMainModuleStrings &s = AppStrings.Main;
+
+    fpOutput->SetExpanded(true);
+    fpProfile->SetExpanded(true);
+    fpAudio->SetExpanded(true);
+    fpAdditional->SetExpanded(false);
+    fpTag->SetExpanded(false);
+
+    AppParams.MonospaceFont = monospaceFont();
+    SetGridFont(ng, QStringLiteral("Segoe UI"), 8);
+
+    fill(cbOutDirMode, OutDirModeItems(s), 0);
+    const QString designedDir = cbOutDir->currentText();
+    cbOutDir->setEditText(designedDir.isEmpty() ? GetDesktopDir() : designedDir);
+    LoadComboList(cbOutDir, AppParams.ArrListOutputDirectories);
+    fill(cbOutputExists, OutputExistsItems(s), 0);
+    chKeepDates->setChecked(false);
+    fill(cbOutputFormat, OutputFormatItems(), 0);
+    fill(cbBitrateMode, BitrateModeItems(), 0);
+    fill(cbAudioBitrate, AudioBitrateItems(s.Auto), 0);
+    fill(cbPresets, PresetItems(), DefaultPresetIndex);
+    fill(cbAudioSampling, AudioSamplingItems(s.Auto), 0);
+    fill(cbAudioChannels, AudioChannelsItems(s.Auto), 0);
+    fill(cbAudioStereoMode, StereoModeItems(), 0);
+    fill(cbAudioAlgoQuality, AlgoQualityItems(), 0);
+    chAudioLowpass->setChecked(false);
+    spedAudioLowpass->setValue(DefaultLowpassHz);
+    tbAudioVolume->setValue(DefaultVolume);
+    fill(cbAudioTrackNo, {AudioTrackAutoEntry(s)}, 0);
+    chTimeStart->setChecked(false);
+    chTimeEnd->setChecked(false);
+    fill(cbAfterConversion, AfterConversionItems(s), 0);
+    fill(cbTagSettings, TagSettingsItems(), 0);
+    fill(cbMP3TagsToWrite, MP3TagsToWriteItems(), 0);
+    edTagArtist->clear();
+    edTagAlbum->clear();
+    edTagTitle->clear();
+    cbTagYear->clear();
+    cbTagYear->addItems(TagYearItems());
+    cbTagYear->setEditText(QString());
+    cbTagGenres->clear();
+    cbTagGenres->addItems(TagGenreItems());
+    cbTagGenres->setEditText(QString());
+    edTagTrackNo->clear();
+    edTagTrackNo2->clear();
+    chTagAutoNumbering->setChecked(true);
+    chTagAddEncoderInfo->setChecked(true);
+    meTagComment->clear();
+    tbAudioVolumeChange();
+}
+
+void TFormMain::SetDefaultParams()
+{
+    const TUpdatingControls updating;
+    const QString &autoWord = AppStrings.Main.Auto;
+    cbAudioBitrate->setItemText(0, autoWord);
+    cbAudioBitrate->setCurrentIndex(0);
+    cbBitrateMode->setCurrentIndex(0);
+    cbPresets->setCurrentIndex(DefaultPresetIndex);
+    cbAudioSampling->setItemText(0, autoWord);
+    cbAudioSampling->setCurrentIndex(0);
+    cbAudioChannels->setItemText(0, autoWord);
+    cbAudioChannels->setCurrentIndex(0);
+    cbAudioStereoMode->setCurrentIndex(0);
+    cbAudioAlgoQuality->setCurrentIndex(0);
+    chAudioLowpass->setChecked(false);
+    spedAudioLowpass->setValue(DefaultLowpassHz);
+    tbAudioVolume->setValue(DefaultVolume);
+    cbOutputFormat->setCurrentIndex(0);
+    cbAudioTrackNo->setCurrentIndex(0);
+    cbAfterConversion->setCurrentIndex(0);
+    chTimeStart->setChecked(false);
+    chTimeEnd->setChecked(false);
+    for (QSpinBox *sp : {spedTimeStartH, spedTimeStartM, spedTimeStartS, spedTimeStartMs,
+                         spedTimeEndH, spedTimeEndM, spedTimeEndS, spedTimeEndMs})
+        sp->setValue(0);
+}
+
+TControlsState TFormMain::GetControlsState() const
+{
+    TControlsState st;
+    if (FRows) {
+        st.Grid.Rows = FRows->RowCount();
+        const QModelIndexList selected =
+            ng->selectionModel() ? ng->selectionModel()->selectedRows() : QModelIndexList{};
+        for (int i = 0; i < st.Grid.Rows; ++i)
+            (FRows->Row(i).Active ? st.Grid.Checked : st.Grid.Unchecked)++;
+        for (const QModelIndex &index : selected) {
+            if (!FRows->IsValidRowIndex(index.row()))
+                continue;
+            ++st.Grid.Selected;
+            (FRows->Row(index.row()).Active ? st.Grid.SelectedChecked
+                                            : st.Grid.SelectedUnchecked)++;
+        }
+        st.ValidRowSelected = ng->currentIndex().isValid() &&
+                              FRows->IsValidRowIndex(ng->currentIndex().row());
+    }
+    st.OutDirMode = cbOutDirMode->currentIndex();
+    st.OutputFormat = cbOutputFormat->currentIndex();
+    st.BitrateMode = cbBitrateMode->currentIndex();
+    st.AudioChannels = cbAudioChannels->currentIndex();
+    st.Lowpass = chAudioLowpass->isChecked();
+    st.TimeStart = chTimeStart->isChecked();
+    st.TimeEnd = chTimeEnd->isChecked();
+    st.TagSettings = cbTagSettings->currentIndex();
+    st.TagAutoNumbering = chTagAutoNumbering->isChecked();
+    st.TagClipboardFilled = TagClipboardFilled;
+    st.ConversionRunning = Batch.ConversionRunning;
+    st.MainWindowVisible = isVisible();
+    return st;
+}
+
+void TFormMain::InitControls()
+{
+    const TUpdatingControls updating;
+    const TMainModuleStrings &s = AppStrings.Main;
+    setWindowTitle(ProgramTitle());
+    const TControlsEnabled e = InitControlsRules(GetControlsState());
+
+    actSaveFileList->setEnabled(e.actSaveFileList);
+    actClearFileList->setEnabled(e.actClearFileList);
+    actInvertSelection->setEnabled(e.actInvertSelection);
+    actShowHideFileInfo->setEnabled(e.actShowHideFileInfo);
+    actPlay->setEnabled(e.actPlay);
+    actUncheckSelected->setEnabled(e.actUncheckSelected);
+    actCheckSelected->setEnabled(e.actCheckSelected);
+    actCheckAll->setEnabled(e.actCheckAll);
+    actUncheckAll->setEnabled(e.actUncheckAll);
+    actSaveBAT->setEnabled(e.actSaveBAT);
+    actConvert->setEnabled(e.actConvert);
+    actRemoveChecked->setEnabled(e.actRemoveChecked);
+    actExploreDirectory->setEnabled(e.actExploreDirectory);
+
+    QString folder;
+    if (e.actExploreDirectory && FRows)
+        folder = FRows->Row(ng->currentIndex().row()).Directory;
+    SetActionCaption(actExploreDirectory, FormatLangStr(s.actExploreDirectory, folder), true);
+    SetActionCaption(actConvert, s.actConvert, true);
+    SetActionCaption(actShowHideMainWindow,
+                     e.ShowMinimizeToTray ? s.actMinimizeToTray : s.actShowMainWindow, true);
+
+    for (QAction *a : {actBrowseOutDir, actEditOutputDirList})
+        a->setEnabled(e.OutDirCustom);
+    cbOutDir->setEnabled(e.OutDirCustom);
+
+    cbAudioTrackNo->setEnabled(e.cbAudioTrackNo);
+    cbAudioBitrate->setEnabled(e.cbAudioBitrate);
+    lblAudioBitrateUnit->setEnabled(e.cbAudioBitrate);
+    cbBitrateMode->setEnabled(e.cbBitrateMode);
+    cbAudioAlgoQuality->setEnabled(e.cbAudioAlgoQuality);
+    chAudioLowpass->setEnabled(e.chAudioLowpass);
+    cbPresets->setEnabled(e.cbPresets);
+    cbAudioSampling->setEnabled(e.cbAudioSampling);
+    lblAudioSamplingUnit->setEnabled(e.cbAudioSampling);
+    cbAudioChannels->setEnabled(e.cbAudioChannels);
+    tbAudioVolume->setEnabled(e.tbAudioVolume);
+    lblAudioVolumeCaption->setEnabled(e.tbAudioVolume);
+    lblAudioVolume->setEnabled(e.tbAudioVolume);
+    cbAudioStereoMode->setEnabled(e.cbAudioStereoMode);
+    spedAudioLowpass->setEnabled(e.spedAudioLowpass);
+    lblAudioLowpassUnit->setEnabled(e.spedAudioLowpass);
+
+    chTimeStart->setEnabled(true);
+    chTimeEnd->setEnabled(true);
+    for (QWidget *c : std::initializer_list<QWidget *>{spedTimeStartH, spedTimeStartM,
+                                                       spedTimeStartS, spedTimeStartMs,
+                                                       lblTimeStartH, lblTimeStartM,
+                                                       lblTimeStartS, lblTimeStartMs})
+        c->setEnabled(e.TimeStartFields);
+    for (QWidget *c : std::initializer_list<QWidget *>{spedTimeEndH, spedTimeEndM, spedTimeEndS,
+                                                       spedTimeEndMs, lblTimeEndH, lblTimeEndM,
+                                                       lblTimeEndS, lblTimeEndMs})
+        c->setEnabled(e.TimeEndFields);
+
+    cbTagSettings->setEnabled(e.cbTagSettings);
+    for (QWidget *c : std::initializer_list<QWidget *>{
+             edTagArtist, edTagAlbum, edTagTitle, cbTagYear, btnTagFileName, chTagAutoNumbering,
+             lblTagTrackSep, cbTagGenres, chTagAddEncoderInfo, meTagComment, lblMP3TagsToWrite,
+             cbMP3TagsToWrite})
+        c->setEnabled(e.TagFields);
+    actTagCopy->setEnabled(e.TagFields);
+    actTagClear->setEnabled(e.TagFields);
+    edTagTrackNo->setEnabled(e.edTagTrackNo);
+    edTagTrackNo2->setEnabled(e.edTagTrackNo);
+    actTagPaste->setEnabled(e.actTagPaste);
+    fpTag->setVisible(e.fpTagVisible);
+
+    tbAudioVolume->update();
+    fpTag->SetCaption(s.cpTag + QStringLiteral(" - ") + cbTagSettings->currentText());
+    UpdateOutputPanelRightCaption();
+    UpdateAudioPanelRightCaption();
+}
+
+void TFormMain::InitCtrls()
+{
+    if (!UpdatingControls)
+        InitControls();
+}
+
+void TFormMain::UpdateCbAudioTrackNo()
+{
+    if (!FRows || !FRows->IsValidRowIndex(ng->currentIndex().row()))
+        return;
+    const TUpdatingControls updating;
+    const int remembered = cbAudioTrackNo->currentIndex();
+    TVideoFileInfo info;
+    // The analysis of the selected file fills the list once the engine's analysis is wired.
+    const QStringList items = AudioTrackItems(info, AppStrings.Main);
+    cbAudioTrackNo->clear();
+    cbAudioTrackNo->addItems(items);
+    cbAudioTrackNo->setCurrentIndex(remembered >= 0 && remembered < items.size() ? remembered : 0);
+}
+
+void TFormMain::UpdateInitialFolders(const QString &Dir)
+{
+    AppParams.LastDir = Dir;
+}
+
+void TFormMain::UpdateOutputPanelRightCaption()
+{
+    fpOutput->SetRightCaption(OutputPanelRightCaption(
+        cbOutDirMode->currentIndex(), cbOutDirMode->currentText(), cbOutDir->currentText()));
+}
+
+void TFormMain::UpdateAudioPanelRightCaption()
+{
+    fpAudio->SetRightCaption(cbOutputFormat->currentText());
+}
+
+void TFormMain::tbAudioVolumeChange()
+{
+    lblAudioVolume->setText(VolumeLabelText(tbAudioVolume->value()));
+    lblAudioVolume->update();
+}
+
+void TFormMain::actBrowseOutDirExecute()
+{
+    const QString current = cbOutDir->currentText();
+    const QString start = DirExists(current) ? current : ProgramDir();
+    const QString dir = BrowseForFolder(QString(), start, nullptr);
+    if (!dir.isEmpty())
+        cbOutDir->setEditText(dir);
+}
+
+void TFormMain::btnTagFileNameClick()
+{
+    edTagTitle->setText(QStringLiteral("<FILE_NAME>"));
+}
+
+// --- Output-folder history ------------------------------------------------------------------
+
+void TFormMain::LoadListFiles()
+{
+    ClearListFileRecs(AppParams.ArrListOutputDirectories);
+    ReadDirListFile(AppParams.ListFile_Directories, AppParams.ArrListOutputDirectories, true);
+    RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
+}
+
+void TFormMain::SaveListFiles()
+{
+    if (!QDir(AppParams.DataDir).exists())
+        QDir().mkpath(AppParams.DataDir);
+    if (!QDir(AppParams.DataDir).exists())
+        return;
+    RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
+    WriteDirListFile(AppParams.ListFile_Directories, AppParams.ArrListOutputDirectories, true,
+                     true, DirListHistoryComment);
+}
+
+void TFormMain::LoadComboList(QComboBox *cb, const QVector<TListFileRec> &Arr)
+{
+    const QString kept = cb->currentText();
+    cb->clear();
+    cb->setEditText(QString());
+    for (const TListFileRec &rec : Arr)
+        if (rec.Active)
+            cb->addItem(rec.ItemValue);
+    if (!kept.isEmpty())
+        cb->setEditText(kept);
+}
+
+// --- Settings record ------------------------------------------------------------------------
+
+TMainSettings TFormMain::GetMainSettings() const
+{
+    TMainSettings s;
+    s.AutoWord = AppStrings.Main.Auto;
+    s.OutDirMode = cbOutDirMode->currentIndex();
+    s.OutDir = cbOutDir->currentText();
+    s.OutputExists = cbOutputExists->currentIndex();
+    s.KeepDates = chKeepDates->isChecked();
+    s.OutputFormat = cbOutputFormat->currentIndex();
+    s.BitrateMode = cbBitrateMode->currentIndex();
+    s.AudioBitrate = cbAudioBitrate->currentText();
+    s.Preset = cbPresets->currentIndex();
+    s.AudioSampling = cbAudioSampling->currentText();
+    s.AudioChannels = cbAudioChannels->currentText();
+    s.AudioChannelsIndex = cbAudioChannels->currentIndex();
+    s.StereoMode = cbAudioStereoMode->currentIndex();
+    s.AlgoQuality = cbAudioAlgoQuality->currentIndex();
+    s.Lowpass = chAudioLowpass->isChecked();
+    s.LowpassFreq = spedAudioLowpass->value();
+    s.Volume = tbAudioVolume->value();
+    s.AudioTrack = cbAudioTrackNo->currentIndex();
+    s.TimeStart = chTimeStart->isChecked();
+    s.TimeStartH = spedTimeStartH->value();
+    s.TimeStartM = spedTimeStartM->value();
+    s.TimeStartS = spedTimeStartS->value();
+    s.TimeStartMs = spedTimeStartMs->value();
+    s.TimeEnd = chTimeEnd->isChecked();
+    s.TimeEndH = spedTimeEndH->value();
+    s.TimeEndM = spedTimeEndM->value();
+    s.TimeEndS = spedTimeEndS->value();
+    s.TimeEndMs = spedTimeEndMs->value();
+    s.AfterConversion = cbAfterConversion->currentIndex();
+    s.TagSettings = cbTagSettings->currentIndex();
+    s.MP3TagsToWrite = cbMP3TagsToWrite->currentIndex();
+    s.TagArtist = edTagArtist->text();
+    s.TagAlbum = edTagAlbum->text();
+    s.TagTitle = edTagTitle->text();
+    s.TagYear = cbTagYear->currentText();
+    s.TagGenre = cbTagGenres->currentText();
+    s.TagTrackNo = edTagTrackNo->text();
+    s.TagTrackCount = edTagTrackNo2->text();
+    s.TagComment = meTagComment->toPlainText();
+    s.TagAutoNumbering = chTagAutoNumbering->isChecked();
+    s.TagAddEncoderInfo = chTagAddEncoderInfo->isChecked();
+    return s;
+}
+
+// --- Actions --------------------------------------------------------------------------------
+
+void TFormMain::actSetDefaultEncoderSettingsExecute()
+{
+    SetDefaultParams();
+    if (cbProfileNew->count() > 1)
+        cbProfileNew->setCurrentIndex(1);
+    InitControls();
+}
+
+void TFormMain::actConvertExecute()
+{
+    // The batch driver is wired here when it lands.
+    if (FCloseDuringBatch) {
+        // Closed while the batch ran: the program ends now, without saving.
+        FClosed = true;
+        hide();
+        QCoreApplication::quit();
+    }
+}
+
+void TFormMain::ClosePreview()
+{
+    WriteToChildStdin(QStringLiteral("q"));
+    if (ToolProcessHandle)
+        TerminateTool(0);
+}
+
+void TFormMain::CreateSecondaryForms() {}
+
+void TFormMain::CloseAllSecondaryForms() {}
+
+void TFormMain::DisableAll()
+{
+    tbMain->setEnabled(false);
+    ng->setEnabled(false);
+    for (QWidget *panel : std::initializer_list<QWidget *>{fpOutput, fpProfile, fpAudio,
+                                                           fpAdditional, fpTag})
+        panel->setEnabled(false);
+    for (QAction *a : actions())
+        a->setEnabled(false);
+}
+
+void TFormMain::EnableAll()
+{
+    tbMain->setEnabled(true);
+    ng->setEnabled(true);
+    for (QWidget *panel : std::initializer_list<QWidget *>{fpOutput, fpProfile, fpAudio,
+                                                           fpAdditional, fpTag})
+        panel->setEnabled(true);
+    for (QAction *a : actions())
+        a->setEnabled(true);
+    InitControls();
+}
+
+// --- The command line -----------------------------------------------------------------------
+
+void TFormMain::SetDefaultEncoderSettings()
+{
+    actSetDefaultEncoderSettingsExecute();
+}
+
+void TFormMain::LoadProfile(const QString &FileName)
+{
+    // Profiles have a unit of their own; it loads FileName into the controls here.
+    Q_UNUSED(FileName);
+}
+
+void TFormMain::LoadFileList(const QString &FileName)
+{
+    Q_UNUSED(FileName);
+}
+
+void TFormMain::AddToList(const QString &FileName)
+{
+    Q_UNUSED(FileName);
+}
+
+// --- Settings INI and profiles (their own units) --------------------------------------------
+
+void TFormMain::LoadSettingsFromIni() {}
+
+void TFormMain::SaveSettingsToIni() {}
+
+bool TFormMain::SaveProfile(const QString &FileName, const QString &Name, const QString &Comment)
+{
+    Q_UNUSED(FileName);
+    Q_UNUSED(Name);
+    Q_UNUSED(Comment);
+    return false;
+}
+
+// --- Closing --------------------------------------------------------------------------------
+
+void TFormMain::closeEvent(QCloseEvent *Event)
+{
+    if (FClosed) {
+        Event->accept();
+        return;
+    }
+    if (Batch.ConversionRunning) {
+        // The batch goes on; the program ends when it is over, without saving.
+        FCloseDuringBatch = true;
+        Event->ignore();
+        return;
+    }
+    Closing = true;
+    if (ToolProcessHandle) {
+        ClosePreview();
+        tmExit->start();
+        Event->ignore();
+        return;
+    }
+    if (EventNestingLevel() > 0) {
+        // Called from inside a tool run or an adding loop: the code below that still uses
+        // the shared objects, so the close waits until the event loop has the control again.
+        tmExit->start();
+        Event->ignore();
+        return;
+    }
+    tmExit->stop();
+
+    const bool autoClose = AppParams.RunParams.bAutoClose;
+    if (!autoClose)
+        SaveSettingsToIni();
+    SaveListFiles();
+    if (!AppParams.BatPreview.isEmpty() && QFileInfo::exists(AppParams.BatPreview))
+        QFile::remove(AppParams.BatPreview);
+    if (!autoClose)
+        SaveProfile(AppParams.LastProfileFile, QStringLiteral("last"), QString());
+    CloseAllSecondaryForms();
+    hide();
+
+    FClosed = true;
+    Event->accept();
+    // Quitting is explicit: no other window keeps the program alive.
+    QCoreApplication::quit();
+}
+
+void TFormMain::FreeSharedObjects()
+{
+    if (FSharedFreed)
+        return;
+    FSharedFreed = true;
+    ConsoleLineHandler = nullptr;
+    ToolOutput.clear();
+}
+
+} // namespace kelvara

@@ -1,0 +1,237 @@
+#pragma once
+// The main window: the file grid, the settings column (Output, Profile, Audio, Additional
+// settings) and the Metadata panel. Its constructor builds the running program in a fixed
+// order; its close handler saves and stops tools; the automatic run of the command line goes
+// through actConvertExecute before the event loop starts.
+#include "engine/RunParams.h"
+#include "engine/Settings.h"
+#include "engine/Types.h"
+#include "ui/MainControls.h"
+
+#include <QFrame>
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSlider;
+class QSpinBox;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class QIODevice;
+
+namespace kelvara
+{
+
+class IFileRows;
+
+// --- Globals of the main module -------------------------------------------------------------
+
+// Set while code fills controls; change handlers that test it do nothing.
+extern bool UpdatingControls;
+extern bool StayOnTop;
+extern bool SettingsPanelCollapsed;
+// The main window is closing: searches and adding loops stop.
+extern bool Closing;
+// No usable settings INI was found at start-up.
+extern bool FirstRun;
+extern QString ShortcutFileName;
+
+// Sets UpdatingControls for its lifetime and restores the previous value, also on a failure.
+class TUpdatingControls
+{
+  public:
+    TUpdatingControls() : FPrevious(UpdatingControls) { UpdatingControls = true; }
+    ~TUpdatingControls() { UpdatingControls = FPrevious; }
+    TUpdatingControls(const TUpdatingControls &) = delete;
+    TUpdatingControls &operator=(const TUpdatingControls &) = delete;
+
+  private:
+    bool FPrevious;
+};
+
+// A skin from the program's resources (":/skins/<Name>"), unpacked from the compressed
+// container: its option lines, or nothing when the resource is missing or does not unpack.
+std::optional<QStringList> LoadSkinFromResource(const QString &Name);
+// The same for a container already in a stream (read from position 0).
+std::optional<QStringList> LoadSkinFromStream(QIODevice &Stream);
+
+// A settings panel with a caption, a right caption and a body that can be collapsed: the
+// stand-in for the flip panel until the component pack has one.
+class TFlipPanelStandIn : public QFrame
+{
+  public:
+    explicit TFlipPanelStandIn(const QString &Caption, QWidget *Parent = nullptr);
+    QString Caption() const;
+    void SetCaption(const QString &Text);
+    QString RightCaption() const;
+    void SetRightCaption(const QString &Text);
+    bool Expanded() const;
+    void SetExpanded(bool Expanded);
+    QWidget *Body() const { return FBody; }
+    QVBoxLayout *BodyLayout() const { return FBodyLayout; }
+
+  private:
+    QToolButton *FHeader;
+    QLabel *FRight;
+    QWidget *FBody;
+    QVBoxLayout *FBodyLayout;
+};
+
+class TFormMain : public QMainWindow, public TRunParamsTarget
+{
+    Q_OBJECT
+
+  public:
+    // Builds the running system (FormCreate). AppDir: the program folder (empty: the
+    // executable's); Params: the command-line parameters without the program name.
+    explicit TFormMain(const QString &AppDir = QString(), const QStringList &Params = {},
+                       QWidget *Parent = nullptr);
+    ~TFormMain() override;
+
+    // The secondary windows, created after the main window in the program's order.
+    void CreateSecondaryForms();
+
+    // --- Start-up and controls
+    void CheckIniFile();
+    void PrepareControls();
+    void SetDefaultParams();
+    void InitControls();
+    void UpdateCbAudioTrackNo();
+    void UpdateInitialFolders(const QString &Dir);
+    void UpdateOutputPanelRightCaption();
+    void UpdateAudioPanelRightCaption();
+    void LoadListFiles();
+    void SaveListFiles();
+    static void LoadComboList(QComboBox *cb, const QVector<TListFileRec> &Arr);
+
+    // The controls as the engine reads them.
+    TMainSettings GetMainSettings() const;
+    TControlsState GetControlsState() const;
+    // The grid's rows (empty until the grid is built).
+    const IFileRows *Rows() const { return FRows; }
+    void SetRows(IFileRows *Rows) { FRows = Rows; }
+
+    // --- Actions belonging to the life cycle
+    void actSetDefaultEncoderSettingsExecute();
+    void actConvertExecute();
+    void ClosePreview();
+    void CloseAllSecondaryForms();
+    void DisableAll();
+    void EnableAll();
+
+    // --- The command line
+    // What ParseRunParams warned about (for standard error).
+    const QStringList &RunParamsWarnings() const { return FRunParamsWarnings; }
+    // After an automatic run: 0 when every checked file converted, 1 otherwise.
+    int AutoRunExitStatus() const { return FAutoRunFailed ? 1 : 0; }
+
+    // The close handler took its save path: the program ends.
+    bool IsClosed() const { return FClosed; }
+    // Frees the objects the running program shares; run after the event loop has returned.
+    void FreeSharedObjects();
+
+    // TRunParamsTarget
+    void SetDefaultEncoderSettings() override;
+    void LoadProfile(const QString &FileName) override;
+    void LoadFileList(const QString &FileName) override;
+    void AddToList(const QString &FileName) override;
+
+    // --- Controls, named as the design names them
+    QToolBar *tbMain = nullptr;
+    QTableView *ng = nullptr;
+    TFlipPanelStandIn *fpOutput = nullptr, *fpProfile = nullptr, *fpAudio = nullptr,
+                      *fpAdditional = nullptr, *fpTag = nullptr;
+
+    QComboBox *cbOutDirMode = nullptr, *cbOutDir = nullptr, *cbOutputExists = nullptr;
+    QToolButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
+    QCheckBox *chKeepDates = nullptr;
+    QComboBox *cbProfileNew = nullptr;
+
+    QComboBox *cbOutputFormat = nullptr, *cbBitrateMode = nullptr, *cbAudioBitrate = nullptr,
+              *cbPresets = nullptr, *cbAudioSampling = nullptr, *cbAudioChannels = nullptr,
+              *cbAudioStereoMode = nullptr, *cbAudioAlgoQuality = nullptr,
+              *cbAudioTrackNo = nullptr;
+    QLabel *lblAudioBitrateUnit = nullptr, *lblAudioSamplingUnit = nullptr,
+           *lblAudioLowpassUnit = nullptr, *lblAudioVolumeCaption = nullptr,
+           *lblAudioVolume = nullptr;
+    QToolButton *sbtnAudioBitrateInfo = nullptr;
+    QCheckBox *chAudioLowpass = nullptr;
+    QSpinBox *spedAudioLowpass = nullptr;
+    QSlider *tbAudioVolume = nullptr;
+
+    QCheckBox *chTimeStart = nullptr, *chTimeEnd = nullptr;
+    QSpinBox *spedTimeStartH = nullptr, *spedTimeStartM = nullptr, *spedTimeStartS = nullptr,
+             *spedTimeStartMs = nullptr;
+    QSpinBox *spedTimeEndH = nullptr, *spedTimeEndM = nullptr, *spedTimeEndS = nullptr,
+             *spedTimeEndMs = nullptr;
+    QLabel *lblTimeStartH = nullptr, *lblTimeStartM = nullptr, *lblTimeStartS = nullptr,
+           *lblTimeStartMs = nullptr;
+    QLabel *lblTimeEndH = nullptr, *lblTimeEndM = nullptr, *lblTimeEndS = nullptr,
+           *lblTimeEndMs = nullptr;
+    QComboBox *cbAfterConversion = nullptr;
+
+    QComboBox *cbTagSettings = nullptr, *cbMP3TagsToWrite = nullptr, *cbTagYear = nullptr,
+              *cbTagGenres = nullptr;
+    QLabel *lblMP3TagsToWrite = nullptr, *lblTagTrackSep = nullptr;
+    QLineEdit *edTagArtist = nullptr, *edTagAlbum = nullptr, *edTagTitle = nullptr,
+              *edTagTrackNo = nullptr, *edTagTrackNo2 = nullptr;
+    QToolButton *btnTagFileName = nullptr, *btnTagCopy = nullptr, *btnTagPaste = nullptr,
+                *btnTagClear = nullptr;
+    QCheckBox *chTagAutoNumbering = nullptr, *chTagAddEncoderInfo = nullptr;
+    QPlainTextEdit *meTagComment = nullptr;
+
+    QToolButton *btnConvert = nullptr, *btnRemove = nullptr, *btnFileInfo = nullptr;
+
+    QAction *actConvert = nullptr, *actSaveBAT = nullptr, *actAddFiles = nullptr,
+            *actAddFolder = nullptr, *actLoadFileList = nullptr, *actSaveFileList = nullptr,
+            *actClearFileList = nullptr, *actInvertSelection = nullptr,
+            *actShowHideFileInfo = nullptr, *actPlay = nullptr, *actUncheckSelected = nullptr,
+            *actCheckSelected = nullptr, *actCheckAll = nullptr, *actUncheckAll = nullptr,
+            *actRemoveChecked = nullptr, *actExploreDirectory = nullptr,
+            *actShowHideMainWindow = nullptr, *actBrowseOutDir = nullptr,
+            *actEditOutputDirList = nullptr, *actTagCopy = nullptr, *actTagPaste = nullptr,
+            *actTagClear = nullptr, *actSetDefaultEncoderSettings = nullptr,
+            *actExit = nullptr;
+
+    QTimer *tmExit = nullptr, *tmFixControlPos = nullptr;
+
+  protected:
+    void closeEvent(QCloseEvent *Event) override;
+
+  private:
+    void BuildWindow();
+    QWidget *BuildOutputPanel();
+    QWidget *BuildProfilePanel();
+    QWidget *BuildAudioPanel();
+    QWidget *BuildAdditionalPanel();
+    QWidget *BuildTagPanel();
+    void ConnectHandlers();
+    void InitCtrls();
+    void tbAudioVolumeChange();
+    void actBrowseOutDirExecute();
+    void btnTagFileNameClick();
+    // The settings INI and the profiles have units of their own; the start-up and the close
+    // handler call them here.
+    void LoadSettingsFromIni();
+    void SaveSettingsToIni();
+    bool SaveProfile(const QString &FileName, const QString &Name, const QString &Comment);
+
+    IFileRows *FRows = nullptr;
+    QStringList FRunParamsWarnings;
+    bool FClosed = false;
+    bool FCloseDuringBatch = false;
+    bool FAutoRunFailed = false;
+    bool FSharedFreed = false;
+};
+
+} // namespace kelvara
