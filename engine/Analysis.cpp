@@ -1,6 +1,8 @@
 #include "engine/Analysis.h"
 
 #include "engine/MediaInfoLib.h"
+#include "foundation/Conversion.h"
+#include "foundation/Strings.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -15,60 +17,27 @@ using namespace analysis_detail;
 
 namespace analysis_detail {
 
-namespace {
-
-QString pointDecimal(const QString &s)
-{
-    QString t = s.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return t;
-}
-
-} // namespace
-
 bool toInt32(const QString &s, std::int32_t &out)
 {
-    bool ok = false;
-    const int v = s.trimmed().toInt(&ok);
-    if (ok)
-        out = v;
-    return ok;
+    return TryStrToInt(s.trimmed(), out);
 }
 
 bool toInt64(const QString &s, std::int64_t &out)
 {
-    bool ok = false;
-    const qlonglong v = s.trimmed().toLongLong(&ok);
-    if (ok)
-        out = v;
-    return ok;
-}
-
-bool toNumber(const QString &s, double &out)
-{
-    const QString t = pointDecimal(s);
-    // Plain decimal numbers only: no "inf", "nan" or hexadecimal forms.
-    for (QChar c : t)
-        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') ||
-              c == QLatin1Char('+') || c == QLatin1Char('e') || c == QLatin1Char('E')))
-            return false;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    qint64 v = 0;
+    if (!TryStrToInt64(s.trimmed(), v))
         return false;
     out = v;
     return true;
 }
 
-QString msToTimeStrShort(std::int64_t ms)
+bool toNumber(const QString &s, double &out)
 {
-    if (ms <= 0)
-        return QStringLiteral("00:00:00");
-    const std::int64_t s = (ms + 500) / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
+    const double v = StrToFloatDefAnySep(s.trimmed(), std::numeric_limits<double>::quiet_NaN());
+    if (std::isnan(v))
+        return false;
+    out = v;
+    return true;
 }
 
 } // namespace analysis_detail
@@ -104,22 +73,6 @@ double timeStrToSeconds(QString t)
             s = 0;
     }
     return h * 3600.0 + m * 60.0 + s;
-}
-
-// A size as " 5 bytes", "1.50 KB", "3.25 MB" or "1.00 GB"; the unit is chosen before rounding.
-QString fileSizeToStr(std::int64_t size, const QString &unit)
-{
-    const double x = std::fabs(double(size));
-    QString t;
-    if (x < 1024)
-        t = QStringLiteral("%1").arg(qint64(x), 2) + unit;
-    else if (x < 1048576.0)
-        t = QString::number(x / 1024, 'f', 2) + QStringLiteral(" KB");
-    else if (x < 1073741824.0)
-        t = QString::number(x / 1048576.0, 'f', 2) + QStringLiteral(" MB");
-    else
-        t = QString::number(x / 1073741824.0, 'f', 2) + QStringLiteral(" GB");
-    return size < 0 ? QStringLiteral("-") + t : t;
 }
 
 // A prober time in seconds ("10.500000", "10,5") as rounded milliseconds, -1 when unreadable.
@@ -556,7 +509,7 @@ void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideo
         if (sum > 0) {
             TVideoStreamInfo &v = local.VideoStreams[0];
             v.StreamSize = local.FileSize - sum;
-            v.StreamSizeStr = fileSizeToStr(v.StreamSize, QStringLiteral(" bytes"));
+            v.StreamSizeStr = FileSizeToStr(v.StreamSize, QStringLiteral(" bytes"));
             v.StreamSizeInPercent =
                 local.FileSize == 0
                     ? 0

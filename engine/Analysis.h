@@ -91,10 +91,10 @@ TToolOutput RunToolDefault(const QString &exe, const QStringList &args);
 // and "," both count as the decimal point.
 namespace analysis_detail {
 
-// The whole (trimmed) text as a 32-bit or 64-bit integer.
+// The whole text, blanks around it allowed, as a 32-bit or 64-bit integer (TryStrToInt).
 bool toInt32(const QString &s, std::int32_t &out);
 bool toInt64(const QString &s, std::int64_t &out);
-// The whole (trimmed) text as a finite number.
+// The whole text, blanks around it allowed, as a finite number ("." or "," as the mark).
 bool toNumber(const QString &s, double &out);
 
 // v rounded half to even and held within T's range (0 for NaN).
@@ -123,9 +123,6 @@ template <typename T, typename I> T clampTo(I v)
         return L::min();
     return T(v);
 }
-
-// Milliseconds as hours:minutes:seconds, rounded to the second ("00:00:00" for 0 or less).
-QString msToTimeStrShort(std::int64_t ms);
 
 } // namespace analysis_detail
 

@@ -1,6 +1,7 @@
 #include "engine/MediaInfoLib.h"
 
 #include "engine/Analysis.h"
+#include "foundation/Conversion.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -121,7 +122,7 @@ void fillAudio(IMediaInfoSource &src, int i, TAudioStreamInfo &a, TVideoFileInfo
         const std::int32_t d = roundTo<std::int32_t>(dur);
         if (!(info.Duration > 0)) {
             info.Duration = d;
-            info.DurationStr = msToTimeStrShort(d);
+            info.DurationStr = MsToTimeStr(d, true);
         }
         a.DurationMs = d;
     }
