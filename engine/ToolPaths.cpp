@@ -1,0 +1,329 @@
+#include "engine/ToolPaths.h"
+
+#include "foundation/MemIniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <algorithm>
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvara {
+
+TToolSettings ToolSettings;
+
+TToolSettings::TToolSettings() : ExpectedBits(QString::number(QSysInfo::WordSize)) {}
+
+namespace {
+
+struct TToolInfo {
+    const char *Name;    // as in the version file
+    const char *SubDir;  // below the tools folder
+    const char *File;    // the tool's file name
+    const char *VerFile; // its version file
+};
+
+constexpr TToolInfo kTools[] = {
+    {"ffmpeg", "FFmpeg", "ffmpeg", "ffmpeg.ver"},
+    {"ffplay", "FFmpeg", "ffplay", "ffplay.ver"},
+    {"ffprobe", "FFmpeg", "ffprobe", "ffprobe.ver"},
+    {"MediaInfo", "MediaInfo", "libmediainfo.so.0", "MediaInfo.ver"},
+};
+
+const TToolInfo &info(TTool tool)
+{
+    return kTools[static_cast<int>(tool)];
+}
+
+QString &fieldOf(TAppParams &p, TTool tool)
+{
+    switch (tool) {
+    case TTool::ffmpeg:
+        return p.ffmpeg;
+    case TTool::ffplay:
+        return p.ffplay;
+    case TTool::ffprobe:
+        return p.ffprobe;
+    case TTool::MediaInfo:
+        break;
+    }
+    return p.MediaInfoDll;
+}
+
+const QString &configuredOf(const TToolSettings &s, TTool tool)
+{
+    switch (tool) {
+    case TTool::ffmpeg:
+        return s.ffmpeg;
+    case TTool::ffplay:
+        return s.ffplay;
+    case TTool::ffprobe:
+        return s.ffprobe;
+    case TTool::MediaInfo:
+        break;
+    }
+    return s.MediaInfoDll;
+}
+
+// Joins a folder and a name; a root folder keeps its single "/".
+QString join(const QString &dir, const QString &name)
+{
+    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+// Without one trailing "/." and then one trailing "/", but a root stays "/".
+QString withoutTrailing(QString dir)
+{
+    if (dir.endsWith(QStringLiteral("/.")))
+        dir.chop(2);
+    if (dir.size() > 1 && dir.endsWith(u'/'))
+        dir.chop(1);
+    return dir.isEmpty() ? QStringLiteral("/") : dir;
+}
+
+bool isFile(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// The folder and its subfolders down to depth levels, the start first and the others in
+// sorted order. Symbolic links to folders are followed, but no folder is entered twice.
+QStringList foldersBelow(const QString &start, int depth)
+{
+    QSet<QPair<quint64, quint64>> seen;
+    auto firstVisit = [&seen](const QString &dir) {
+        struct stat st;
+        if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+            return false;
+        const QPair<quint64, quint64> id(quint64(st.st_dev), quint64(st.st_ino));
+        if (seen.contains(id))
+            return false;
+        seen.insert(id);
+        return true;
+    };
+    if (!firstVisit(start))
+        return {};
+    QStringList below, level{start};
+    for (int d = 0; d < depth && !level.isEmpty(); ++d) {
+        QStringList next;
+        for (const QString &dir : std::as_const(level)) {
+            const QStringList names = QDir(dir).entryList(
+                QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+            for (const QString &name : names) {
+                const QString sub = join(dir, name);
+                if (firstVisit(sub))
+                    next.append(sub);
+            }
+        }
+        below += next;
+        level = next;
+    }
+    std::sort(below.begin(), below.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return QStringList{start} + below;
+}
+
+// The first trusted version file that names the tool decides: its tool, when it is there
+// and trusted, or nothing.
+QString findSharedToolIn(const QString &dir, const TToolInfo &tool, const QString &bits,
+                         const QString &version)
+{
+    for (const QString &folder : foldersBelow(dir, 3)) {
+        const QString verFile = join(folder, QString::fromLatin1(tool.VerFile));
+        if (!isFile(verFile) || !IsTrustedFile(verFile))
+            continue;
+        const TQzpMemIniFile ini(verFile);
+        if (!ini.Ini().SectionExists("MAIN"))
+            continue;
+        if (ini.ReadString("MAIN", "tool", QString()).toUpper() !=
+                QString::fromLatin1(tool.Name).toUpper() ||
+            ini.ReadString("MAIN", "bits", QString()).toUpper() != bits ||
+            ini.ReadString("MAIN", "ver", QString()).toUpper() != version)
+            continue;
+        const QString candidate = join(folder, QString::fromLatin1(tool.File));
+        return isFile(candidate) && IsTrustedFile(candidate) ? candidate : QString();
+    }
+    return {};
+}
+
+// Where the dynamic loader finds the library by its name, or empty.
+QString loaderPathOf(const char *soname)
+{
+    void *handle = ::dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
+    if (!handle)
+        return {};
+    QString path;
+    link_map *map = nullptr;
+    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
+        path = QFileInfo(QFile::decodeName(map->l_name)).absoluteFilePath();
+    ::dlclose(handle);
+    return path;
+}
+
+QString systemTool(const TToolInfo &tool)
+{
+    if (QLatin1StringView(tool.Name) == "MediaInfo")
+        return loaderPathOf(tool.File);
+    return QStandardPaths::findExecutable(QString::fromLatin1(tool.File));
+}
+
+} // namespace
+
+bool IsTrustedFile(const QString &Path)
+{
+    const QByteArray name = QFile::encodeName(Path);
+    const uid_t me = ::getuid();
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode)) {
+        if (st.st_uid != 0 && st.st_uid != me)
+            return false;
+        if (::stat(name.constData(), &st) != 0)
+            return false;
+    }
+    return S_ISREG(st.st_mode) && (st.st_uid == 0 || st.st_uid == me) &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+QString ProgramDir()
+{
+    QString dir;
+    if (QCoreApplication::instance())
+        dir = QCoreApplication::applicationDirPath();
+    else
+        dir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
+    return withoutTrailing(dir);
+}
+
+void InitAppParams(TAppParams &Params)
+{
+    InitAppParams(Params, ProgramDir());
+}
+
+void InitAppParams(TAppParams &Params, const QString &AppDir)
+{
+    Params = TAppParams{};
+    const QString app = withoutTrailing(AppDir);
+    Params.DeleteIncomplete = false;
+    Params.AcceptAllMediaFiles = false;
+    Params.ToolsDir = join(app, "tools");
+    Params.LangDir = join(app, "lang");
+    Params.DataDir = join(app, "data");
+    Params.StylesDir = join(app, "styles");
+    Params.ffmpeg = Params.ToolsDir + "/FFmpeg/ffmpeg";
+    Params.ffplay = Params.ToolsDir + "/FFmpeg/ffplay";
+    Params.ffprobe = Params.ToolsDir + "/FFmpeg/ffprobe";
+    Params.MediaInfoDll = Params.ToolsDir + "/MediaInfo/libmediainfo.so.0";
+    Params.ListFile_Directories = Params.DataDir + "/directories.ini";
+    Params.DirListFile = join(app, "directories.txt");
+    Params.LastDir = app;
+    Params.IniName = join(app, "Kelvara.ini");
+    Params.AudioBitratesFile = Params.DataDir + "/audio_bitrates.txt";
+    Params.ProfilesDir = join(app, "profiles");
+    Params.LastProfileFile = Params.ProfilesDir + "/__Last.ini";
+    Params.ColorProgressDark = 0x683F2D;
+    Params.ColorProgressLight = 0xFF0000;
+    Params.ColorOK = 0xE78E54;
+    Params.ColorError = 0x4B5FE7;
+    Params.DragAcceptDirectories = true;
+    Params.RunParams = TRunParams{};
+    Params.RunParams.Overwrite = opRename;
+    Params.RunParams.bSaveHtml = true;
+    Params.OpenFileAfterIconClick = true;
+    Params.FileAnalysis = faFull;
+    Params.StyleName = QStringLiteral("Windows");
+    Params.SplitChapters = true;
+    Params.KeepFileDates = false;
+    Params.DarkStyle = false;
+}
+
+QString ResolveTool(TTool Tool, TAppParams &Params, const TToolSettings &Settings,
+                    const QString &AppDir)
+{
+    const TToolInfo &tool = info(Tool);
+    QString &field = fieldOf(Params, Tool);
+    const QString inTools = Params.ToolsDir + u'/' + QString::fromLatin1(tool.SubDir) + u'/' +
+                            QString::fromLatin1(tool.File);
+    QString result;
+
+    const QString &configured = configuredOf(Settings, Tool);
+    if (!configured.isEmpty() && isFile(QFileInfo(configured).absoluteFilePath()))
+        result = QFileInfo(configured).absoluteFilePath();
+    // The last path found, taken again only while it is still trustworthy.
+    if (result.isEmpty() && !field.isEmpty()) {
+        const QString last = QFileInfo(field).absoluteFilePath();
+        if (isFile(last) && (last == QFileInfo(inTools).absoluteFilePath() || IsTrustedFile(last)))
+            result = last;
+    }
+    if (result.isEmpty() && isFile(inTools))
+        result = QFileInfo(inTools).absoluteFilePath();
+    if (result.isEmpty()) {
+        const QString &version =
+            Tool == TTool::MediaInfo ? Settings.MediaInfoVersion : Settings.FFmpegVersion;
+        result =
+            FindSharedTool(AppDir, QString::fromLatin1(tool.Name), Settings.ExpectedBits, version);
+    }
+    if (result.isEmpty() && Settings.UseSystemTools)
+        result = systemTool(tool);
+    if (!isFile(result))
+        result.clear();
+    field = result;
+    return result;
+}
+
+QString GetFFmpegExe(TAppParams &Params)
+{
+    return ResolveTool(TTool::ffmpeg, Params, ToolSettings, ProgramDir());
+}
+
+QString GetFFplayExe(TAppParams &Params)
+{
+    return ResolveTool(TTool::ffplay, Params, ToolSettings, ProgramDir());
+}
+
+QString GetFFprobeExe(TAppParams &Params)
+{
+    return ResolveTool(TTool::ffprobe, Params, ToolSettings, ProgramDir());
+}
+
+QString GetMediaInfoDll(TAppParams &Params)
+{
+    return ResolveTool(TTool::MediaInfo, Params, ToolSettings, ProgramDir());
+}
+
+QString FindSharedTool(const QString &AppDir, const QString &ToolName, const QString &Bits,
+                       const QString &Version)
+{
+    const QString upper = ToolName.toUpper();
+    const TToolInfo *tool = nullptr;
+    for (const TToolInfo &t : kTools)
+        if (QString::fromLatin1(t.Name).toUpper() == upper)
+            tool = &t;
+    if (!tool || AppDir.isEmpty())
+        return {};
+    const QString bits = Bits.toUpper(), version = Version.toUpper();
+
+    QString parent = withoutTrailing(AppDir);
+    const qsizetype slash = parent.lastIndexOf(u'/');
+    if (slash > 0)
+        parent.truncate(slash);
+    else if (slash == 0)
+        parent = QStringLiteral("/");
+
+    const QString common = join(parent, "_common");
+    QString found = findSharedToolIn(common, *tool, bits, version);
+    if (found.isEmpty())
+        found = findSharedToolIn(parent, *tool, bits, version);
+    return found;
+}
+
+} // namespace kelvara

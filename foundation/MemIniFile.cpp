@@ -1,0 +1,426 @@
+#include "foundation/MemIniFile.h"
+
+#include "foundation/Conversion.h"
+#include "foundation/TextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <zlib.h>
+
+namespace kelvara {
+
+namespace {
+
+// Trims characters at or below the blank, as the INI syntax does.
+QString trimIni(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= u' ')
+        ++b;
+    while (e > b && s[e - 1].unicode() <= u' ')
+        --e;
+    return s.sliced(b, e - b).toString();
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+QString pad3(int i)
+{
+    return QString::number(i).rightJustified(3, u'0');
+}
+
+QString stripBounds(QString s, const QString &prefix, const QString &suffix)
+{
+    if (!prefix.isEmpty() && s.startsWith(prefix))
+        s.remove(0, prefix.size());
+    if (!suffix.isEmpty() && s.endsWith(suffix))
+        s.chop(suffix.size());
+    return s;
+}
+
+bool inflateAll(const QByteArray &in, QByteArray &out)
+{
+    out.clear();
+    if (in.isEmpty())
+        return false;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
+    zs.avail_in = uInt(in.size());
+    char buffer[16384];
+    int rc;
+    do {
+        zs.next_out = reinterpret_cast<Bytef *>(buffer);
+        zs.avail_out = sizeof buffer;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            break;
+        out.append(buffer, qsizetype(sizeof buffer - zs.avail_out));
+        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
+            rc = Z_BUF_ERROR; // input ended before the stream did
+            break;
+        }
+    } while (rc != Z_STREAM_END);
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        out.clear();
+    return rc == Z_STREAM_END;
+}
+
+} // namespace
+
+// ---- TIniDocument ----
+
+bool TIniDocument::sameName(const QString &a, const QString &b) const
+{
+    return a.compare(b, FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+const TIniDocument::TSection *TIniDocument::FindSection(const QString &section) const
+{
+    for (const TSection &s : FSections)
+        if (sameName(s.Name, section))
+            return &s;
+    return nullptr;
+}
+
+TIniDocument::TSection *TIniDocument::findSection(const QString &section)
+{
+    return const_cast<TSection *>(std::as_const(*this).FindSection(section));
+}
+
+TIniDocument::TSection &TIniDocument::addSection(const QString &section)
+{
+    if (TSection *s = findSection(section))
+        return *s;
+    FSections.push_back(TSection{section, {}});
+    return FSections.back();
+}
+
+void TIniDocument::SetText(const QString &text)
+{
+    FSections.clear();
+    TSection *current = nullptr;
+    for (const QString &line : SplitLines(text)) {
+        const QString s = trimIni(line);
+        if (s.isEmpty() || s.startsWith(u';'))
+            continue;
+        if (s.startsWith(u'[') && s.endsWith(u']') && s.size() >= 2) {
+            const QString name = trimIni(QStringView(s).sliced(1, s.size() - 2));
+            current = &addSection(name);
+            continue;
+        }
+        if (!current)
+            continue; // lines before the first section belong to none
+        const qsizetype eq = s.indexOf(u'=');
+        if (eq < 0)
+            current->Entries.push_back(TEntry{QString(), s, false});
+        else
+            current->Entries.push_back(TEntry{trimIni(QStringView(s).first(eq)),
+                                              trimIni(QStringView(s).sliced(eq + 1)), true});
+    }
+}
+
+QString TIniDocument::Text() const
+{
+    QString out;
+    for (const TSection &s : FSections) {
+        out += u'[' + s.Name + QStringLiteral("]\r\n");
+        for (const TEntry &e : s.Entries) {
+            if (e.HasEquals)
+                out += e.Name + u'=' + e.Value;
+            else
+                out += e.Value;
+            out += u"\r\n";
+        }
+    }
+    return out;
+}
+
+bool TIniDocument::SectionExists(const QString &section) const
+{
+    return FindSection(section) != nullptr;
+}
+
+bool TIniDocument::ValueExists(const QString &section, const QString &ident) const
+{
+    if (const TSection *s = FindSection(section))
+        for (const TEntry &e : s->Entries)
+            if (e.HasEquals && sameName(e.Name, ident))
+                return true;
+    return false;
+}
+
+QString TIniDocument::ReadString(const QString &section, const QString &ident,
+                                 const QString &defaultValue) const
+{
+    if (const TSection *s = FindSection(section))
+        for (const TEntry &e : s->Entries)
+            if (e.HasEquals && sameName(e.Name, ident))
+                return e.Value;
+    return defaultValue;
+}
+
+void TIniDocument::WriteString(const QString &section, const QString &ident, const QString &value)
+{
+    TSection &s = addSection(section);
+    for (TEntry &e : s.Entries)
+        if (e.HasEquals && sameName(e.Name, ident)) {
+            e.Value = value;
+            return;
+        }
+    s.Entries.push_back(TEntry{ident, value, true});
+}
+
+void TIniDocument::EraseSection(const QString &section)
+{
+    std::erase_if(FSections, [&](const TSection &s) { return sameName(s.Name, section); });
+}
+
+void TIniDocument::DeleteKey(const QString &section, const QString &ident)
+{
+    if (TSection *s = findSection(section)) {
+        auto it = std::find_if(s->Entries.begin(), s->Entries.end(), [&](const TEntry &e) {
+            return e.HasEquals && sameName(e.Name, ident);
+        });
+        if (it != s->Entries.end())
+            s->Entries.erase(it);
+    }
+}
+
+QStringList TIniDocument::ReadSections() const
+{
+    QStringList names;
+    for (const TSection &s : FSections)
+        names.append(s.Name);
+    return names;
+}
+
+QStringList TIniDocument::ReadSection(const QString &section) const
+{
+    QStringList names;
+    if (const TSection *s = FindSection(section))
+        for (const TEntry &e : s->Entries)
+            if (e.HasEquals)
+                names.append(e.Name);
+    return names;
+}
+
+// ---- TQzpMemIniFile ----
+
+TQzpMemIniFile::TQzpMemIniFile(const QString &AFileName, TIniEncoding AEncoding)
+    : FFileName(AFileName), FEncoding(AEncoding)
+{
+    QFile file(AFileName);
+    if (AFileName.isEmpty() || !file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        FLoadFailed = true;
+        FLoadError = file.errorString();
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        FLoadFailed = true;
+        FLoadError = file.errorString();
+        return;
+    }
+    // A mark of another Unicode form still wins over the UTF-8 default.
+    if (AEncoding == TIniEncoding::Utf8 && !bytes.startsWith("\xFF\xFE") &&
+        !bytes.startsWith("\xFE\xFF"))
+        FIni.SetText(DecodeUtf8(bytes));
+    else
+        FIni.SetText(DecodeText(bytes));
+}
+
+QString TQzpMemIniFile::CurrentSection() const
+{
+    if (FCurrentSection.trimmed().isEmpty())
+        return QStringLiteral("MAIN");
+    return FCurrentSection;
+}
+
+void TQzpMemIniFile::SetCaseSensitive(bool value)
+{
+    if (value != FIni.CaseSensitive())
+        FIni.SetCaseSensitive(value);
+}
+
+void TQzpMemIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
+{
+    FIni.WriteString(Section, Ident, Value);
+}
+
+void TQzpMemIniFile::WriteString(const QString &Ident, const QString &Value)
+{
+    WriteString(CurrentSection(), Ident, Value);
+}
+
+QString TQzpMemIniFile::ReadString(const QString &Section, const QString &Ident,
+                                   const QString &Default) const
+{
+    return FIni.ReadString(Section, Ident, Default);
+}
+
+QString TQzpMemIniFile::ReadString(const QString &Ident, const QString &Default) const
+{
+    return ReadString(CurrentSection(), Ident, Default);
+}
+
+void TQzpMemIniFile::WriteBool(const QString &Section, const QString &Ident, bool Value)
+{
+    WriteString(Section, Ident, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TQzpMemIniFile::WriteBool(const QString &Ident, bool Value)
+{
+    WriteBool(CurrentSection(), Ident, Value);
+}
+
+bool TQzpMemIniFile::ReadBool(const QString &Section, const QString &Ident, bool Default) const
+{
+    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+bool TQzpMemIniFile::ReadBool(const QString &Ident, bool Default) const
+{
+    return ReadBool(CurrentSection(), Ident, Default);
+}
+
+void TQzpMemIniFile::WriteInteger(const QString &Section, const QString &Ident, int Value)
+{
+    WriteString(Section, Ident, QString::number(Value));
+}
+
+void TQzpMemIniFile::WriteInteger(const QString &Ident, int Value)
+{
+    WriteInteger(CurrentSection(), Ident, Value);
+}
+
+int TQzpMemIniFile::ReadInteger(const QString &Section, const QString &Ident, int Default) const
+{
+    QString text = ReadString(Section, Ident, QString());
+    if (text.size() > 2 && text.startsWith(u"0x", Qt::CaseInsensitive))
+        text = u'$' + text.mid(2);
+    return StrToIntDef(text, Default);
+}
+
+int TQzpMemIniFile::ReadInteger(const QString &Ident, int Default) const
+{
+    return ReadInteger(CurrentSection(), Ident, Default);
+}
+
+bool TQzpMemIniFile::ValueExists(const QString &Section, const QString &Ident) const
+{
+    return FIni.ValueExists(Section, Ident);
+}
+
+void TQzpMemIniFile::ReadSection(const QString &Section, QStringList &Strings) const
+{
+    Strings = FIni.ReadSection(Section);
+}
+
+void TQzpMemIniFile::ReadSectionKeyNames(const QString &Section, QStringList &Strings) const
+{
+    ReadSection(Section, Strings);
+}
+
+void TQzpMemIniFile::WriteBoundString(const QString &Section, const QString &Ident,
+                                      const QString &Value)
+{
+    WriteString(Section, Ident, LeftStringBound + Value + RightStringBound);
+}
+
+void TQzpMemIniFile::WriteStrings(const QString &Section, const QStringList &Items,
+                                  int MaxItemsCount, bool Compress)
+{
+    FIni.EraseSection(Section);
+    if (!Compress) {
+        for (int i = 1; i <= Items.size(); ++i) {
+            WriteBoundString(Section, QStringLiteral("Line_") + pad3(i), Items[i - 1]);
+            if (i >= MaxItemsCount)
+                break;
+        }
+        return;
+    }
+    QString text;
+    for (const QString &item : Items)
+        text += item + QStringLiteral("\r\n");
+    const QByteArray raw = text.toUtf8();
+    uLongf size = compressBound(uLong(raw.size()));
+    QByteArray packed(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+                  reinterpret_cast<const Bytef *>(raw.constData()), uLong(raw.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        return; // only on exhausted memory; the section stays empty
+    packed.truncate(qsizetype(size));
+    const qsizetype pieces = packed.size() / 64 + 1;
+    for (qsizetype k = 0; k < pieces; ++k)
+        WriteString(Section, QStringLiteral("CBUF_") + pad3(int(k + 1)),
+                    QString::fromLatin1(packed.mid(k * 64, 64).toHex().toUpper()));
+}
+
+bool TQzpMemIniFile::ReadStrings(const QString &Section, QStringList &Items,
+                                 bool ItemsCompressed) const
+{
+    const TIniDocument::TSection *s = FIni.FindSection(Section);
+    if (!s)
+        return true;
+    if (!ItemsCompressed) {
+        QStringList values;
+        for (const TIniDocument::TEntry &e : s->Entries)
+            values.append(stripBounds(e.Value, LeftStringBound, RightStringBound));
+        Items = values;
+        return true;
+    }
+    QString hex;
+    for (const TIniDocument::TEntry &e : s->Entries)
+        if (e.HasEquals && e.Name.startsWith(u"CBUF_", Qt::CaseSensitive))
+            hex += e.Value;
+    Items.clear();
+    if (hex.isEmpty())
+        return true;
+    QByteArray packed;
+    packed.reserve(hex.size() / 2);
+    for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
+        const int hi = hexDigit(hex[i]), lo = hexDigit(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            return true; // the list stays empty
+        packed.append(char(hi * 16 + lo));
+    }
+    QByteArray raw;
+    if (!inflateAll(packed, raw))
+        return false;
+    Items = SplitLines(DecodeText(raw));
+    return true;
+}
+
+bool TQzpMemIniFile::UpdateFile(QString *error) const
+{
+    QByteArray bytes;
+    if (FEncoding == TIniEncoding::Utf8)
+        bytes = "\xEF\xBB\xBF";
+    bytes += FIni.Text().toUtf8();
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace kelvara

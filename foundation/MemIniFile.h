@@ -1,0 +1,137 @@
+#pragma once
+// Kelvara's INI store: an in-memory INI document read whole at creation, with a current
+// section, bounded values and string lists stored as numbered keys (plain or zlib-compressed
+// as hexadecimal text). The file is written only by an explicit, atomic UpdateFile.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace kelvara {
+
+// How a document reads and writes its file. Utf8: read as UTF-8 (a mark skipped), written
+// as UTF-8 with a mark (settings, profiles). None: read by its byte-order mark, else UTF-8
+// when valid, else Windows-1252; written as UTF-8 without a mark.
+enum class TIniEncoding { None, Utf8 };
+
+// The document: ordered sections, each an ordered list of lines "name=value". Names are
+// trimmed and compared ignoring case unless CaseSensitive is set; a value is what follows
+// the first "=", trimmed; ";" comment lines and blank lines are skipped; LF, CR LF and a lone
+// CR end a line. The first of duplicate keys wins; duplicate sections are merged.
+class TIniDocument
+{
+  public:
+    struct TEntry {
+        QString Name;  // empty for a line without "="
+        QString Value; // the whole line for a line without "="
+        bool HasEquals = true;
+    };
+    struct TSection {
+        QString Name;
+        std::vector<TEntry> Entries;
+    };
+
+    void SetText(const QString &text); // replaces the content by the parsed text
+    QString Text() const;              // "[name]" then "name=value" lines, each ended by CR LF
+    void Clear() { FSections.clear(); }
+
+    bool CaseSensitive() const { return FCaseSensitive; }
+    void SetCaseSensitive(bool value) { FCaseSensitive = value; }
+
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &ident) const;
+    QString ReadString(const QString &section, const QString &ident,
+                       const QString &defaultValue) const;
+    void WriteString(const QString &section, const QString &ident, const QString &value);
+    void EraseSection(const QString &section);
+    void DeleteKey(const QString &section, const QString &ident);
+    QStringList ReadSections() const;
+    QStringList ReadSection(const QString &section) const; // key names in file order
+    const TSection *FindSection(const QString &section) const;
+
+  private:
+    bool sameName(const QString &a, const QString &b) const;
+    TSection *findSection(const QString &section);
+    TSection &addSection(const QString &section);
+
+    std::vector<TSection> FSections;
+    bool FCaseSensitive = false;
+};
+
+class TQzpMemIniFile
+{
+  public:
+    // Reads the whole file when it exists. A missing file gives an empty document; a file
+    // that exists but cannot be read gives an empty document and LoadFailed().
+    explicit TQzpMemIniFile(const QString &AFileName, TIniEncoding AEncoding = TIniEncoding::None);
+    ~TQzpMemIniFile() = default; // never writes: saving is UpdateFile's alone
+
+    TQzpMemIniFile(const TQzpMemIniFile &) = delete;
+    TQzpMemIniFile &operator=(const TQzpMemIniFile &) = delete;
+
+    const QString &FileName() const { return FFileName; }
+    bool LoadFailed() const { return FLoadFailed; }
+    const QString &LoadErrorString() const { return FLoadError; }
+
+    QString LeftStringBound = QStringLiteral("[");
+    QString RightStringBound = QStringLiteral("]");
+
+    // A blank current section reads as "MAIN".
+    QString CurrentSection() const;
+    void SetCurrentSection(const QString &value) { FCurrentSection = value; }
+
+    bool CaseSensitive() const { return FIni.CaseSensitive(); }
+    void SetCaseSensitive(bool value);
+    TIniEncoding Encoding() const { return FEncoding; }
+    void SetEncoding(TIniEncoding value) { FEncoding = value; }
+
+    TIniDocument &Ini() { return FIni; }
+    const TIniDocument &Ini() const { return FIni; }
+
+    void WriteString(const QString &Section, const QString &Ident, const QString &Value);
+    void WriteString(const QString &Ident, const QString &Value);
+    QString ReadString(const QString &Section, const QString &Ident, const QString &Default) const;
+    QString ReadString(const QString &Ident, const QString &Default) const;
+
+    // "1" or "0"; reading: an integer, non-zero is true; the default when missing or not a
+    // number.
+    void WriteBool(const QString &Section, const QString &Ident, bool Value);
+    void WriteBool(const QString &Ident, bool Value);
+    bool ReadBool(const QString &Section, const QString &Ident, bool Default) const;
+    bool ReadBool(const QString &Ident, bool Default) const;
+
+    // Decimal; reading also takes "$FF" and "0xFF"; the default when not an integer.
+    void WriteInteger(const QString &Section, const QString &Ident, int Value);
+    void WriteInteger(const QString &Ident, int Value);
+    int ReadInteger(const QString &Section, const QString &Ident, int Default) const;
+    int ReadInteger(const QString &Ident, int Default) const;
+
+    bool ValueExists(const QString &Section, const QString &Ident) const;
+    void ReadSection(const QString &Section, QStringList &Strings) const;
+    void ReadSectionKeyNames(const QString &Section, QStringList &Strings) const;
+
+    // LeftStringBound + Value + RightStringBound.
+    void WriteBoundString(const QString &Section, const QString &Ident, const QString &Value);
+
+    // Replaces the section by the list: plain as Line_001.. with bounded values (at most
+    // MaxItemsCount items, at least one), or compressed as CBUF_001.. hexadecimal pieces.
+    void WriteStrings(const QString &Section, const QStringList &Items, int MaxItemsCount,
+                      bool Compress);
+    // Reads a list written by WriteStrings. A missing section leaves Items as they are.
+    // False only for compressed data that does not inflate (Items is then empty); a
+    // non-hexadecimal pair empties Items and is no failure.
+    bool ReadStrings(const QString &Section, QStringList &Items, bool ItemsCompressed) const;
+
+    // Writes the whole document to FileName atomically; false (error set, the old file kept)
+    // when it cannot be written.
+    bool UpdateFile(QString *error = nullptr) const;
+
+  private:
+    TIniDocument FIni;
+    QString FCurrentSection;
+    QString FFileName;
+    TIniEncoding FEncoding;
+    bool FLoadFailed = false;
+    QString FLoadError;
+};
+
+} // namespace kelvara

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include "foundation/MemIniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <zlib.h>
+
+using namespace kelvara;
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList sectionKeys(const TQzpMemIniFile &ini, const QString &section)
+{
+    QStringList keys;
+    ini.ReadSection(section, keys);
+    return keys;
+}
+
+qsizetype compressedSize(const QStringList &items)
+{
+    QByteArray raw;
+    for (const QString &s : items)
+        raw += s.toUtf8() + "\r\n";
+    uLongf size = compressBound(uLong(raw.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+              reinterpret_cast<const Bytef *>(raw.constData()), uLong(raw.size()),
+              Z_DEFAULT_COMPRESSION);
+    return qsizetype(size);
+}
+
+class MemIniFileTest : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+    QString path(const QString &name = "test.ini") const { return dir.filePath(name); }
+};
+
+} // namespace
+
+// What a hand-edited file may hold, and what each read gives.
+TEST_F(MemIniFileTest, ParsesNamesValuesCommentsAndBlanks)
+{
+    writeBytes(path(), "orphan=before any section\r\n"
+                       "[Main]\r\n"
+                       "; a comment=not a key\r\n"
+                       "  Key One  =  value with = inside  \r\n"
+                       "\r\n"
+                       "empty=\n"
+                       "dup=first\n"
+                       "DUP=second\n"
+                       "no equals sign\n"
+                       "[  Other  ]\r\n"
+                       "x=1\r\n"
+                       "[MAIN]\r\n"
+                       "late=merged\r\n");
+    TQzpMemIniFile ini(path());
+    EXPECT_FALSE(ini.LoadFailed());
+    const struct {
+        const char *section, *key, *expected;
+    } cases[] = {
+        {"main", "key one", "value with = inside"},
+        {"MAIN", "KEY ONE", "value with = inside"},
+        {"Main", "empty", ""},
+        {"Main", "dup", "first"},
+        {"Main", "late", "merged"},
+        {"other", "X", "1"},
+        {"Main", "; a comment", "<default>"},
+        {"Main", "orphan", "<default>"},
+        {"Main", "no equals sign", "<default>"},
+        {"Missing", "x", "<default>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), QString(c.expected))
+            << c.section << "." << c.key;
+    EXPECT_TRUE(ini.ValueExists("main", "EMPTY"));
+    EXPECT_FALSE(ini.ValueExists("main", "absent"));
+    EXPECT_EQ(ini.Ini().ReadSections(), QStringList({"Main", "Other"}));
+    EXPECT_EQ(sectionKeys(ini, "MAIN"), QStringList({"Key One", "empty", "dup", "DUP", "late"}));
+}
+
+TEST_F(MemIniFileTest, CaseSensitiveNamesWhenAsked)
+{
+    TQzpMemIniFile ini(path());
+    ini.WriteString("S", "Key", "a");
+    EXPECT_EQ(ini.ReadString("s", "KEY", "-"), "a");
+    ini.SetCaseSensitive(true);
+    EXPECT_TRUE(ini.CaseSensitive());
+    EXPECT_EQ(ini.ReadString("s", "KEY", "-"), "-");
+    EXPECT_EQ(ini.ReadString("S", "Key", "-"), "a");
+}
+
+TEST_F(MemIniFileTest, UpdateFileWritesCrLfWithMarkForUtf8)
+{
+    TQzpMemIniFile ini(path(), TIniEncoding::Utf8);
+    ini.WriteString("MAIN", "Name", QStringLiteral("caf\u00E9"));
+    ini.WriteInteger("MAIN", "Count", -12);
+    ini.WriteBool("Flags", "On", true);
+    ini.WriteBool("Flags", "Off", false);
+    QString error;
+    ASSERT_TRUE(ini.UpdateFile(&error)) << error.toStdString();
+    EXPECT_EQ(readBytes(path()),
+              QByteArray("\xEF\xBB\xBF[MAIN]\r\nName=caf\xC3\xA9\r\nCount=-12\r\n"
+                         "[Flags]\r\nOn=1\r\nOff=0\r\n"));
+
+    TQzpMemIniFile back(path(), TIniEncoding::Utf8);
+    EXPECT_EQ(back.ReadString("MAIN", "Name", ""), QStringLiteral("caf\u00E9"));
+    EXPECT_EQ(back.ReadInteger("MAIN", "Count", 0), -12);
+    EXPECT_TRUE(back.ReadBool("Flags", "On", false));
+    EXPECT_FALSE(back.ReadBool("Flags", "Off", true));
+}
+
+TEST_F(MemIniFileTest, NoEncodingWritesUtf8WithoutMarkAndDetectsOnRead)
+{
+    {
+        TQzpMemIniFile ini(path());
+        ini.WriteString("A", "k", QStringLiteral("\u00E9"));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(readBytes(path()), QByteArray("[A]\r\nk=\xC3\xA9\r\n"));
+
+    writeBytes(path("ansi.ini"), "[A]\nk=\xE9\n");
+    EXPECT_EQ(TQzpMemIniFile(path("ansi.ini")).ReadString("A", "k", ""), QStringLiteral("\u00E9"));
+    writeBytes(path("u16.ini"), QByteArray("\xFF\xFE[\0A\0]\0\n\0k\0=\0\xE9\0", 16));
+    EXPECT_EQ(TQzpMemIniFile(path("u16.ini")).ReadString("A", "k", ""), QStringLiteral("\u00E9"));
+    EXPECT_EQ(TQzpMemIniFile(path("u16.ini"), TIniEncoding::Utf8).ReadString("A", "k", ""),
+              QStringLiteral("\u00E9"));
+}
+
+// Saving belongs to UpdateFile: a store going away writes nothing, and a failed save says so.
+TEST_F(MemIniFileTest, DestructorNeverWritesAndFailedSaveIsReported)
+{
+    {
+        TQzpMemIniFile ini(path());
+        ini.WriteString("A", "k", "v");
+    }
+    EXPECT_FALSE(QFile::exists(path()));
+
+    writeBytes(path("plain.txt"), "x");
+    TQzpMemIniFile ini(path("plain.txt") + "/sub.ini");
+    ini.WriteString("A", "k", "v");
+    QString error;
+    EXPECT_FALSE(ini.UpdateFile(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readBytes(path("plain.txt")), QByteArray("x"));
+}
+
+TEST_F(MemIniFileTest, MissingFileIsEmptyAndUnreadableFileIsReported)
+{
+    TQzpMemIniFile missing(path("none.ini"));
+    EXPECT_FALSE(missing.LoadFailed());
+    EXPECT_EQ(missing.ReadString("A", "k", "d"), "d");
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ini"));
+    TQzpMemIniFile folder(path("folder.ini"));
+    EXPECT_TRUE(folder.LoadFailed());
+    EXPECT_FALSE(folder.LoadErrorString().isEmpty());
+}
+
+TEST_F(MemIniFileTest, BlankCurrentSectionIsMain)
+{
+    TQzpMemIniFile ini(path());
+    EXPECT_EQ(ini.CurrentSection(), "MAIN");
+    ini.SetCurrentSection("   ");
+    EXPECT_EQ(ini.CurrentSection(), "MAIN");
+    ini.WriteString("s", "x");
+    ini.WriteInteger("i", 5);
+    ini.WriteBool("b", true);
+    EXPECT_EQ(ini.ReadString("MAIN", "s", ""), "x");
+    EXPECT_EQ(ini.ReadInteger("MAIN", "i", 0), 5);
+    EXPECT_TRUE(ini.ReadBool("MAIN", "b", false));
+    ini.SetCurrentSection(" Other ");
+    EXPECT_EQ(ini.CurrentSection(), " Other ");
+    ini.WriteString("s", "y");
+    EXPECT_EQ(ini.ReadString(" Other ", "s", ""), "y");
+    EXPECT_EQ(ini.ReadString("s", ""), "y");
+}
+
+TEST_F(MemIniFileTest, IntegerAndBooleanTexts)
+{
+    TQzpMemIniFile ini(path());
+    const struct {
+        const char *text;
+        int value; // read with the default 77
+        bool flag; // read with the default true
+    } cases[] = {
+        {"12", 12, true},
+        {"-5", -5, true},
+        {"0", 0, false},
+        {"0x1F", 31, true},
+        {"0X1f", 31, true},
+        {"$10", 16, true},
+        {"x10", 77, true},
+        {"$FFFFFFFF", -1, true},
+        {"2147483647", 2147483647, true},
+        {"-2147483648", INT32_MIN, true},
+        {"2147483648", 77, true},
+        {"0x", 77, true},
+        {"abc", 77, true},
+        {"", 77, true},
+        {"1.5", 77, true},
+        {"12 ", 77, true},
+        {"+3", 3, true},
+    };
+    for (const auto &c : cases) {
+        ini.WriteString("N", "k", c.text);
+        EXPECT_EQ(ini.ReadInteger("N", "k", 77), c.value) << c.text;
+        EXPECT_EQ(ini.ReadBool("N", "k", true), c.flag) << c.text;
+    }
+    ini.WriteString("N", "k", "no");
+    EXPECT_FALSE(ini.ReadBool("N", "k", false));
+    EXPECT_FALSE(ini.ReadBool("N", "missing", false));
+    EXPECT_TRUE(ini.ReadBool("N", "missing", true));
+}
+
+TEST_F(MemIniFileTest, WriteBoundStringUsesTheBounds)
+{
+    TQzpMemIniFile ini(path());
+    ini.WriteBoundString("S", "a", "x");
+    ini.LeftStringBound = "<";
+    ini.RightStringBound = ">";
+    ini.WriteBoundString("S", "b", "y");
+    EXPECT_EQ(ini.ReadString("S", "a", ""), "[x]");
+    EXPECT_EQ(ini.ReadString("S", "b", ""), "<y>");
+}
+
+TEST_F(MemIniFileTest, PlainListsAreNumberedAndCapped)
+{
+    TQzpMemIniFile ini(path());
+    ini.WriteString("L", "other", "gone");
+    ini.WriteStrings("L", {"a", "b", "c"}, 2, false);
+    EXPECT_EQ(sectionKeys(ini, "L"), QStringList({"Line_001", "Line_002"}));
+    EXPECT_EQ(ini.ReadString("L", "Line_001", ""), "[a]");
+    EXPECT_EQ(ini.ReadString("L", "Line_002", ""), "[b]");
+
+    ini.WriteStrings("L", {"a", "b", "c"}, 0, false);
+    EXPECT_EQ(sectionKeys(ini, "L"), QStringList({"Line_001"}));
+
+    ini.WriteStrings("L", {}, 10, false);
+    EXPECT_FALSE(ini.Ini().SectionExists("L"));
+
+    QStringList many;
+    for (int i = 1; i <= 1001; ++i)
+        many << QString::number(i);
+    ini.WriteStrings("L", many, 5000, false);
+    EXPECT_EQ(ini.ReadString("L", "Line_1000", ""), "[1000]");
+    EXPECT_EQ(ini.ReadString("L", "Line_999", ""), "[999]");
+    QStringList back;
+    ASSERT_TRUE(ini.ReadStrings("L", back, false));
+    EXPECT_EQ(back, many);
+}
+
+TEST_F(MemIniFileTest, PlainListReadTakesEveryKeyAndStripsEachBound)
+{
+    writeBytes(path(), "[L]\nx=[a\nLine_002=b]\ny=[c\nz=[]\nloose line\n[E]\n");
+    TQzpMemIniFile ini(path());
+    QStringList items{"kept"};
+    ASSERT_TRUE(ini.ReadStrings("L", items, false));
+    EXPECT_EQ(items, QStringList({"a", "b", "c", "", "loose line"}));
+    ASSERT_TRUE(ini.ReadStrings("E", items, false));
+    EXPECT_TRUE(items.isEmpty());
+}
+
+TEST_F(MemIniFileTest, MissingSectionLeavesListUnchanged)
+{
+    TQzpMemIniFile ini(path());
+    QStringList items{"kept"};
+    EXPECT_TRUE(ini.ReadStrings("none", items, false));
+    EXPECT_TRUE(ini.ReadStrings("none", items, true));
+    EXPECT_EQ(items, QStringList({"kept"}));
+}
+
+TEST_F(MemIniFileTest, CompressedListRoundTripsThroughFile)
+{
+    const QStringList items{"first line", QStringLiteral("caf\u00E9 \u20AC"), "", "last"};
+    {
+        TQzpMemIniFile ini(path(), TIniEncoding::Utf8);
+        ini.WriteString("C", "stale", "x");
+        ini.WriteStrings("C", items, 1, true); // the cap does not apply
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TQzpMemIniFile ini(path(), TIniEncoding::Utf8);
+    EXPECT_EQ(sectionKeys(ini, "C"), QStringList({"CBUF_001"}));
+    const QString hex = ini.ReadString("C", "CBUF_001", "");
+    EXPECT_EQ(hex, hex.toUpper());
+    EXPECT_TRUE(hex.startsWith("78")); // a zlib stream, not raw deflate
+    QStringList back;
+    ASSERT_TRUE(ini.ReadStrings("C", back, true));
+    EXPECT_EQ(back, items);
+
+    ini.WriteString("C", "CBUF_001", hex.toLower());
+    back.clear();
+    ASSERT_TRUE(ini.ReadStrings("C", back, true));
+    EXPECT_EQ(back, items);
+}
+
+// 128 compressed bytes make two full pieces and an empty third one.
+TEST_F(MemIniFileTest, CompressedListOfExactMultipleOf64GetsEmptyLastPiece)
+{
+    QStringList items;
+    quint32 seed = 12345;
+    QString line;
+    for (int guard = 0; guard < 10000 && compressedSize(items) != 128; ++guard) {
+        if (compressedSize(items) > 128) {
+            items.clear();
+            line.clear();
+            seed += 7;
+        }
+        seed = seed * 1103515245u + 12345u;
+        line += QChar(u'a' + (seed >> 16) % 26);
+        items = QStringList{line};
+    }
+    ASSERT_EQ(compressedSize(items), 128);
+
+    TQzpMemIniFile ini(path());
+    ini.WriteStrings("C", items, 0, true);
+    EXPECT_EQ(sectionKeys(ini, "C"), QStringList({"CBUF_001", "CBUF_002", "CBUF_003"}));
+    EXPECT_EQ(ini.ReadString("C", "CBUF_001", "").size(), 128);
+    EXPECT_EQ(ini.ReadString("C", "CBUF_002", "").size(), 128);
+    EXPECT_TRUE(ini.ValueExists("C", "CBUF_003"));
+    EXPECT_EQ(ini.ReadString("C", "CBUF_003", "x"), "");
+    QStringList back;
+    ASSERT_TRUE(ini.ReadStrings("C", back, true));
+    EXPECT_EQ(back, items);
+}
+
+// Bad data in a compressed list: a non-hexadecimal pair empties the list; data that does not
+// inflate fails the read instead of ending the program.
+TEST_F(MemIniFileTest, BadCompressedData)
+{
+    TQzpMemIniFile ini(path());
+    ini.WriteStrings("C", {"a", "b"}, 0, true);
+    const QString good = ini.ReadString("C", "CBUF_001", "");
+    const struct {
+        const char *name;
+        QString value;
+        bool ok;
+    } cases[] = {
+        {"G1 pair", "G1" + good, true},
+        {"truncated stream", good.left(good.size() - 8), false},
+        {"not zlib", "00112233445566778899", false},
+        {"single character", "7", false},
+        {"odd last character ignored", good + "F", true},
+    };
+    for (const auto &c : cases) {
+        ini.WriteString("C", "CBUF_001", c.value);
+        QStringList items{"old"};
+        EXPECT_EQ(ini.ReadStrings("C", items, true), c.ok) << c.name;
+        if (QString(c.name) == "odd last character ignored")
+            EXPECT_EQ(items, QStringList({"a", "b"})) << c.name;
+        else
+            EXPECT_TRUE(items.isEmpty()) << c.name;
+    }
+
+    // Only keys beginning with exactly "CBUF_" count.
+    ini.WriteStrings("C", {"a"}, 0, true);
+    ini.WriteString("C", "cbuf_002", "ZZ");
+    ini.WriteString("C", "other", "ZZ");
+    QStringList items;
+    EXPECT_TRUE(ini.ReadStrings("C", items, true));
+    EXPECT_EQ(items, QStringList({"a"}));
+}
