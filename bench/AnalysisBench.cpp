@@ -17,24 +17,37 @@
 
 using namespace kelvara;
 
-namespace {
+namespace
+{
 
 constexpr int FileCount = 50;
 
 bool makeFile(const QString &ffmpeg, const QString &path, int n)
 {
     const QString len = QString::number(1.0 + (n % 10) / 10.0, 'f', 1);
-    QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                     "sine=frequency=" + QString::number(300 + 10 * n) + ":duration=" + len};
+    QStringList args{
+        "-hide_banner", "-loglevel",
+        "error",        "-y",
+        "-f",           "lavfi",
+        "-i",           "sine=frequency=" + QString::number(300 + 10 * n) + ":duration=" + len};
     const int kind = n % 5;
     if (kind < 3)
         args += {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=" + len};
     switch (kind) {
-    case 0: args += {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}; break;
-    case 1: args += {"-c:v", "libvpx", "-c:a", "libopus"}; break;
-    case 2: args += {"-c:v", "mpeg2video", "-c:a", "mp2"}; break;
-    case 3: args += {"-c:a", "libvorbis"}; break;
-    default: break; // WAV
+    case 0:
+        args += {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"};
+        break;
+    case 1:
+        args += {"-c:v", "libvpx", "-c:a", "libopus"};
+        break;
+    case 2:
+        args += {"-c:v", "mpeg2video", "-c:a", "mp2"};
+        break;
+    case 3:
+        args += {"-c:a", "libvorbis"};
+        break;
+    default:
+        break; // WAV
     }
     args += {"-t", len, path};
     QProcess p;

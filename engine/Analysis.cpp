@@ -9,13 +9,15 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kelvara {
+namespace kelvara
+{
 
 using namespace analysis_detail;
 
 // --- Reading the tools' numbers -------------------------------------------------------------
 
-namespace analysis_detail {
+namespace analysis_detail
+{
 
 bool toInt32(const QString &s, std::int32_t &out)
 {
@@ -42,7 +44,8 @@ bool toNumber(const QString &s, double &out)
 
 } // namespace analysis_detail
 
-namespace {
+namespace
+{
 
 // 0 for a missing file, -1 when its size cannot be read.
 std::int64_t fileSize64(const QString &fileName)
@@ -124,7 +127,8 @@ QString TProbeIniSection::Value(const QString &key, const QString &def) const
     return def;
 }
 
-namespace {
+namespace
+{
 
 int hexDigit(QChar c)
 {
@@ -181,11 +185,21 @@ QString UnescapeFFprobeText(const QString &s)
         }
         const QChar e = s[++i];
         switch (e.unicode()) {
-        case 'n': out += QLatin1Char('\n'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'b': out += QLatin1Char('\b'); break;
-        case 'f': out += QLatin1Char('\f'); break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'b':
+            out += QLatin1Char('\b');
+            break;
+        case 'f':
+            out += QLatin1Char('\f');
+            break;
         case 'x': {
             // The prober writes control characters as \x00 and two hex digits.
             int v = -1;
@@ -204,7 +218,9 @@ QString UnescapeFFprobeText(const QString &s)
             }
             break;
         }
-        default: out += e; break; // \\ \= \# \: \' \" \? and anything else: the character
+        default:
+            out += e;
+            break; // \\ \= \# \: \' \" \? and anything else: the character
         }
     }
     return out;
@@ -250,7 +266,8 @@ const TProbeIniSection *TProbeIni::Section(const QString &name) const
 
 // --- The encoder's report -------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // Splits a stream line at the commas that stand outside parentheses and brackets, so
 // "yuv420p(tv, bt709, progressive)" and "[SAR 1:1 DAR 4:3]" stay one piece each. Pieces are

@@ -13,7 +13,8 @@
 #include <functional>
 #include <limits>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // --- Running a tool -----------------------------------------------------------------------
 
@@ -43,15 +44,16 @@ struct TProbeIniSection {
 // pairs first and only then unescaped, so an escaped line break or "=" inside a tag's text can
 // never make a key or a section of its own. Section names compare ignoring letter case; a
 // section printed twice is merged.
-class TProbeIni {
-public:
+class TProbeIni
+{
+  public:
     void Parse(const QStringList &lines);
     void Parse(const QString &text) { Parse(text.split(QLatin1Char('\n'))); }
     // nullptr when there is no such section.
     const TProbeIniSection *Section(const QString &name) const;
     const QList<TProbeIniSection> &Sections() const { return FSections; }
 
-private:
+  private:
     QList<TProbeIniSection> FSections;
 };
 
@@ -89,7 +91,8 @@ TToolOutput RunToolDefault(const QString &exe, const QStringList &args);
 // --- Reading the tools' numbers -------------------------------------------------------------
 // Shared by the analysis units. Numbers printed by the tools never depend on the locale: "."
 // and "," both count as the decimal point.
-namespace analysis_detail {
+namespace analysis_detail
+{
 
 // The whole text, blanks around it allowed, as a 32-bit or 64-bit integer (TryStrToInt).
 bool toInt32(const QString &s, std::int32_t &out);

@@ -2,9 +2,11 @@
 
 #include <QFileInfo>
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 const QString CRLF = QStringLiteral("\r\n");
 constexpr int MaxProbeItems = 201;
@@ -121,8 +123,8 @@ void TFFStreams::ParseIniString(const QString &s)
 
 QString TFFStreams::AsText(const QString &Sep) const
 {
-    QString out = QStringLiteral("STREAMS (") + QString::number(Items.size()) +
-                  QStringLiteral(") ") + CRLF;
+    QString out =
+        QStringLiteral("STREAMS (") + QString::number(Items.size()) + QStringLiteral(") ") + CRLF;
     int k = 0;
     for (const auto &st : Items) {
         out += Sep + QStringLiteral("STREAM ") + QString::number(++k) + CRLF;
@@ -160,8 +162,8 @@ void TFFChapters::ParseIniString(const QString &s)
 
 QString TFFChapters::AsText(const QString &Sep) const
 {
-    QString out = QStringLiteral("CHAPTERS (") + QString::number(Items.size()) +
-                  QStringLiteral(") ") + CRLF;
+    QString out =
+        QStringLiteral("CHAPTERS (") + QString::number(Items.size()) + QStringLiteral(") ") + CRLF;
     int k = 0;
     for (const auto &ch : Items) {
         out += Sep + QStringLiteral("CHAPTER ") + QString::number(++k) + CRLF;
@@ -181,8 +183,7 @@ void TFFProbe::ClearAll()
     FFileName.clear();
 }
 
-bool TFFProbe::ReadFile(const QString &FFProbeExe, const QString &FileName,
-                        const TToolRunner &run)
+bool TFFProbe::ReadFile(const QString &FFProbeExe, const QString &FileName, const TToolRunner &run)
 {
     ClearAll();
     FFileName = FileName;
@@ -190,9 +191,12 @@ bool TFFProbe::ReadFile(const QString &FFProbeExe, const QString &FileName,
         return false;
 
     const auto probe = [&](const char *show) {
-        const QStringList args{QStringLiteral("-pretty"),       QStringLiteral("-hide_banner"),
-                               QLatin1String(show),             QStringLiteral("-print_format"),
-                               QStringLiteral("ini"),           QStringLiteral("-i"),
+        const QStringList args{QStringLiteral("-pretty"),
+                               QStringLiteral("-hide_banner"),
+                               QLatin1String(show),
+                               QStringLiteral("-print_format"),
+                               QStringLiteral("ini"),
+                               QStringLiteral("-i"),
                                FileName};
         const TToolOutput out = run ? run(FFProbeExe, args) : RunToolDefault(FFProbeExe, args);
         return CleanProbeOutput(out.Lines).join(QLatin1Char('\n'));

@@ -8,15 +8,17 @@
 #include <QString>
 #include <vector>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // Key/value pairs in the order the prober printed them; a key may occur twice.
 using TFFPairList = QList<QPair<QString, QString>>;
 
 enum TFFStreamType { ffstUnknown, ffstAudio, ffstVideo, ffstSubtitle };
 
-class TFFFormat {
-public:
+class TFFFormat
+{
+  public:
     TFFPairList FormatInfo; // section "format"
     TFFPairList FormatTags; // section "format.tags"
 
@@ -26,8 +28,9 @@ public:
     void ClearAll();
 };
 
-class TFFStream {
-public:
+class TFFStream
+{
+  public:
     TFFPairList StreamInfo;
     TFFPairList StreamDisposition;
     TFFPairList StreamTags;
@@ -36,8 +39,9 @@ public:
     QString AsText(const QString &Sep) const;
 };
 
-class TFFStreams {
-public:
+class TFFStreams
+{
+  public:
     std::vector<TFFStream> Items;
 
     void ParseIniString(const QString &s); // at most 201 streams
@@ -45,16 +49,18 @@ public:
     void ClearAll() { Items.clear(); }
 };
 
-class TFFChapter {
-public:
+class TFFChapter
+{
+  public:
     TFFPairList ChapterInfo;
     TFFPairList ChapterTags;
 
     QString AsText(const QString &Sep) const;
 };
 
-class TFFChapters {
-public:
+class TFFChapters
+{
+  public:
     std::vector<TFFChapter> Items;
 
     void ParseIniString(const QString &s); // at most 201 chapters
@@ -62,8 +68,9 @@ public:
     void ClearAll() { Items.clear(); }
 };
 
-class TFFProbe {
-public:
+class TFFProbe
+{
+  public:
     bool ReadFormatInfo = true;
     bool ReadStreamsInfo = true;
     bool ReadChapters = true;
@@ -81,7 +88,7 @@ public:
     QString AsText(const QString &Sep) const;
     QString FileName() const { return FFileName; }
 
-private:
+  private:
     QString FFileName;
 };
 

@@ -8,11 +8,13 @@
 #include <dlfcn.h>
 #include <string>
 
-namespace kelvara {
+namespace kelvara
+{
 
 using namespace analysis_detail;
 
-namespace {
+namespace
+{
 
 // "3.25 MiB (12%)": the size text with MB/KB/GB units and the share of the file.
 void readStreamSize(IMediaInfoSource &src, int kind, int i, std::int64_t &size, QString &sizeStr,
@@ -231,8 +233,9 @@ QString fromLib(const wchar_t *p)
     return p ? QString::fromWCharArray(p) : QString();
 }
 
-class TLibSource : public IMediaInfoSource {
-public:
+class TLibSource : public IMediaInfoSource
+{
+  public:
     explicit TLibSource(void *handle) : FHandle(handle) {}
     QString Inform() override { return fromLib(g_api.Inform(FHandle, 0)); }
     QString Get(int kind, int number, const QString &parameter) override
@@ -241,7 +244,7 @@ public:
         return fromLib(g_api.Get(FHandle, kind, std::size_t(number), p.c_str(), 1, 0));
     }
 
-private:
+  private:
     void *FHandle;
 };
 

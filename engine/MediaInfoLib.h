@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // MediaInfo's stream kinds.
 enum TMediaInfoStreamKind : int {
@@ -19,8 +20,9 @@ enum TMediaInfoStreamKind : int {
 
 // What the analysis asks of one file opened by the library: its text report and single
 // parameters as text (empty when unknown). The library stands behind it; tests give their own.
-class IMediaInfoSource {
-public:
+class IMediaInfoSource
+{
+  public:
     virtual ~IMediaInfoSource() = default;
     virtual QString Inform() = 0;
     virtual QString Get(int streamKind, int streamNumber, const QString &parameter) = 0;

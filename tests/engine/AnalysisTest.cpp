@@ -10,7 +10,8 @@
 using namespace kelvara;
 using namespace kelvara::test;
 
-namespace {
+namespace
+{
 
 TVideoFileInfo parse(const QStringList &lines)
 {
@@ -258,8 +259,8 @@ TEST(AnalyzeWithFFmpeg, FileNameReachesTheToolAsOneArgument)
 {
     QTemporaryDir dir;
     // A path longer than the 511 characters of old; a name with blanks, quotes and a "$".
-    const QString deep = dir.filePath(QString(200, 'x') + "/" + QString(200, 'y') + "/" +
-                                      QString(200, 'z'));
+    const QString deep =
+        dir.filePath(QString(200, 'x') + "/" + QString(200, 'y') + "/" + QString(200, 'z'));
     ASSERT_TRUE(QDir().mkpath(deep));
     const QString file = deep + "/a \"b\" $HOME 'c'.mp4";
     QFile f(file);
@@ -316,11 +317,11 @@ TEST(AnalyzeWithFFmpeg, RealFFmpegWavOnlyAudioTakesTheOverallRate)
 TEST(FFprobeChapters, ParseCases)
 {
     TVideoFileInfo info;
-    ParseFFprobeChapters({"[chapters.chapter.0]", "id=1", "start_time=0.000000",
-                          "end_time=10.5", "[CHAPTERS.chapter.0.tags]", "other=x",
-                          "[chapters.chapter.1]", "id=2", "start_time=10,5",
-                          "end_time=20.250000", "[chapters.chapter.1.tags]", "title=Two\\: B",
-                          "[chapters.chapter.2]", "id=3", "start_time=20.25", "end_time=N/A"},
+    ParseFFprobeChapters({"[chapters.chapter.0]", "id=1", "start_time=0.000000", "end_time=10.5",
+                          "[CHAPTERS.chapter.0.tags]", "other=x", "[chapters.chapter.1]", "id=2",
+                          "start_time=10,5", "end_time=20.250000", "[chapters.chapter.1.tags]",
+                          "title=Two\\: B", "[chapters.chapter.2]", "id=3", "start_time=20.25",
+                          "end_time=N/A"},
                          info);
     EXPECT_EQ(info.ChapterCount, 2);
     EXPECT_EQ(info.Chapters[0].StartTimeMs, 0);

@@ -10,11 +10,13 @@
 using namespace kelvara;
 using namespace kelvara::test;
 
-namespace {
+namespace
+{
 
 // The library's answers as a table: "kind/number/parameter" -> text.
-class FakeSource : public IMediaInfoSource {
-public:
+class FakeSource : public IMediaInfoSource
+{
+  public:
     QMap<QString, QString> Values;
     QString Report = "General\nFormat : fake";
 
@@ -50,13 +52,13 @@ TEST(MediaInfo, AudioBitRateCases)
         const char *overall;
         std::int32_t expected;
     } cases[] = {
-        {"127999", "CBR", "", 128},      // odd constant rate: the next even one
-        {"128000", "cbr", "", 128},      // even stays
-        {"127999", "VBR", "", 127},      // only constant rates are evened
+        {"127999", "CBR", "", 128},         // odd constant rate: the next even one
+        {"128000", "cbr", "", 128},         // even stays
+        {"127999", "VBR", "", 127},         // only constant rates are evened
         {"96000 / 160000", "VBR", "", 128}, // two rates: their mean
-        {"96000 / x", "VBR", "", 0},     // not both numbers: nothing
-        {"120000", "VBR", "135000", 135}, // the only stream takes the overall rate
-        {"140000", "VBR", "135000", 140}, // unless that is lower
+        {"96000 / x", "VBR", "", 0},        // not both numbers: nothing
+        {"120000", "VBR", "135000", 135},   // the only stream takes the overall rate
+        {"140000", "VBR", "135000", 140},   // unless that is lower
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.bitRate) + " " + c.mode + " " + c.overall);
