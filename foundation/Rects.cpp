@@ -1,0 +1,2 @@
+// Rectangles are constexpr and live in the header.
+#include "foundation/Rects.h"

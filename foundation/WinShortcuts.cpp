@@ -1,0 +1,69 @@
+#include "foundation/WinShortcuts.h"
+
+#include "platform/DesktopEntry.h"
+#include "platform/FileSystem.h"
+#include "platform/KnownFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kelvara
+{
+
+namespace
+{
+
+QString ShellFolder(const QString &valueName)
+{
+    if (valueName.compare(u"Desktop", Qt::CaseInsensitive) == 0)
+        return platform::KnownFolderPath(platform::KnownFolder::Desktop);
+    if (valueName.compare(u"My Music", Qt::CaseInsensitive) == 0)
+        return platform::KnownFolderPath(platform::KnownFolder::Music);
+    if (valueName.compare(u"Personal", Qt::CaseInsensitive) == 0)
+        return platform::KnownFolderPath(platform::KnownFolder::Documents);
+    return {};
+}
+
+QString EntryName(const QString &linkFileName)
+{
+    if (linkFileName.endsWith(u".lnk", Qt::CaseInsensitive))
+        return linkFileName.chopped(4) + QStringLiteral(".desktop");
+    return linkFileName;
+}
+
+} // namespace
+
+QString ShortcutFileName(const QString &FolderValueName, const QString &LinkFileName)
+{
+    const QString folder = ShellFolder(FolderValueName);
+    const QString name = EntryName(LinkFileName);
+    if (folder.isEmpty() || name.isEmpty())
+        return {};
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+bool ShortcutExists(const QString &FolderValueName, const QString &LinkFileName)
+{
+    const QString file = ShortcutFileName(FolderValueName, LinkFileName);
+    return !file.isEmpty() && platform::EntryExists(file);
+}
+
+bool CreateShortcut(const QString &Target, const QString &FolderValueName,
+                    const QString &LinkFileName, const QString &Description)
+{
+    const QString file = ShortcutFileName(FolderValueName, LinkFileName);
+    if (file.isEmpty() || Target.isEmpty())
+        return false;
+    const QString folder = QFileInfo(file).path();
+    if (platform::ProbePath(folder) != platform::PathState::Directory && !platform::MakeDir(folder))
+        return false;
+    const QFileInfo target(Target);
+    platform::DesktopEntry entry;
+    entry.name = QFileInfo(file).completeBaseName();
+    entry.comment = Description;
+    entry.executable = target.absoluteFilePath();
+    entry.workingDir = target.absolutePath();
+    return platform::WriteDesktopEntry(file, entry);
+}
+
+} // namespace kelvara

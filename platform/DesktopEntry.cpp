@@ -1,0 +1,81 @@
+#include "platform/DesktopEntry.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace kelvara::platform
+{
+
+namespace
+{
+
+// The Desktop Entry string escapes: \s for a leading blank, \n \t \r \\.
+QString EscapeValue(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u' ' && i == 0)
+            out += QStringLiteral("\\s");
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString QuoteExecArgument(const QString &argument)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            out += u'\\';
+        if (c == u'%')
+            out += u'%'; // a field code otherwise
+        out += c;
+    }
+    out += u'"';
+    return out;
+}
+
+QString DesktopEntryText(const DesktopEntry &entry)
+{
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\n");
+    text += QStringLiteral("Name=") + EscapeValue(entry.name) + u'\n';
+    if (!entry.comment.isEmpty())
+        text += QStringLiteral("Comment=") + EscapeValue(entry.comment) + u'\n';
+    text += QStringLiteral("Exec=") + EscapeValue(QuoteExecArgument(entry.executable)) + u'\n';
+    if (!entry.workingDir.isEmpty())
+        text += QStringLiteral("Path=") + EscapeValue(entry.workingDir) + u'\n';
+    text += QStringLiteral("Terminal=false\n");
+    return text;
+}
+
+bool WriteDesktopEntry(const QString &fileName, const DesktopEntry &entry)
+{
+    if (fileName.isEmpty() || entry.executable.isEmpty())
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(DesktopEntryText(entry).toUtf8());
+    if (!file.commit())
+        return false;
+    // Desktops launch only entries marked executable.
+    return QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::ExeOther);
+}
+
+} // namespace kelvara::platform

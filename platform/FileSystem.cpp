@@ -1,0 +1,206 @@
+#include "platform/FileSystem.h"
+
+#include <QFile>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvara::platform
+{
+
+namespace
+{
+
+DIR *D(void *p)
+{
+    return static_cast<DIR *>(p);
+}
+
+QByteArray Native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+FileStamp FromStatx(const struct statx_timestamp &t)
+{
+    return {t.tv_sec, static_cast<std::int32_t>(t.tv_nsec)};
+}
+
+timespec ToTimespec(const FileStamp &s)
+{
+    return {static_cast<time_t>(s.seconds), s.nanoseconds};
+}
+
+FileId IdOf(const struct stat &st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+} // namespace
+
+std::optional<FileTimes> ReadFileTimes(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    struct statx sx {
+    };
+    if (statx(AT_FDCWD, Native(path).constData(), 0, STATX_ATIME | STATX_MTIME | STATX_BTIME,
+              &sx) != 0)
+        return std::nullopt;
+    FileTimes t;
+    t.lastAccess = FromStatx(sx.stx_atime);
+    t.lastWrite = FromStatx(sx.stx_mtime);
+    if (sx.stx_mask & STATX_BTIME)
+        t.creation = FromStatx(sx.stx_btime);
+    return t;
+}
+
+bool SetFileTimes(const QString &path, const FileStamp &lastAccess, const FileStamp &lastWrite)
+{
+    if (path.isEmpty())
+        return false;
+    const timespec times[2] = {ToTimespec(lastAccess), ToTimespec(lastWrite)};
+    return utimensat(AT_FDCWD, Native(path).constData(), times, 0) == 0;
+}
+
+std::optional<FileAttributes> ReadFileAttributes(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QByteArray native = Native(path);
+    struct stat own {
+    };
+    if (lstat(native.constData(), &own) != 0)
+        return std::nullopt;
+    struct stat target = own;
+    if (S_ISLNK(own.st_mode) && stat(native.constData(), &target) != 0)
+        target = own; // dangling link: describe the link itself
+    FileAttributes a;
+    a.symLink = S_ISLNK(own.st_mode);
+    a.directory = S_ISDIR(target.st_mode);
+    a.readOnly = !S_ISLNK(target.st_mode) && (target.st_mode & 0222) == 0;
+    const int slash = path.lastIndexOf(u'/', path.endsWith(u'/') ? -2 : -1);
+    a.hidden = path.mid(slash + 1).startsWith(u'.');
+    return a;
+}
+
+PathState ProbePath(const QString &path)
+{
+    return ProbeNativePath(Native(path));
+}
+
+PathState ProbeNativePath(const QByteArray &path)
+{
+    if (path.isEmpty())
+        return PathState::Missing;
+    struct stat st {
+    };
+    if (stat(path.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? PathState::Directory : PathState::File;
+    return (errno == ENOENT || errno == ENOTDIR) ? PathState::Missing : PathState::Unreadable;
+}
+
+bool EntryExists(const QString &path)
+{
+    struct stat st {
+    };
+    return !path.isEmpty() && lstat(Native(path).constData(), &st) == 0;
+}
+
+std::optional<std::int64_t> FileSizeOf(const QString &path)
+{
+    // stat, never open: opening a FIFO or a device could block or have effects.
+    struct stat st {
+    };
+    if (path.isEmpty() || stat(Native(path).constData(), &st) != 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool RemoveFile(const QString &path)
+{
+    return !path.isEmpty() && unlink(Native(path).constData()) == 0;
+}
+
+bool MakeDir(const QString &path)
+{
+    return !path.isEmpty() && mkdir(Native(path).constData(), 0777) == 0;
+}
+
+DirReader::DirReader(const QByteArray &path)
+{
+    dir_ = opendir(path.constData());
+}
+
+DirReader::~DirReader()
+{
+    if (dir_)
+        closedir(D(dir_));
+}
+
+std::optional<FileId> DirReader::Id() const
+{
+    struct stat st {
+    };
+    if (!dir_ || fstat(dirfd(D(dir_)), &st) != 0)
+        return std::nullopt;
+    return IdOf(st);
+}
+
+bool DirReader::Next()
+{
+    if (!dir_)
+        return false;
+    const dirent *e = readdir(D(dir_));
+    if (!e) {
+        name_ = nullptr;
+        return false;
+    }
+    name_ = e->d_name;
+    type_ = e->d_type;
+    if (type_ == DT_UNKNOWN) {
+        // Some file systems do not fill d_type: ask once.
+        struct stat st {
+        };
+        if (fstatat(dirfd(D(dir_)), name_, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            type_ = S_ISDIR(st.st_mode)   ? DT_DIR
+                    : S_ISLNK(st.st_mode) ? DT_LNK
+                    : S_ISREG(st.st_mode) ? DT_REG
+                                          : DT_FIFO;
+    }
+    return true;
+}
+
+bool DirReader::IsDotOrDotDot() const
+{
+    return name_ && name_[0] == '.' && (name_[1] == 0 || (name_[1] == '.' && name_[2] == 0));
+}
+
+EntryType DirReader::Type() const
+{
+    switch (type_) {
+    case DT_DIR:
+        return EntryType::Directory;
+    case DT_LNK:
+        return EntryType::Symlink;
+    case DT_REG:
+        return EntryType::File;
+    default:
+        return EntryType::Other;
+    }
+}
+
+bool DirReader::Target(bool &isDir, FileId &id) const
+{
+    struct stat st {
+    };
+    if (!dir_ || !name_ || fstatat(dirfd(D(dir_)), name_, &st, 0) != 0)
+        return false;
+    isDir = S_ISDIR(st.st_mode);
+    id = IdOf(st);
+    return true;
+}
+
+} // namespace kelvara::platform

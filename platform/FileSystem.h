@@ -1,0 +1,90 @@
+#pragma once
+// File times, attributes and folder reading on Linux: the only place that calls stat and readdir.
+
+#include <QByteArray>
+#include <QString>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace kelvara::platform
+{
+
+// A point in time as the file system keeps it: UTC, since the Unix epoch.
+struct FileStamp {
+    std::int64_t seconds = 0;
+    std::int32_t nanoseconds = 0;
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// Creation is known only where the file system records it (statx birth time).
+struct FileTimes {
+    std::optional<FileStamp> creation;
+    FileStamp lastAccess;
+    FileStamp lastWrite;
+};
+
+// Times of exactly this path (no pattern matching), symbolic links followed.
+std::optional<FileTimes> ReadFileTimes(const QString &path);
+// Sets access and modification time; Linux has no way to set the creation time.
+bool SetFileTimes(const QString &path, const FileStamp &lastAccess, const FileStamp &lastWrite);
+
+// What Linux can say in place of the Windows attribute bits.
+struct FileAttributes {
+    bool readOnly = false;  // no write bit at all
+    bool hidden = false;    // the name begins with "."
+    bool directory = false; // a folder, or a link to one
+    bool symLink = false;   // the entry itself is a symbolic link
+};
+std::optional<FileAttributes> ReadFileAttributes(const QString &path);
+
+enum class PathState { Missing, File, Directory, Unreadable };
+// Links followed; a dangling link is Missing, a link loop or an over-long name Unreadable.
+PathState ProbePath(const QString &path);
+PathState ProbeNativePath(const QByteArray &path);
+// Whether the directory entry itself exists (a dangling link counts).
+bool EntryExists(const QString &path);
+// Size of a regular file (links followed); nullopt when it cannot be learnt.
+std::optional<std::int64_t> FileSizeOf(const QString &path);
+// Removes a non-folder entry.
+bool RemoveFile(const QString &path);
+bool MakeDir(const QString &path);
+
+// Identity of a folder, so a search never enters one twice.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend auto operator<=>(const FileId &, const FileId &) = default;
+};
+
+enum class EntryType { File, Directory, Symlink, Other };
+
+// Reads the entries of one folder in the order the file system returns them, "." and ".."
+// included. Paths are the file system's bytes (QFile::encodeName).
+class DirReader
+{
+  public:
+    explicit DirReader(const QByteArray &path);
+    ~DirReader();
+    DirReader(const DirReader &) = delete;
+    DirReader &operator=(const DirReader &) = delete;
+
+    bool IsOpen() const { return dir_ != nullptr; }
+    std::optional<FileId> Id() const;
+    // Moves to the next entry; false at the end or on a read error.
+    bool Next();
+    const char *Name() const { return name_; }
+    bool IsDotOrDotDot() const;
+    // The entry's own type (a link is Symlink).
+    EntryType Type() const;
+    // Follows a link: whether the target is a folder, and its identity. False when it cannot
+    // be reached (dangling link, loop).
+    bool Target(bool &isDir, FileId &id) const;
+
+  private:
+    void *dir_ = nullptr; // DIR *
+    const char *name_ = nullptr;
+    unsigned char type_ = 0;
+};
+
+} // namespace kelvara::platform

@@ -1,0 +1,24 @@
+#pragma once
+// The user's folders as the desktop reports them (QStandardPaths), with an override for tests.
+
+#include <QString>
+#include <optional>
+
+namespace kelvara::platform
+{
+
+enum class KnownFolder { Desktop, Music, Documents };
+
+// The folder's path without a trailing "/", or an empty text when the desktop names none.
+QString KnownFolderPath(KnownFolder folder);
+// Replaces what KnownFolderPath reports (nullopt restores the real one).
+void SetKnownFolderOverride(KnownFolder folder, std::optional<QString> path);
+
+// The temporary folder (QDir::tempPath), without a trailing "/".
+QString TempFolderPath();
+// The folder of the running executable, without a trailing "/".
+QString ExecutableFolderPath();
+// The running executable's full path.
+QString ExecutablePath();
+
+} // namespace kelvara::platform

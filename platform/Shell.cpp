@@ -1,0 +1,78 @@
+#include "platform/Shell.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+
+namespace kelvara::platform
+{
+
+namespace
+{
+
+std::unique_ptr<Opener> &Installed()
+{
+    static std::unique_ptr<Opener> opener;
+    return opener;
+}
+
+} // namespace
+
+bool DesktopOpener::OpenUrl(const QUrl &url)
+{
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+bool DesktopOpener::ShowItem(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"),
+            QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return true;
+    }
+    return OpenUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
+
+Opener &CurrentOpener()
+{
+    auto &opener = Installed();
+    if (!opener)
+        opener = std::make_unique<DesktopOpener>();
+    return *opener;
+}
+
+std::unique_ptr<Opener> SetOpener(std::unique_ptr<Opener> opener)
+{
+    auto previous = std::move(Installed());
+    Installed() = std::move(opener);
+    return previous;
+}
+
+bool OpenPath(const QString &path)
+{
+    return !path.isEmpty() &&
+           CurrentOpener().OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+bool OpenAddress(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    // Only addresses with a scheme: a bare word must not be taken for a local file by accident.
+    return !text.isEmpty() && url.isValid() && !url.scheme().isEmpty() &&
+           CurrentOpener().OpenUrl(url);
+}
+
+bool ShowInFolder(const QString &fileName)
+{
+    return !fileName.isEmpty() && CurrentOpener().ShowItem(fileName);
+}
+
+} // namespace kelvara::platform

@@ -1,0 +1,38 @@
+#pragma once
+// Opening files, folders and addresses with the desktop's programs, behind a replaceable opener.
+
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+namespace kelvara::platform
+{
+
+class Opener
+{
+  public:
+    virtual ~Opener() = default;
+    // Opens an address or a local file/folder with the desktop's handler.
+    virtual bool OpenUrl(const QUrl &url) = 0;
+    // Shows the file selected in a file manager; opens its folder when none answers.
+    virtual bool ShowItem(const QString &fileName) = 0;
+};
+
+// QDesktopServices, and org.freedesktop.FileManager1.ShowItems over the session bus.
+class DesktopOpener : public Opener
+{
+  public:
+    bool OpenUrl(const QUrl &url) override;
+    bool ShowItem(const QString &fileName) override;
+};
+
+Opener &CurrentOpener();
+// Replaces the opener (nullptr restores the real one); returns the previous one.
+std::unique_ptr<Opener> SetOpener(std::unique_ptr<Opener> opener);
+
+// Shortcuts through the current opener.
+bool OpenPath(const QString &path);    // a local file or folder
+bool OpenAddress(const QString &text); // a web address or mailto:
+bool ShowInFolder(const QString &fileName);
+
+} // namespace kelvara::platform

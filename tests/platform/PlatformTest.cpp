@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "platform/DesktopEntry.h"
+#include "platform/FileSystem.h"
+#include "platform/KnownFolders.h"
+#include "platform/Power.h"
+#include "platform/Processes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <map>
+#include <unistd.h>
+
+using namespace kelvara::platform;
+
+namespace
+{
+
+bool Contains(const std::vector<pid_t> &pids, qint64 pid)
+{
+    return std::find(pids.begin(), pids.end(), static_cast<pid_t>(pid)) != pids.end();
+}
+
+} // namespace
+
+TEST(PlatformFileSystem, TimesRoundTripWithNanoseconds)
+{
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath("t");
+    QFile(file).open(QIODevice::WriteOnly);
+    const FileStamp access{1'400'000'000, 123'456'789}, write{1'500'000'000, 987'654'321};
+    ASSERT_TRUE(SetFileTimes(file, access, write));
+    const auto times = ReadFileTimes(file);
+    ASSERT_TRUE(times);
+    EXPECT_EQ(times->lastAccess, access);
+    EXPECT_EQ(times->lastWrite, write);
+    // Where the file system keeps a birth time it is reported; it is never required.
+    if (times->creation) {
+        EXPECT_GT(times->creation->seconds, 0);
+    }
+
+    EXPECT_FALSE(ReadFileTimes(file + "/below"));
+    EXPECT_FALSE(SetFileTimes(file + "/below", access, write));
+    EXPECT_FALSE(ReadFileTimes(QString()));
+}
+
+TEST(PlatformFileSystem, DirReaderSeesEveryEntryOnce)
+{
+    QTemporaryDir tmp;
+    QFile(tmp.filePath("f")).open(QIODevice::WriteOnly);
+    QDir().mkdir(tmp.filePath("d"));
+    ASSERT_TRUE(QFile::link(tmp.filePath("d"), tmp.filePath("l")));
+    DirReader reader(QFile::encodeName(tmp.path()));
+    ASSERT_TRUE(reader.IsOpen());
+    ASSERT_TRUE(reader.Id());
+    std::map<std::string, EntryType> seen;
+    int dots = 0;
+    while (reader.Next()) {
+        if (reader.IsDotOrDotDot()) {
+            ++dots;
+            continue;
+        }
+        seen[reader.Name()] = reader.Type();
+        if (std::string(reader.Name()) == "l") {
+            bool isDir = false;
+            FileId id;
+            ASSERT_TRUE(reader.Target(isDir, id));
+            EXPECT_TRUE(isDir);
+        }
+    }
+    EXPECT_EQ(dots, 2);
+    EXPECT_EQ(seen,
+              (std::map<std::string, EntryType>{
+                  {"f", EntryType::File}, {"d", EntryType::Directory}, {"l", EntryType::Symlink}}));
+    EXPECT_FALSE(DirReader(QFile::encodeName(tmp.filePath("f/below"))).IsOpen());
+}
+
+TEST(PlatformKnownFolders, OverrideAndRealValues)
+{
+    SetKnownFolderOverride(KnownFolder::Music, QStringLiteral("/x/Music"));
+    EXPECT_EQ(KnownFolderPath(KnownFolder::Music), "/x/Music");
+    SetKnownFolderOverride(KnownFolder::Music, std::nullopt);
+    EXPECT_NE(KnownFolderPath(KnownFolder::Music), "/x/Music");
+    EXPECT_FALSE(TempFolderPath().endsWith('/'));
+    EXPECT_EQ(ExecutablePath(), QCoreApplication::applicationFilePath());
+}
+
+TEST(PlatformPower, SystemctlPoweroffWithFixedArgumentsAndNoForce)
+{
+    QString program;
+    QStringList arguments;
+    int result = 0;
+    SystemctlPowerControl control([&](const QString &p, const QStringList &a) {
+        program = p;
+        arguments = a;
+        return result;
+    });
+    if (SystemctlPowerControl::Program().isEmpty())
+        GTEST_SKIP() << "no systemctl on this machine";
+    EXPECT_TRUE(control.PowerOff());
+    EXPECT_TRUE(program == "/usr/bin/systemctl" || program == "/bin/systemctl")
+        << program.toStdString();
+    EXPECT_EQ(arguments, QStringList{"poweroff"});
+    result = 1;
+    EXPECT_FALSE(control.PowerOff());
+    result = -1;
+    EXPECT_FALSE(control.PowerOff());
+}
+
+TEST(PlatformPower, ReplaceableControl)
+{
+    struct Fake : PowerControl {
+        bool PowerOff() override { return true; }
+    };
+    auto *fake = new Fake;
+    auto previous = SetPowerControl(std::unique_ptr<PowerControl>(fake));
+    EXPECT_EQ(&CurrentPowerControl(), fake);
+    SetPowerControl(std::move(previous));
+    EXPECT_NE(&CurrentPowerControl(), fake);
+}
+
+TEST(PlatformProcesses, ChildrenFoundByCanonicalExePathAndKilled)
+{
+    QTemporaryDir tmp;
+    // A name with ") " checks that /proc/<pid>/stat is read after the last ")".
+    const QString odd = tmp.filePath("odd) tool");
+    ASSERT_TRUE(QFile::copy("/usr/bin/sleep", odd));
+    QFile::setPermissions(odd, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(QFile::link(odd, tmp.filePath("link")));
+
+    QProcess child;
+    child.start(odd, {"30"});
+    ASSERT_TRUE(child.waitForStarted());
+    const qint64 pid = child.processId();
+    EXPECT_EQ(ProcessParentId(static_cast<pid_t>(pid)), getpid());
+    EXPECT_EQ(ProcessExePath(static_cast<pid_t>(pid)), odd);
+
+    // Through a link, through "..", but not by another program or a different letter case.
+    EXPECT_TRUE(Contains(FindChildProcessesByExe(tmp.filePath("link")), pid));
+    EXPECT_TRUE(Contains(FindChildProcessesByExe(tmp.path() + "/../" +
+                                                 QFileInfo(tmp.path()).fileName() + "/odd) tool"),
+                         pid));
+    EXPECT_FALSE(Contains(FindChildProcessesByExe("/usr/bin/sleep"), pid));
+    EXPECT_FALSE(Contains(FindChildProcessesByExe(tmp.filePath("ODD) TOOL")), pid));
+    EXPECT_TRUE(FindChildProcessesByExe(QString()).empty());
+
+    EXPECT_TRUE(KillProcess(static_cast<pid_t>(pid)));
+    ASSERT_TRUE(child.waitForFinished(5000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_FALSE(KillProcess(0));
+}
+
+TEST(PlatformProcesses, ReplacedExecutableLosesDeletedMark)
+{
+    QTemporaryDir tmp;
+    const QString exe = tmp.filePath("tool");
+    ASSERT_TRUE(QFile::copy("/usr/bin/sleep", exe));
+    QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QProcess child;
+    child.start(exe, {"30"});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(QFile::remove(exe));
+    EXPECT_EQ(ProcessExePath(static_cast<pid_t>(child.processId())), exe);
+    EXPECT_TRUE(Contains(FindChildProcessesByExe(exe), child.processId()));
+    child.kill();
+    child.waitForFinished();
+    EXPECT_EQ(ProcessExePath(-1), QString());
+    EXPECT_EQ(ProcessParentId(0), -1);
+}
+
+TEST(PlatformDesktopEntry, ExecQuotingAndStringEscapes)
+{
+    struct Case {
+        const char *in, *quoted;
+    };
+    const Case cases[] = {
+        {"/opt/kelvara", "\"/opt/kelvara\""},
+        {"/opt/a b/kelvara", "\"/opt/a b/kelvara\""},
+        {"/x/$HOME/`id`", "\"/x/\\$HOME/\\`id\\`\""},
+        {"/x/a\"b", "\"/x/a\\\"b\""},
+        {"/x/100%", "\"/x/100%%\""},
+        {"/x/a\\b", "\"/x/a\\\\b\""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuoteExecArgument(QString::fromUtf8(c.in)), QString::fromUtf8(c.quoted)) << c.in;
+
+    DesktopEntry e{"Kelvara", "line one\nline two", "/x/a\\b", "/x"};
+    const QString text = DesktopEntryText(e);
+    // The string escapes come on top of the quoting: a literal backslash is four in the file.
+    EXPECT_TRUE(text.contains("\nExec=\"/x/a\\\\\\\\b\"\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nComment=line one\\nline two\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nType=Application\n"));
+
+    QTemporaryDir tmp;
+    QFile(tmp.filePath("file")).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(WriteDesktopEntry(tmp.filePath("file/x.desktop"), e));
+    EXPECT_FALSE(WriteDesktopEntry(tmp.filePath("noexec.desktop"), DesktopEntry{"n", "", "", ""}));
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("noexec.desktop")));
+}
