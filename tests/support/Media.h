@@ -1,5 +1,6 @@
 #pragma once
 // Test media made with ffmpeg's own generators (lavfi): nothing is committed.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -39,5 +40,8 @@ QString sampleMedia(Sample s);
 // The texts the MKV sample carries, as the tests expect them back.
 QString sampleChapterTitle(int chapter); // chapters 0 and 1; chapter 2 has no title
 QString sampleDescription();             // the file's "description" tag
+
+// The tags ffprobe reports for a file (format and stream tags), keys in lower case.
+QMap<QString, QString> probeTags(const QString &path);
 
 } // namespace kelvara::test

@@ -1,0 +1,141 @@
+#pragma once
+// The small procedures the batch and the windows share: the error log, numbered file names,
+// the media-extension tests, the encoder's time text, the output-directory list files and a
+// few helpers of strings, file times and grid counts.
+#include "engine/Types.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <cstdint>
+#include <utility>
+
+class QAbstractItemModel;
+
+namespace kelvara
+{
+
+// --- Error log --------------------------------------------------------------------------
+
+// Where the error log's lines go: the error window's memo, or (without a window) a plain
+// list kept here.
+class TErrorLogView
+{
+  public:
+    virtual ~TErrorLogView() = default;
+    virtual void AppendLines(const QStringList &lines) = 0;
+    virtual void Clear() = 0;
+};
+
+// nullptr restores the built-in list. The view must outlive its registration.
+void SetErrorLogView(TErrorLogView *view);
+// The built-in list's lines (what a run without the error window has logged).
+const QStringList &ErrorLogLines();
+
+// The lines of one entry, dated now (short date and long time of the locale).
+QStringList ErrorLogEntryLines(const QString &entry, const QString &inFile, const QString &outFile,
+                               const QString &params, std::int32_t number, const QDateTime &now,
+                               const QLocale &locale = QLocale::system());
+void AddErrorLogEntry(const QString &entry, const QString &inFile, const QString &outFile,
+                      const QString &params, std::int32_t number);
+// Batch.ErrorCount := 0 and the log emptied.
+void ClearErrorLog();
+
+// --- Files --------------------------------------------------------------------------------
+
+// The name itself when free, else name + sep + counter (zero-padded to width) + extension;
+// empty when all 100000 numbered names are taken.
+QString UniqueFileName(const QString &fileName, const QString &separator, std::int32_t width);
+// The preview script in the temporary folder (the main window deletes it on close).
+QString GetBatPreviewFileName();
+// The extension is one of MediaFileExts (any case).
+bool IsSupportedMediaFile(const QString &fileName);
+// One of the default input extensions ("webm", ".MP4", ...).
+bool IsDefaultInputExt(const QString &ext);
+
+// Local times; CreationTime is invalid when the file system keeps none.
+struct TFileTimes {
+    QDateTime CreationTime;
+    QDateTime LastAccessTime;
+    QDateTime LastWriteTime;
+};
+// False (the record untouched) when the times cannot be read.
+bool GetFileTimes(const QString &fileName, TFileTimes &times);
+// Sets the access and modification times; the creation time cannot be set on Linux and is
+// left alone, which is no failure. An invalid time is left as the file has it.
+bool SetFileTimes(const QString &fileName, const TFileTimes &times);
+
+// --- Texts and numbers ------------------------------------------------------------------
+
+// "h:m:s.ff" of the encoder as seconds, with "." or "," as the decimal sign; 0 for bad parts.
+double TimeStrToSeconds(const QString &timeStr);
+// The volume in percent as a factor with two decimals and ".", e.g. 150 -> "1.50".
+QString VolumeToFactorStr(std::int32_t volume);
+// The first word after the first ",", "." and ":" have become blanks.
+QString GetFirstWord(const QString &text);
+// One byte per UTF-16 unit: ASCII as it is, anything else "?".
+QByteArray StrToOem(const QString &text);
+bool StartsWithDigits(const QString &text);
+QChar GetDecimalSeparator();
+
+// --- Grid ---------------------------------------------------------------------------------
+
+bool IsValidGridRow(const QAbstractItemModel *grid, int row);
+void ClearGridInfo(TGridInfo &info);
+
+// Sorts profiles[0..highIndex] by SortIndex ascending (a quicksort: equal keys keep no order).
+template <class Profiles> void SortProfiles(Profiles &profiles, int highIndex)
+{
+    struct Sorter {
+        Profiles &p;
+        void Sort(int low, int high)
+        {
+            int i = low;
+            int j = high;
+            const double pivot = p[(low + high) / 2].SortIndex;
+            while (i <= j) {
+                while (p[i].SortIndex < pivot)
+                    ++i;
+                while (p[j].SortIndex > pivot)
+                    --j;
+                if (i <= j) {
+                    std::swap(p[i], p[j]);
+                    ++i;
+                    --j;
+                }
+            }
+            if (low < j)
+                Sort(low, j);
+            if (i < high)
+                Sort(i, high);
+        }
+    };
+    if (highIndex < 1 || highIndex >= int(profiles.size()))
+        return;
+    Sorter{profiles}.Sort(0, highIndex);
+}
+
+// --- Output-directory lists ---------------------------------------------------------------
+
+// The comment of the history file.
+inline const QString DirListHistoryComment = QStringLiteral("\r\n;List of directories\r\n;");
+
+// Appends the file's folders to the list; a missing file adds nothing.
+void ReadDirListFile(const QString &fileName, QVector<TListFileRec> &list,
+                     bool excludeTrailingDelimiter = true);
+// UTF-8 with a byte-order mark, CR LF; false when the file could not be saved.
+bool WriteDirListFile(const QString &fileName, const QVector<TListFileRec> &list,
+                      bool writeEncodingLine = true, bool excludeTrailingDelimiter = true,
+                      const QString &comment = QString());
+// The index of the new item.
+int AddListFileRec(bool active, const QString &itemValue, QVector<TListFileRec> &list);
+void ClearListFileRecs(QVector<TListFileRec> &list);
+// Keeps the last copy of every folder, at its place (lists of 1 to 1000 items). Folders
+// are compared exactly: Linux names differ by case.
+void RemoveDuplicateDirs(QVector<TListFileRec> &list);
+
+} // namespace kelvara

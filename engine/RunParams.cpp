@@ -1,0 +1,237 @@
+#include "engine/RunParams.h"
+
+#include "foundation/Strings.h"
+
+#include <QFileInfo>
+
+namespace kelvara
+{
+namespace
+{
+
+enum class Kind : std::uint8_t { Prefix, Exact };
+
+enum class Effect : std::uint8_t {
+    FFmpeg,
+    FFplay,
+    MediaInfo,
+    Tools,
+    AutoConvert,
+    AutoClose,
+    Profile,
+    OverwriteRename,
+    OverwriteOverwrite,
+    OverwriteSkip,
+    Silent0,
+    Silent1,
+    Silent2,
+    OutDir,
+    OutFile,
+};
+
+struct Switch {
+    const char *text; // upper case, compared with the upper-cased parameter
+    Kind kind;
+    Effect effect;
+};
+
+// The first matching row applies.
+constexpr Switch Switches[] = {
+    {"-FFMPEG=", Kind::Prefix, Effect::FFmpeg},
+    {"-FFPLAY=", Kind::Prefix, Effect::FFplay},
+    {"-MEDIAINFO=", Kind::Prefix, Effect::MediaInfo},
+    {"-TOOLS=", Kind::Prefix, Effect::Tools},
+    {"-AUTOCONVERT", Kind::Exact, Effect::AutoConvert},
+    {"-AUTOCLOSE", Kind::Exact, Effect::AutoClose},
+    {"-PROFILE=", Kind::Prefix, Effect::Profile},
+    {"-OVERWRITE=0", Kind::Exact, Effect::OverwriteRename},
+    {"-OVERWRITE=FALSE", Kind::Exact, Effect::OverwriteRename},
+    {"-OVERWRITE=RENAME", Kind::Exact, Effect::OverwriteRename},
+    {"-OVERWRITE=1", Kind::Exact, Effect::OverwriteOverwrite},
+    {"-OVERWRITE=TRUE", Kind::Exact, Effect::OverwriteOverwrite},
+    {"-OVERWRITE=OVERWRITE", Kind::Exact, Effect::OverwriteOverwrite},
+    {"-OVERWRITE=2", Kind::Exact, Effect::OverwriteSkip},
+    {"-OVERWRITE=SKIP", Kind::Exact, Effect::OverwriteSkip},
+    {"-SILENT=0", Kind::Exact, Effect::Silent0},
+    {"-SILENT=FALSE", Kind::Exact, Effect::Silent0},
+    {"-SILENT", Kind::Exact, Effect::Silent1},
+    {"-SILENT=1", Kind::Exact, Effect::Silent1},
+    {"-SILENT=TRUE", Kind::Exact, Effect::Silent1},
+    {"-SILENT=2", Kind::Exact, Effect::Silent2},
+    {"-SILENT=NOERRORS", Kind::Exact, Effect::Silent2},
+    {"-OUTDIR=", Kind::Prefix, Effect::OutDir},
+    {"-OUTFILE=", Kind::Prefix, Effect::OutFile},
+};
+
+// Switches compare ASCII letters only, so no other letter can upper-case into a switch.
+QString asciiUpper(const QString &s)
+{
+    QString result = s;
+    for (QChar &c : result)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return result;
+}
+
+QString trimBlanks(const QString &s)
+{
+    qsizetype first = 0;
+    qsizetype last = s.size();
+    while (first < last && s.at(first) <= u' ')
+        ++first;
+    while (last > first && s.at(last - 1) <= u' ')
+        --last;
+    return s.mid(first, last - first);
+}
+
+const Switch *findSwitch(const QString &upper)
+{
+    for (const Switch &sw : Switches) {
+        const QLatin1String text(sw.text);
+        if (sw.kind == Kind::Exact ? upper == text : upper.startsWith(text))
+            return &sw;
+    }
+    return nullptr;
+}
+
+bool isFile(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QString absolute(const QString &path)
+{
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
+
+QString missingFile(const char *sw, const QString &value)
+{
+    return QStringLiteral("Kelvara: %1\"%2\": no such file, ignored").arg(QLatin1String(sw), value);
+}
+
+// The "-PROFILE=" lookup: the value with ".ini" added, as given, else in the profiles folder
+// when it has no folder part. Empty when nothing exists.
+QString findProfile(const QString &value, const QString &profilesDir)
+{
+    QString name = value;
+    if (asciiUpper(GetFileExtension(name, false)) != QLatin1String(".INI"))
+        name += QLatin1String(".ini");
+    if (!isFile(name) && !name.contains(PathDelim))
+        name = IncludeTrailingPathDelimiter(profilesDir) + name;
+    return isFile(name) ? absolute(name) : QString();
+}
+
+} // namespace
+
+QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParamsTarget *Target)
+{
+    QStringList missing;
+    TRunParams &run = App.RunParams;
+
+    for (const QString &param : Params) {
+        const QString p = trimBlanks(param);
+        const QString u = asciiUpper(p);
+        const Switch *sw = findSwitch(u);
+
+        if (!sw) {
+            if (!isFile(p))
+                continue;
+            const QString file = absolute(p);
+            if (!Target)
+                continue;
+            if (asciiUpper(GetFileExtension(p, false)) == QLatin1String(".LST"))
+                Target->LoadFileList(file);
+            else
+                Target->AddToList(file);
+            continue;
+        }
+
+        QString value;
+        if (sw->kind == Kind::Prefix) {
+            value = p.mid(qstrlen(sw->text));
+            value.remove(u'"');
+        }
+
+        switch (sw->effect) {
+        case Effect::FFmpeg:
+        case Effect::FFplay:
+        case Effect::MediaInfo: {
+            QString &tool = sw->effect == Effect::FFmpeg   ? App.ffmpeg
+                            : sw->effect == Effect::FFplay ? App.ffplay
+                                                           : App.MediaInfoDll;
+            if (isFile(value))
+                tool = absolute(value);
+            else
+                missing << missingFile(sw->text, value);
+            break;
+        }
+        case Effect::Tools: {
+            const QString folder = ExcludeTrailingDotAndDelimiter(value);
+            if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+                missing
+                    << QStringLiteral("Kelvara: -TOOLS=\"%1\": no such folder, ignored").arg(value);
+                break;
+            }
+            App.ToolsDir = absolute(folder);
+            const QString base = IncludeTrailingPathDelimiter(App.ToolsDir);
+            const struct {
+                const char *sub;
+                QString &tool;
+            } tools[] = {{ToolsSubPathFFmpeg, App.ffmpeg},
+                         {ToolsSubPathFFplay, App.ffplay},
+                         {ToolsSubPathMediaInfo, App.MediaInfoDll}};
+            for (const auto &t : tools)
+                if (isFile(base + QLatin1String(t.sub)))
+                    t.tool = base + QLatin1String(t.sub);
+            break;
+        }
+        case Effect::AutoConvert:
+            run.bAutoConvert = true;
+            break;
+        case Effect::AutoClose:
+            run.bAutoClose = true;
+            break;
+        case Effect::Profile:
+            if (asciiUpper(value) == QLatin1String("DEFAULT")) {
+                if (Target)
+                    Target->SetDefaultEncoderSettings();
+            } else if (const QString file = findProfile(value, App.ProfilesDir); !file.isEmpty()) {
+                if (Target)
+                    Target->LoadProfile(file);
+            } else {
+                missing << QStringLiteral("Kelvara: -PROFILE=\"%1\": no such profile, the "
+                                          "current encoder settings are used")
+                               .arg(value);
+            }
+            break;
+        case Effect::OverwriteRename:
+        case Effect::OverwriteOverwrite:
+        case Effect::OverwriteSkip:
+            run.Overwrite = sw->effect == Effect::OverwriteRename      ? opRename
+                            : sw->effect == Effect::OverwriteOverwrite ? opOverwrite
+                                                                       : opSkip;
+            run.bOverwriteParams = true;
+            break;
+        case Effect::Silent0:
+            run.Silent = 0;
+            break;
+        case Effect::Silent1:
+            run.Silent = 1;
+            break;
+        case Effect::Silent2:
+            run.Silent = 2;
+            break;
+        case Effect::OutDir:
+            run.OutDir = absolute(ExcludeTrailingDotAndDelimiter(value));
+            break;
+        case Effect::OutFile:
+            run.OutFile = absolute(value);
+            break;
+        }
+    }
+
+    // Only an unattended run needs telling: there nobody sees which settings were used.
+    return run.bAutoConvert ? missing : QStringList();
+}
+
+} // namespace kelvara

@@ -1,0 +1,71 @@
+#include "ui/CaptionSetters.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <type_traits>
+
+namespace kelvara
+{
+
+namespace
+{
+
+template <class Control> void SetCaption(Control *control, const QString &text)
+{
+    if (!control)
+        return;
+    if constexpr (std::is_base_of_v<QGroupBox, Control>)
+        control->setTitle(text);
+    else
+        control->setText(text);
+    control->update();
+}
+
+} // namespace
+
+void SetLabelCaption(QLabel *label, const QString &text)
+{
+    SetCaption(label, text);
+}
+
+void SetActionCaption(QAction *action, const QString &text, bool setHint)
+{
+    if (!action)
+        return;
+    action->setText(text);
+    if (setHint)
+        action->setToolTip(text);
+}
+
+void SetCheckBoxCaption(QCheckBox *checkBox, const QString &text)
+{
+    SetCaption(checkBox, text);
+}
+
+void SetGroupBoxCaption(QGroupBox *groupBox, const QString &text)
+{
+    SetCaption(groupBox, text);
+}
+
+void SetFlatGroupBoxCaption(QGroupBox *groupBox, const QString &text)
+{
+    SetCaption(groupBox, text);
+}
+
+void SetGridFont(QTableView *grid, const QString &fontName, int fontSize)
+{
+    if (!grid)
+        return;
+    QFont font = grid->font();
+    font.setFamily(fontName);
+    if (fontSize > 0)
+        font.setPointSize(fontSize);
+    grid->setFont(font);
+    grid->horizontalHeader()->setFont(font);
+}
+
+} // namespace kelvara

@@ -1,0 +1,27 @@
+#pragma once
+// Caption setters used by every window's language method, one per kind of control, so a
+// changed language shows at once; and the grid's font. The component pack's own controls
+// get their setters beside them.
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QTableView;
+
+namespace kelvara
+{
+
+void SetLabelCaption(QLabel *label, const QString &text);
+// With setHint the tool tip becomes the same text.
+void SetActionCaption(QAction *action, const QString &text, bool setHint = false);
+void SetCheckBoxCaption(QCheckBox *checkBox, const QString &text);
+void SetGroupBoxCaption(QGroupBox *groupBox, const QString &text);
+// A flat group box is a QGroupBox with its flat look.
+void SetFlatGroupBoxCaption(QGroupBox *groupBox, const QString &text);
+
+// The grid's cells and column headers get the font.
+void SetGridFont(QTableView *grid, const QString &fontName, int fontSize);
+
+} // namespace kelvara
