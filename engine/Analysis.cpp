@@ -1,13 +1,14 @@
 #include "engine/Analysis.h"
 
+#include "engine/ConRun.h"
 #include "engine/MediaInfoLib.h"
 #include "foundation/Conversion.h"
 #include "foundation/Strings.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kelvara
 {
@@ -85,34 +86,6 @@ std::int32_t secondsToMs(const QString &s)
     if (!toNumber(s, v))
         return -1;
     return roundTo<std::int32_t>(v * 1000);
-}
-
-// Until the console runner is wired in: the tool run hidden with its output captured.
-TToolOutput runToolFallback(const QString &exe, const QStringList &args)
-{
-    TToolOutput out;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(exe, args);
-    if (!p.waitForStarted(10000))
-        return out;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        return out;
-    }
-    const QString text = QString::fromUtf8(p.readAll());
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        // A bare CR starts a line that replaces the one before it (progress lines).
-        out.Lines.append(line.mid(line.lastIndexOf(QLatin1Char('\r')) + 1));
-    }
-    if (!out.Lines.isEmpty() && out.Lines.last().isEmpty())
-        out.Lines.removeLast();
-    out.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 1;
-    return out;
 }
 
 } // namespace
@@ -499,7 +472,20 @@ void ParseFFmpegReport(const QStringList &lines, TVideoFileInfo &info)
 
 TToolOutput RunToolDefault(const QString &exe, const QStringList &args)
 {
-    return runToolFallback(exe, args);
+    // The analysis runs take no line handler: their lines are no progress lines.
+    struct HandlerOff {
+        TConsoleLineHandler saved = std::exchange(ConsoleLineHandler, TConsoleLineHandler());
+        ~HandlerOff() { ConsoleLineHandler = std::move(saved); }
+    } off;
+    TToolOutput out;
+    try {
+        out.ExitCode = int(RunCaptured(exe, args, &out.Lines));
+    } catch (const EOSError &) {
+        // A tool that cannot be started yields nothing to analyse, as one that prints nothing.
+        out.Lines.clear();
+        out.ExitCode = -1;
+    }
+    return out;
 }
 
 void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info,

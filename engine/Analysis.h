@@ -85,7 +85,8 @@ void ParseFFprobeChapters(const QStringList &lines, TVideoFileInfo &info);
 void ReadChaptersFFprobe(const QString &fileName, const QString &ffprobeExe, TVideoFileInfo &info,
                          const TToolRunner &run = {});
 
-// The runner used when a caller passes none.
+// The runner used when a caller passes none: the console runner (RunCaptured), hidden, with
+// no line handler; a tool that cannot be started gives no lines and the exit code -1.
 TToolOutput RunToolDefault(const QString &exe, const QStringList &args);
 
 // --- Reading the tools' numbers -------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Analysis.h"
+#include "engine/ConRun.h"
 #include "tests/support/Media.h"
 
 #include <QDir>
@@ -380,4 +381,28 @@ TEST(FFprobeChapters, MissingFileOrProberLeavesTheRecord)
     ReadChaptersFFprobe("/nonexistent/a.mkv", ffprobePath(), info);
     ReadChaptersFFprobe(sampleMedia(Sample::WavMono), "/nonexistent/ffprobe", info);
     EXPECT_EQ(info.ChapterCount, 7);
+}
+
+TEST(AnalyzeWithFFmpeg, RealFFmpegRunsWithoutLineHandlerAndSurvivesABadTool)
+{
+    int handled = 0;
+    ConsoleLineHandler = [&](std::uint32_t, const QString &) { ++handled; };
+    TVideoFileInfo info;
+    AnalyzeWithFFmpeg(sampleMedia(Sample::WavMono), ffmpegPath(), info);
+    EXPECT_EQ(info.NumberOfAudioStreams, 1);
+    EXPECT_EQ(handled, 0);
+    ASSERT_TRUE(ConsoleLineHandler); // restored after the run
+
+    // An "encoder" that exists but cannot be started gives the empty analysis, not a raise.
+    QTemporaryDir dir;
+    const QString notExe = dir.filePath("ffmpeg");
+    QFile f(notExe);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a program");
+    f.close();
+    AppParams.MediaInfoDll.clear();
+    EXPECT_NO_THROW(AnalyzeWithFFmpeg(sampleMedia(Sample::WavMono), notExe, info, {}));
+    EXPECT_EQ(info.NumberOfAudioStreams, 0);
+    EXPECT_GT(info.FileSize, 0);
+    ConsoleLineHandler = nullptr;
 }
