@@ -1,5 +1,7 @@
 #include "engine/Metadata.h"
 
+#include "engine/AppStrings.h"
+
 #include "engine/MediaTables.h"
 
 #include <QFile>
@@ -46,7 +48,6 @@ constexpr int genreCount()
 }
 
 const QString AppTitle = QStringLiteral("Kelvara 1.5  [64-bit]");
-const QString HomePage = QStringLiteral("https://kelvara.org");
 
 // Our names of the ten fields and the property keys TagLib knows them by.
 struct FieldKey {
@@ -623,7 +624,8 @@ QString TagEncoderName()
 
 QString TagHomePage()
 {
-    return HomePage;
+    // The home page follows the product host setting, like every other address of ours.
+    return QStringLiteral("https://") + AppStrings.ProductHost;
 }
 
 void ClearTagRec(TTagRec &rec)
@@ -768,7 +770,7 @@ bool AddTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowInde
     }
 
     if (panel.AddEncoderInfo) {
-        rec.EncodedBy = AppTitle + " - " + HomePage;
+        rec.EncodedBy = AppTitle + " - " + TagHomePage();
         rec.EncoderSettings = EncodingParams.ParamsAudio;
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/CommandLines.h"
+#include "platform/Process.h"
 
 #include <QLocale>
 #include <functional>
@@ -43,30 +44,10 @@ TFileRow fileRow(const QString &file, bool chapter = false, int start = -1, int 
     return r;
 }
 
-// The platform's splitting rule for a command text: blanks and tabs outside double quotes
-// separate arguments, a double quote toggles quoting and is dropped, "" is an empty argument.
+// The runner splits a text form by the platform's quoting rule; the lists must match it.
 QStringList splitCommandLine(const QString &text)
 {
-    QStringList out;
-    QString cur;
-    bool inArg = false, quoted = false;
-    for (QChar ch : text) {
-        if (ch == u'"') {
-            quoted = !quoted;
-            inArg = true;
-        } else if (!quoted && (ch == u' ' || ch == u'\t')) {
-            if (inArg)
-                out += cur;
-            cur.clear();
-            inArg = false;
-        } else {
-            cur += ch;
-            inArg = true;
-        }
-    }
-    if (inArg)
-        out += cur;
-    return out;
+    return SplitCommandLine(text);
 }
 
 TCmdLineEnv env()

@@ -34,7 +34,7 @@ TTagRec fullRecord()
     r.Comment = "Recorded in one take";
     r.TrackNo = "3";
     r.TrackCount = "12";
-    r.EncodedBy = "Kelvara 1.5  [64-bit] - https://kelvara.org";
+    r.EncodedBy = "Kelvara 1.5  [64-bit] - https://kelvara.example";
     r.EncoderSettings = "-c:a libmp3lame -b:a 192k";
     return r;
 }
