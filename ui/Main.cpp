@@ -1,5 +1,6 @@
 #include "ui/Main.h"
 
+#include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/ConRun.h"
 #include "engine/Events.h"
@@ -12,6 +13,7 @@
 #include "foundation/WinFileSystem.h"
 #include "foundation/ZlibUtils.h"
 #include "ui/CaptionSetters.h"
+#include "ui/Progress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -212,7 +214,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     AppParams.BatPreview = GetBatPreviewFileName();
     ToolOutput.clear();
 
-    setWindowTitle(ProgramTitle());
+    setWindowTitle(AppTitleText());
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(QStringLiteral("Kelvara"));
 
@@ -674,7 +676,7 @@ void TFormMain::InitControls()
 {
     const TUpdatingControls updating;
     const TMainModuleStrings &s = AppStrings.Main;
-    setWindowTitle(ProgramTitle());
+    setWindowTitle(AppTitleText());
     const TControlsEnabled e = InitControlsRules(GetControlsState());
 
     actSaveFileList->setEnabled(e.actSaveFileList);
@@ -764,7 +766,8 @@ void TFormMain::UpdateCbAudioTrackNo()
     const TUpdatingControls updating;
     const int remembered = cbAudioTrackNo->currentIndex();
     TVideoFileInfo info;
-    // The analysis of the selected file fills the list once the engine's analysis is wired.
+    AnalyzeWithFFmpeg(FRows->Row(ng->currentIndex().row()).FullFileName, GetFFmpegExe(AppParams),
+                      info);
     const QStringList items = AudioTrackItems(info, AppStrings.Main);
     cbAudioTrackNo->clear();
     cbAudioTrackNo->addItems(items);
@@ -916,9 +919,25 @@ void TFormMain::ClosePreview()
         TerminateTool(0);
 }
 
-void TFormMain::CreateSecondaryForms() {}
+void TFormMain::CreateSecondaryForms()
+{
+    FFormProgress = std::make_unique<TFormProgress>(nullptr, &FEventPump);
+    connect(FFormProgress.get(), &TFormProgress::MainCaptionChanged, this,
+            [this](const QString &text) { setWindowTitle(text); });
+    // From now on every line of every tool run reaches the progress window; files analysed
+    // before (those of the command line) ran without a line handler.
+    TFormProgress *progress = FFormProgress.get();
+    ConsoleLineHandler = [progress](std::uint32_t pID, const QString &line) {
+        progress->conev(pID, line);
+    };
+}
 
-void TFormMain::CloseAllSecondaryForms() {}
+void TFormMain::CloseAllSecondaryForms()
+{
+    for (QWidget *form : std::initializer_list<QWidget *>{FFormProgress.get()})
+        if (form && form->isVisible())
+            form->close();
+}
 
 void TFormMain::DisableAll()
 {

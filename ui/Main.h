@@ -3,6 +3,8 @@
 // settings) and the Metadata panel. Its constructor builds the running program in a fixed
 // order; its close handler saves and stops tools; the automatic run of the command line goes
 // through actConvertExecute before the event loop starts.
+#include "engine/Events.h"
+#include "engine/Progress.h"
 #include "engine/RunParams.h"
 #include "engine/Settings.h"
 #include "engine/Types.h"
@@ -33,6 +35,7 @@ namespace kelvara
 {
 
 class IFileRows;
+class TFormProgress;
 
 // --- Globals of the main module -------------------------------------------------------------
 
@@ -205,6 +208,9 @@ class TFormMain : public QMainWindow, public TRunParamsTarget
 
     QTimer *tmExit = nullptr, *tmFixControlPos = nullptr;
 
+    // The secondary windows (nullptr until CreateSecondaryForms).
+    TFormProgress *FormProgress() const { return FFormProgress.get(); }
+
   protected:
     void closeEvent(QCloseEvent *Event) override;
 
@@ -226,12 +232,21 @@ class TFormMain : public QMainWindow, public TRunParamsTarget
     void SaveSettingsToIni();
     bool SaveProfile(const QString &FileName, const QString &Name, const QString &Comment);
 
+    // Pumps events for the progress window, counted, so a close inside a run is deferred.
+    class TCountedEventPump : public IEventPump
+    {
+      public:
+        void ProcessEvents() override { ProcessPendingEvents(); }
+    };
+
     IFileRows *FRows = nullptr;
+    TCountedEventPump FEventPump;
     QStringList FRunParamsWarnings;
     bool FClosed = false;
     bool FCloseDuringBatch = false;
     bool FAutoRunFailed = false;
     bool FSharedFreed = false;
+    std::unique_ptr<TFormProgress> FFormProgress;
 };
 
 } // namespace kelvara

@@ -8,11 +8,6 @@
 namespace kelvara
 {
 
-QString ProgramTitle()
-{
-    return QStringLiteral("Kelvara 1.5  [%1-bit]").arg(QT_POINTER_SIZE * 8);
-}
-
 QStringList OutDirModeItems(const TMainModuleStrings &s)
 {
     return {s.OutDirMode_TheSame, s.OutDirMode_Desktop, s.OutDirMode_MyMusic,

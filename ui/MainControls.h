@@ -11,9 +11,6 @@
 namespace kelvara
 {
 
-// The window caption and the application title, bitness taken from the build.
-QString ProgramTitle();
-
 // --- The designed lists, index 0 first ----------------------------------------------------
 
 QStringList OutDirModeItems(const TMainModuleStrings &s);

@@ -1,0 +1,469 @@
+#include "ui/Main.h"
+
+#include "engine/AppStrings.h"
+#include "engine/ConRun.h"
+#include "engine/Events.h"
+#include "engine/Types.h"
+#include "tests/foundation/SzlPacker.h"
+#include "ui/MainControls.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+
+namespace
+{
+
+// --- The lists --------------------------------------------------------------------------
+
+TEST(MainControls, ListsHoldTheDesignedTextsAndCounts)
+{
+    const QStringList presets = PresetItems();
+    ASSERT_EQ(presets.size(), 11);
+    EXPECT_EQ(presets[0], "320 kbit/s CBR - Insane");
+    EXPECT_EQ(presets[DefaultPresetIndex], "-V 2 : 170-210 kbit/s - Standard");
+    EXPECT_EQ(presets[8], "-V 7 :  80-120 kbit/s"); // two blanks
+    EXPECT_EQ(presets[9], "-V 8 :  70-105 kbit/s");
+    EXPECT_EQ(presets[10], "-V 9 :  45-85 kbit/s");
+
+    const QStringList bitrates = AudioBitrateItems("Auto");
+    EXPECT_EQ(bitrates.size(), 18);
+    EXPECT_EQ(bitrates.first(), "Auto");
+    EXPECT_EQ(bitrates.last(), "320");
+
+    const QStringList years = TagYearItems();
+    EXPECT_EQ(years.size(), 101);
+    EXPECT_EQ(years.first(), "1930");
+    EXPECT_EQ(years.last(), "2030");
+
+    const QStringList genres = TagGenreItems();
+    EXPECT_EQ(genres.size(), 149);
+    EXPECT_EQ(genres.first(), "Audiobook");
+    EXPECT_EQ(genres[1], "Blues");
+
+    EXPECT_EQ(AudioSamplingItems("Auto").size(), 10);
+    EXPECT_EQ(AlgoQualityItems().size(), 11);
+    EXPECT_EQ(AudioChannelsItems("Auto"), QStringList({"Auto", "1 - Mono", "2 - Stereo"}));
+    EXPECT_EQ(OutDirModeItems(AppStrings.Main).size(), 5);
+    EXPECT_EQ(AfterConversionItems(AppStrings.Main)[2], "Close Windows");
+}
+
+TEST(MainControls, VolumeLabelAndOutputCaption)
+{
+    EXPECT_EQ(VolumeLabelText(100), "1.00x");
+    EXPECT_EQ(VolumeLabelText(150), "1.50x");
+    EXPECT_EQ(VolumeLabelText(1), "0.01x");
+    EXPECT_EQ(OutputPanelRightCaption(4, "Custom", "  /music/out  "), "/music/out");
+    EXPECT_EQ(OutputPanelRightCaption(1, "System folder: Desktop", "/x"), "System folder: Desktop");
+}
+
+TEST(MainControls, AudioTrackEntriesLeaveOutAMissingBitrate)
+{
+    TVideoFileInfo info;
+    info.NumberOfAudioStreams = 2;
+    info.AudioStreams[0].Exists = true;
+    info.AudioStreams[0].Codec = "MPEG Audio (MP3)";
+    info.AudioStreams[0].Bitrate = 128;
+    info.AudioStreams[0].Channels = 2;
+    info.AudioStreams[0].Language = "eng";
+    info.AudioStreams[1].Exists = true;
+    info.AudioStreams[1].Codec = "opus";
+    info.AudioStreams[1].Bitrate = 0;
+    info.AudioStreams[1].Channels = 1;
+    const QStringList items = AudioTrackItems(info, AppStrings.Main);
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0], "Auto (first audio track)");
+    EXPECT_EQ(items[1], "1: MP3 - 128 kbit/s - Channels: 2 - Language: eng");
+    EXPECT_EQ(items[2], "2: opus - Channels: 1 - Language: (undefined)");
+}
+
+// --- The enabling rules -----------------------------------------------------------------
+
+TControlsState withRows(int rows, int checked)
+{
+    TControlsState st;
+    st.Grid.Rows = rows;
+    st.Grid.Checked = checked;
+    st.Grid.Unchecked = rows - checked;
+    return st;
+}
+
+TEST(MainControls, EnableTableOfTheAudioPanel)
+{
+    struct Case {
+        const char *name;
+        int format, mode, channels;
+        bool lowpass;
+        // bitrate, bitrateMode, preset, sampling, channels, volume, stereo, algo, lowpassCheck,
+        // lowpassFreq, tagSettings, fpTag
+        std::array<bool, 12> expected;
+    };
+    const Case cases[] = {
+        {"MP3 CBR", 0, 0, 0, false, {1, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 1}},
+        {"MP3 ABR lowpass", 0, 1, 2, true, {1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"MP3 VBR mono", 0, 2, 1, false, {0, 1, 1, 1, 1, 1, 0, 1, 1, 0, 1, 1}},
+        {"WAV", 1, 0, 0, true, {0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0}},
+        {"extract", 2, 2, 0, true, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
+    };
+    for (const Case &c : cases) {
+        TControlsState st = withRows(1, 1);
+        st.OutputFormat = c.format;
+        st.BitrateMode = c.mode;
+        st.AudioChannels = c.channels;
+        st.Lowpass = c.lowpass;
+        const TControlsEnabled e = InitControlsRules(st);
+        const std::array<bool, 12> got = {e.cbAudioBitrate,  e.cbBitrateMode,    e.cbPresets,
+                                          e.cbAudioSampling, e.cbAudioChannels,  e.tbAudioVolume,
+                                          e.cbAudioStereoMode, e.cbAudioAlgoQuality,
+                                          e.chAudioLowpass,  e.spedAudioLowpass, e.cbTagSettings,
+                                          e.fpTagVisible};
+        EXPECT_EQ(got, c.expected) << c.name;
+        EXPECT_TRUE(e.cbAudioTrackNo) << c.name;
+    }
+}
+
+TEST(MainControls, EnableTableOfTheGridActions)
+{
+    const auto rowActions = [](const TControlsEnabled &e) {
+        return std::array<bool, 5>{e.actPlay, e.actShowHideFileInfo, e.actSaveFileList,
+                                   e.actClearFileList, e.actInvertSelection};
+    };
+    const auto batchActions = [](const TControlsEnabled &e) {
+        return std::array<bool, 3>{e.actConvert, e.actSaveBAT, e.actRemoveChecked};
+    };
+    TControlsEnabled e = InitControlsRules(withRows(0, 0));
+    EXPECT_EQ(rowActions(e), (std::array<bool, 5>{}));
+    EXPECT_EQ(batchActions(e), (std::array<bool, 3>{}));
+    EXPECT_FALSE(e.actCheckAll);
+    EXPECT_FALSE(e.actUncheckAll);
+
+    e = InitControlsRules(withRows(3, 0));
+    EXPECT_EQ(rowActions(e), (std::array<bool, 5>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(batchActions(e), (std::array<bool, 3>{}));
+    EXPECT_TRUE(e.actCheckAll);
+    EXPECT_FALSE(e.actUncheckAll); // every row unchecked
+
+    e = InitControlsRules(withRows(3, 3));
+    EXPECT_EQ(batchActions(e), (std::array<bool, 3>{1, 1, 1}));
+    EXPECT_FALSE(e.actCheckAll);
+    EXPECT_TRUE(e.actUncheckAll);
+
+    TControlsState st = withRows(3, 1);
+    st.Grid.SelectedChecked = 1;
+    e = InitControlsRules(st);
+    EXPECT_TRUE(e.actUncheckSelected);
+    EXPECT_FALSE(e.actCheckSelected);
+    EXPECT_FALSE(e.actExploreDirectory);
+    st.ValidRowSelected = true;
+    EXPECT_TRUE(InitControlsRules(st).actExploreDirectory);
+}
+
+TEST(MainControls, WhileABatchRunsRowAndBatchActionsStayDisabled)
+{
+    TControlsState st = withRows(4, 2);
+    st.Grid.SelectedChecked = 1;
+    st.Grid.SelectedUnchecked = 1;
+    st.ConversionRunning = true;
+    const TControlsEnabled e = InitControlsRules(st);
+    for (bool enabled : {e.actConvert, e.actSaveBAT, e.actRemoveChecked, e.actClearFileList,
+                         e.actInvertSelection, e.actCheckAll, e.actUncheckAll,
+                         e.actCheckSelected, e.actUncheckSelected, e.actPlay})
+        EXPECT_FALSE(enabled);
+    EXPECT_TRUE(e.actSaveFileList); // reading the rows changes nothing
+}
+
+TEST(MainControls, EnableTableOfTheMetadataAndOtherPanels)
+{
+    struct Case {
+        int format, tagSettings;
+        bool autoNumbering, clipboard;
+        bool fields, trackNo, paste;
+    };
+    const Case cases[] = {
+        {0, 0, true, true, false, false, false},  // copy from source
+        {0, 1, true, false, true, false, false},  // custom, automatic numbering
+        {0, 1, false, true, true, true, true},    // custom, own numbers, clipboard filled
+        {2, 1, false, false, true, true, false},  // extract with custom metadata
+        {1, 1, false, true, false, false, false}, // WAV: no tags at all
+    };
+    for (const Case &c : cases) {
+        TControlsState st = withRows(1, 1);
+        st.OutputFormat = c.format;
+        st.TagSettings = c.tagSettings;
+        st.TagAutoNumbering = c.autoNumbering;
+        st.TagClipboardFilled = c.clipboard;
+        const TControlsEnabled e = InitControlsRules(st);
+        EXPECT_EQ(e.TagFields, c.fields) << c.format << c.tagSettings;
+        EXPECT_EQ(e.edTagTrackNo, c.trackNo) << c.format << c.tagSettings;
+        EXPECT_EQ(e.actTagPaste, c.paste) << c.format << c.tagSettings;
+    }
+    TControlsState st;
+    EXPECT_FALSE(InitControlsRules(st).OutDirCustom);
+    EXPECT_FALSE(InitControlsRules(st).TimeStartFields);
+    st.OutDirMode = 4;
+    st.TimeEnd = true;
+    st.MainWindowVisible = false;
+    const TControlsEnabled e = InitControlsRules(st);
+    EXPECT_TRUE(e.OutDirCustom);
+    EXPECT_TRUE(e.TimeEndFields);
+    EXPECT_FALSE(e.TimeStartFields);
+    EXPECT_FALSE(e.ShowMinimizeToTray);
+}
+
+TEST(MainControls, UnattendedRunAndOffscreenPlatform)
+{
+    EXPECT_TRUE(IsAutoRunWithClose({" -autoconvert ", "-AUTOCLOSE", "a.webm"}));
+    EXPECT_FALSE(IsAutoRunWithClose({"-AUTOCONVERT"}));
+    EXPECT_FALSE(IsAutoRunWithClose({"-AUTOCONVERTX", "-AUTOCLOSE"}));
+    const QStringList run{"-AUTOCONVERT", "-AUTOCLOSE"};
+    EXPECT_TRUE(WantsOffscreenPlatform(run, false, false, false));
+    EXPECT_FALSE(WantsOffscreenPlatform(run, true, false, false));
+    EXPECT_FALSE(WantsOffscreenPlatform(run, false, true, false));
+    EXPECT_FALSE(WantsOffscreenPlatform(run, false, false, true));
+    EXPECT_FALSE(WantsOffscreenPlatform({"-AUTOCONVERT"}, false, false, false));
+}
+
+// --- Skins ------------------------------------------------------------------------------
+
+TEST(MainSkins, ASkinContainerUnpacksToItsLines)
+{
+    const QByteArray text = "[Options]\r\nSkin.Name=Carbon\r\nSkin.Author=Kelvara\r\n";
+    szltest::Container c;
+    c.payload = szltest::scramble(szltest::zlibCompress(text), 2);
+    c.flag = 1;
+    QByteArray packed = szltest::pack(c);
+    QBuffer buffer(&packed);
+    buffer.open(QIODevice::ReadOnly);
+    const auto lines = LoadSkinFromStream(buffer);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(*lines, QStringList({"[Options]", "Skin.Name=Carbon", "Skin.Author=Kelvara"}));
+
+    c.sizeDelta = 1; // breaks the size rule
+    QByteArray broken = szltest::pack(c);
+    QBuffer brokenBuffer(&broken);
+    brokenBuffer.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(LoadSkinFromStream(brokenBuffer).has_value());
+    EXPECT_FALSE(LoadSkinFromResource("SKMN").has_value()); // no skins are built in yet
+}
+
+// --- The window -------------------------------------------------------------------------
+
+class MainWindow : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString appDir() const { return dir.path(); }
+    QString historyFile() const { return dir.filePath("data/directories.ini"); }
+    QTemporaryDir dir;
+};
+
+TEST_F(MainWindow, StartsWithoutSettingsIniWithDefaults)
+{
+    TFormMain form(appDir());
+    EXPECT_FALSE(ConsoleLineHandler); // files of the command line run without a handler
+    form.CreateSecondaryForms();
+    EXPECT_TRUE(ConsoleLineHandler);
+    EXPECT_TRUE(FirstRun);
+    EXPECT_EQ(form.windowTitle(), QString("Kelvara 1.5  [%1-bit]").arg(QT_POINTER_SIZE * 8));
+    EXPECT_EQ(form.minimumSize(), QSize(600, 340));
+    EXPECT_EQ(form.size(), QSize(1024, 722));
+    EXPECT_EQ(AppParams.IniName, dir.filePath("Kelvara.ini"));
+
+    EXPECT_EQ(form.cbOutDirMode->currentIndex(), 0);
+    EXPECT_EQ(form.cbOutputFormat->currentText(), "MP3 - MPEG-1 Layer 3");
+    EXPECT_EQ(form.cbPresets->currentIndex(), 3);
+    EXPECT_EQ(form.cbAudioBitrate->count(), 18);
+    EXPECT_EQ(form.cbAudioBitrate->currentText(), "Auto");
+    EXPECT_FALSE(form.chAudioLowpass->isChecked());
+    EXPECT_EQ(form.spedAudioLowpass->value(), 16000);
+    EXPECT_EQ(form.tbAudioVolume->value(), 100);
+    EXPECT_EQ(form.lblAudioVolume->text(), "1.00x");
+    EXPECT_EQ(form.cbAfterConversion->currentText(), "Do nothing");
+    EXPECT_EQ(form.cbTagYear->count(), 101);
+    EXPECT_EQ(form.cbTagYear->currentText(), "");
+    EXPECT_EQ(form.cbTagGenres->count(), 149);
+    EXPECT_TRUE(form.chTagAutoNumbering->isChecked());
+    EXPECT_EQ(form.cbAudioTrackNo->currentText(), "Auto (first audio track)");
+
+    // The enabling rules applied to the fresh window: nothing to convert, MP3 in CBR.
+    EXPECT_FALSE(form.actConvert->isEnabled());
+    EXPECT_FALSE(form.cbPresets->isEnabled());
+    EXPECT_TRUE(form.cbAudioBitrate->isEnabled());
+    EXPECT_FALSE(form.cbOutDir->isEnabled());
+    EXPECT_EQ(form.fpTag->Caption(), "Metadata - Copy from source");
+    EXPECT_EQ(form.fpOutput->RightCaption(), "The same as input file");
+    EXPECT_EQ(form.fpAudio->RightCaption(), "MP3 - MPEG-1 Layer 3");
+    EXPECT_TRUE(form.fpAudio->Expanded());
+    EXPECT_FALSE(form.fpAdditional->Expanded());
+}
+
+TEST_F(MainWindow, FirstRunFollowsTheLeftKeyOfTheSettingsIni)
+{
+    const struct {
+        const char *ini;
+        bool firstRun;
+    } cases[] = {{"[MAIN]\r\nLeft=0\r\n", false},
+                 {"[MAIN]\r\nLeft=120\r\n", true},
+                 {"[MAIN]\r\nTop=0\r\n", true},
+                 {"[MAIN]\r\nLeft=abc\r\n", true}};
+    for (const auto &c : cases) {
+        QFile ini(dir.filePath("Kelvara.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(c.ini);
+        ini.close();
+        TFormMain form(appDir());
+        EXPECT_EQ(FirstRun, c.firstRun) << c.ini;
+    }
+}
+
+TEST_F(MainWindow, ControlsChangeTheRulesAndTheSettingsRecord)
+{
+    TFormMain form(appDir());
+    form.cbOutputFormat->setCurrentIndex(1); // WAV: the change handler applies the rules
+    EXPECT_FALSE(form.cbAudioBitrate->isEnabled());
+    EXPECT_TRUE(form.cbAudioSampling->isEnabled());
+    EXPECT_TRUE(form.fpTag->isHidden());
+    EXPECT_EQ(form.fpAudio->RightCaption(), "WAV - Uncompressed audio");
+    form.cbOutputFormat->setCurrentIndex(0);
+    form.cbBitrateMode->setCurrentIndex(2);
+    EXPECT_TRUE(form.cbPresets->isEnabled());
+    form.cbOutDirMode->setCurrentIndex(4);
+    form.cbOutDir->setEditText("  /srv/out ");
+    EXPECT_TRUE(form.cbOutDir->isEnabled());
+    EXPECT_EQ(form.fpOutput->RightCaption(), "/srv/out");
+    form.tbAudioVolume->setValue(150);
+    EXPECT_EQ(form.lblAudioVolume->text(), "1.50x");
+    form.chTimeStart->setChecked(true);
+    form.spedTimeStartS->setValue(2);
+    form.spedTimeStartMs->setValue(500);
+    form.cbTagSettings->setCurrentIndex(1);
+    EXPECT_EQ(form.fpTag->Caption(), "Metadata - Add custom metadata");
+
+    const TMainSettings s = form.GetMainSettings();
+    EXPECT_EQ(s.OutDirMode, 4);
+    EXPECT_EQ(s.OutDir, "  /srv/out ");
+    EXPECT_EQ(s.BitrateMode, 2);
+    EXPECT_EQ(s.Preset, 3);
+    EXPECT_EQ(s.Volume, 150);
+    EXPECT_EQ(s.AudioBitrate, "Auto");
+    EXPECT_EQ(TimeStartMsOf(s), 2500);
+    EXPECT_EQ(s.TagSettings, 1);
+    EXPECT_TRUE(s.TagAutoNumbering);
+
+    // The default encoder settings put the encoder back and keep the output choice.
+    form.actSetDefaultEncoderSettings->trigger();
+    EXPECT_EQ(form.cbBitrateMode->currentIndex(), 0);
+    EXPECT_EQ(form.tbAudioVolume->value(), 100);
+    EXPECT_FALSE(form.chTimeStart->isChecked());
+    EXPECT_EQ(form.spedTimeStartS->value(), 0);
+    EXPECT_EQ(form.cbOutDirMode->currentIndex(), 4);
+}
+
+TEST_F(MainWindow, OutputFolderHistoryIsLoadedAndSaved)
+{
+    QDir(appDir()).mkpath("data");
+    QFile list(historyFile());
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[1]\r\nActive=1\r\nValue=[/music/a/]\r\n[2]\r\nActive=0\r\nValue=[/music/b]\r\n"
+               "[3]\r\nActive=1\r\nValue=[/music/a]\r\n");
+    list.close();
+    {
+        TFormMain form(appDir());
+        // The duplicate goes (the last copy stays), the inactive entry is not offered.
+        ASSERT_EQ(AppParams.ArrListOutputDirectories.size(), 2);
+        ASSERT_EQ(form.cbOutDir->count(), 1);
+        EXPECT_EQ(form.cbOutDir->itemText(0), "/music/a");
+        EXPECT_FALSE(form.cbOutDir->currentText().isEmpty()); // the desktop folder or kept text
+        ASSERT_TRUE(QFile::remove(historyFile()));
+        form.close();
+        EXPECT_TRUE(form.IsClosed());
+    }
+    QFile saved(historyFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    EXPECT_TRUE(text.contains("/music/a")) << text.toStdString();
+    EXPECT_TRUE(text.contains(";List of directories")) << text.toStdString();
+}
+
+// Waits for the deferred close to be taken again by its timer.
+bool waitUntil(const std::function<bool()> &done, int ms = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QTest::qWait(20);
+    return done();
+}
+
+TEST_F(MainWindow, CloseDuringAToolRunIsDeferredUntilTheRunHasEnded)
+{
+    TFormMain form(appDir());
+    form.show();
+    bool closedInsideRun = true;
+    bool asked = false;
+    // Stands in for the progress window's handler: it processes events, and a close arrives.
+    ConsoleLineHandler = [&](std::uint32_t, const QString &) {
+        const TNestedEvents nested;
+        if (!asked) {
+            asked = true;
+            form.close();
+            closedInsideRun = form.IsClosed();
+        }
+        QCoreApplication::processEvents();
+    };
+    QStringList lines;
+    QElapsedTimer timer;
+    timer.start();
+    RunCaptured("/bin/sh", QStringList{"-c", "echo one; sleep 3; echo two"}, &lines);
+    ConsoleLineHandler = nullptr;
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(closedInsideRun);
+    EXPECT_TRUE(Closing);
+    EXPECT_LT(timer.elapsed(), 2500); // the tool was stopped, not waited for
+    EXPECT_FALSE(QFile::exists(historyFile())); // nothing saved while the run was on
+    EXPECT_TRUE(waitUntil([&] { return form.IsClosed(); }));
+    EXPECT_TRUE(QFile::exists(historyFile()));
+    form.FreeSharedObjects();
+    EXPECT_TRUE(ToolOutput.isEmpty());
+}
+
+TEST_F(MainWindow, CloseInsideEventProcessingWithoutAToolWaitsForTheEventLoop)
+{
+    TFormMain form(appDir());
+    form.show();
+    {
+        const TNestedEvents nested; // an adding loop pumping events
+        form.close();
+        EXPECT_FALSE(form.IsClosed());
+        EXPECT_TRUE(Closing); // the loop stops early
+        QTest::qWait(300);    // the retry finds the loop still running
+        EXPECT_FALSE(form.IsClosed());
+    }
+    EXPECT_TRUE(waitUntil([&] { return form.IsClosed(); }));
+}
+
+TEST_F(MainWindow, AutomaticCloseWritesNoSettingsAndNoLastProfile)
+{
+    TFormMain form(appDir(), {"-AUTOCLOSE"});
+    EXPECT_TRUE(AppParams.RunParams.bAutoClose);
+    form.close();
+    EXPECT_TRUE(form.IsClosed());
+    EXPECT_FALSE(QFile::exists(dir.filePath("Kelvara.ini")));
+    EXPECT_FALSE(QFile::exists(AppParams.LastProfileFile));
+    EXPECT_TRUE(QFile::exists(historyFile()));
+}
+
+} // namespace
