@@ -203,7 +203,8 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     Closing = false;
     ShortcutFileName = QStringLiteral("Kelvara.lnk");
 
-    InitAppParams(AppParams, AppDir.isEmpty() ? ProgramDir() : AppDir);
+    FAppDir = AppDir.isEmpty() ? ProgramDir() : AppDir;
+    InitAppParams(AppParams, FAppDir);
     GetFFmpegExe(AppParams);
     GetFFplayExe(AppParams);
     GetFFprobeExe(AppParams);
@@ -215,7 +216,6 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     ToolOutput.clear();
 
     setWindowTitle(AppTitleText());
-    QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(QStringLiteral("Kelvara"));
 
     CheckIniFile();
@@ -223,7 +223,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     PrepareControls();
     SetDefaultParams();
 
-    UpdateInitialFolders(ProgramDir());
+    UpdateInitialFolders(FAppDir);
     if (!QDir(AppParams.ProfilesDir).exists())
         QDir().mkpath(AppParams.ProfilesDir); // a failure is of no consequence here
     if (QFileInfo::exists(AppParams.LastProfileFile))
@@ -799,7 +799,7 @@ void TFormMain::tbAudioVolumeChange()
 void TFormMain::actBrowseOutDirExecute()
 {
     const QString current = cbOutDir->currentText();
-    const QString start = DirExists(current) ? current : ProgramDir();
+    const QString start = DirExists(current) ? current : FAppDir;
     const QString dir = BrowseForFolder(QString(), start, nullptr);
     if (!dir.isEmpty())
         cbOutDir->setEditText(dir);

@@ -239,6 +239,7 @@ class TFormMain : public QMainWindow, public TRunParamsTarget
         void ProcessEvents() override { ProcessPendingEvents(); }
     };
 
+    QString FAppDir;
     IFileRows *FRows = nullptr;
     TCountedEventPump FEventPump;
     QStringList FRunParamsWarnings;
