@@ -68,15 +68,46 @@ QString canonicalDir(const QString &dir)
     return QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
 }
 
+// The list's colours by the style's first word; any other style: RGB(91, 91, 91) on white.
+constexpr TColor WindowTextMark = 0xFF000000; // the system's window-text colour
+struct TStyleEntryColors {
+    const char *Word;
+    TColor Background, Text;
+};
+constexpr TStyleEntryColors StyleEntryColors[] = {
+    {"AURIC", RGBToColor(63, 63, 63), RGBToColor(220, 220, 220)},
+    {"CARBON", RGBToColor(25, 25, 25), RGBToColor(220, 220, 220)},
+    {"CHARCOAL", RGBToColor(35, 35, 35), RGBToColor(220, 220, 220)},
+    {"ICEBERG", White, WindowTextMark},
+    {"LUNA", White, WindowTextMark},
+    {"SILVER", White, WindowTextMark},
+    {"SLATE", White, WindowTextMark},
+    {"TABLETDARK", RGBToColor(44, 50, 78), RGBToColor(220, 220, 220)},
+    {"COBALT", RGBToColor(4, 7, 14), White},
+};
+
 } // namespace
 
 QStringList ProfileBitrateItems(const QString &AutoWord)
 {
-    return {AutoWord,         QStringLiteral("8"),   QStringLiteral("16"),  QStringLiteral("24"),
-            QStringLiteral("32"),  QStringLiteral("40"),  QStringLiteral("48"),  QStringLiteral("56"),
-            QStringLiteral("64"),  QStringLiteral("80"),  QStringLiteral("96"),  QStringLiteral("112"),
-            QStringLiteral("128"), QStringLiteral("160"), QStringLiteral("192"), QStringLiteral("224"),
-            QStringLiteral("256"), QStringLiteral("320")};
+    return {AutoWord,
+            QStringLiteral("8"),
+            QStringLiteral("16"),
+            QStringLiteral("24"),
+            QStringLiteral("32"),
+            QStringLiteral("40"),
+            QStringLiteral("48"),
+            QStringLiteral("56"),
+            QStringLiteral("64"),
+            QStringLiteral("80"),
+            QStringLiteral("96"),
+            QStringLiteral("112"),
+            QStringLiteral("128"),
+            QStringLiteral("160"),
+            QStringLiteral("192"),
+            QStringLiteral("224"),
+            QStringLiteral("256"),
+            QStringLiteral("320")};
 }
 
 QStringList ProfileSamplingItems(const QString &AutoWord)
@@ -183,12 +214,12 @@ bool LoadProfile(const QString &PresetFile, TMainSettings &s)
         const QString format = str("OutputFormat", QString()).trimmed().toLower();
         s.OutputFormat = format == u"wav" ? ofWAV : format == u"extract" ? ofExtract : ofMP3;
     }
-    s.AudioBitrate = selectEntry(str("AudioBitrate", s.AudioBitrate),
-                                 ProfileBitrateItems(s.AutoWord));
+    s.AudioBitrate =
+        selectEntry(str("AudioBitrate", s.AudioBitrate), ProfileBitrateItems(s.AutoWord));
     s.BitrateMode = validIndex(num(sAudio, "AudioBitrateMode", s.BitrateMode), BitrateModeHigh, 2);
     s.Preset = validIndex(num(sAudio, "LamePreset", s.Preset), PresetHigh, 3);
-    s.AudioSampling = selectEntry(str("AudioSampling", s.AudioSampling),
-                                  ProfileSamplingItems(s.AutoWord));
+    s.AudioSampling =
+        selectEntry(str("AudioSampling", s.AudioSampling), ProfileSamplingItems(s.AutoWord));
     s.AudioChannelsIndex =
         std::clamp(num(sAudio, "AudioChannels", s.AudioChannelsIndex), 0, ChannelsHigh);
     s.AudioChannels = ProfileChannelsItems(s.AutoWord)[s.AudioChannelsIndex];
@@ -198,8 +229,8 @@ bool LoadProfile(const QString &PresetFile, TMainSettings &s)
     s.Lowpass = ini.ReadBool(sAudio, key("AudioLowpassFilterEnabled"), s.Lowpass);
     s.LowpassFreq =
         std::clamp(num(sAudio, "AudioLowpassFilter", s.LowpassFreq), LowpassMin, LowpassMax);
-    const int volume = std::clamp(num(sAudio, "Volume", int(std::nearbyint(s.Volume))), 0,
-                                  VolumeFileMax);
+    const int volume =
+        std::clamp(num(sAudio, "Volume", int(std::nearbyint(s.Volume))), 0, VolumeFileMax);
     s.Volume = std::max(volume, VolumeTrackMin);
 
     s.TimeStart = ini.ReadBool(sAdditional, key("TimeStart"), s.TimeStart);
@@ -257,10 +288,10 @@ bool AP_AddProfile(const QString &fName, QVector<TProfileInfo> &List, const QLoc
     p.SortIndex = ok && std::isfinite(v) ? v : -1;
 
     TColor color = White;
-    p.BgColor = TryParseColor(ini.ReadString(sMain, key("BgColor"), QStringLiteral("#FFFFFF")),
-                              color)
-                    ? color
-                    : White;
+    p.BgColor =
+        TryParseColor(ini.ReadString(sMain, key("BgColor"), QStringLiteral("#FFFFFF")), color)
+            ? color
+            : White;
     color = White;
     p.FontColor =
         TryParseColor(ini.ReadString(sMain, key("FontColor"), QStringLiteral("#FFFFFF")), color)
@@ -329,29 +360,13 @@ TProfileEntryColors ProfileEntryColors(int Index, const QVector<TProfileInfo> &L
                                        const QString &StyleName, bool DarkStyle, bool Selected)
 {
     const QString style = GetFirstWord(StyleName.trimmed().toUpper());
-    const TColor light = RGBToColor(220, 220, 220);
     TColor bg = RGBToColor(91, 91, 91);
     TColor fg = White;
-    if (style == u"AURIC") {
-        bg = RGBToColor(63, 63, 63);
-        fg = light;
-    } else if (style == u"CARBON") {
-        bg = RGBToColor(25, 25, 25);
-        fg = light;
-    } else if (style == u"CHARCOAL") {
-        bg = RGBToColor(35, 35, 35);
-        fg = light;
-    } else if (style == u"ICEBERG" || style == u"LUNA" || style == u"SILVER" ||
-               style == u"SLATE") {
-        bg = White;
-        fg = ColorToRGB(clWindowText);
-    } else if (style == u"TABLETDARK") {
-        bg = RGBToColor(44, 50, 78);
-        fg = light;
-    } else if (style == u"COBALT") {
-        bg = RGBToColor(4, 7, 14);
-        fg = White;
-    }
+    for (const TStyleEntryColors &e : StyleEntryColors)
+        if (style == QLatin1String(e.Word)) {
+            bg = e.Background;
+            fg = e.Text == WindowTextMark ? ColorToRGB(clWindowText) : e.Text;
+        }
 
     const int p = Index - ProfileEntryFirst;
     if (p >= 0 && p < List.size()) {

@@ -95,11 +95,11 @@ int ProfileEntryOf(const QVector<TProfileInfo> &List, const QString &FileName);
 
 // How one entry is drawn.
 struct TProfileEntryColors {
-    TColor Background = 0;     // also the combo box's own colour when not dropped down
+    TColor Background = 0; // also the combo box's own colour when not dropped down
     TColor Text = 0;
-    TColor GradientTop = 0;    // the fill runs from top to bottom
+    TColor GradientTop = 0; // the fill runs from top to bottom
     TColor GradientBottom = 0;
-    TColor TopLine = 0;        // drawn along the top edge only when dropped down
+    TColor TopLine = 0; // drawn along the top edge only when dropped down
 };
 TProfileEntryColors ProfileEntryColors(int Index, const QVector<TProfileInfo> &List,
                                        const QString &StyleName, bool DarkStyle, bool Selected);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 
 namespace kelvara
 {
@@ -90,81 +91,74 @@ int GridHeaderHeight(int FontSize)
     return FontSize < 14 ? 22 : 34;
 }
 
+namespace
+{
+
+// The value words of a list, index 0 first.
+template <std::size_t N>
+QString wordOf(const std::array<const char *, N> &words, int index, int fallback)
+{
+    const int i = index >= 0 && index < int(N) ? index : fallback;
+    return QString::fromLatin1(words[std::size_t(i)]);
+}
+
+// Upper-cased and trimmed; the index of the equal word, else fallback.
+template <std::size_t N>
+int indexOfWord(const std::array<const char *, N> &words, const QString &word, int fallback)
+{
+    const QString w = word.trimmed().toUpper();
+    for (std::size_t i = 0; i < N; ++i)
+        if (w == QString::fromLatin1(words[i]).toUpper())
+            return int(i);
+    return fallback;
+}
+
+constexpr std::array<const char *, 5> OutDirModeWords = {"THESAME", "DESKTOP", "MYMUSIC",
+                                                         "MYDOCUMENTS", "CUSTOM"};
+constexpr std::array<const char *, 3> FileAnalysisWords = {"None", "Quick", "Full"};
+constexpr std::array<const char *, 3> TagSettingsWords = {"Copy", "Add", "None"};
+constexpr std::array<const char *, 3> MP3TagsWords = {"ID3v1+ID3v2", "ID3v2", "ID3v1"};
+
+} // namespace
+
 QString OutDirModeToWord(int Mode)
 {
-    switch (Mode) {
-    case 1:
-        return QStringLiteral("DESKTOP");
-    case 2:
-        return QStringLiteral("MYMUSIC");
-    case 3:
-        return QStringLiteral("MYDOCUMENTS");
-    case 4:
-        return QStringLiteral("CUSTOM");
-    default:
-        return QStringLiteral("THESAME");
-    }
+    return wordOf(OutDirModeWords, Mode, 0);
 }
 
 int OutDirModeFromWord(const QString &Word)
 {
-    const QString w = Word.trimmed().toUpper();
-    int mode = 0;
-    if (w == u"DESKTOP")
-        mode = 1;
-    else if (w == u"MYMUSIC")
-        mode = 2;
-    else if (w == u"MYDOCUMENTS")
-        mode = 3;
-    else if (w == u"CUSTOM")
-        mode = 4;
-    return std::min(mode, OutDirModeHigh);
+    return std::min(indexOfWord(OutDirModeWords, Word, 0), OutDirModeHigh);
 }
 
 QString FileAnalysisToWord(TFileAnalysis Mode)
 {
-    switch (Mode) {
-    case faNone:
-        return QStringLiteral("None");
-    case faQuick:
-        return QStringLiteral("Quick");
-    default:
-        return QStringLiteral("Full");
-    }
+    return wordOf(FileAnalysisWords, Mode, faFull);
 }
 
 TFileAnalysis FileAnalysisFromWord(const QString &Word)
 {
-    const QString w = Word.trimmed().toUpper();
-    if (w == u"NONE")
-        return faNone;
-    if (w == u"QUICK")
-        return faQuick;
-    return faFull;
+    return TFileAnalysis(indexOfWord(FileAnalysisWords, Word, faFull));
 }
 
 QString TagSettingsToWord(int Index)
 {
-    return Index == 1 ? QStringLiteral("Add") : Index == 2 ? QStringLiteral("None")
-                                                           : QStringLiteral("Copy");
+    return wordOf(TagSettingsWords, Index, 0);
 }
 
 int TagSettingsFromWord(const QString &Word)
 {
-    const QString w = Word.trimmed().toUpper();
-    return w == u"NONE" ? 2 : w == u"ADD" ? 1 : 0;
+    return indexOfWord(TagSettingsWords, Word, 0);
 }
 
 QString MP3TagsToWriteToWord(int Index)
 {
-    return Index == 1 ? QStringLiteral("ID3v2") : Index == 2 ? QStringLiteral("ID3v1")
-                                                             : QStringLiteral("ID3v1+ID3v2");
+    return wordOf(MP3TagsWords, Index, 0);
 }
 
 int MP3TagsToWriteFromWord(const QString &Word)
 {
-    const QString w = Word.trimmed().toUpper();
-    return w == u"ID3V1" ? 2 : w == u"ID3V2" ? 1 : 0;
+    return indexOfWord(MP3TagsWords, Word, 0);
 }
 
 // --- Reading --------------------------------------------------------------------------------
@@ -192,7 +186,9 @@ bool LoadSettingsFromIni(const QString &IniName, const TSettingsRecords &Records
     TSettingsWindowState &w = Records.Window;
     const QString appDir = AppDir.isEmpty() ? ProgramDir() : AppDir;
     auto readBool = [&](const char *name, bool def) { return ini.ReadBool(sMain, key(name), def); };
-    auto readInt = [&](const char *name, int def) { return ini.ReadInteger(sMain, key(name), def); };
+    auto readInt = [&](const char *name, int def) {
+        return ini.ReadInteger(sMain, key(name), def);
+    };
     auto readStr = [&](const char *name, const QString &def) {
         return ini.ReadString(sMain, key(name), def);
     };
@@ -292,8 +288,8 @@ bool LoadSettingsFromIni(const QString &IniName, const TSettingsRecords &Records
     app.StyleName = readStr("StyleName", app.StyleName);
 
     // 14. The tag panel.
-    m.TagSettings = TagSettingsFromWord(ini.ReadString(sMetaData, key("TagSettings"),
-                                                       QStringLiteral("COPY")));
+    m.TagSettings =
+        TagSettingsFromWord(ini.ReadString(sMetaData, key("TagSettings"), QStringLiteral("COPY")));
     m.MP3TagsToWrite = MP3TagsToWriteFromWord(
         ini.ReadString(sMetaData, key("MP3TagsToWrite"), QStringLiteral("ID3V1+ID3V2")));
     m.TagArtist = ini.ReadString(sMetaData, key("Artist"), m.TagArtist);

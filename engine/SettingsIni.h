@@ -102,13 +102,13 @@ inline constexpr int MainMinWidth = 600, MainMinHeight = 340;
 int GridHeaderHeight(int FontSize);
 
 // The value words of the file.
-QString OutDirModeToWord(int Mode);            // THESAME, DESKTOP, MYMUSIC, MYDOCUMENTS, CUSTOM
-int OutDirModeFromWord(const QString &Word);   // any case, trimmed; anything else 0
+QString OutDirModeToWord(int Mode);             // THESAME, DESKTOP, MYMUSIC, MYDOCUMENTS, CUSTOM
+int OutDirModeFromWord(const QString &Word);    // any case, trimmed; anything else 0
 QString FileAnalysisToWord(TFileAnalysis Mode); // None, Quick, Full
 TFileAnalysis FileAnalysisFromWord(const QString &Word);
-QString TagSettingsToWord(int Index);          // Copy, Add, None
+QString TagSettingsToWord(int Index); // Copy, Add, None
 int TagSettingsFromWord(const QString &Word);
-QString MP3TagsToWriteToWord(int Index);       // ID3v1+ID3v2, ID3v2, ID3v1
+QString MP3TagsToWriteToWord(int Index); // ID3v1+ID3v2, ID3v2, ID3v1
 int MP3TagsToWriteFromWord(const QString &Word);
 
 // True when this is a first start: the file is missing, or MAIN Left is not 0 (read as a

@@ -103,9 +103,8 @@ void TProfileList::GetProfiles()
 
 void TProfileList::LoadSelected()
 {
-    const TProfileEntryAction a = ProfileEntryAction(FCombo->currentIndex(), Profiles,
-                                                     AppParams.ProfilesDir,
-                                                     AppParams.LastProfileFile);
+    const TProfileEntryAction a = ProfileEntryAction(
+        FCombo->currentIndex(), Profiles, AppParams.ProfilesDir, AppParams.LastProfileFile);
     switch (a.Kind) {
     case TProfileEntryAction::LoadFile:
         LoadProfileFile(a.FileName);
@@ -231,8 +230,8 @@ void TProfileList::paintEditPart()
     QPainter p(FCombo);
     QStyleOptionComboBox opt;
     opt.initFrom(FCombo);
-    const QRect arrow =
-        FCombo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, FCombo);
+    const QRect arrow = FCombo->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                        QStyle::SC_ComboBoxArrow, FCombo);
     const bool dropped = FCombo->view() && FCombo->view()->isVisible();
     const int index = FCombo->currentIndex();
     DrawItem(p, FCombo->rect(), index, false, dropped);

@@ -134,8 +134,8 @@ TEST_F(ProfilesTest, ABadValueForEachKeySelectsItsFallbackEntry)
     };
     const QString path = file("p.ini");
     for (const auto &c : cases) {
-        writeText(path, QStringLiteral("[%1]\n%2\n").arg(QString::fromLatin1(c.section),
-                                                          QString::fromLatin1(c.line)));
+        writeText(path, QStringLiteral("[%1]\n%2\n")
+                            .arg(QString::fromLatin1(c.section), QString::fromLatin1(c.line)));
         TMainSettings s = nonDefaultSettings();
         ASSERT_TRUE(LoadProfile(path, s));
         SCOPED_TRACE(c.line);
@@ -224,8 +224,8 @@ TEST_F(ProfilesTest, AHandMadeProfileSavedOverKeepsItsListingKeys)
                                    "DisplayName=Fast\\nMP3\nType=Extract\nSortIndex=2.5\n"
                                    "BgColor=#102030\nFontColor=#FFEEDD\n"
                                    "[AUDIO]\nOutputFormat=mp3\nCustomKey=7\n[Notes]\nText=x\n"));
-    ASSERT_TRUE(SaveProfile(path, nonDefaultSettings(), QStringLiteral("user"),
-                            QStringLiteral("-1000")));
+    ASSERT_TRUE(
+        SaveProfile(path, nonDefaultSettings(), QStringLiteral("user"), QStringLiteral("-1000")));
     const TQzpMemIniFile f(path, TIniEncoding::Utf8);
     EXPECT_EQ(f.ReadString("MAIN", "AppName", ""), "Kelvara");
     EXPECT_EQ(f.ReadString("MAIN", "DisplayName", ""), "Fast\\nMP3");
@@ -313,11 +313,9 @@ TEST_F(ProfilesTest, SortIndexIsReadWithTheLocale)
         const char *text;
         double value;
     } cases[] = {
-        {QLocale::German, "1,5", 1.5},
-        {QLocale::German, "1.5", 1.5}, // written with "." and still read
-        {QLocale::German, "1.234,5", -1},
-        {QLocale::C, "1.5", 1.5},
-        {QLocale::C, "1,5", -1},
+        {QLocale::German, "1,5", 1.5},    {QLocale::German, "1.5", 1.5}, // written with "." and
+                                                                         // still read
+        {QLocale::German, "1.234,5", -1}, {QLocale::C, "1.5", 1.5},      {QLocale::C, "1,5", -1},
         {QLocale::C, " -3 ", -3},
     };
     for (const auto &c : cases) {
@@ -393,8 +391,8 @@ TEST(ProfileEntries, ColoursByStyleProfileAndSelection)
         {2, "Windows", false, true, RGBToColor(95, 167, 111), 0xFFFFFF},
     };
     for (const auto &c : cases) {
-        const TProfileEntryColors col = ProfileEntryColors(c.index, list, QString::fromLatin1(c.style),
-                                                           c.dark, c.selected);
+        const TProfileEntryColors col =
+            ProfileEntryColors(c.index, list, QString::fromLatin1(c.style), c.dark, c.selected);
         EXPECT_EQ(col.Background, c.bg) << c.index << c.style;
         EXPECT_EQ(col.Text, c.fg) << c.index << c.style;
         if (c.selected) {

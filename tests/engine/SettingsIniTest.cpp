@@ -205,12 +205,11 @@ TEST_F(SettingsIniTest, ValueWordsInAnyCase)
     for (const auto &c : cases) {
         main = TMainSettings{};
         main.OutDirMode = 3;
-        ASSERT_TRUE(load(QStringLiteral("[MAIN]\nOutDirMode=%1\nFileAnalysis=%2\n"
-                                        "[MetaData]\nTagSettings=%3\nMP3TagsToWrite=%4\n")
-                             .arg(QString::fromLatin1(c.outDirMode),
-                                  QString::fromLatin1(c.fileAnalysis),
-                                  QString::fromLatin1(c.tagSettings),
-                                  QString::fromLatin1(c.mp3Tags))));
+        ASSERT_TRUE(
+            load(QStringLiteral("[MAIN]\nOutDirMode=%1\nFileAnalysis=%2\n"
+                                "[MetaData]\nTagSettings=%3\nMP3TagsToWrite=%4\n")
+                     .arg(QString::fromLatin1(c.outDirMode), QString::fromLatin1(c.fileAnalysis),
+                          QString::fromLatin1(c.tagSettings), QString::fromLatin1(c.mp3Tags))));
         SCOPED_TRACE(c.outDirMode);
         EXPECT_EQ(main.OutDirMode, c.mode);
         EXPECT_EQ(app.FileAnalysis, c.analysis);
@@ -247,19 +246,18 @@ TEST_F(SettingsIniTest, ValueWordsInAnyCase)
         EXPECT_EQ(f.ReadString("MAIN", "OutDirMode", ""), QString::fromLatin1(o.words[0]));
         EXPECT_EQ(f.ReadString("MAIN", "FileAnalysis", ""), QString::fromLatin1(o.words[1]));
         EXPECT_EQ(f.ReadString("MetaData", "TagSettings", ""), QString::fromLatin1(o.words[2]));
-        EXPECT_EQ(f.ReadString("MetaData", "MP3TagsToWrite", ""),
-                  QString::fromLatin1(o.words[3]));
+        EXPECT_EQ(f.ReadString("MetaData", "MP3TagsToWrite", ""), QString::fromLatin1(o.words[3]));
     }
 }
 
 TEST_F(SettingsIniTest, OneBadColumnKeyAmongGoodOnes)
 {
     ASSERT_TRUE(load(QStringLiteral("[MAIN]\n"
-                                    "colNo=4,220\n"           // two numbers: left as designed
-                                    "colActive=3, 50, 0\n"    // blanks allowed
-                                    "colIcon=a,24,1\n"        // not a number
-                                    "colFileName=0,300,1,\n"  // a comma at the end is no piece
-                                    "colStatus=99,90,1\n"     // beyond the list: the last place
+                                    "colNo=4,220\n"            // two numbers: left as designed
+                                    "colActive=3, 50, 0\n"     // blanks allowed
+                                    "colIcon=a,24,1\n"         // not a number
+                                    "colFileName=0,300,1,\n"   // a comma at the end is no piece
+                                    "colStatus=99,90,1\n"      // beyond the list: the last place
                                     "colFileType=0,10,1\n"))); // internal: never applied
     const QVector<TColumnLayout> d = designedColumns();
     EXPECT_EQ(win.ColumnsApplied, (QVector<bool>{false, true, false, true, true, false}));
@@ -364,15 +362,43 @@ TEST_F(SettingsIniTest, SaveWritesKeysInOrderAndKeepsWhatItDoesNotTouch)
     main.TagComment = QStringLiteral("c");
     ASSERT_TRUE(SaveSettingsToIni(ini, records()));
     const TQzpMemIniFile g(ini, TIniEncoding::Utf8);
-    const QStringList expected = {
-        "LanguageIni", "Maximized", "Left", "Top", "Width", "Height", "RightPanelCollapsed",
-        "cbOutputExists", "cbAfterConversion", "OutDirMode", "OutDir", "KeepFileDates",
-        "GridLines", "RowIndicator", "GridFooter", "RowHeight", "AllowRowMoving",
-        "AllowColumnMoving", "ListFontName", "ListFontSize", "FileAnalysis",
-        "OpenFileAfterIconClick", "LastDir", "DragAcceptDirectories", "StylesDir", "StyleName",
-        "fpOutputExpanded", "fpProfileExpanded", "fpAudioExpanded", "fpAdditionalExpanded",
-        "fpTagExpanded", "SplitChapters", "colNo", "colActive", "colIcon", "colFileName",
-        "colStatus"};
+    const QStringList expected = {"LanguageIni",
+                                  "Maximized",
+                                  "Left",
+                                  "Top",
+                                  "Width",
+                                  "Height",
+                                  "RightPanelCollapsed",
+                                  "cbOutputExists",
+                                  "cbAfterConversion",
+                                  "OutDirMode",
+                                  "OutDir",
+                                  "KeepFileDates",
+                                  "GridLines",
+                                  "RowIndicator",
+                                  "GridFooter",
+                                  "RowHeight",
+                                  "AllowRowMoving",
+                                  "AllowColumnMoving",
+                                  "ListFontName",
+                                  "ListFontSize",
+                                  "FileAnalysis",
+                                  "OpenFileAfterIconClick",
+                                  "LastDir",
+                                  "DragAcceptDirectories",
+                                  "StylesDir",
+                                  "StyleName",
+                                  "fpOutputExpanded",
+                                  "fpProfileExpanded",
+                                  "fpAudioExpanded",
+                                  "fpAdditionalExpanded",
+                                  "fpTagExpanded",
+                                  "SplitChapters",
+                                  "colNo",
+                                  "colActive",
+                                  "colIcon",
+                                  "colFileName",
+                                  "colStatus"};
     EXPECT_EQ(g.Ini().ReadSection("MAIN"), expected);
     EXPECT_EQ(g.Ini().ReadSection("PROGRESS"),
               (QStringList{"CloseAfterConversion", "Left", "Top", "Width", "Height"}));
@@ -449,8 +475,8 @@ TEST_F(SettingsIniTest, ToolPathsAndFoldersAreOnlyRead)
     ASSERT_TRUE(QDir(dir.path()).mkpath("mytools"));
     const QString tool = dir.filePath("mytools/ffmpeg");
     writeText(tool, "#!/bin/sh\n");
-    QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner);
+    QFile::setPermissions(tool,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(load(QStringLiteral("[MAIN]\nffmpeg=%1\nffprobe=/no/such/ffprobe\n"
                                     "ToolsDir=%2/mytools/.\nStylesDir=/no/such/styles\n")
                          .arg(tool, dir.path())));
@@ -478,16 +504,16 @@ TEST_F(SettingsIniTest, FailingSaveReportsAndLeavesTheFileAlone)
     writeText(blocker, "keep me");
     const QString below = blocker + "/Kelvara.ini";
     QStringList messages;
-    EXPECT_FALSE(SaveSettingsToIniReporting(
-        below, records(), [&](const QString &m) { messages << m; }));
+    EXPECT_FALSE(
+        SaveSettingsToIniReporting(below, records(), [&](const QString &m) { messages << m; }));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(below));
     EXPECT_EQ(readBytes(blocker), QByteArray("\xEF\xBB\xBFkeep me"));
 
     // A good save reports nothing.
     messages.clear();
-    EXPECT_TRUE(SaveSettingsToIniReporting(ini, records(),
-                                           [&](const QString &m) { messages << m; }));
+    EXPECT_TRUE(
+        SaveSettingsToIniReporting(ini, records(), [&](const QString &m) { messages << m; }));
     EXPECT_TRUE(messages.isEmpty());
 }
 

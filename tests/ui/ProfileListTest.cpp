@@ -141,9 +141,7 @@ TEST_F(ProfileListTest, SavingListsAndSelectsOnlyInTheProfilesFolder)
     EXPECT_EQ(combo.currentIndex(), 3);
 
     // In the profiles folder: listed (sort index -1 comes first) and selected.
-    list.ChooseSaveFile = [&](const QString &, const QString &) {
-        return profiles + "/Mine.ini";
-    };
+    list.ChooseSaveFile = [&](const QString &, const QString &) { return profiles + "/Mine.ini"; };
     list.actSaveProfileExecute();
     ASSERT_EQ(combo.count(), 5);
     EXPECT_EQ(combo.currentIndex(), 2);
