@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -509,6 +510,15 @@ TEST_F(SettingsIniTest, FailingSaveReportsAndLeavesTheFileAlone)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(below));
     EXPECT_EQ(readBytes(blocker), QByteArray("\xEF\xBB\xBFkeep me"));
+
+    // A file that exists but cannot be read is not replaced: its other keys would be lost.
+    const QString unreadable = dir.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(unreadable));
+    messages.clear();
+    EXPECT_FALSE(SaveSettingsToIniReporting(unreadable, records(),
+                                            [&](const QString &m) { messages << m; }));
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(QFileInfo(unreadable).isDir());
 
     // A good save reports nothing.
     messages.clear();
