@@ -1,5 +1,7 @@
 #include "engine/Analysis.h"
 
+#include "engine/PROCS.h"
+
 #include "engine/ConRun.h"
 #include "engine/MediaInfoLib.h"
 #include "foundation/Conversion.h"
@@ -55,28 +57,6 @@ std::int64_t fileSize64(const QString &fileName)
     if (!fi.exists())
         return 0;
     return fi.isFile() ? fi.size() : -1;
-}
-
-// "hh:mm:ss.xx" in seconds; unreadable parts count as 0, a text without ":" is 0.
-double timeStrToSeconds(QString t)
-{
-    t.remove(QLatin1Char(' '));
-    const qsizetype c1 = t.indexOf(QLatin1Char(':'));
-    if (c1 < 0)
-        return 0;
-    std::int32_t h = 0, m = 0;
-    double s = 0;
-    if (!toInt32(t.left(c1), h))
-        h = 0;
-    const QString rest = t.mid(c1 + 1);
-    const qsizetype c2 = rest.indexOf(QLatin1Char(':'));
-    if (c2 >= 0) {
-        if (!toInt32(rest.left(c2), m))
-            m = 0;
-        if (!toNumber(rest.mid(c2 + 1), s))
-            s = 0;
-    }
-    return h * 3600.0 + m * 60.0 + s;
 }
 
 // A prober time in seconds ("10.500000", "10,5") as rounded milliseconds, -1 when unreadable.
@@ -307,7 +287,7 @@ void parseDurationLine(const QString &line, TVideoFileInfo &info)
     if (comma < 0)
         return;
     info.DurationStr = text.left(comma).trimmed();
-    const double d = timeStrToSeconds(info.DurationStr);
+    const double d = TimeStrToSeconds(info.DurationStr);
     info.Duration = d * 1000;
     // The encoder's duration already leaves the start offset out: the length is this value.
     info.Seconds = roundTo<std::uint32_t>(d);
