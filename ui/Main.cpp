@@ -7,9 +7,9 @@
 #include "engine/FileRows.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
+#include "engine/Profiles.h"
 #include "engine/ToolPaths.h"
 #include "foundation/BrowseForFolder.h"
-#include "foundation/MemIniFile.h"
 #include "foundation/WinFileSystem.h"
 #include "foundation/ZlibUtils.h"
 #include "ui/CaptionSetters.h"
@@ -45,6 +45,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <array>
+#include <cmath>
 
 namespace kelvara
 {
@@ -550,11 +551,7 @@ void TFormMain::ConnectHandlers()
 
 void TFormMain::CheckIniFile()
 {
-    FirstRun = true;
-    if (!QFileInfo::exists(AppParams.IniName))
-        return;
-    TQzpMemIniFile ini(AppParams.IniName, TIniEncoding::Utf8);
-    FirstRun = ini.ReadBool(QStringLiteral("MAIN"), QStringLiteral("Left"), true);
+    FirstRun = kelvara::CheckIniFile(AppParams.IniName);
 }
 
 void TFormMain::PrepareControls()
@@ -891,6 +888,63 @@ TMainSettings TFormMain::GetMainSettings() const
     return s;
 }
 
+void TFormMain::SetMainSettings(const TMainSettings &s)
+{
+    const TUpdatingControls updating;
+    const auto index = [](QComboBox *cb, int i) {
+        if (i >= 0 && i < cb->count())
+            cb->setCurrentIndex(i);
+    };
+    // A text that is one of the list's entries selects it; the lists take no free text.
+    const auto text = [](QComboBox *cb, const QString &t) {
+        const int i = cb->findText(t);
+        if (i >= 0)
+            cb->setCurrentIndex(i);
+        else if (cb->isEditable())
+            cb->setEditText(t);
+    };
+    index(cbOutDirMode, s.OutDirMode);
+    cbOutDir->setEditText(s.OutDir);
+    index(cbOutputExists, s.OutputExists);
+    chKeepDates->setChecked(s.KeepDates);
+    index(cbOutputFormat, s.OutputFormat);
+    index(cbBitrateMode, s.BitrateMode);
+    text(cbAudioBitrate, s.AudioBitrate);
+    index(cbPresets, s.Preset);
+    text(cbAudioSampling, s.AudioSampling);
+    index(cbAudioChannels, s.AudioChannelsIndex);
+    index(cbAudioStereoMode, s.StereoMode);
+    index(cbAudioAlgoQuality, s.AlgoQuality);
+    chAudioLowpass->setChecked(s.Lowpass);
+    spedAudioLowpass->setValue(s.LowpassFreq);
+    tbAudioVolume->setValue(int(std::nearbyint(s.Volume)));
+    index(cbAudioTrackNo, s.AudioTrack);
+    chTimeStart->setChecked(s.TimeStart);
+    spedTimeStartH->setValue(s.TimeStartH);
+    spedTimeStartM->setValue(s.TimeStartM);
+    spedTimeStartS->setValue(s.TimeStartS);
+    spedTimeStartMs->setValue(s.TimeStartMs);
+    chTimeEnd->setChecked(s.TimeEnd);
+    spedTimeEndH->setValue(s.TimeEndH);
+    spedTimeEndM->setValue(s.TimeEndM);
+    spedTimeEndS->setValue(s.TimeEndS);
+    spedTimeEndMs->setValue(s.TimeEndMs);
+    index(cbAfterConversion, s.AfterConversion);
+    index(cbTagSettings, s.TagSettings);
+    index(cbMP3TagsToWrite, s.MP3TagsToWrite);
+    edTagArtist->setText(s.TagArtist);
+    edTagAlbum->setText(s.TagAlbum);
+    edTagTitle->setText(s.TagTitle);
+    cbTagYear->setEditText(s.TagYear);
+    cbTagGenres->setEditText(s.TagGenre);
+    edTagTrackNo->setText(s.TagTrackNo);
+    edTagTrackNo2->setText(s.TagTrackCount);
+    meTagComment->setPlainText(s.TagComment);
+    chTagAutoNumbering->setChecked(s.TagAutoNumbering);
+    chTagAddEncoderInfo->setChecked(s.TagAddEncoderInfo);
+    tbAudioVolumeChange();
+}
+
 // --- Actions --------------------------------------------------------------------------------
 
 void TFormMain::actSetDefaultEncoderSettingsExecute()
@@ -971,8 +1025,11 @@ void TFormMain::SetDefaultEncoderSettings()
 
 void TFormMain::LoadProfile(const QString &FileName)
 {
-    // Profiles have a unit of their own; it loads FileName into the controls here.
-    Q_UNUSED(FileName);
+    TMainSettings settings = GetMainSettings();
+    if (kelvara::LoadProfile(FileName, settings)) {
+        SetMainSettings(settings);
+        InitControls();
+    }
 }
 
 void TFormMain::LoadFileList(const QString &FileName)
@@ -987,16 +1044,64 @@ void TFormMain::AddToList(const QString &FileName)
 
 // --- Settings INI and profiles (their own units) --------------------------------------------
 
-void TFormMain::LoadSettingsFromIni() {}
+TSettingsWindowState TFormMain::GetWindowState() const
+{
+    TSettingsWindowState st;
+    st.Maximized = isMaximized();
+    const QRect bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
+    st.Left = bounds.left();
+    st.Top = bounds.top();
+    st.Width = bounds.width();
+    st.Height = bounds.height();
+    st.RightPanelCollapsed = SettingsPanelCollapsed;
+    st.fpOutputExpanded = fpOutput->Expanded();
+    st.fpProfileExpanded = fpProfile->Expanded();
+    st.fpAudioExpanded = fpAudio->Expanded();
+    st.fpAdditionalExpanded = fpAdditional->Expanded();
+    st.fpTagExpanded = fpTag->Expanded();
+    st.LastDir = AppParams.LastDir;
+    return st;
+}
 
-void TFormMain::SaveSettingsToIni() {}
+void TFormMain::SetWindowState(const TSettingsWindowState &State)
+{
+    setGeometry(State.Left, State.Top, State.Width, State.Height);
+    if (State.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    fpOutput->SetExpanded(State.fpOutputExpanded);
+    fpProfile->SetExpanded(State.fpProfileExpanded);
+    fpAudio->SetExpanded(State.fpAudioExpanded);
+    fpAdditional->SetExpanded(State.fpAdditionalExpanded);
+    fpTag->SetExpanded(State.fpTagExpanded);
+    if (State.LastDirChanged)
+        UpdateInitialFolders(State.LastDir);
+}
+
+void TFormMain::LoadSettingsFromIni()
+{
+    TMainSettings settings = GetMainSettings();
+    TSettingsWindowState window = GetWindowState();
+    const TSettingsRecords records{AppParams, ToolSettings, settings, window};
+    if (!kelvara::LoadSettingsFromIni(AppParams.IniName, records, TScreenSize{}, FAppDir))
+        return;
+    SetMainSettings(settings);
+    SetWindowState(window);
+}
+
+void TFormMain::SaveSettingsToIni()
+{
+    TMainSettings settings = GetMainSettings();
+    TSettingsWindowState window = GetWindowState();
+    const TSettingsRecords records{AppParams, ToolSettings, settings, window};
+    // A failure at close is swallowed: nobody is left to tell.
+    kelvara::SaveSettingsToIni(AppParams.IniName, records);
+}
 
 bool TFormMain::SaveProfile(const QString &FileName, const QString &Name, const QString &Comment)
 {
-    Q_UNUSED(FileName);
     Q_UNUSED(Name);
     Q_UNUSED(Comment);
-    return false;
+    return kelvara::SaveProfile(FileName, GetMainSettings());
 }
 
 // --- Closing --------------------------------------------------------------------------------

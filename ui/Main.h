@@ -7,6 +7,7 @@
 #include "engine/Progress.h"
 #include "engine/RunParams.h"
 #include "engine/Settings.h"
+#include "engine/SettingsIni.h"
 #include "engine/Types.h"
 #include "ui/MainControls.h"
 
@@ -117,8 +118,9 @@ class TFormMain : public QMainWindow, public TRunParamsTarget
     void SaveListFiles();
     static void LoadComboList(QComboBox *cb, const QVector<TListFileRec> &Arr);
 
-    // The controls as the engine reads them.
+    // The controls as the engine reads them, and back onto the controls.
     TMainSettings GetMainSettings() const;
+    void SetMainSettings(const TMainSettings &Settings);
     TControlsState GetControlsState() const;
     // The grid's rows (empty until the grid is built).
     const IFileRows *Rows() const { return FRows; }
@@ -226,8 +228,10 @@ class TFormMain : public QMainWindow, public TRunParamsTarget
     void tbAudioVolumeChange();
     void actBrowseOutDirExecute();
     void btnTagFileNameClick();
-    // The settings INI and the profiles have units of their own; the start-up and the close
-    // handler call them here.
+    // The settings INI and the profiles work on records (their own units); these copy the
+    // records from and onto the window.
+    TSettingsWindowState GetWindowState() const;
+    void SetWindowState(const TSettingsWindowState &State);
     void LoadSettingsFromIni();
     void SaveSettingsToIni();
     bool SaveProfile(const QString &FileName, const QString &Name, const QString &Comment);

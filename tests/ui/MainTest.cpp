@@ -467,3 +467,35 @@ TEST_F(MainWindow, AutomaticCloseWritesNoSettingsAndNoLastProfile)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(MainWindow, ClosingSavesTheSettingsAndTheNextStartRestoresThem)
+{
+    {
+        TFormMain form(appDir());
+        form.cbAfterConversion->setCurrentIndex(2);
+        form.cbOutputExists->setCurrentIndex(2);
+        form.cbOutputFormat->setCurrentIndex(1);
+        form.tbAudioVolume->setValue(180);
+        form.close();
+        ASSERT_TRUE(form.IsClosed());
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath("Kelvara.ini")));
+    EXPECT_TRUE(QFile::exists(AppParams.LastProfileFile));
+    TFormMain form(appDir());
+    EXPECT_EQ(form.cbAfterConversion->currentText(), "Close Windows");
+    EXPECT_EQ(form.cbOutputExists->currentIndex(), 2);
+    EXPECT_EQ(form.cbOutputFormat->currentIndex(), 1); // from the last-session profile
+    EXPECT_EQ(form.tbAudioVolume->value(), 180);
+    EXPECT_EQ(form.lblAudioVolume->text(), "1.80x");
+    EXPECT_FALSE(form.cbAudioBitrate->isEnabled()); // the rules ran after the restore
+
+    // "-PROFILE=default" puts the encoder back over what the last session left.
+    TFormMain reset(appDir(), {"-profile=default"});
+    EXPECT_EQ(reset.tbAudioVolume->value(), 100);
+    EXPECT_EQ(reset.cbOutputFormat->currentIndex(), 0);
+}
+
+} // namespace
