@@ -37,8 +37,13 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
 
         const bool autoRun = AppParams.RunParams.bAutoConvert;
-        if (autoRun)
+        if (autoRun) {
             FormMain.actConvertExecute(); // the whole batch, before the event loop
+            // A batch that ended early (nothing checked, no encoder) closes nothing itself;
+            // an unattended run must still end.
+            if (AppParams.RunParams.bAutoClose && !FormMain.IsClosed())
+                FormMain.close();
+        }
         if (!FormMain.IsClosed()) {
             FormMain.show();
             status = app.exec();
