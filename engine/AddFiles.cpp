@@ -68,9 +68,8 @@ QString VideoDescription(const TVideoStreamInfo &video)
 
 QString AudioCodecText(const TAudioStreamInfo &audio)
 {
-    QString c =
-        ReplaceFirst(audio.Codec, QStringLiteral("(Windows Media Audio)"), QString(), false)
-            .trimmed();
+    QString c = ReplaceFirst(audio.Codec, QStringLiteral("(Windows Media Audio)"), QString(), false)
+                    .trimmed();
     if ((c.contains(QLatin1String("MPEG Audio - Version 1")) &&
          audio.Profile == QLatin1String("Layer 3")) ||
         c.contains(QLatin1String("(MP3)")))
@@ -261,9 +260,9 @@ bool TFileAdder::AddToList(const QString &fName, bool checked)
             FTools.ReadTags(path, tags);
     }
     if (analysis == faFull && FTools.AnalyzeFFmpeg) {
-        const bool videoGaps = info.NumberOfVideoStreams > 0 && !info.VideoStreams.empty() &&
-                               (info.VideoStreams[0].Bitrate <= 0 ||
-                                !(info.VideoStreams[0].FPS > 0));
+        const bool videoGaps =
+            info.NumberOfVideoStreams > 0 && !info.VideoStreams.empty() &&
+            (info.VideoStreams[0].Bitrate <= 0 || !(info.VideoStreams[0].FPS > 0));
         if (info.Duration == 0 || videoGaps)
             FTools.AnalyzeFFmpeg(path, info);
     }
@@ -278,9 +277,11 @@ bool TFileAdder::AddToList(const QString &fName, bool checked)
     // An analysis may have let events run; a window that began to close gets no more rows.
     if (Closing)
         return false;
-    FTarget.AppendRows(BuildFileRows(path, checked, size, analysed, info, tags, icon,
-                                     FTools.ChapterIcon));
-    View().InitControls();
+    FTarget.AppendRows(
+        BuildFileRows(path, checked, size, analysed, info, tags, icon, FTools.ChapterIcon));
+    // Inside a loop the window catches up every few files and at the end, not per file.
+    if (!Adding())
+        View().InitControls();
     return true;
 }
 

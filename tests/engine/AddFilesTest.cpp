@@ -134,9 +134,14 @@ TEST(AddFilesSteps, PathsGetOneSeparator)
     struct Case {
         const char *line, *path;
     } cases[] = {
-        {"/m/a.mp4", "/m/a.mp4"},   {"/a.mp4", "/a.mp4"},         {"/m/./a.mp4", "/m/./a.mp4"},
-        {"a.mp4", "a.mp4"},         {"sub/a.mp4", "sub/a.mp4"},   {" /m/ a .mp4 ", " /m/ a .mp4 "},
-        {"/m/name./a.mp4", "/m/name./a.mp4"}, {"", ""},
+        {"/m/a.mp4", "/m/a.mp4"},
+        {"/a.mp4", "/a.mp4"},
+        {"/m/./a.mp4", "/m/./a.mp4"},
+        {"a.mp4", "a.mp4"},
+        {"sub/a.mp4", "sub/a.mp4"},
+        {" /m/ a .mp4 ", " /m/ a .mp4 "},
+        {"/m/name./a.mp4", "/m/name./a.mp4"},
+        {"", ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ListLineToPath(QString::fromUtf8(c.line)), QString::fromUtf8(c.path)) << c.line;
@@ -205,8 +210,7 @@ TEST(AddFilesSteps, FileRowsAndChapterRows)
     tags.TrackCount = "12";
     TVideoFileInfo info = infoWithChapters(3, 9000);
     info.ChapterCount = 3;
-    const QVector<TFileRow> rows =
-        BuildFileRows(" /m/ a.mp4", true, 900, true, info, tags, 4, 7);
+    const QVector<TFileRow> rows = BuildFileRows(" /m/ a.mp4", true, 900, true, info, tags, 4, 7);
     ASSERT_EQ(rows.size(), 4);
     const TFileRow &f = rows[0];
     EXPECT_EQ(f.FileType, 0);
@@ -239,9 +243,9 @@ TEST(AddFilesSteps, FileRowsAndChapterRows)
     }
 
     // One chapter stays one row; the chapters end at the first one that is missing.
-    EXPECT_EQ(BuildFileRows("/m/a.mp4", true, 900, true, infoWithChapters(1, 9000), tags, 0, 0)
-                  .size(),
-              1);
+    EXPECT_EQ(
+        BuildFileRows("/m/a.mp4", true, 900, true, infoWithChapters(1, 9000), tags, 0, 0).size(),
+        1);
     TVideoFileInfo gap = infoWithChapters(4, 8000);
     gap.Chapters[2].Exists = false;
     EXPECT_EQ(BuildFileRows("/m/a.mp4", true, 900, true, gap, tags, 0, 0).size(), 3);
@@ -356,8 +360,8 @@ TEST_F(AddFiles, FileListsInAnyEncoding)
     touch(path("b.webm"));
     touch(path("caf\u00e9.webm"));
     touch(path("rel.mp4"));
-    const QByteArray utf8 = (path("a.webm") + "\r\n" + dir.path() + "/./b.webm\n" +
-                             path("a.webm") + "\n\n" + path("caf\u00e9.webm") + "\nrel.mp4\n")
+    const QByteArray utf8 = (path("a.webm") + "\r\n" + dir.path() + "/./b.webm\n" + path("a.webm") +
+                             "\n\n" + path("caf\u00e9.webm") + "\nrel.mp4\n")
                                 .toUtf8();
     touch(path("utf8.lst"), "\xEF\xBB\xBF" + utf8);
     touch(path("ansi.lst"), path("caf").toUtf8() + "\xE9" + ".webm\n"); // Windows-1252
