@@ -2,7 +2,7 @@
 
 #include "engine/MediaTables.h"
 #include "foundation/Strings.h"
-#include "platform/FileTimes.h"
+#include "platform/FileSystem.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -82,20 +82,25 @@ bool NameTaken(const QString &path)
     return !ec && st.type() != std::filesystem::file_type::not_found;
 }
 
-QDateTime FromNs(std::int64_t ns)
+QDateTime FromStamp(const platform::FileStamp &t)
 {
-    // Floor to milliseconds, so times before 1970 do not round towards it.
-    std::int64_t ms = ns / 1'000'000;
-    if (ns % 1'000'000 < 0)
-        --ms;
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(t.seconds * 1000 + t.nanoseconds / 1'000'000,
+                                          Qt::LocalTime);
 }
 
-std::optional<std::int64_t> ToNs(const QDateTime &t)
+// An invalid time keeps the file's current one.
+platform::FileStamp ToStamp(const QDateTime &t, const platform::FileStamp &current)
 {
     if (!t.isValid())
-        return std::nullopt;
-    return t.toMSecsSinceEpoch() * 1'000'000;
+        return current;
+    const std::int64_t ms = t.toMSecsSinceEpoch();
+    std::int64_t sec = ms / 1000;
+    std::int64_t rest = ms % 1000;
+    if (rest < 0) {
+        --sec;
+        rest += 1000;
+    }
+    return {sec, std::int32_t(rest * 1'000'000)};
 }
 
 // --- Output-directory list parsing, as the INI store reads it ---
@@ -233,18 +238,22 @@ bool IsDefaultInputExt(const QString &ext)
 
 bool GetFileTimes(const QString &fileName, TFileTimes &times)
 {
-    TFileTimesNs ns;
-    if (!ReadFileTimesNs(fileName, ns))
+    const auto t = platform::ReadFileTimes(fileName);
+    if (!t)
         return false;
-    times.CreationTime = ns.Creation ? FromNs(*ns.Creation) : QDateTime();
-    times.LastAccessTime = FromNs(ns.LastAccess);
-    times.LastWriteTime = FromNs(ns.LastWrite);
+    times.CreationTime = t->creation ? FromStamp(*t->creation) : QDateTime();
+    times.LastAccessTime = FromStamp(t->lastAccess);
+    times.LastWriteTime = FromStamp(t->lastWrite);
     return true;
 }
 
 bool SetFileTimes(const QString &fileName, const TFileTimes &times)
 {
-    return WriteFileTimesNs(fileName, ToNs(times.LastAccessTime), ToNs(times.LastWriteTime));
+    const auto current = platform::ReadFileTimes(fileName);
+    if (!current)
+        return false;
+    return platform::SetFileTimes(fileName, ToStamp(times.LastAccessTime, current->lastAccess),
+                                  ToStamp(times.LastWriteTime, current->lastWrite));
 }
 
 // --- Texts and numbers ----------------------------------------------------------------------

@@ -6,6 +6,12 @@
 //   closeout        close standard output and error, keep running
 //   signal:<n>      raise signal n
 //   exit:<code>     exit with code
+//   pwd             write the current folder and "\r\n"
+//   pgroup          write "own group\r\n" when the tool leads its own process group
+//   sigpipe         write "SIGPIPE default\r\n" or "SIGPIPE ignored\r\n"
+//   args            write every further argument as [arg] "\r\n", then stop
+// Without arguments it writes "no arguments\r\n".
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -34,16 +40,23 @@ static std::string unescape(const char *p)
         }
         ++p;
         switch (*p) {
-        case 'n': r += '\n'; break;
-        case 'r': r += '\r'; break;
-        case 't': r += '\t'; break;
+        case 'n':
+            r += '\n';
+            break;
+        case 'r':
+            r += '\r';
+            break;
+        case 't':
+            r += '\t';
+            break;
         case 'x': {
             char hex[3] = {p[1], p[1] ? p[2] : '\0', 0};
             r += char(std::strtol(hex, nullptr, 16));
             p += 2;
             break;
         }
-        default: r += *p;
+        default:
+            r += *p;
         }
     }
     return r;
@@ -51,6 +64,8 @@ static std::string unescape(const char *p)
 
 int main(int argc, char **argv)
 {
+    if (argc < 2)
+        writeAll("no arguments\r\n");
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         if (!std::strncmp(a, "out:", 4)) {
@@ -72,6 +87,21 @@ int main(int argc, char **argv)
             ::close(2);
         } else if (!std::strncmp(a, "signal:", 7)) {
             std::raise(std::atoi(a + 7));
+        } else if (!std::strcmp(a, "pwd")) {
+            char dir[PATH_MAX];
+            if (::getcwd(dir, sizeof dir))
+                writeAll(std::string(dir) + "\r\n");
+        } else if (!std::strcmp(a, "pgroup")) {
+            if (::getpgrp() == ::getpid())
+                writeAll("own group\r\n");
+        } else if (!std::strcmp(a, "sigpipe")) {
+            struct sigaction sa {
+            };
+            ::sigaction(SIGPIPE, nullptr, &sa);
+            writeAll(sa.sa_handler == SIG_IGN ? "SIGPIPE ignored\r\n" : "SIGPIPE default\r\n");
+        } else if (!std::strcmp(a, "args")) {
+            for (++i; i < argc; ++i)
+                writeAll(std::string("[") + argv[i] + "]\r\n");
         } else if (!std::strncmp(a, "exit:", 5)) {
             return std::atoi(a + 5);
         }

@@ -1,0 +1,99 @@
+#pragma once
+// Running one console tool as a child process: the Linux layer under the console runner.
+// No shell is ever involved: a tool gets its program path and an argument list.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <stdexcept>
+#include <sys/types.h>
+
+namespace kelvara
+{
+
+// Call once at the start of the program (and of every test program): ignores SIGPIPE, so
+// writing to a tool that has gone away fails with EPIPE instead of ending the program.
+// Started tools get the default SIGPIPE back.
+void InitProcessSignals();
+
+// Splits a command-line text into arguments: blanks and tabs outside double quotes separate
+// arguments, a double quote toggles quoting and is dropped, backslashes are literal and `""`
+// is an empty argument. For callers that only have the text form of a command.
+QStringList SplitCommandLine(const QString &text);
+
+// A failure of the operating system (pipe, process creation). The message is the system's
+// text for the error number (strerror), e.g. "No such file or directory".
+class EOSError : public std::runtime_error
+{
+  public:
+    explicit EOSError(int errorCode);
+    int ErrorCode() const { return FErrorCode; }
+    QString Message() const { return QString::fromUtf8(what()); }
+
+  private:
+    int FErrorCode;
+};
+
+// The exit code reported for a tool that was still running when it was no longer waited for
+// (the value Windows reports for a running process): it is killed, reaped, and never 0.
+constexpr std::uint32_t ExitCodeStillActive = 259;
+// The exit code reported for a tool ended by a signal.
+constexpr std::uint32_t ExitCodeSignaled = 1;
+
+// Writes bytes to a pipe without blocking, retrying on EINTR. False when the descriptor is
+// negative, the reader has gone (EPIPE), the pipe is full, or not every byte was written.
+bool WritePipe(int fd, const char *data, qsizetype size);
+
+// One started tool: standard output and standard error share one pipe, standard input is a
+// second pipe whose write end stays with us. The tool runs in its own process group. It is
+// always reaped: by Finish, or by the destructor (which kills it first when it still runs).
+class ChildProcess
+{
+  public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    // Starts program with args (argv[1..]) in workDir (empty: the current folder). A program
+    // without "/" is looked up in PATH. Throws EOSError when the output pipe or the process
+    // cannot be made (a missing program or working folder among them); nothing stays open
+    // then. When only the input pipe fails, the tool reads /dev/null and WriteInput fails.
+    void Start(const QString &program, const QStringList &args, const QString &workDir);
+
+    // Blocks (poll + read, retried on EINTR) until output arrives. Returns the number of bytes
+    // read, or 0 once every writer has closed the pipe (or on a read error).
+    qsizetype ReadOutput(char *buffer, qsizetype size);
+
+    // Writes bytes to the tool's standard input without blocking; see WritePipe.
+    bool WriteInput(const char *data, qsizetype size);
+
+    // Kills the tool's process group at once; Finish then reports exitCode. False when the
+    // tool is not running (never started or already reaped).
+    bool Terminate(std::uint32_t exitCode);
+
+    // Waits at most timeoutMs for the tool to end, then kills its process group and reaps it.
+    // Returns its exit code: the tool's own, ExitCodeSignaled after a signal,
+    // ExitCodeStillActive after the timeout, or the code given to Terminate. Closes nothing:
+    // the pipes stay open until the destructor. Calling it again returns the same code.
+    std::uint32_t Finish(int timeoutMs);
+
+    pid_t Pid() const { return FPid; }
+    int StdInWrite() const { return FStdInWrite; }
+    // Started and not yet reaped.
+    bool Running() const { return FPid > 0 && !FReaped; }
+
+  private:
+    void closeAll();
+    bool tryReap(bool block);
+
+    pid_t FPid = 0;
+    bool FReaped = false;
+    int FOutRead = -1;
+    int FStdInWrite = -1;
+    int FPidFd = -1;
+    bool FTerminated = false;
+    std::uint32_t FTerminateCode = 0;
+    std::uint32_t FExitCode = 0;
+};
+
+} // namespace kelvara
