@@ -2,6 +2,7 @@
 
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
+#include "engine/Metadata.h"
 #include "engine/PROCS.h"
 #include "engine/ToolPaths.h"
 #include "foundation/FileSearch.h"
@@ -21,6 +22,7 @@ namespace kelvara
 TAddFilesTools DefaultAddFilesTools()
 {
     TAddFilesTools tools;
+    tools.ReadTags = [](const QString &path, TTagRec &tags) { ReadTags(path, tags); };
     return tools;
 }
 
