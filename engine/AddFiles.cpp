@@ -1,7 +1,9 @@
 #include "engine/AddFiles.h"
 
+#include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
+#include "engine/MediaInfoLib.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
 #include "engine/ToolPaths.h"
@@ -22,6 +24,15 @@ namespace kelvara
 TAddFilesTools DefaultAddFilesTools()
 {
     TAddFilesTools tools;
+    tools.AnalyzeMediaInfo = [](const QString &path, TVideoFileInfo &info) {
+        AnalyzeWithMediaInfo(path, GetMediaInfoDll(AppParams), info);
+    };
+    tools.AnalyzeFFmpeg = [](const QString &path, TVideoFileInfo &info) {
+        AnalyzeWithFFmpeg(path, GetFFmpegExe(AppParams), info);
+    };
+    tools.ReadChapters = [](const QString &path, TVideoFileInfo &info) {
+        ReadChaptersFFprobe(path, GetFFprobeExe(AppParams), info);
+    };
     tools.ReadTags = [](const QString &path, TTagRec &tags) { ReadTags(path, tags); };
     return tools;
 }

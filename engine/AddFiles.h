@@ -60,7 +60,7 @@ struct TAddFilesTools {
     int ChapterIcon = -1;
 };
 
-// The analyses that have landed in the engine, with the tools' paths from AppParams.
+// The engine's analyses, with the tools' paths from AppParams.
 TAddFilesTools DefaultAddFilesTools();
 
 // --- Plain steps ----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "engine/AddFiles.h"
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
+#include "tests/support/Media.h"
 
 #include <QDir>
 #include <QFile>
@@ -501,4 +502,45 @@ TEST(CloseGuard, CloseWaitsForNestedEvents)
     EXPECT_TRUE(Closing);
     EXPECT_EQ(NestedEventLevel, 0);
     Closing = false;
+}
+
+// The real encoder, prober and media library on a two-second file with three chapters.
+TEST_F(AddFiles, RealToolsAnalyseAndSplitChapters)
+{
+    QFile meta(path("chapters.txt"));
+    ASSERT_TRUE(meta.open(QIODevice::WriteOnly));
+    meta.write(";FFMETADATA1\n"
+               "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=600\ntitle=One\n"
+               "[CHAPTER]\nTIMEBASE=1/1000\nSTART=600\nEND=1300\ntitle=Two\n"
+               "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1300\nEND=2000\ntitle=Three\n");
+    meta.close();
+    const QString media = path("song.webm");
+    ASSERT_TRUE(test::makeMedia(media, 2,
+                                {"-f", "ffmetadata", "-i", meta.fileName(), "-map", "0:a",
+                                 "-map_chapters", "1", "-c:a", "libopus"}));
+    AppParams.SplitChapters = true;
+    AppParams.FileAnalysis = faFull;
+    TRows rows;
+    TFileAdder adder(rows);
+    ASSERT_TRUE(adder.AddToList(media));
+    ASSERT_EQ(rows.RowCount(), 4);
+    const TFileRow &f = rows.Rows[0];
+    EXPECT_NEAR(f.DurationMs, 2000, 100);
+    EXPECT_EQ(f.AudioCodec, "Opus");
+    EXPECT_FALSE(f.Active);
+    EXPECT_EQ(f.ChapterCount, 3);
+    EXPECT_EQ(rows.Rows[2].ChapterTitle, "Two");
+    EXPECT_EQ(rows.Rows[2].ChapterStart, 600);
+    EXPECT_EQ(rows.Rows[3].ChapterEnd, 2000);
+    EXPECT_GT(rows.Rows[1].Size, 0);
+
+    // Quick without splitting: one row, still analysed.
+    AppParams.SplitChapters = false;
+    AppParams.FileAnalysis = faQuick;
+    TRows quick;
+    TFileAdder adder2(quick);
+    ASSERT_TRUE(adder2.AddToList(media));
+    ASSERT_EQ(quick.RowCount(), 1);
+    EXPECT_TRUE(quick.Rows[0].Active);
+    EXPECT_GT(quick.Rows[0].DurationMs, 0);
 }
