@@ -1,5 +1,7 @@
 #include "engine/SettingsIni.h"
 
+#include "engine/AppStrings.h"
+
 #include "foundation/Conversion.h"
 #include "foundation/MemIniFile.h"
 #include "foundation/Strings.h"
@@ -398,7 +400,7 @@ bool SaveSettingsOnClose(const TRunParams &RunParams)
 
 QString SaveFailedMessage(const QString &FileName, const QString &Error)
 {
-    QString text = QStringLiteral("Cannot save file:\n\n") + FileName;
+    QString text = FormatLangStr(AppStrings.Main.CannotSaveFile, FileName);
     if (!Error.isEmpty())
         text += QStringLiteral("\n\n") + Error;
     return text;
