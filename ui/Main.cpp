@@ -3,7 +3,7 @@
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/ConRun.h"
-#include "engine/Events.h"
+#include "engine/CloseGuard.h"
 #include "engine/FileRows.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
@@ -12,7 +12,9 @@
 #include "foundation/BrowseForFolder.h"
 #include "foundation/WinFileSystem.h"
 #include "foundation/ZlibUtils.h"
+#include "ui/AddFilesDialogs.h"
 #include "ui/CaptionSetters.h"
+#include "ui/FileGrid.h"
 #include "ui/Progress.h"
 
 #include <QAction>
@@ -53,7 +55,6 @@ namespace kelvara
 bool UpdatingControls = false;
 bool StayOnTop = false;
 bool SettingsPanelCollapsed = false;
-bool Closing = false;
 bool FirstRun = true;
 QString ShortcutFileName = QStringLiteral("Kelvara.lnk");
 
@@ -262,15 +263,8 @@ void TFormMain::BuildWindow()
     actAddFolder = act(s.actAddFolder);
     actLoadFileList = act(s.actLoadFileList);
     actSaveFileList = act(s.actSaveFileList);
-    actClearFileList = act(s.actClearFileList);
-    actInvertSelection = act(s.actInvertSelection);
     actShowHideFileInfo = act(s.actShowHideFileInfo);
     actPlay = act(s.Play);
-    actUncheckSelected = act(s.actUncheckSelected);
-    actCheckSelected = act(s.actCheckSelected);
-    actCheckAll = act(s.actCheckAll);
-    actUncheckAll = act(s.actUncheckAll);
-    actRemoveChecked = act(s.actRemoveChecked);
     actExploreDirectory = act(s.actExploreDirectory);
     actShowHideMainWindow = act(s.actMinimizeToTray);
     actBrowseOutDir = act(QStringLiteral("..."));
@@ -281,6 +275,21 @@ void TFormMain::BuildWindow()
     actSetDefaultEncoderSettings = act(s.actSetDefaultEncoderSettings);
     actExit = act(s.actExit);
 
+    // The grid brings its own check, remove and clear actions.
+    FGrid = new TFileGrid(this);
+    FRows = &FGrid->Model();
+    ng = FGrid->ng();
+    actCheckAll = FGrid->actCheckAll;
+    actUncheckAll = FGrid->actUncheckAll;
+    actInvertSelection = FGrid->actInvertSelection;
+    actCheckSelected = FGrid->actCheckSelected;
+    actUncheckSelected = FGrid->actUncheckSelected;
+    actRemoveChecked = FGrid->actRemoveChecked;
+    actClearFileList = FGrid->actClearFileList;
+    for (QAction *a : {actCheckAll, actUncheckAll, actInvertSelection, actCheckSelected,
+                       actUncheckSelected, actRemoveChecked, actClearFileList})
+        addAction(a);
+
     btnConvert = actionButton(actConvert, tbMain);
     btnRemove = actionButton(actRemoveChecked, tbMain);
     btnFileInfo = actionButton(actShowHideFileInfo, tbMain);
@@ -290,9 +299,6 @@ void TFormMain::BuildWindow()
     tbMain->addWidget(btnConvert);
     tbMain->addWidget(btnFileInfo);
 
-    ng = new QTableView(this);
-    ng->setObjectName(QStringLiteral("ng"));
-    ng->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     fpOutput = new TFlipPanelStandIn(s.cpOutput, this);
     fpProfile = new TFlipPanelStandIn(s.cpProfile, this);
@@ -320,7 +326,7 @@ void TFormMain::BuildWindow()
     auto *left = new QWidget(this);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(ng, 1);
+    leftLayout->addWidget(FGrid, 1);
     leftLayout->addWidget(fpTag);
 
     auto *spMain = new QSplitter(Qt::Horizontal, this);
@@ -545,6 +551,30 @@ void TFormMain::ConnectHandlers()
         close();
     });
     connect(tmFixControlPos, &QTimer::timeout, this, [] {});
+
+    connect(FGrid, &TFileGrid::initControlsRequested, this, [this] { InitControls(); });
+    connect(FGrid, &TFileGrid::updateRowFileInfo, this, [this] { UpdateCbAudioTrackNo(); });
+    connect(FGrid, &TFileGrid::initialFolderChanged, this,
+            [this](const QString &dir) { UpdateInitialFolders(dir); });
+    connect(&FGrid->Model(), &TFileGridModel::filesDropped, this,
+            [this](const QStringList &names) { FGrid->Adder().AddDropped(names); });
+    new TFileDropTarget(this, FGrid->Adder()); // files dropped from the desktop
+    connect(actAddFiles, &QAction::triggered, this, [this] {
+        const QStringList files =
+            ShowAddFilesDialog(this, AppParams.LastDir, AppStrings.Main.dlgOpen_Filter1);
+        if (!files.isEmpty())
+            FGrid->Adder().AddFiles(files);
+    });
+    connect(actAddFolder, &QAction::triggered, this, [this] {
+        const QString folder = ShowAddFolderDialog(this, AppParams.LastDir);
+        if (!folder.isEmpty())
+            FGrid->Adder().AddFolder(folder);
+    });
+    connect(actLoadFileList, &QAction::triggered, this, [this] {
+        const QString list = ShowFileListDialog(this, AppParams.LastDir);
+        if (!list.isEmpty())
+            FGrid->Adder().LoadFileList(list);
+    });
 }
 
 // --- Start-up -------------------------------------------------------------------------------
@@ -638,22 +668,9 @@ void TFormMain::SetDefaultParams()
 TControlsState TFormMain::GetControlsState() const
 {
     TControlsState st;
-    if (FRows) {
-        st.Grid.Rows = FRows->RowCount();
-        const QModelIndexList selected =
-            ng->selectionModel() ? ng->selectionModel()->selectedRows() : QModelIndexList{};
-        for (int i = 0; i < st.Grid.Rows; ++i)
-            (FRows->Row(i).Active ? st.Grid.Checked : st.Grid.Unchecked)++;
-        for (const QModelIndex &index : selected) {
-            if (!FRows->IsValidRowIndex(index.row()))
-                continue;
-            ++st.Grid.Selected;
-            (FRows->Row(index.row()).Active ? st.Grid.SelectedChecked
-                                            : st.Grid.SelectedUnchecked)++;
-        }
-        st.ValidRowSelected = ng->currentIndex().isValid() &&
-                              FRows->IsValidRowIndex(ng->currentIndex().row());
-    }
+    FGrid->GetGridInfo(st.Grid);
+    st.ValidRowSelected = FGrid->IsValidRowIndex(SelectedRow());
+    st.AddingFiles = FGrid->Adding();
     st.OutDirMode = cbOutDirMode->currentIndex();
     st.OutputFormat = cbOutputFormat->currentIndex();
     st.BitrateMode = cbBitrateMode->currentIndex();
@@ -690,9 +707,7 @@ void TFormMain::InitControls()
     actRemoveChecked->setEnabled(e.actRemoveChecked);
     actExploreDirectory->setEnabled(e.actExploreDirectory);
 
-    QString folder;
-    if (e.actExploreDirectory && FRows)
-        folder = FRows->Row(ng->currentIndex().row()).Directory;
+    const QString folder = e.actExploreDirectory ? FGrid->GetNgDirectory(SelectedRow()) : QString();
     SetActionCaption(actExploreDirectory, FormatLangStr(s.actExploreDirectory, folder), true);
     SetActionCaption(actConvert, s.actConvert, true);
     SetActionCaption(actShowHideMainWindow,
@@ -756,15 +771,19 @@ void TFormMain::InitCtrls()
         InitControls();
 }
 
+int TFormMain::SelectedRow() const
+{
+    return ng->currentIndex().isValid() ? ng->currentIndex().row() : -1;
+}
+
 void TFormMain::UpdateCbAudioTrackNo()
 {
-    if (!FRows || !FRows->IsValidRowIndex(ng->currentIndex().row()))
+    if (!FGrid->IsValidRowIndex(SelectedRow()))
         return;
     const TUpdatingControls updating;
     const int remembered = cbAudioTrackNo->currentIndex();
     TVideoFileInfo info;
-    AnalyzeWithFFmpeg(FRows->Row(ng->currentIndex().row()).FullFileName, GetFFmpegExe(AppParams),
-                      info);
+    AnalyzeWithFFmpeg(FGrid->GetNgFullFileName(SelectedRow()), GetFFmpegExe(AppParams), info);
     const QStringList items = AudioTrackItems(info, AppStrings.Main);
     cbAudioTrackNo->clear();
     cbAudioTrackNo->addItems(items);
@@ -1034,12 +1053,12 @@ void TFormMain::LoadProfile(const QString &FileName)
 
 void TFormMain::LoadFileList(const QString &FileName)
 {
-    Q_UNUSED(FileName);
+    FGrid->Adder().LoadFileList(FileName);
 }
 
 void TFormMain::AddToList(const QString &FileName)
 {
-    Q_UNUSED(FileName);
+    FGrid->Adder().AddToList(FileName, true);
 }
 
 // --- Settings INI and profiles (their own units) --------------------------------------------
@@ -1118,14 +1137,14 @@ void TFormMain::closeEvent(QCloseEvent *Event)
         Event->ignore();
         return;
     }
-    Closing = true;
+    const bool mayCloseNow = RequestClose(); // sets Closing: searches and adding loops stop
     if (ToolProcessHandle) {
         ClosePreview();
         tmExit->start();
         Event->ignore();
         return;
     }
-    if (EventNestingLevel() > 0) {
+    if (!mayCloseNow) {
         // Called from inside a tool run or an adding loop: the code below that still uses
         // the shared objects, so the close waits until the event loop has the control again.
         tmExit->start();

@@ -3,7 +3,7 @@
 // settings) and the Metadata panel. Its constructor builds the running program in a fixed
 // order; its close handler saves and stops tools; the automatic run of the command line goes
 // through actConvertExecute before the event loop starts.
-#include "engine/Events.h"
+#include "engine/CloseGuard.h"
 #include "engine/Progress.h"
 #include "engine/RunParams.h"
 #include "engine/Settings.h"
@@ -36,6 +36,7 @@ namespace kelvara
 {
 
 class IFileRows;
+class TFileGrid;
 class TFormProgress;
 
 // --- Globals of the main module -------------------------------------------------------------
@@ -44,8 +45,6 @@ class TFormProgress;
 extern bool UpdatingControls;
 extern bool StayOnTop;
 extern bool SettingsPanelCollapsed;
-// The main window is closing: searches and adding loops stop.
-extern bool Closing;
 // No usable settings INI was found at start-up.
 extern bool FirstRun;
 extern QString ShortcutFileName;
@@ -122,9 +121,11 @@ class TFormMain : public QMainWindow, public TRunParamsTarget
     TMainSettings GetMainSettings() const;
     void SetMainSettings(const TMainSettings &Settings);
     TControlsState GetControlsState() const;
-    // The grid's rows (empty until the grid is built).
+    // The grid's rows and the grid.
     const IFileRows *Rows() const { return FRows; }
-    void SetRows(IFileRows *Rows) { FRows = Rows; }
+    TFileGrid *Grid() const { return FGrid; }
+    // The grid's current row, -1 when there is none.
+    int SelectedRow() const;
 
     // --- Actions belonging to the life cycle
     void actSetDefaultEncoderSettingsExecute();
@@ -244,6 +245,7 @@ class TFormMain : public QMainWindow, public TRunParamsTarget
     };
 
     QString FAppDir;
+    TFileGrid *FGrid = nullptr;
     IFileRows *FRows = nullptr;
     TCountedEventPump FEventPump;
     QStringList FRunParamsWarnings;

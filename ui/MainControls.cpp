@@ -135,7 +135,7 @@ TControlsEnabled InitControlsRules(const TControlsState &st)
 
     e.actSaveFileList = rows > 0;
     e.actShowHideFileInfo = rows > 0;
-    e.actClearFileList = rows > 0 && idle;
+    e.actClearFileList = rows > 0 && idle && !st.AddingFiles;
     e.actInvertSelection = rows > 0 && idle;
     e.actPlay = rows > 0 && idle;
     e.actUncheckSelected = st.Grid.SelectedChecked > 0 && idle;
@@ -144,7 +144,7 @@ TControlsEnabled InitControlsRules(const TControlsState &st)
     e.actUncheckAll = rows > 0 && st.Grid.Unchecked < rows && idle;
     e.actSaveBAT = checked > 0 && idle;
     e.actConvert = checked > 0 && idle;
-    e.actRemoveChecked = checked > 0 && idle;
+    e.actRemoveChecked = checked > 0 && idle && !st.AddingFiles;
     e.actExploreDirectory = st.ValidRowSelected;
     e.ShowMinimizeToTray = st.MainWindowVisible;
 

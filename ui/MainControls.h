@@ -54,6 +54,7 @@ struct TControlsState {
     bool TagAutoNumbering = true;   // chTagAutoNumbering
     bool TagClipboardFilled = false;
     bool ConversionRunning = false; // a batch runs
+    bool AddingFiles = false;       // a loop adds files (clear and remove wait for it)
     bool MainWindowVisible = true;
 };
 

@@ -2,7 +2,7 @@
 
 #include "engine/AppStrings.h"
 #include "engine/ConRun.h"
-#include "engine/Events.h"
+#include "engine/CloseGuard.h"
 #include "engine/Types.h"
 #include "tests/foundation/SzlPacker.h"
 #include "ui/MainControls.h"
@@ -496,6 +496,50 @@ TEST_F(MainWindow, ClosingSavesTheSettingsAndTheNextStartRestoresThem)
     TFormMain reset(appDir(), {"-profile=default"});
     EXPECT_EQ(reset.tbAudioVolume->value(), 100);
     EXPECT_EQ(reset.cbOutputFormat->currentIndex(), 0);
+}
+
+} // namespace
+
+#include "tests/support/Media.h"
+#include "ui/FileGrid.h"
+
+#include <QTableView>
+
+namespace
+{
+
+TEST_F(MainWindow, FilesOfTheCommandLineFillTheGridRealTool)
+{
+    const QString a = dir.filePath("a.webm");
+    const QString b = dir.filePath("b.mp4");
+    ASSERT_TRUE(kelvara::test::makeMedia(a, 1, {"-c:a", "libopus"}));
+    ASSERT_TRUE(kelvara::test::makeMedia(b, 1, {"-c:a", "aac"}));
+    TFormMain form(appDir(), {a, dir.filePath("missing.webm"), dir.path(), b});
+    ASSERT_EQ(form.Rows()->RowCount(), 2); // a missing file and a folder are not added
+    EXPECT_EQ(form.Rows()->Row(0).FullFileName, a);
+    form.InitControls();
+    EXPECT_TRUE(form.actConvert->isEnabled());
+    EXPECT_TRUE(form.actPlay->isEnabled());
+
+    // While a batch runs, nobody can start another one or change the rows.
+    Batch.ConversionRunning = true;
+    form.InitControls();
+    EXPECT_FALSE(form.actConvert->isEnabled());
+    EXPECT_FALSE(form.actRemoveChecked->isEnabled());
+    EXPECT_FALSE(form.actClearFileList->isEnabled());
+    Batch.ConversionRunning = false;
+
+    // The selected file's audio streams fill the track list.
+    form.ng->setCurrentIndex(form.ng->model()->index(1, 0));
+    form.cbAudioTrackNo->setCurrentIndex(0);
+    form.UpdateCbAudioTrackNo();
+    ASSERT_EQ(form.cbAudioTrackNo->count(), 2);
+    EXPECT_TRUE(form.cbAudioTrackNo->itemText(1).startsWith("1: ")) <<
+        form.cbAudioTrackNo->itemText(1).toStdString();
+    form.InitControls();
+    EXPECT_TRUE(form.actExploreDirectory->isEnabled());
+    EXPECT_TRUE(form.actExploreDirectory->text().contains(dir.path()))
+        << form.actExploreDirectory->text().toStdString();
 }
 
 } // namespace
