@@ -63,4 +63,19 @@ QString probeAudioCodec(const QString &path)
         .trimmed();
 }
 
+QMap<QString, QString> probeTags(const QString &path)
+{
+    QMap<QString, QString> tags;
+    const QString out = runFfprobe(
+        {"-show_entries", "format_tags:stream_tags", "-of", "default=nw=1", path});
+    for (const QString &line : out.split('\n')) {
+        if (!line.startsWith("TAG:"))
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 4)
+            tags.insert(line.mid(4, eq - 4).toLower(), line.mid(eq + 1));
+    }
+    return tags;
+}
+
 } // namespace kelvara::test

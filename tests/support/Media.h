@@ -1,5 +1,6 @@
 #pragma once
 // Test media made with ffmpeg's own generators (lavfi): nothing is committed.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -24,5 +25,8 @@ double probeDuration(const QString &path);
 
 // The codec name of the first audio stream, empty when there is none.
 QString probeAudioCodec(const QString &path);
+
+// The tags ffprobe reports for a file (format and stream tags), keys in lower case.
+QMap<QString, QString> probeTags(const QString &path);
 
 } // namespace kelvara::test
