@@ -1,0 +1,382 @@
+#include "ui/Progress.h"
+
+#include "engine/AppStrings.h"
+#include "foundation/MemIniFile.h"
+#include "ui/CaptionSetters.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace kelvara
+{
+
+namespace
+{
+
+QColor ToQColor(TColor c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+const QString kProgressSection = QStringLiteral("PROGRESS");
+
+} // namespace
+
+// --- TEllipsisLabel ---------------------------------------------------------------------------
+
+TEllipsisLabel::TEllipsisLabel(QWidget *parent) : QLabel(parent)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize TEllipsisLabel::minimumSizeHint() const
+{
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
+
+void TEllipsisLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(area, int(alignment()),
+                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+}
+
+// --- TProgressLevelBar ------------------------------------------------------------------------
+
+const TProgressLevelBar::TColors TProgressLevelBar::DesignedColors{};
+
+TProgressLevelBar::TProgressLevelBar(QWidget *parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TProgressLevelBar::SetPosition(int value)
+{
+    value = std::clamp(value, 0, 100);
+    if (value == FPosition)
+        return;
+    FPosition = value;
+    update();
+}
+
+void TProgressLevelBar::SetColors(const TColors &colors)
+{
+    FColors = colors;
+    update();
+}
+
+QSize TProgressLevelBar::sizeHint() const
+{
+    return QSize(200, 18);
+}
+
+void TProgressLevelBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRect all = rect();
+    painter.fillRect(all, ToQColor(FColors.Background));
+    const QRect inner = all.adjusted(1, 1, -1, -1);
+    const int filled = inner.width() * FPosition / 100;
+    if (filled > 0) {
+        const int level =
+            FPosition < FColors.Level1Perc ? 0 : (FPosition < FColors.Level2Perc ? 1 : 2);
+        QLinearGradient gradient(inner.topLeft(), inner.bottomLeft());
+        gradient.setColorAt(0, ToQColor(FColors.Levels[level].Color));
+        gradient.setColorAt(1, ToQColor(FColors.Levels[level].ColorTo));
+        painter.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()), gradient);
+    }
+    painter.setPen(ToQColor(FColors.Border));
+    painter.drawRect(all.adjusted(0, 0, -1, -1));
+}
+
+// --- TFormProgress ----------------------------------------------------------------------------
+
+TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      FHandler(this, pump)
+{
+    setObjectName(QStringLiteral("FormProgress"));
+    tmAbort = &FHandler.tmAbort;
+
+    pnMain = new QFrame(this);
+    pnMain->setObjectName(QStringLiteral("pnMain"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pnMain);
+
+    auto desc = [this](const char *name) {
+        auto *label = new QLabel(pnMain);
+        label->setObjectName(QLatin1String(name));
+        return label;
+    };
+    auto value = [this]<class Label>(Label *label, const char *name, bool bold) {
+        label->setObjectName(QLatin1String(name));
+        if (bold) {
+            QFont font = label->font();
+            font.setBold(true);
+            label->setFont(font);
+        }
+        return label;
+    };
+    lblStatusDesc = desc("lblStatusDesc");
+    lblInputFileDesc = desc("lblInputFileDesc");
+    lblOutputFileDesc = desc("lblOutputFileDesc");
+    lblTimeDesc = desc("lblTimeDesc");
+    lblSizeDesc = desc("lblSizeDesc");
+    lblBitrateDesc = desc("lblBitrateDesc");
+    lblSpeedDesc = desc("lblSpeedDesc");
+    lblProgress = desc("lblProgress");
+    lblStatus = value(new TEllipsisLabel(pnMain), "lblStatus", false);
+    lblInputFile = value(new TEllipsisLabel(pnMain), "lblInputFile", false);
+    lblOutputFile = value(new TEllipsisLabel(pnMain), "lblOutputFile", true);
+    lblTime = value(new QLabel(pnMain), "lblTime", false);
+    lblSize = value(new QLabel(pnMain), "lblSize", false);
+    lblBitrate = value(new QLabel(pnMain), "lblBitrate", false);
+    lblSpeed = value(new QLabel(pnMain), "lblSpeed", true);
+
+    pbFile = new TProgressLevelBar(pnMain);
+    pbFile->setObjectName(QStringLiteral("pbFile"));
+    chCloseAfterConversion = new QCheckBox(pnMain);
+    chCloseAfterConversion->setObjectName(QStringLiteral("chCloseAfterConversion"));
+    chCloseAfterConversion->setChecked(true);
+
+    actAbort = new QAction(this);
+    actAbort->setObjectName(QStringLiteral("actAbort"));
+    actF8 = new QAction(this);
+    actF8->setObjectName(QStringLiteral("actF8"));
+    actF8->setShortcut(QKeySequence(Qt::Key_F8));
+    actF8->setShortcutContext(Qt::WindowShortcut);
+    addAction(actF8);
+    btnAbort = new QPushButton(pnMain);
+    btnAbort->setObjectName(QStringLiteral("btnAbort"));
+    btnAbort->setAutoDefault(false);
+    btnAbort->setFont(QFont(QStringLiteral("Segoe UI"), 8));
+    btnAbort->setMinimumWidth(90);
+    // The button shows its action, as a bound control does.
+    connect(btnAbort, &QPushButton::clicked, actAbort, &QAction::trigger);
+    connect(actAbort, &QAction::changed, btnAbort, [this] {
+        btnAbort->setText(actAbort->text());
+        btnAbort->setEnabled(actAbort->isEnabled());
+    });
+    connect(actAbort, &QAction::triggered, this, &TFormProgress::actAbortExecute);
+    connect(actF8, &QAction::triggered, this, &TFormProgress::actF8Execute);
+
+    auto *grid = new QGridLayout(pnMain);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->setHorizontalSpacing(8);
+    grid->addWidget(lblStatusDesc, 0, 0);
+    grid->addWidget(lblStatus, 0, 1, 1, 8);
+    grid->addWidget(lblInputFileDesc, 1, 0);
+    grid->addWidget(lblInputFile, 1, 1, 1, 8);
+    grid->addWidget(lblOutputFileDesc, 2, 0);
+    grid->addWidget(lblOutputFile, 2, 1, 1, 8);
+    grid->addWidget(lblTimeDesc, 3, 0);
+    grid->addWidget(lblTime, 3, 1);
+    grid->addWidget(lblSizeDesc, 3, 2);
+    grid->addWidget(lblSize, 3, 3);
+    grid->addWidget(lblBitrateDesc, 3, 4);
+    grid->addWidget(lblBitrate, 3, 5);
+    grid->addWidget(lblSpeedDesc, 3, 6);
+    grid->addWidget(lblSpeed, 3, 7);
+    grid->setColumnStretch(8, 1);
+    grid->addWidget(lblProgress, 4, 0);
+    grid->addWidget(pbFile, 4, 1, 1, 8);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(chCloseAfterConversion);
+    bottom->addStretch(1);
+    bottom->addWidget(btnAbort);
+    grid->addLayout(bottom, 5, 0, 1, 9);
+
+    // FormCreate: a fixed height, at least 600 wide.
+    SetInputFile(QString());
+    ClearStats();
+    lblStatus->clear();
+    lblOutputFile->clear();
+    pbFile->SetPosition(0);
+    setMinimumWidth(600);
+    resize(640, sizeHint().height());
+    setFixedHeight(sizeHint().height());
+    LoadSettings();
+    SetLang();
+    SetActionCaption(actAbort, AppStrings.Main.Close);
+    SetStyleColors(AppParams.StyleName);
+}
+
+void TFormProgress::conev(std::uint32_t pID, const QString &OutputLine)
+{
+    FHandler.conev(pID, OutputLine);
+}
+
+void TFormProgress::SetLang()
+{
+    const TProgressModuleStrings &s = AppStrings.Progress;
+    setWindowTitle(s.Caption);
+    SetLabelCaption(lblStatusDesc, s.lblStatus);
+    SetLabelCaption(lblInputFileDesc, s.lblInputFile);
+    SetLabelCaption(lblOutputFileDesc, s.lblOutputFile);
+    SetLabelCaption(lblProgress, s.lblProgress);
+    SetActionCaption(actAbort, s.btnAbort);
+    SetCheckBoxCaption(chCloseAfterConversion, s.chCloseAfterConversion);
+    SetLabelCaption(lblTimeDesc, s.lblTime);
+    SetLabelCaption(lblSizeDesc, s.lblSize);
+    SetLabelCaption(lblBitrateDesc, s.lblBitrate);
+    SetLabelCaption(lblSpeedDesc, s.lblSpeed);
+}
+
+void TFormProgress::LoadSettings()
+{
+    if (AppParams.IniName.isEmpty() || !QFileInfo::exists(AppParams.IniName))
+        return;
+    const TQzpMemIniFile ini(AppParams.IniName, TIniEncoding::Utf8);
+    resize(ini.ReadInteger(kProgressSection, QStringLiteral("Width"), width()), height());
+    chCloseAfterConversion->setChecked(ini.ReadBool(kProgressSection,
+                                                    QStringLiteral("CloseAfterConversion"),
+                                                    chCloseAfterConversion->isChecked()));
+}
+
+void TFormProgress::SetStyleColors(const QString &StyleName)
+{
+    FStyleName = StyleName;
+}
+
+void TFormProgress::actAbortExecute()
+{
+    FHandler.actAbortExecute();
+}
+
+void TFormProgress::tmAbortTimer()
+{
+    FHandler.tmAbortTimer();
+}
+
+void TFormProgress::actF8Execute()
+{
+    if (!Batch.ConversionRunning)
+        close();
+}
+
+void TFormProgress::FormClose()
+{
+    if (Batch.ConversionRunning)
+        actAbort->trigger();
+}
+
+void TFormProgress::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept(); // the window hides; it lives as long as the application
+}
+
+void TFormProgress::reject() {}
+
+// --- IProgressView ----------------------------------------------------------------------------
+
+void TFormProgress::SetInputFile(const QString &text)
+{
+    lblInputFile->setText(text);
+}
+
+void TFormProgress::SetOutputFile(const QString &text)
+{
+    lblOutputFile->setText(text);
+}
+
+void TFormProgress::SetStatus(const QString &text)
+{
+    lblStatus->setText(text);
+    lblStatus->repaint();
+}
+
+void TFormProgress::SetStatusColor(TColor color)
+{
+    QPalette palette = lblStatus->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(color));
+    lblStatus->setPalette(palette);
+}
+
+void TFormProgress::SetPosition(int percent)
+{
+    pbFile->SetPosition(percent);
+}
+
+void TFormProgress::SetTime(const QString &text)
+{
+    lblTime->setText(text);
+}
+
+void TFormProgress::SetSize(const QString &text)
+{
+    lblSize->setText(text);
+}
+
+void TFormProgress::SetBitrate(const QString &text)
+{
+    lblBitrate->setText(text);
+}
+
+void TFormProgress::SetSpeed(const QString &text)
+{
+    lblSpeed->setText(text);
+}
+
+void TFormProgress::ClearStats()
+{
+    lblTime->clear();
+    lblSize->clear();
+    lblBitrate->clear();
+    lblSpeed->clear();
+}
+
+void TFormProgress::SetCaption(const QString &text)
+{
+    setWindowTitle(text);
+}
+
+void TFormProgress::SetAppTitle(const QString &text)
+{
+    FAppTitle = text;
+    emit AppTitleChanged(text);
+}
+
+void TFormProgress::SetMainCaption(const QString &text)
+{
+    emit MainCaptionChanged(text);
+}
+
+void TFormProgress::ShowView()
+{
+    show();
+    raise();
+}
+
+void TFormProgress::HideView()
+{
+    hide();
+}
+
+bool TFormProgress::ViewVisible() const
+{
+    return isVisible();
+}
+
+void TFormProgress::SetAbortText(const QString &text)
+{
+    SetActionCaption(actAbort, text);
+}
+
+bool TFormProgress::CloseAfterConversion() const
+{
+    return chCloseAfterConversion->isChecked();
+}
+
+} // namespace kelvara

@@ -1,0 +1,143 @@
+#pragma once
+// The progress window: the file being converted, its position, size, bit rate and speed, the
+// bar of the current file, and the Abort button of a batch. Its logic (parsing, abort) is the
+// engine's TProgressHandler; the window shows what it is told through IProgressView.
+#include "engine/Progress.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+namespace kelvara
+{
+
+// A label that ends its text in an ellipsis when the text does not fit; text() keeps it whole.
+class TEllipsisLabel : public QLabel
+{
+    Q_OBJECT
+  public:
+    explicit TEllipsisLabel(QWidget *parent = nullptr);
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The bar of the current file: 0..100, filled with a vertical gradient whose colours change
+// with three levels of the position (below Level1Perc, below Level2Perc, the rest).
+class TProgressLevelBar : public QWidget
+{
+    Q_OBJECT
+  public:
+    struct TLevel {
+        TColor Color;   // $00BBGGRR, top of the gradient
+        TColor ColorTo; // bottom
+    };
+    struct TColors {
+        TColor Background = 0x00F7F7F7;
+        TColor Border = 0x00B99D7F;
+        TLevel Levels[3] = {{0x00F0CA8A, 0x00D08A3C}, // the blue of a running file
+                            {0x00F0CA8A, 0x00D08A3C},
+                            {0x00A0E0A0, 0x0040A040}}; // green near the end
+        int Level1Perc = 70;
+        int Level2Perc = 100;
+    };
+    // The colours the window was designed with; the Windows style restores them.
+    static const TColors DesignedColors;
+
+    explicit TProgressLevelBar(QWidget *parent = nullptr);
+
+    int Position() const { return FPosition; }
+    void SetPosition(int value); // clamped to 0..100
+    const TColors &Colors() const { return FColors; }
+    void SetColors(const TColors &colors);
+
+    QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+
+  private:
+    int FPosition = 0;
+    TColors FColors = DesignedColors;
+};
+
+class TFormProgress : public QDialog, public IProgressView
+{
+    Q_OBJECT
+  public:
+    // FormCreate. pump: nullptr = QCoreApplication::processEvents (tests count it).
+    explicit TFormProgress(QWidget *parent = nullptr, IEventPump *pump = nullptr);
+
+    // The console runner's line handler; whoever creates the window installs it:
+    //   ConsoleLineHandler = [f](std::uint32_t id, const QString &l) { f->conev(id, l); };
+    void conev(std::uint32_t pID, const QString &OutputLine);
+
+    void SetLang();
+    // Section "PROGRESS" of the settings INI (AppParams.IniName), when it exists.
+    void LoadSettings();
+    // Styles come with the style table; for now the designed colours stay.
+    void SetStyleColors(const QString &StyleName);
+
+    void actAbortExecute();
+    void tmAbortTimer();
+    void actF8Execute();
+
+    TProgressHandler &Handler() { return FHandler; }
+    const QString &AppTitle() const { return FAppTitle; } // the last title set
+    const QString &StyleName() const { return FStyleName; }
+
+    // IProgressView
+    void SetInputFile(const QString &text) override;
+    void SetOutputFile(const QString &text) override;
+    void SetStatus(const QString &text) override;
+    void SetStatusColor(TColor color) override;
+    void SetPosition(int percent) override;
+    void SetTime(const QString &text) override;
+    void SetSize(const QString &text) override;
+    void SetBitrate(const QString &text) override;
+    void SetSpeed(const QString &text) override;
+    void ClearStats() override;
+    void SetCaption(const QString &text) override;
+    void SetAppTitle(const QString &text) override;
+    void SetMainCaption(const QString &text) override;
+    void ShowView() override;
+    void HideView() override;
+    bool ViewVisible() const override;
+    void SetAbortText(const QString &text) override;
+    bool CloseAfterConversion() const override;
+
+    QFrame *pnMain;
+    QLabel *lblStatusDesc, *lblInputFileDesc, *lblOutputFileDesc, *lblTimeDesc, *lblSizeDesc,
+        *lblBitrateDesc, *lblSpeedDesc, *lblProgress;
+    TEllipsisLabel *lblStatus, *lblInputFile, *lblOutputFile;
+    QLabel *lblTime, *lblSize, *lblBitrate, *lblSpeed;
+    TProgressLevelBar *pbFile;
+    QCheckBox *chCloseAfterConversion;
+    QPushButton *btnAbort;
+    QAction *actAbort, *actF8;
+    QTimer *tmAbort; // the handler's escalation timer
+
+  signals:
+    // The application's title and the main window's caption, for the main window to show.
+    void AppTitleChanged(const QString &text);
+    void MainCaptionChanged(const QString &text);
+
+  protected:
+    void closeEvent(QCloseEvent *event) override; // FormClose
+    void reject() override;                       // Esc does not close the window
+
+  private:
+    void FormClose();
+
+    TProgressHandler FHandler;
+    QString FAppTitle;
+    QString FStyleName;
+};
+
+} // namespace kelvara
