@@ -3,14 +3,20 @@
 # library links Qt Core only.
 function(kelvara_library name)
   cmake_parse_arguments(KL "" "" "GUI_SOURCES;CORE_LIBS;GUI_LIBS" ${ARGN})
-  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # Headers are listed too, so AUTOMOC notices a Q_OBJECT added to an existing header.
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(core_sources ${all_sources})
   set(gui_sources "")
   foreach(gui ${KL_GUI_SOURCES})
     set(path ${CMAKE_CURRENT_SOURCE_DIR}/${gui})
     if(EXISTS ${path})
-      list(REMOVE_ITEM core_sources ${path})
+      string(REGEX REPLACE "\\.cpp$" ".h" header ${path})
+      list(REMOVE_ITEM core_sources ${path} ${header})
       list(APPEND gui_sources ${path})
+      if(EXISTS ${header})
+        list(APPEND gui_sources ${header})
+      endif()
     endif()
   endforeach()
   if(NOT core_sources)

@@ -236,6 +236,8 @@ constexpr TAppStringsEntry kTable[] = {
      true},
     {"MAIN", "CannotDeleteFile", FIELD(Main, CannotDeleteFile), "Cannot delete file:\\n\\n%s",
      true},
+    // Our own: saving is explicit and can fail (a folder that cannot be written, a full disk).
+    {"MAIN", "CannotSaveFile", FIELD(Main, CannotSaveFile), "Cannot save file:\\n\\n%s", true},
     {"Errors", "Caption", FIELD(Errors, Caption), "Errors", true},
     {"Errors", "actClose", FIELD(Errors, actClose), "Close", true},
     {"Errors", "actSaveLog", FIELD(Errors, actSaveLog), "Save log...", true},

@@ -44,7 +44,7 @@ struct TMainModuleStrings {
         OutDirMode_Custom, EditOutputDirList, actPanelsExpand, actPanelsCollapse,
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate,
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
-        DeleteUnfinished, CannotDeleteFile;
+        DeleteUnfinished, CannotDeleteFile, CannotSaveFile;
 };
 
 struct TErrorsModuleStrings {

@@ -11,18 +11,6 @@ namespace kelvara
 namespace
 {
 
-// Trimming as the program means it: every character at or below the blank, not Unicode spaces.
-QString trimLow(const QString &S)
-{
-    qsizetype first = 0;
-    qsizetype last = S.size();
-    while (first < last && S.at(first).unicode() <= u' ')
-        ++first;
-    while (last > first && S.at(last - 1).unicode() <= u' ')
-        --last;
-    return S.mid(first, last - first);
-}
-
 Qt::CaseSensitivity caseOf(bool IgnoreCase)
 {
     return IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -106,9 +94,20 @@ void SplitStrToArray(const QString &S, QStringList &Parts, const QString &Separa
         Parts.append(S.mid(from));
 }
 
+QString TrimLow(const QString &S)
+{
+    qsizetype first = 0;
+    qsizetype last = S.size();
+    while (first < last && S.at(first).unicode() <= u' ')
+        ++first;
+    while (last > first && S.at(last - 1).unicode() <= u' ')
+        --last;
+    return S.mid(first, last - first);
+}
+
 QString UpperTrim(const QString &S)
 {
-    return trimLow(S.toUpper());
+    return TrimLow(S.toUpper());
 }
 
 QString FileSizeToStr(qint64 Size, const QString &UnitText)

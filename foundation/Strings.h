@@ -31,6 +31,8 @@ QString StripBounds(const QString &S, const QString &Prefix, const QString &Suff
 // nothing trimmed) and the rest when it is not empty. An empty Separator cuts nothing.
 void SplitStrToArray(const QString &S, QStringList &Parts, const QString &Separator);
 
+// Trims every character at or below the blank, as every trim of the program does.
+QString TrimLow(const QString &S);
 QString UpperTrim(const QString &S);
 
 // Size text: " 5 bytes" (UnitText behind the whole number, at least two characters wide),

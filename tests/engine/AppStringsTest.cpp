@@ -194,6 +194,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.chAudioLowpassFilter",
     "MAIN.DeleteUnfinished",
     "MAIN.CannotDeleteFile",
+    "MAIN.CannotSaveFile",
     "Errors.Caption",
     "Errors.actClose",
     "Errors.actSaveLog",
@@ -359,7 +360,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 295u);
+    EXPECT_EQ(std::size(kLanguageKeys), 296u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

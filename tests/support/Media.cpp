@@ -1,6 +1,9 @@
 #include "tests/support/Media.h"
 
+#include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 
 namespace kelvara::test {
@@ -61,6 +64,71 @@ QString probeAudioCodec(const QString &path)
     return runFfprobe({"-select_streams", "a:0", "-show_entries", "stream=codec_name", "-of",
                        "default=nw=1:nk=1", path})
         .trimmed();
+}
+
+QString sampleChapterTitle(int chapter)
+{
+    return chapter == 0 ? QStringLiteral("Intro: a=b #1") : QStringLiteral("back\\nslash");
+}
+
+QString sampleDescription()
+{
+    return QStringLiteral("Line one\n[Verse 1]\nkey=value\ttab");
+}
+
+QString sampleMedia(Sample s)
+{
+    static QTemporaryDir dir;
+    static QMap<int, QString> made;
+    if (made.contains(int(s)))
+        return made.value(int(s));
+
+    const QString sine = QStringLiteral("sine=frequency=440:sample_rate=44100:duration=1.5");
+    const QString pic = QStringLiteral("testsrc=size=320x240:rate=25:duration=1.5");
+    QStringList args{"-f", "lavfi", "-i", sine};
+    QString name;
+    switch (s) {
+    case Sample::Mp4H264Aac:
+        name = "h264-aac.mp4";
+        args += {"-f", "lavfi", "-i", pic, "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                 "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+                 "-c:a", "aac"};
+        break;
+    case Sample::WebmOpus:
+        name = "vp8-opus.webm";
+        args += {"-f", "lavfi", "-i", pic, "-c:v", "libvpx", "-c:a", "libopus"};
+        break;
+    case Sample::MkvChapters: {
+        name = "chapters.mkv";
+        // Chapter titles in ffmetadata escape "=", ";", "#", "\\" and line ends with "\\".
+        const QString meta = dir.filePath("chapters.txt");
+        QFile f(meta);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(";FFMETADATA1\n"
+                "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=Intro: a\\=b \\#1\n"
+                "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\ntitle=back\\\\nslash\n"
+                "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=1500\n");
+        f.close();
+        args += {"-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=1.5", "-i",
+                 meta, "-map", "0", "-map", "1", "-map_chapters", "2", "-c:a", "libvorbis",
+                 "-metadata:s:a:1", "language=ger", "-metadata", "description=" + sampleDescription()};
+        break;
+    }
+    case Sample::WavMono:
+        name = "mono.wav";
+        break;
+    case Sample::TsLargeStart:
+        name = "large-start.ts";
+        args += {"-f", "lavfi", "-i", pic, "-c:v", "mpeg2video", "-c:a", "mp2",
+                 "-output_ts_offset", "10"};
+        break;
+    }
+    const QString path = dir.filePath(name);
+    args += {"-t", "1.5", path};
+    const QString result = dir.isValid() && runFfmpeg(args) ? path : QString();
+    made.insert(int(s), result);
+    return result;
 }
 
 QMap<QString, QString> probeTags(const QString &path)

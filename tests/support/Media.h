@@ -26,6 +26,21 @@ double probeDuration(const QString &path);
 // The codec name of the first audio stream, empty when there is none.
 QString probeAudioCodec(const QString &path);
 
+// Sample files for the analysis tests, each 1.5 s long, made on first use into a temporary
+// folder that lives as long as the test program; empty when ffmpeg failed.
+enum class Sample {
+    Mp4H264Aac,      // H.264 yuv420p(tv, bt709, progressive) 320x240 and AAC
+    WebmOpus,        // VP8 and Opus: the container starts at -0.007
+    MkvChapters,     // two Vorbis tracks (the second German), three chapters, tricky tags
+    WavMono,         // PCM: the encoder prints a "Guessed Channel Layout" line first
+    TsLargeStart,    // MPEG-2 video and MP2 with a start of about 11.4 s
+};
+QString sampleMedia(Sample s);
+
+// The texts the MKV sample carries, as the tests expect them back.
+QString sampleChapterTitle(int chapter); // chapters 0 and 1; chapter 2 has no title
+QString sampleDescription();             // the file's "description" tag
+
 // The tags ffprobe reports for a file (format and stream tags), keys in lower case.
 QMap<QString, QString> probeTags(const QString &path);
 

@@ -1,0 +1,440 @@
+#include "engine/AddFiles.h"
+
+#include "engine/Analysis.h"
+#include "engine/AppStrings.h"
+#include "engine/CloseGuard.h"
+#include "engine/MediaInfoLib.h"
+#include "engine/Metadata.h"
+#include "engine/PROCS.h"
+#include "engine/ToolPaths.h"
+#include "foundation/FileSearch.h"
+#include "foundation/Files.h"
+#include "foundation/Math.h"
+#include "foundation/Strings.h"
+#include "foundation/TextFile.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace kelvara
+{
+
+TAddFilesTools DefaultAddFilesTools()
+{
+    TAddFilesTools tools;
+    tools.AnalyzeMediaInfo = [](const QString &path, TVideoFileInfo &info) {
+        AnalyzeWithMediaInfo(path, GetMediaInfoDll(AppParams), info);
+    };
+    tools.AnalyzeFFmpeg = [](const QString &path, TVideoFileInfo &info) {
+        AnalyzeWithFFmpeg(path, GetFFmpegExe(AppParams), info);
+    };
+    tools.ReadChapters = [](const QString &path, TVideoFileInfo &info) {
+        ReadChaptersFFprobe(path, GetFFprobeExe(AppParams), info);
+    };
+    tools.ReadTags = [](const QString &path, TTagRec &tags) { ReadTags(path, tags); };
+    return tools;
+}
+
+// --- Plain steps ----------------------------------------------------------------------------
+
+bool IsAcceptedInputFile(const QString &fName, bool acceptAllMediaFiles)
+{
+    if (acceptAllMediaFiles)
+        return IsSupportedMediaFile(fName);
+    return IsDefaultInputExt(GetFileExtension(fName, true).toUpper());
+}
+
+QString JoinPath(const QString &dir, const QString &name)
+{
+    if (dir.isEmpty())
+        return name;
+    return IncludeTrailingPathDelimiter(dir) + name;
+}
+
+QString ExpandFileName(const QString &fName)
+{
+    if (fName.isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir::current().absoluteFilePath(fName));
+}
+
+QString ListLineToPath(const QString &line)
+{
+    const int slash = line.lastIndexOf(PathDelim);
+    const QString dir = ExcludeTrailingDotAndDelimiter(line.left(slash + 1));
+    return JoinPath(dir, line.mid(slash + 1));
+}
+
+QString VideoDescription(const TVideoStreamInfo &video)
+{
+    QString s = video.Codec;
+    const QString bitrate = IntToStrSep(std::max(video.Bitrate, 0), u' ');
+    if (bitrate != QLatin1String("0"))
+        s += QStringLiteral(", ") + bitrate + QStringLiteral(" kbit/s");
+    if (video.Width != 0 && video.Height != 0)
+        s += QStringLiteral(", ") + IntToStrSep(video.Width, u' ') + QStringLiteral(" x ") +
+             IntToStrSep(video.Height, u' ');
+    return s;
+}
+
+QString AudioCodecText(const TAudioStreamInfo &audio)
+{
+    QString c = ReplaceFirst(audio.Codec, QStringLiteral("(Windows Media Audio)"), QString(), false)
+                    .trimmed();
+    if ((c.contains(QLatin1String("MPEG Audio - Version 1")) &&
+         audio.Profile == QLatin1String("Layer 3")) ||
+        c.contains(QLatin1String("(MP3)")))
+        c = QStringLiteral("MP3");
+    return c;
+}
+
+QString AudioDescription(const TAudioStreamInfo &audio, const QString &codecText)
+{
+    QString s = codecText;
+    const QString bitrate = IntToStrSep(audio.Bitrate, u' ');
+    if (bitrate != QLatin1String("0")) {
+        s += QStringLiteral(", ") + bitrate + QStringLiteral(" kbit/s");
+        if (!audio.BitrateMode.isEmpty())
+            s += QLatin1Char(' ') + audio.BitrateMode;
+    }
+    if (audio.Channels != 0)
+        s += QStringLiteral(", ") + AppStrings.FileInfo.lblChannels + QLatin1Char(' ') +
+             QString::number(audio.Channels);
+    if (s.startsWith(QLatin1String(", ")))
+        s.remove(0, 2);
+    if (s.endsWith(QLatin1String(", ")))
+        s.chop(2);
+    return s;
+}
+
+std::int64_t ChapterSizeEstimate(std::int64_t fileSize, double fileDurationMs,
+                                 std::int32_t chapterDurationMs)
+{
+    if (!(fileDurationMs > 0) || chapterDurationMs <= 0 || chapterDurationMs >= fileDurationMs ||
+        fileSize <= 0)
+        return 0;
+    const double percent = double(chapterDurationMs) * 100.0 / fileDurationMs;
+    return RoundHalfEven(double(fileSize) * percent / 100.0);
+}
+
+QVector<TFileRow> BuildFileRows(const QString &path, bool checked, std::int64_t fileSize,
+                                bool analysed, const TVideoFileInfo &info, const TTagRec &tags,
+                                int fileIcon, int chapterIcon)
+{
+    QVector<TFileRow> rows;
+    const QFileInfo fi(path);
+    TFileRow row;
+    row.FileType = 0;
+    row.Active = checked;
+    row.FullFileName = path;
+    row.FileName = fi.fileName();
+    row.Directory = fi.path();
+    row.Size = fileSize;
+    row.Status = AppStrings.Main.Ready;
+    row.Icon = fileIcon;
+
+    if (analysed) {
+        row.DurationMs = RoundHalfEven(info.Duration);
+        row.TagTitle = tags.Title;
+        row.TagArtist = tags.Artist;
+        row.TagAlbum = tags.Album;
+        row.TagYear = tags.Year;
+        row.TagGenre = tags.Genre;
+        row.TagTrackNo = tags.TrackNo;
+        if (!tags.TrackNo.isEmpty() && !tags.TrackCount.isEmpty())
+            row.TagTrackNo += QStringLiteral(" / ") + tags.TrackCount;
+        if (info.NumberOfVideoStreams > 0 && !info.VideoStreams.empty())
+            row.Video = VideoDescription(info.VideoStreams[0]);
+        if (info.NumberOfAudioStreams > 0 && !info.AudioStreams.empty()) {
+            const TAudioStreamInfo &audio = info.AudioStreams[0];
+            const QString c = AudioCodecText(audio);
+            row.AudioCodecID = audio.CodecID;
+            row.AudioProfile = audio.Profile;
+            if (!c.isEmpty())
+                row.AudioCodec = c;
+            row.Audio = AudioDescription(audio, c);
+            row.AudioBitrate = audio.Bitrate;
+            row.AudioChannels = audio.Channels;
+            row.AudioSampling = audio.SamplingRate;
+            row.AudioStreamSize = audio.StreamSize;
+        }
+    }
+
+    const int chapterCount = std::min<int>(info.ChapterCount, int(info.Chapters.size()));
+    if (info.ChapterCount > 1) {
+        row.Menu = 1;
+        row.Active = false;
+        row.ChapterCount = info.ChapterCount;
+    }
+    rows.append(row);
+    if (info.ChapterCount <= 1)
+        return rows;
+
+    for (int i = 0; i < chapterCount && i < MaxChapters; ++i) {
+        const TMediaChapter &ch = info.Chapters[std::size_t(i)];
+        if (!ch.Exists)
+            break;
+        TFileRow c;
+        c.FileType = 1;
+        c.Active = true;
+        c.FileName = row.FileName;
+        c.FullFileName = path;
+        c.Directory = row.Directory;
+        c.ChapterTitle = ch.Title;
+        c.ChapterNo = i + 1;
+        c.DurationMs = ch.DurationMs;
+        c.ChapterStart = ch.StartTimeMs;
+        c.ChapterEnd = ch.EndTimeMs;
+        c.Icon = chapterIcon;
+        c.Status = AppStrings.Main.Ready;
+        c.Size = ChapterSizeEstimate(fileSize, info.Duration, ch.DurationMs);
+        rows.append(c);
+    }
+    return rows;
+}
+
+// --- The adding loops -----------------------------------------------------------------------
+
+// Marks a running loop; the window's actions follow when the outermost loop starts and ends.
+class TFileAdder::TAddingScope
+{
+  public:
+    explicit TAddingScope(TFileAdder &adder) : FAdder(adder)
+    {
+        if (FAdder.FAddingLevel++ == 0)
+            FAdder.View().InitControls();
+    }
+    ~TAddingScope()
+    {
+        if (--FAdder.FAddingLevel == 0)
+            FAdder.View().InitControls();
+    }
+    TAddingScope(const TAddingScope &) = delete;
+    TAddingScope &operator=(const TAddingScope &) = delete;
+
+  private:
+    TFileAdder &FAdder;
+};
+
+namespace
+{
+// Ends the window's update bracket however the loop ends.
+class TUpdateBracket
+{
+  public:
+    explicit TUpdateBracket(IAddFilesView &view) : FView(view) { FView.BeginUpdate(); }
+    ~TUpdateBracket()
+    {
+        if (FOpen)
+            FView.EndUpdate();
+    }
+    void Pause()
+    {
+        FView.EndUpdate();
+        FOpen = false;
+    }
+    void Resume()
+    {
+        FView.BeginUpdate();
+        FOpen = true;
+    }
+    TUpdateBracket(const TUpdateBracket &) = delete;
+    TUpdateBracket &operator=(const TUpdateBracket &) = delete;
+
+  private:
+    IAddFilesView &FView;
+    bool FOpen = true;
+};
+} // namespace
+
+TFileAdder::TFileAdder(IFileRowTarget &target, IAddFilesView *view, TAddFilesTools tools)
+    : FTarget(target), FView(view), FTools(std::move(tools))
+{
+}
+
+bool TFileAdder::AddToList(const QString &fName, bool checked)
+{
+    if (!IsAcceptedInputFile(fName, AppParams.AcceptAllMediaFiles))
+        return false;
+    const QString path = ExpandFileName(fName);
+    if (FTarget.IsFileOnList(path) || !QFileInfo(path).isFile())
+        return false;
+
+    TVideoFileInfo info;
+    TTagRec tags;
+    const TFileAnalysis analysis = AppParams.FileAnalysis;
+    const bool analysed = analysis == faQuick || analysis == faFull;
+    if (analysed) {
+        if (FTools.AnalyzeMediaInfo)
+            FTools.AnalyzeMediaInfo(path, info);
+        if (FTools.ReadTags)
+            FTools.ReadTags(path, tags);
+    }
+    if (analysis == faFull && FTools.AnalyzeFFmpeg) {
+        const bool videoGaps =
+            info.NumberOfVideoStreams > 0 && !info.VideoStreams.empty() &&
+            (info.VideoStreams[0].Bitrate <= 0 || !(info.VideoStreams[0].FPS > 0));
+        if (info.Duration == 0 || videoGaps)
+            FTools.AnalyzeFFmpeg(path, info);
+    }
+    const std::int64_t size = std::max<std::int64_t>(GetFileSize64(path), 0);
+    const int icon = FTools.FileIconIndex ? FTools.FileIconIndex(path) : -1;
+
+    if (info.MenuExists && AppParams.SplitChapters && FTools.ReadChapters)
+        FTools.ReadChapters(path, info);
+    else
+        info.ChapterCount = 0; // the chapters are only used when the file is split
+
+    // An analysis may have let events run; a window that began to close gets no more rows.
+    if (Closing)
+        return false;
+    FTarget.AppendRows(
+        BuildFileRows(path, checked, size, analysed, info, tags, icon, FTools.ChapterIcon));
+    // Inside a loop the window catches up every few files and at the end, not per file.
+    if (!Adding())
+        View().InitControls();
+    return true;
+}
+
+void TFileAdder::AddFiles(const QStringList &fileNames)
+{
+    if (Adding() || fileNames.isEmpty())
+        return;
+    TAddingScope adding(*this);
+    View().UpdateInitialFolders(QFileInfo(fileNames.first()).path());
+    Closing = false;
+    for (const QString &name : fileNames) {
+        if (Closing)
+            break;
+        AddToList(name, true);
+    }
+    View().CalcFooter();
+}
+
+bool TFileAdder::SearchCallback()
+{
+    ++FSearchCount;
+    if (FSearchCount % 30 == 0)
+        ProcessPendingEvents();
+    return !Closing;
+}
+
+QStringList TFileAdder::SearchAccepted(const QString &folder)
+{
+    QStringList files;
+    FSearchCount = 0;
+    SearchFiles(QStringLiteral("*.*"), folder, files, 20, true, true, {}, {},
+                [this](int) { return SearchCallback(); });
+    const bool all = AppParams.AcceptAllMediaFiles;
+    for (qsizetype i = files.size() - 1; i >= 0 && !Closing; --i)
+        if (!IsAcceptedInputFile(files[i], all))
+            files.removeAt(i);
+    return files;
+}
+
+void TFileAdder::AddFolder(const QString &folder)
+{
+    if (Adding())
+        return;
+    TAddingScope adding(*this);
+    Closing = false;
+    View().UpdateInitialFolders(folder);
+    if (folder.isEmpty())
+        return;
+    {
+        TUpdateBracket update(View());
+        const QStringList files = SearchAccepted(folder);
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (i % 10 == 0) {
+                if (Closing)
+                    break;
+                update.Pause();
+                ProcessPendingEvents();
+                View().ScrollToLastRow();
+                View().CalcFooter();
+                update.Resume();
+                if (Closing)
+                    break;
+            }
+            AddToList(files[i], true);
+        }
+    }
+    View().CalcFooter();
+}
+
+void TFileAdder::LoadFileList(const QString &lstFile)
+{
+    if (Adding())
+        return;
+    TAddingScope adding(*this);
+    LoadFileListImpl(lstFile);
+}
+
+void TFileAdder::LoadFileListImpl(const QString &lstFile)
+{
+    QString text;
+    if (!ReadTextFile(lstFile, text))
+        return;
+    const QStringList lines = SplitLines(text);
+    TUpdateBracket update(View());
+    for (qsizetype i = 0; i < lines.size() && !Closing; ++i) {
+        if (i % 10 == 0) {
+            update.Pause();
+            ProcessPendingEvents();
+            View().ScrollToLastRow();
+            update.Resume();
+            if (Closing)
+                break;
+        }
+        AddToList(ListLineToPath(lines[i]), true);
+    }
+}
+
+void TFileAdder::AddDropped(const QStringList &names)
+{
+    if (Adding())
+        return;
+    TAddingScope adding(*this);
+    Closing = false;
+    QStringList sorted;
+    for (const QString &name : names)
+        if (!name.isEmpty())
+            sorted.append(name);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const QString &a, const QString &b) { return collator(a, b); });
+
+    for (const QString &name : sorted) {
+        if (Closing)
+            break;
+        const QFileInfo fi(name);
+        if (GetFileExtension(name, true).toUpper() == QLatin1String("LST")) {
+            LoadFileListImpl(name);
+        } else if (fi.isDir() && AppParams.DragAcceptDirectories) {
+            View().UpdateInitialFolders(name);
+            const QStringList files = SearchAccepted(name);
+            for (qsizetype j = 0; j < files.size(); ++j) {
+                if (j % 10 == 0) {
+                    if (Closing)
+                        break;
+                    ProcessPendingEvents();
+                    View().ScrollToLastRow();
+                    View().CalcFooter();
+                    if (Closing)
+                        break;
+                }
+                AddToList(files[j], true);
+            }
+        } else {
+            AddToList(name, true);
+            View().UpdateInitialFolders(fi.path());
+        }
+    }
+    View().RenumNg();
+    View().CalcFooter();
+}
+
+} // namespace kelvara

@@ -1,0 +1,139 @@
+#pragma once
+// Adding files to the file grid: accepting a file by its extension, analysing it as far as
+// the settings ask, building its row and its chapter rows, and the long loops over a folder
+// tree, a file list (.lst) and dropped names. The loops let the event loop run every few files
+// and stop once the main window is closing (CloseGuard.h). No window is needed: the grid's
+// model is reached through IFileRowTarget and the window's chores through IAddFilesView.
+#include "engine/FileRows.h"
+#include "engine/Types.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <cstdint>
+#include <functional>
+
+namespace kelvara
+{
+
+// The rows that adding writes to: the grid's model.
+class IFileRowTarget
+{
+  public:
+    virtual ~IFileRowTarget() = default;
+    virtual int RowCount() const = 0;
+    // Some row's full file name equals fName exactly.
+    virtual bool IsFileOnList(const QString &fName) const = 0;
+    // Appends rows in order, numbering them after the rows already there.
+    virtual void AppendRows(const QVector<TFileRow> &rows) = 0;
+};
+
+// The window's chores between files; each does nothing by default.
+class IAddFilesView
+{
+  public:
+    virtual ~IAddFilesView() = default;
+    virtual void BeginUpdate() {}
+    virtual void EndUpdate() {}
+    virtual void ScrollToLastRow() {}
+    virtual void CalcFooter() {}
+    virtual void RenumNg() {}
+    // Enabling of the actions; also called when adding starts and ends.
+    virtual void InitControls() {}
+    // Makes a folder the starting folder of the window's dialogs.
+    virtual void UpdateInitialFolders(const QString &dir) { (void)dir; }
+};
+
+// The analyses and lookups that adding calls. Empty functions are skipped (that part of the
+// row stays empty); DefaultAddFilesTools gives the program's own.
+struct TAddFilesTools {
+    // The media library's analysis (Quick and Full).
+    std::function<void(const QString &path, TVideoFileInfo &info)> AnalyzeMediaInfo;
+    // The encoder's report followed by the media library; replaces the whole record (Full).
+    std::function<void(const QString &path, TVideoFileInfo &info)> AnalyzeFFmpeg;
+    // The prober's chapters into the record.
+    std::function<void(const QString &path, TVideoFileInfo &info)> ReadChapters;
+    std::function<void(const QString &path, TTagRec &tags)> ReadTags;
+    // The index of the file's icon in the icon list, -1 when there is none.
+    std::function<int(const QString &path)> FileIconIndex;
+    // The icon of the chapter rows.
+    int ChapterIcon = -1;
+};
+
+// The engine's analyses, with the tools' paths from AppParams.
+TAddFilesTools DefaultAddFilesTools();
+
+// --- Plain steps ----------------------------------------------------------------------------
+
+// With acceptAllMediaFiles any of the media extensions, else only the default input ones.
+bool IsAcceptedInputFile(const QString &fName, bool acceptAllMediaFiles);
+// dir and name with exactly one "/" between them; an empty dir gives name.
+QString JoinPath(const QString &dir, const QString &name);
+// The absolute, cleaned path of fName (relative to the current folder); blanks are kept.
+QString ExpandFileName(const QString &fName);
+// The path a line of a file list names: its folder part without one trailing "/." and "/",
+// joined with its name part.
+QString ListLineToPath(const QString &line);
+
+// The descriptions shown in the video and audio columns.
+QString VideoDescription(const TVideoStreamInfo &video);
+// The audio codec as the grid shows it ("MP3" for MPEG-1 Layer 3).
+QString AudioCodecText(const TAudioStreamInfo &audio);
+QString AudioDescription(const TAudioStreamInfo &audio, const QString &codecText);
+// A chapter's share of the file size; 0 when the durations do not allow an estimate.
+std::int64_t ChapterSizeEstimate(std::int64_t fileSize, double fileDurationMs,
+                                 std::int32_t chapterDurationMs);
+
+// The rows of one file: its file row and, when info holds more than one chapter, one checked
+// row per chapter (the file row is then unchecked). analysed: info and tags were read.
+QVector<TFileRow> BuildFileRows(const QString &path, bool checked, std::int64_t fileSize,
+                                bool analysed, const TVideoFileInfo &info, const TTagRec &tags,
+                                int fileIcon, int chapterIcon);
+
+// --- The adding loops -----------------------------------------------------------------------
+
+// Reads AppParams (AcceptAllMediaFiles, FileAnalysis, SplitChapters, DragAcceptDirectories).
+class TFileAdder
+{
+  public:
+    TFileAdder(IFileRowTarget &target, IAddFilesView *view = nullptr,
+               TAddFilesTools tools = DefaultAddFilesTools());
+
+    TAddFilesTools &Tools() { return FTools; }
+
+    // One file (checked: its check box); true when rows were added. Rejected extensions,
+    // duplicates and missing files are skipped silently.
+    bool AddToList(const QString &fName, bool checked = true);
+    // The open dialog's files, in order.
+    void AddFiles(const QStringList &fileNames);
+    // Every accepted file below folder (20 levels deep).
+    void AddFolder(const QString &folder);
+    // The files a list file names; also for dropped lists and the command line. Does not
+    // clear Closing.
+    void LoadFileList(const QString &lstFile);
+    // Dropped files, folders and list files.
+    void AddDropped(const QStringList &names);
+
+    // A loop is adding files: actions that change rows are disabled meanwhile, and a second
+    // add that arrives through the events processed inside the loop is refused.
+    bool Adding() const { return FAddingLevel > 0; }
+
+    // Calls of the search callback in the current folder search.
+    int SearchCount() const { return FSearchCount; }
+
+  private:
+    class TAddingScope;
+    IAddFilesView &View() { return FView ? *FView : FNoView; }
+    QStringList SearchAccepted(const QString &folder);
+    void LoadFileListImpl(const QString &lstFile);
+    bool SearchCallback();
+
+    IFileRowTarget &FTarget;
+    IAddFilesView *FView;
+    IAddFilesView FNoView;
+    TAddFilesTools FTools;
+    int FAddingLevel = 0;
+    int FSearchCount = 0;
+};
+
+} // namespace kelvara

@@ -1,0 +1,44 @@
+#pragma once
+// Media analysis through the MediaInfo library (libmediainfo), loaded at run time.
+#include "engine/Types.h"
+
+#include <QString>
+
+namespace kelvara
+{
+
+// MediaInfo's stream kinds.
+enum TMediaInfoStreamKind : int {
+    miGeneral = 0,
+    miVideo = 1,
+    miAudio = 2,
+    miText = 3,
+    miOther = 4,
+    miImage = 5,
+    miMenu = 6,
+};
+
+// What the analysis asks of one file opened by the library: its text report and single
+// parameters as text (empty when unknown). The library stands behind it; tests give their own.
+class IMediaInfoSource
+{
+  public:
+    virtual ~IMediaInfoSource() = default;
+    virtual QString Inform() = 0;
+    virtual QString Get(int streamKind, int streamNumber, const QString &parameter) = 0;
+};
+
+// Fills info from an opened file's answers: the report, the stream counts, the container and
+// the video and audio records. Texts overwrite; numbers only when the library's text is usable.
+void FillFromMediaInfo(IMediaInfoSource &source, TVideoFileInfo &info);
+
+// Opens fileName with the library at libPath and fills info (FillFromMediaInfo). Leaves info
+// unchanged when the library or the file is missing, the file is empty, the library cannot be
+// loaded or cannot open the file. libPath may also be a bare name for the loader's own search
+// ("libmediainfo.so.0"). The library is loaded once and stays loaded.
+void AnalyzeWithMediaInfo(const QString &fileName, const QString &libPath, TVideoFileInfo &info);
+
+// True once the library has been loaded (by an analysis).
+bool MediaInfoLoaded();
+
+} // namespace kelvara

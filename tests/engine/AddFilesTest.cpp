@@ -1,0 +1,546 @@
+#include "engine/AddFiles.h"
+#include "engine/AppStrings.h"
+#include "engine/CloseGuard.h"
+#include "tests/support/Media.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+
+namespace
+{
+
+// The grid's rows without a window.
+class TRows : public IFileRowTarget
+{
+  public:
+    int RowCount() const override { return int(Rows.size()); }
+    bool IsFileOnList(const QString &fName) const override
+    {
+        for (const TFileRow &r : Rows)
+            if (JoinPath(r.Directory, r.FileName) == fName)
+                return true;
+        return false;
+    }
+    void AppendRows(const QVector<TFileRow> &rows) override
+    {
+        for (TFileRow r : rows) {
+            r.No = int(Rows.size()) + 1;
+            Rows.append(r);
+        }
+    }
+    QStringList Names() const
+    {
+        QStringList n;
+        for (const TFileRow &r : Rows)
+            n << r.FileName;
+        return n;
+    }
+    QVector<TFileRow> Rows;
+};
+
+class TCountingView : public IAddFilesView
+{
+  public:
+    void BeginUpdate() override { ++Depth; }
+    void EndUpdate() override { --Depth; }
+    void RenumNg() override { ++Renums; }
+    void UpdateInitialFolders(const QString &dir) override { Folders << dir; }
+    int Depth = 0;
+    int Renums = 0;
+    QStringList Folders;
+};
+
+void touch(const QString &path, const QByteArray &bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Restores the settings and the close flag the tests change.
+class AddFiles : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        saved = AppParams;
+        AppParams.AcceptAllMediaFiles = false;
+        AppParams.FileAnalysis = faNone;
+        AppParams.SplitChapters = false;
+        AppParams.DragAcceptDirectories = false;
+        Closing = false;
+    }
+    void TearDown() override
+    {
+        AppParams = saved;
+        Closing = false;
+        SetEventPump({});
+    }
+    QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
+
+    QTemporaryDir dir;
+    TAppParams saved;
+};
+
+TVideoFileInfo infoWithChapters(int count, double durationMs)
+{
+    TVideoFileInfo info;
+    info.Duration = durationMs;
+    info.MenuExists = true;
+    info.ChapterCount = count;
+    const int len = int(durationMs) / std::max(count, 1);
+    for (int i = 0; i < count; ++i) {
+        TMediaChapter &c = info.Chapters[std::size_t(i)];
+        c.Exists = true;
+        c.Title = QStringLiteral("Part %1").arg(i + 1);
+        c.StartTimeMs = i * len;
+        c.EndTimeMs = (i + 1) * len;
+        c.DurationMs = len;
+    }
+    return info;
+}
+
+} // namespace
+
+TEST(AddFilesSteps, AcceptsByExtension)
+{
+    struct Case {
+        const char *name;
+        bool all, accepted;
+    } cases[] = {
+        {"/m/a.webm", false, true}, {"/m/a.MP4", false, true},  {"/m/a.Flv", false, true},
+        {"/m/a.3gp", false, true},  {"/m/a.mkv", false, false}, {"/m/a.mkv", true, true},
+        {"/m/a.txt", true, false},  {"/m/a.txt", false, false}, {"/m/webm", false, false},
+        {"", false, false},         {"/m/a.FLAC", true, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsAcceptedInputFile(QString::fromUtf8(c.name), c.all), c.accepted)
+            << c.name << " all=" << c.all;
+}
+
+TEST(AddFilesSteps, PathsGetOneSeparator)
+{
+    EXPECT_EQ(JoinPath("/", "a.mp4"), "/a.mp4");
+    EXPECT_EQ(JoinPath("/m", "a.mp4"), "/m/a.mp4");
+    EXPECT_EQ(JoinPath("/m/", "a.mp4"), "/m/a.mp4");
+    EXPECT_EQ(JoinPath("", "a.mp4"), "a.mp4");
+
+    struct Case {
+        const char *line, *path;
+    } cases[] = {
+        {"/m/a.mp4", "/m/a.mp4"},
+        {"/a.mp4", "/a.mp4"},
+        {"/m/./a.mp4", "/m/./a.mp4"},
+        {"a.mp4", "a.mp4"},
+        {"sub/a.mp4", "sub/a.mp4"},
+        {" /m/ a .mp4 ", " /m/ a .mp4 "},
+        {"/m/name./a.mp4", "/m/name./a.mp4"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ListLineToPath(QString::fromUtf8(c.line)), QString::fromUtf8(c.path)) << c.line;
+
+    // Blanks at either end of a name belong to it.
+    EXPECT_EQ(ExpandFileName("/m/ a.mp4 "), "/m/ a.mp4 ");
+    EXPECT_EQ(ExpandFileName("/m//x/../a.mp4"), "/m/a.mp4");
+    EXPECT_EQ(ExpandFileName("a.mp4"), QDir::currentPath() + "/a.mp4");
+}
+
+TEST(AddFilesSteps, StreamDescriptions)
+{
+    TVideoStreamInfo v;
+    v.Codec = "AVC";
+    v.Bitrate = 1234;
+    v.Width = 1920;
+    v.Height = 1080;
+    EXPECT_EQ(VideoDescription(v), "AVC, 1 234 kbit/s, 1 920 x 1 080");
+    v.Bitrate = -5;
+    v.Height = 0;
+    EXPECT_EQ(VideoDescription(v), "AVC");
+
+    struct Case {
+        const char *codec, *profile, *text;
+    } codecs[] = {
+        {"MPEG Audio - Version 1", "Layer 3", "MP3"},
+        {"MPEG Audio - Version 1", "Layer 2", "MPEG Audio - Version 1"},
+        {"Lame (MP3)", "", "MP3"},
+        {"WMA2 (Windows Media Audio)", "", "WMA2"},
+        {"  AAC ", "LC", "AAC"},
+    };
+    for (const Case &c : codecs) {
+        TAudioStreamInfo a;
+        a.Codec = QString::fromUtf8(c.codec);
+        a.Profile = QString::fromUtf8(c.profile);
+        EXPECT_EQ(AudioCodecText(a), QString::fromUtf8(c.text)) << c.codec;
+    }
+
+    TAudioStreamInfo a;
+    a.Bitrate = 1411;
+    a.BitrateMode = "CBR";
+    a.Channels = 2;
+    EXPECT_EQ(AudioDescription(a, "PCM"), "PCM, 1 411 kbit/s CBR, Channels: 2");
+    EXPECT_EQ(AudioDescription(a, ""), "1 411 kbit/s CBR, Channels: 2");
+    a.Bitrate = 0;
+    a.Channels = 0;
+    EXPECT_EQ(AudioDescription(a, ""), "");
+    EXPECT_EQ(AudioDescription(a, "Opus"), "Opus");
+}
+
+TEST(AddFilesSteps, ChapterSizeEstimate)
+{
+    EXPECT_EQ(ChapterSizeEstimate(1000, 10000, 2500), 250);
+    EXPECT_EQ(ChapterSizeEstimate(1001, 10000, 5000), 500); // 500.5: half to even
+    EXPECT_EQ(ChapterSizeEstimate(1000, 10000, 10000), 0);  // not below the file's length
+    EXPECT_EQ(ChapterSizeEstimate(1000, 0, 100), 0);
+    EXPECT_EQ(ChapterSizeEstimate(0, 10000, 100), 0);
+    EXPECT_EQ(ChapterSizeEstimate(1000, 10000, -1), 0);
+}
+
+TEST(AddFilesSteps, FileRowsAndChapterRows)
+{
+    TTagRec tags;
+    tags.Artist = "Ann";
+    tags.TrackNo = "3";
+    tags.TrackCount = "12";
+    TVideoFileInfo info = infoWithChapters(3, 9000);
+    info.ChapterCount = 3;
+    const QVector<TFileRow> rows = BuildFileRows(" /m/ a.mp4", true, 900, true, info, tags, 4, 7);
+    ASSERT_EQ(rows.size(), 4);
+    const TFileRow &f = rows[0];
+    EXPECT_EQ(f.FileType, 0);
+    EXPECT_FALSE(f.Active);
+    EXPECT_EQ(f.Menu, 1);
+    EXPECT_EQ(f.ChapterCount, 3);
+    EXPECT_EQ(f.ChapterNo, -1);
+    EXPECT_EQ(f.ChapterStart, -1);
+    EXPECT_EQ(f.FileName, " a.mp4");
+    EXPECT_EQ(f.Directory, " /m");
+    EXPECT_EQ(f.TagArtist, "Ann");
+    EXPECT_EQ(f.TagTrackNo, "3 / 12");
+    EXPECT_EQ(f.DurationMs, 9000);
+    EXPECT_EQ(f.Icon, 4);
+    EXPECT_EQ(f.Status, AppStrings.Main.Ready);
+    for (int i = 1; i <= 3; ++i) {
+        const TFileRow &c = rows[i];
+        EXPECT_EQ(c.FileType, 1);
+        EXPECT_TRUE(c.Active);
+        EXPECT_EQ(c.ChapterNo, i);
+        EXPECT_EQ(c.FileName, " a.mp4"); // never padded: the grid shows the indent
+        EXPECT_EQ(c.FullFileName, " /m/ a.mp4");
+        EXPECT_EQ(c.ChapterTitle, QStringLiteral("Part %1").arg(i));
+        EXPECT_EQ(c.ChapterStart, (i - 1) * 3000);
+        EXPECT_EQ(c.DurationMs, 3000);
+        EXPECT_EQ(c.Size, 300);
+        EXPECT_EQ(c.Icon, 7);
+        EXPECT_TRUE(c.TagArtist.isEmpty());
+        EXPECT_EQ(c.Menu, 0);
+    }
+
+    // One chapter stays one row; the chapters end at the first one that is missing.
+    EXPECT_EQ(
+        BuildFileRows("/m/a.mp4", true, 900, true, infoWithChapters(1, 9000), tags, 0, 0).size(),
+        1);
+    TVideoFileInfo gap = infoWithChapters(4, 8000);
+    gap.Chapters[2].Exists = false;
+    EXPECT_EQ(BuildFileRows("/m/a.mp4", true, 900, true, gap, tags, 0, 0).size(), 3);
+
+    // Not analysed: no durations, tags or streams.
+    const QVector<TFileRow> plain =
+        BuildFileRows("/m/a.mp4", true, 5, false, TVideoFileInfo(), tags, -1, 0);
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_TRUE(plain[0].Active);
+    EXPECT_TRUE(plain[0].TagArtist.isEmpty());
+    EXPECT_EQ(plain[0].Size, 5);
+}
+
+TEST_F(AddFiles, AddsEachAcceptedExistingFileOnce)
+{
+    touch(path("a.webm"));
+    touch(path("A.WEBM"));
+    touch(path("b.txt"));
+    touch(path("c.mkv"));
+    touch(path(" d .mp4 "));
+    TRows rows;
+    TFileAdder adder(rows);
+    EXPECT_TRUE(adder.AddToList(path("a.webm")));
+    EXPECT_FALSE(adder.AddToList(path("a.webm")));
+    EXPECT_FALSE(adder.AddToList(dir.path() + "/sub/../a.webm"));
+    // Linux names are case-sensitive: these are two files.
+    EXPECT_TRUE(adder.AddToList(path("A.WEBM")));
+    EXPECT_FALSE(adder.AddToList(path("b.txt")));
+    EXPECT_FALSE(adder.AddToList(path("c.mkv")));
+    EXPECT_FALSE(adder.AddToList(path("missing.mp4")));
+    EXPECT_FALSE(adder.AddToList(dir.path())); // a folder is no file
+    EXPECT_TRUE(adder.AddToList(path(" d .mp4 "), false));
+    EXPECT_FALSE(adder.AddToList(path(" d .mp4 ")));
+    ASSERT_EQ(rows.Names(), QStringList({"a.webm", "A.WEBM", " d .mp4 "}));
+    EXPECT_FALSE(rows.Rows[2].Active);
+    EXPECT_EQ(rows.Rows[2].Size, 1);
+    EXPECT_EQ(rows.Rows[2].No, 3);
+
+    AppParams.AcceptAllMediaFiles = true;
+    EXPECT_TRUE(adder.AddToList(path("c.mkv")));
+    EXPECT_FALSE(adder.AddToList(path("b.txt")));
+}
+
+TEST_F(AddFiles, AnalysisFollowsTheSetting)
+{
+    touch(path("a.mp4"));
+    touch(path("b.mp4"));
+    touch(path("c.mp4"));
+    int mediaInfo = 0, ffmpeg = 0, chapters = 0, tagReads = 0;
+    TAddFilesTools tools;
+    tools.AnalyzeMediaInfo = [&](const QString &, TVideoFileInfo &info) {
+        ++mediaInfo;
+        info.MenuExists = true;
+        info.NumberOfVideoStreams = 1;
+        info.VideoStreams[0].FPS = 25;
+        info.VideoStreams[0].Bitrate = 0; // a gap that the encoder's report fills
+        info.Duration = 3000;
+    };
+    tools.AnalyzeFFmpeg = [&](const QString &, TVideoFileInfo &info) {
+        ++ffmpeg;
+        info.Duration = 6000;
+        info.MenuExists = true;
+    };
+    tools.ReadChapters = [&](const QString &, TVideoFileInfo &info) {
+        ++chapters;
+        const double d = info.Duration;
+        info = infoWithChapters(3, d);
+    };
+    tools.ReadTags = [&](const QString &, TTagRec &t) {
+        ++tagReads;
+        t.Title = "T";
+    };
+    tools.FileIconIndex = [](const QString &) { return 2; };
+    tools.ChapterIcon = 9;
+    TRows rows;
+    TFileAdder adder(rows, nullptr, tools);
+
+    // None: nothing analysed, so no chapter rows even when splitting is on.
+    AppParams.SplitChapters = true;
+    ASSERT_TRUE(adder.AddToList(path("a.mp4")));
+    EXPECT_EQ(mediaInfo + ffmpeg + chapters + tagReads, 0);
+    ASSERT_EQ(rows.RowCount(), 1);
+    EXPECT_EQ(rows.Rows[0].DurationMs, 0);
+    EXPECT_EQ(rows.Rows[0].Icon, 2);
+
+    AppParams.FileAnalysis = faQuick;
+    ASSERT_TRUE(adder.AddToList(path("b.mp4")));
+    EXPECT_EQ(mediaInfo, 1);
+    EXPECT_EQ(ffmpeg, 0);
+    EXPECT_EQ(chapters, 1);
+    ASSERT_EQ(rows.RowCount(), 5);
+    EXPECT_EQ(rows.Rows[1].TagTitle, "T");
+    EXPECT_FALSE(rows.Rows[1].Active);
+    EXPECT_EQ(rows.Rows[4].ChapterNo, 3);
+    EXPECT_EQ(rows.Rows[4].No, 5);
+    EXPECT_EQ(rows.Rows[4].Icon, 9);
+
+    AppParams.FileAnalysis = faFull;
+    AppParams.SplitChapters = false;
+    ASSERT_TRUE(adder.AddToList(path("c.mp4")));
+    EXPECT_EQ(ffmpeg, 1);
+    EXPECT_EQ(chapters, 1); // not split: no chapter reading
+    ASSERT_EQ(rows.RowCount(), 6);
+    EXPECT_EQ(rows.Rows[5].DurationMs, 6000);
+    EXPECT_TRUE(rows.Rows[5].Active);
+    EXPECT_EQ(rows.Rows[5].ChapterCount, 0);
+}
+
+TEST_F(AddFiles, FileListsInAnyEncoding)
+{
+    touch(path("a.webm"));
+    touch(path("b.webm"));
+    touch(path("caf\u00e9.webm"));
+    touch(path("rel.mp4"));
+    const QByteArray utf8 = (path("a.webm") + "\r\n" + dir.path() + "/./b.webm\n" + path("a.webm") +
+                             "\n\n" + path("caf\u00e9.webm") + "\nrel.mp4\n")
+                                .toUtf8();
+    touch(path("utf8.lst"), "\xEF\xBB\xBF" + utf8);
+    touch(path("ansi.lst"), path("caf").toUtf8() + "\xE9" + ".webm\n"); // Windows-1252
+
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TRows rows;
+    TCountingView view;
+    TFileAdder adder(rows, &view);
+    adder.LoadFileList(path("utf8.lst"));
+    EXPECT_EQ(rows.Names(), QStringList({"a.webm", "b.webm", "caf\u00e9.webm", "rel.mp4"}));
+    EXPECT_EQ(rows.Rows[1].Directory, dir.path());
+    EXPECT_EQ(view.Depth, 0);
+
+    TRows rows2;
+    TFileAdder adder2(rows2);
+    adder2.LoadFileList(path("ansi.lst"));
+    EXPECT_EQ(rows2.Names(), QStringList({"caf\u00e9.webm"}));
+    adder2.LoadFileList(path("missing.lst"));
+    EXPECT_EQ(rows2.RowCount(), 1);
+    QDir::setCurrent(cwd);
+}
+
+TEST_F(AddFiles, FolderAddStopsSoonAfterClosing)
+{
+    for (int i = 0; i < 35; ++i)
+        touch(path(QStringLiteral("f%1.webm").arg(i, 2, 10, QLatin1Char('0'))));
+    touch(path("notes.txt"));
+    TRows rows;
+    TCountingView view;
+    TFileAdder adder(rows, &view);
+
+    int pumps = 0;
+    SetEventPump([&] {
+        ++pumps;
+        EXPECT_GT(NestedEventLevel, 0);
+        EXPECT_TRUE(adder.Adding());
+        if (rows.RowCount() > 0)
+            Closing = true; // the window's close arrives among the events
+    });
+    Closing = true; // left over from before: the folder add starts afresh
+    adder.AddFolder(dir.path());
+    EXPECT_EQ(rows.RowCount(), 10);
+    EXPECT_EQ(view.Depth, 0);
+    EXPECT_FALSE(adder.Adding());
+    EXPECT_EQ(NestedEventLevel, 0);
+    EXPECT_EQ(view.Folders, QStringList({dir.path()}));
+
+    // Without a close every accepted file comes, in search order.
+    SetEventPump([] {});
+    TRows all;
+    TFileAdder adder2(all);
+    adder2.AddFolder(dir.path());
+    EXPECT_EQ(all.RowCount(), 35);
+}
+
+TEST_F(AddFiles, SearchPumpsEveryThirtiethEntry)
+{
+    for (int i = 0; i < 65; ++i)
+        touch(path(QStringLiteral("d/x%1.txt").arg(i)));
+    int pumps = 0;
+    SetEventPump([&] { ++pumps; });
+    TRows rows;
+    TFileAdder adder(rows);
+    adder.AddFolder(dir.path() + "/d");
+    EXPECT_GE(adder.SearchCount(), 65);
+    EXPECT_EQ(pumps, adder.SearchCount() / 30); // no file accepted: no adding pumps
+    EXPECT_EQ(rows.RowCount(), 0);
+}
+
+TEST_F(AddFiles, DroppedNames)
+{
+    touch(path("b.webm"));
+    touch(path("A.mp4"));
+    touch(path("folder/in.webm"));
+    touch(path("list/inlist.mp4"));
+    touch(path("x.LST"), (path("list/inlist.mp4") + "\n").toUtf8());
+    TRows rows;
+    TCountingView view;
+    TFileAdder adder(rows, &view);
+    adder.AddDropped({path("b.webm"), path("folder"), "", path("A.mp4"), path("x.LST")});
+    // Sorted ignoring case; the folder is skipped while folders are not accepted.
+    EXPECT_EQ(rows.Names(), QStringList({"A.mp4", "b.webm", "inlist.mp4"}));
+    EXPECT_EQ(view.Renums, 1);
+
+    AppParams.DragAcceptDirectories = true;
+    adder.AddDropped({path("folder")});
+    EXPECT_EQ(rows.Names().last(), "in.webm");
+    EXPECT_TRUE(view.Folders.contains(path("folder")));
+}
+
+TEST_F(AddFiles, NoSecondAddWhileAdding)
+{
+    for (int i = 0; i < 12; ++i)
+        touch(path(QStringLiteral("f%1.webm").arg(i)));
+    touch(path("other/o.webm"));
+    TRows rows;
+    TFileAdder adder(rows);
+    int pumps = 0;
+    SetEventPump([&] {
+        if (++pumps == 2) {
+            Closing = true;
+            // A drop arriving among the events must not undo the close nor add rows.
+            adder.AddDropped({path("other/o.webm")});
+            adder.AddFiles({path("other/o.webm")});
+        }
+    });
+    adder.AddFolder(dir.path());
+    EXPECT_TRUE(Closing);
+    EXPECT_EQ(rows.RowCount(), 10);
+    EXPECT_FALSE(rows.IsFileOnList(path("other/o.webm")));
+}
+
+TEST_F(AddFiles, NoRowWhenTheCloseCameDuringAnalysis)
+{
+    touch(path("a.mp4"));
+    AppParams.FileAnalysis = faQuick;
+    TAddFilesTools tools;
+    tools.AnalyzeMediaInfo = [](const QString &, TVideoFileInfo &) { Closing = true; };
+    TRows rows;
+    TFileAdder adder(rows, nullptr, tools);
+    EXPECT_FALSE(adder.AddToList(path("a.mp4")));
+    EXPECT_EQ(rows.RowCount(), 0);
+}
+
+TEST(CloseGuard, CloseWaitsForNestedEvents)
+{
+    Closing = false;
+    EXPECT_TRUE(RequestClose());
+    EXPECT_TRUE(Closing);
+    Closing = false;
+    bool inner = true;
+    SetEventPump([&] { inner = RequestClose(); });
+    ProcessPendingEvents();
+    SetEventPump({});
+    EXPECT_FALSE(inner);
+    EXPECT_TRUE(Closing);
+    EXPECT_EQ(NestedEventLevel, 0);
+    Closing = false;
+}
+
+// The real encoder, prober and media library on a two-second file with three chapters.
+TEST_F(AddFiles, RealToolsAnalyseAndSplitChapters)
+{
+    QFile meta(path("chapters.txt"));
+    ASSERT_TRUE(meta.open(QIODevice::WriteOnly));
+    meta.write(";FFMETADATA1\n"
+               "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=600\ntitle=One\n"
+               "[CHAPTER]\nTIMEBASE=1/1000\nSTART=600\nEND=1300\ntitle=Two\n"
+               "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1300\nEND=2000\ntitle=Three\n");
+    meta.close();
+    const QString media = path("song.webm");
+    ASSERT_TRUE(test::makeMedia(media, 2,
+                                {"-f", "ffmetadata", "-i", meta.fileName(), "-map", "0:a",
+                                 "-map_chapters", "1", "-c:a", "libopus"}));
+    AppParams.SplitChapters = true;
+    AppParams.FileAnalysis = faFull;
+    TRows rows;
+    TFileAdder adder(rows);
+    ASSERT_TRUE(adder.AddToList(media));
+    ASSERT_EQ(rows.RowCount(), 4);
+    const TFileRow &f = rows.Rows[0];
+    EXPECT_NEAR(f.DurationMs, 2000, 100);
+    EXPECT_EQ(f.AudioCodec, "Opus");
+    EXPECT_FALSE(f.Active);
+    EXPECT_EQ(f.ChapterCount, 3);
+    EXPECT_EQ(rows.Rows[2].ChapterTitle, "Two");
+    EXPECT_EQ(rows.Rows[2].ChapterStart, 600);
+    EXPECT_EQ(rows.Rows[3].ChapterEnd, 2000);
+    EXPECT_GT(rows.Rows[1].Size, 0);
+
+    // Quick without splitting: one row, still analysed.
+    AppParams.SplitChapters = false;
+    AppParams.FileAnalysis = faQuick;
+    TRows quick;
+    TFileAdder adder2(quick);
+    ASSERT_TRUE(adder2.AddToList(media));
+    ASSERT_EQ(quick.RowCount(), 1);
+    EXPECT_TRUE(quick.Rows[0].Active);
+    EXPECT_GT(quick.Rows[0].DurationMs, 0);
+}

@@ -1,0 +1,597 @@
+#include "ui/FileGrid.h"
+
+#include "engine/AppStrings.h"
+#include "engine/CloseGuard.h"
+#include "foundation/Colors.h"
+#include "foundation/Strings.h"
+#include "ui/AddFilesDialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+
+namespace
+{
+
+TFileRow fileRow(const QString &dir, const QString &name, bool active = true)
+{
+    TFileRow r;
+    r.Directory = dir;
+    r.FileName = name;
+    r.FullFileName = JoinPath(dir, name);
+    r.Active = active;
+    return r;
+}
+
+TFileRow chapterRow(const QString &dir, const QString &name, int no)
+{
+    TFileRow r = fileRow(dir, name);
+    r.FileType = 1;
+    r.ChapterNo = no;
+    return r;
+}
+
+QStringList names(const TFileGridModel &m)
+{
+    QStringList n;
+    for (int i = 0; i < m.RowCount(); ++i)
+        n << m.Row(i).FileName;
+    return n;
+}
+
+} // namespace
+
+TEST(FileGridColumns, TableAndHeaders)
+{
+    const auto &cols = GridColumns();
+    ASSERT_EQ(cols.size(), 31u);
+    EXPECT_EQ(GridColumnByName("colFileName"), colFileName);
+    EXPECT_EQ(GridColumnByName("colFileType"), colFileType);
+    EXPECT_EQ(GridColumnByName("colfilename"), -1);
+    EXPECT_EQ(cols[colFileName].Width, 220);
+    EXPECT_EQ(cols[colFileType].Tag, 100);
+    EXPECT_FALSE(cols[colFullFileName].Visible);
+    EXPECT_TRUE(cols[colStatus].Visible);
+    EXPECT_EQ(cols[colFileName].Sort, TSortType::Alphabetic);
+    EXPECT_EQ(cols[colActive].Sort, TSortType::Boolean);
+    EXPECT_EQ(ColumnHeaderText(colFileName), " File");
+    EXPECT_EQ(ColumnHeaderText(colDirectory), " Directory");
+    EXPECT_EQ(ColumnHeaderText(colAudioBitrate), "Audio bitrate [kbit/s]");
+    EXPECT_EQ(ColumnHeaderText(colAudioSampling), "Sampling [Hz]");
+    EXPECT_EQ(ColumnHeaderText(colActive), "");
+    EXPECT_EQ(ColumnHeaderText(colIcon), "");
+    EXPECT_EQ(ColumnHeaderText(colNo), "No");
+    EXPECT_EQ(ColumnHeaderText(99), "");
+}
+
+TEST(FileGridColumns, SettingsText)
+{
+    TColumnInfo ci;
+    ci.Position = 4;
+    ci.Width = 220;
+    ci.Visible = true;
+    EXPECT_EQ(ColumnInfoToIniStr(ci), "4,220,1");
+    ci.Visible = false;
+    ci.Position = -1;
+    EXPECT_EQ(ColumnInfoToIniStr(ci), "-1,220,0");
+
+    struct Case {
+        const char *text;
+        bool ok;
+        int pos, width;
+        bool visible;
+    } cases[] = {
+        {"4, 220, 1", true, 4, 220, true}, {" 4 ,220,1,", true, 4, 220, true},
+        {"3,90,0", true, 3, 90, false},    {"3,90,7", true, 3, 90, true},
+        {"4,220", false, 0, 0, false},     {"4,220,1,0", false, 0, 0, false},
+        {"a,220,1", false, 0, 0, false},   {"4,,1", false, 0, 0, false},
+        {"", false, 0, 0, false},          {"$10,220,1", true, 16, 220, true},
+    };
+    for (const Case &c : cases) {
+        TColumnInfo info;
+        info.Name = "keep";
+        info.Position = -7;
+        const bool ok = ngTryIniStrToColumnInfo(QString::fromUtf8(c.text), info);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        EXPECT_EQ(info.Name, "keep");
+        if (ok) {
+            EXPECT_EQ(info.Position, c.pos) << c.text;
+            EXPECT_EQ(info.Width, c.width) << c.text;
+            EXPECT_EQ(info.Visible, c.visible) << c.text;
+        } else {
+            EXPECT_EQ(info.Position, -7) << c.text;
+        }
+    }
+}
+
+TEST(FileGridCells, DrawTexts)
+{
+    TFileRow r = fileRow("/m", "a.mp4");
+    r.No = 1234;
+    r.Size = 1536;
+    r.DurationMs = 61500;
+    r.AudioBitrate = 1411;
+    r.AudioChannels = 0;
+    r.AudioSampling = -1;
+    r.ChapterStart = 0;
+    r.ChapterEnd = -1;
+    r.Menu = 1;
+    r.AudioStreamSize = 0;
+    struct Case {
+        int col;
+        const char *text;
+    } cases[] = {
+        {colNo, "1 234"},
+        {colSize, "1.50 KB"},
+        {colDuration, "00:01:02"},
+        {colAudioBitrate, "1 411"},
+        {colAudioChannels, ""},
+        {colAudioSampling, ""},
+        {colChapterStart, "00:00:00"},
+        {colChapterEnd, ""},
+        {colMenu, "Yes"},
+        {colAudioStreamSize, ""},
+        {colFileName, "a.mp4"},
+        {colDirectory, "/m"},
+        {colChapterNo, ""},
+        {colActive, ""},
+        {colFileType, "0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CellText(r, c.col), QString::fromUtf8(c.text)) << c.col;
+
+    // A chapter row is shown indented; its name itself has no blanks.
+    const TFileRow ch = chapterRow("/m", " a.mp4", 2);
+    EXPECT_EQ(CellText(ch, colFileName), "         a.mp4");
+    EXPECT_EQ(CellText(ch, colChapterNo), "2");
+    r.Menu = 0;
+    EXPECT_EQ(CellText(r, colMenu), "");
+}
+
+TEST(FileGridCells, ColoursAndFonts)
+{
+    TGridPalette pal;
+    pal.Selection = RGBToColor(100, 100, 100);
+    pal.InactiveSelection = RGBToColor(200, 200, 200);
+    pal.GridSelection = RGBToColor(1, 2, 3);
+    const TFileRow on = fileRow("/m", "a.mp4");
+    const TFileRow off = fileRow("/m", "b.mp4", false);
+    const TFileRow ch = chapterRow("/m", "a.mp4", 1);
+
+    TCellColors c = CellColors(pal, on, colFileName, false, true, 0);
+    EXPECT_FALSE(c.HasCell);
+    EXPECT_EQ(c.Text, pal.Font);
+    EXPECT_TRUE(c.Bold);
+    EXPECT_FALSE(CellColors(pal, ch, colFileName, false, true, 0).Bold);
+    EXPECT_FALSE(CellColors(pal, on, colDirectory, false, true, 0).Bold);
+
+    c = CellColors(pal, off, colSize, false, true, 0);
+    EXPECT_TRUE(c.HasCell);
+    EXPECT_EQ(c.Cell, pal.Unchecked);
+    EXPECT_EQ(c.Text, ColorToRGB(clInactiveCaptionText));
+    pal.Dark = true;
+    EXPECT_EQ(CellColors(pal, off, colSize, false, true, 0).Text, RGBToColor(130, 130, 130));
+
+    // Selected: the grid's colour for one row, the palette's darkened for more, the inactive
+    // one darkened without the focus (26 % under a dark style, else 10 %).
+    EXPECT_EQ(CellColors(pal, off, colSize, true, true, 1).GridLine, pal.GridSelection);
+    EXPECT_FALSE(CellColors(pal, off, colSize, true, true, 1).HasCell);
+    EXPECT_EQ(CellColors(pal, on, colSize, true, true, 2).GridLine,
+              ChangeColorBrightness(pal.Selection, 26, false));
+    pal.Dark = false;
+    EXPECT_EQ(CellColors(pal, on, colSize, true, false, 1).GridLine,
+              ChangeColorBrightness(pal.InactiveSelection, 10, false));
+}
+
+TEST(FileGridModel, EmptyGrid)
+{
+    TFileGridModel m;
+    EXPECT_EQ(m.GetNgCheckedCount(), 0);
+    EXPECT_EQ(m.GetNgDirectory(0), "");
+    EXPECT_EQ(m.GetNgFullFileName(0), "");
+    EXPECT_EQ(m.GetNgFullFileName(-1), "");
+    EXPECT_FALSE(m.IsChapterRow(0));
+    EXPECT_FALSE(m.IsValidRowIndex(0));
+    EXPECT_FALSE(m.IsFileOnList(""));
+    EXPECT_FALSE(m.IsFileOnList("/m/a.mp4"));
+    for (const QString &t : CalcFooterTexts(m, 0))
+        EXPECT_TRUE(t.isEmpty());
+    m.RemoveChecked();
+    m.SortByColumn(colFileName, Qt::AscendingOrder);
+    EXPECT_EQ(m.MoveRows({0}, 0), -1);
+}
+
+TEST(FileGridModel, RowsAccessorsAndDuplicates)
+{
+    TFileGridModel m;
+    TFileRow root = fileRow("/", " a.mp4 ");
+    m.AppendRows({root, fileRow("/m", "b.mp4", false), chapterRow("/m", "b.mp4", 1),
+                  chapterRow("/m", "b.mp4", 2)});
+    EXPECT_EQ(m.RowCount(), 4);
+    EXPECT_EQ(m.Row(3).No, 4);
+    EXPECT_EQ(m.GetNgCheckedCount(), 3);
+    // One separator after the root; blanks of the name kept.
+    EXPECT_EQ(m.GetNgFullFileName(0), "/ a.mp4 ");
+    EXPECT_EQ(m.GetNgFullFileName(3), "/m/b.mp4");
+    EXPECT_EQ(m.GetNgDirectory(2), "/m");
+    EXPECT_TRUE(m.IsChapterRow(2));
+    EXPECT_FALSE(m.IsChapterRow(1));
+    EXPECT_TRUE(m.IsFileOnList("/ a.mp4 "));
+    EXPECT_FALSE(m.IsFileOnList("/a.mp4"));
+    EXPECT_FALSE(m.IsFileOnList("/M/B.MP4")); // exact comparison
+    EXPECT_TRUE(m.IsFileOnList("/m/b.mp4"));
+
+    // The split file stays when its checked chapters go; its path is still known.
+    m.RemoveChecked();
+    EXPECT_EQ(names(m), QStringList({"b.mp4"}));
+    EXPECT_EQ(m.GetNgCheckedCount(), 0);
+    EXPECT_TRUE(m.IsFileOnList("/m/b.mp4"));
+    EXPECT_FALSE(m.IsFileOnList("/ a.mp4 "));
+    m.Clear();
+    EXPECT_FALSE(m.IsFileOnList("/m/b.mp4"));
+}
+
+TEST(FileGridModel, CheckedCountIsKept)
+{
+    TFileGridModel m;
+    QVector<TFileRow> rows;
+    for (int i = 0; i < 6; ++i)
+        rows << fileRow("/m", QStringLiteral("%1.mp4").arg(i), i % 2 == 0);
+    m.AppendRows(rows);
+    auto recount = [&] {
+        int n = 0;
+        for (int i = 0; i < m.RowCount(); ++i)
+            n += m.Row(i).Active ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(m.GetNgCheckedCount(), 3);
+    m.SetChecked(1, true);
+    m.SetChecked(1, true);
+    m.SetChecked(9, false);
+    EXPECT_EQ(m.GetNgCheckedCount(), recount());
+    m.InvertChecks();
+    EXPECT_EQ(m.GetNgCheckedCount(), recount());
+    EXPECT_TRUE(m.setData(m.index(5, colActive), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(m.setData(m.index(5, colFileName), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(m.GetNgCheckedCount(), recount());
+    m.CheckRows({0, 2, 4}, false);
+    EXPECT_EQ(m.GetNgCheckedCount(), recount());
+    m.RemoveChecked();
+    EXPECT_EQ(m.GetNgCheckedCount(), 0);
+    EXPECT_EQ(names(m), QStringList({"0.mp4", "1.mp4", "2.mp4", "4.mp4"}));
+    m.RenumNg();
+    for (int i = 0; i < m.RowCount(); ++i)
+        EXPECT_EQ(m.Row(i).No, i + 1);
+    m.CheckAll(true);
+    EXPECT_EQ(m.GetNgCheckedCount(), 4);
+    m.RemoveChecked(); // all checked: all go
+    EXPECT_EQ(m.RowCount(), 0);
+    EXPECT_EQ(m.GetNgCheckedCount(), 0);
+}
+
+TEST(FileGridModel, SortingAndMovingReorderTheRows)
+{
+    TFileGridModel m;
+    TFileRow a = fileRow("/m", "b.mp4");
+    a.Size = 30;
+    TFileRow b = fileRow("/m", "A.mp4");
+    b.Size = 10;
+    TFileRow c = fileRow("/m", "c.mp4", false);
+    c.Size = 30;
+    TFileRow d = fileRow("/m", "a2.mp4");
+    d.Size = 20;
+    m.AppendRows({a, b, c, d});
+    QPersistentModelIndex held(m.index(2, colFileName)); // c.mp4
+
+    m.SortByColumn(colFileName, Qt::AscendingOrder);
+    EXPECT_EQ(names(m), QStringList({"A.mp4", "a2.mp4", "b.mp4", "c.mp4"}));
+    EXPECT_EQ(held.row(), 3);
+    m.SortByColumn(colSize, Qt::DescendingOrder);
+    // Equal sizes keep their order.
+    EXPECT_EQ(names(m), QStringList({"b.mp4", "c.mp4", "a2.mp4", "A.mp4"}));
+    m.SortByColumn(colActive, Qt::AscendingOrder);
+    EXPECT_EQ(names(m).first(), "c.mp4");
+    EXPECT_EQ(m.GetNgCheckedCount(), 3);
+    // The walk by index sees the new order.
+    EXPECT_EQ(m.GetNgFullFileName(0), "/m/c.mp4");
+
+    // Rows 2 and 0 moved before the row at 4 (the end), keeping their grid order.
+    EXPECT_EQ(names(m), QStringList({"c.mp4", "b.mp4", "a2.mp4", "A.mp4"}));
+    EXPECT_EQ(m.MoveRows({2, 0}, 4), 2);
+    EXPECT_EQ(names(m), QStringList({"b.mp4", "A.mp4", "c.mp4", "a2.mp4"}));
+    EXPECT_EQ(m.MoveRows({3}, 0), 0);
+    EXPECT_EQ(names(m), QStringList({"a2.mp4", "b.mp4", "A.mp4", "c.mp4"}));
+    EXPECT_EQ(held.row(), 3);
+
+    // A drag of rows through the model's own data.
+    QSignalSpy dragged(&m, &TFileGridModel::rowsDragged);
+    std::unique_ptr<QMimeData> mime(m.mimeData({m.index(0, 0), m.index(0, 3), m.index(1, 0)}));
+    ASSERT_TRUE(m.canDropMimeData(mime.get(), Qt::CopyAction, 4, 0, {}));
+    EXPECT_TRUE(m.dropMimeData(mime.get(), Qt::CopyAction, -1, -1, {}));
+    EXPECT_EQ(names(m), QStringList({"A.mp4", "c.mp4", "a2.mp4", "b.mp4"}));
+    EXPECT_EQ(dragged.count(), 1);
+}
+
+TEST(FileGridModel, DroppedFilesAreHandedOn)
+{
+    TFileGridModel m;
+    QSignalSpy dropped(&m, &TFileGridModel::filesDropped);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/m/a b.webm"), QUrl("https://example.org/x.mp4")});
+    EXPECT_TRUE(m.dropMimeData(&mime, Qt::CopyAction, -1, -1, {}));
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped[0][0].toStringList(), QStringList({"/m/a b.webm"}));
+    EXPECT_EQ(DroppedNames(&mime), QStringList({"/m/a b.webm"}));
+}
+
+TEST(FileGridFooter, SumsOfCheckedRows)
+{
+    TFileGridModel m;
+    TFileRow a = fileRow("/m", "a.mp4");
+    a.Size = 1024;
+    a.DurationMs = 1500;
+    a.AudioBitrate = 128;
+    a.AudioStreamSize = 512;
+    TFileRow b = fileRow("/m", "b.mp4");
+    b.Size = 1024;
+    b.DurationMs = 1000;
+    b.AudioBitrate = 0; // does not lower the average
+    TFileRow c = fileRow("/m", "c.mp4", false);
+    c.Size = 100000;
+    c.AudioBitrate = 64;
+    m.AppendRows({a, b, c});
+    auto t = CalcFooterTexts(m, m.GetNgCheckedCount());
+    EXPECT_EQ(t[colNo], "3");
+    EXPECT_EQ(t[colActive], "2");
+    EXPECT_EQ(t[colSize], "2.00 KB");
+    EXPECT_EQ(t[colDuration], "00:00:03");
+    EXPECT_EQ(t[colAudioStreamSize], FileSizeToStr(512, " bytes"));
+    EXPECT_EQ(t[colAudioBitrate], "AVG  128.00");
+
+    m.SetChecked(0, false);
+    t = CalcFooterTexts(m, m.GetNgCheckedCount());
+    EXPECT_EQ(t[colAudioBitrate], "");
+    EXPECT_EQ(t[colAudioStreamSize], "");
+    EXPECT_EQ(t[colActive], "1");
+}
+
+class FileGridWidget : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        saved = AppParams;
+        Closing = false;
+        grid = std::make_unique<TFileGrid>();
+        grid->resize(900, 400);
+        QVector<TFileRow> rows;
+        for (int i = 0; i < 5; ++i)
+            rows << fileRow("/m", QStringLiteral("%1.webm").arg(i), i != 1);
+        grid->Model().AppendRows(rows);
+        grid->InitControls();
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        AppParams = saved;
+        Closing = false;
+        SetEventPump({});
+    }
+    void select(const QVector<int> &rows)
+    {
+        auto *sel = grid->ng()->selectionModel();
+        sel->clearSelection();
+        for (int r : rows)
+            sel->select(grid->Model().index(r, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    std::unique_ptr<TFileGrid> grid;
+    TAppParams saved;
+};
+
+TEST_F(FileGridWidget, GridInfoAndActions)
+{
+    select({0, 1});
+    TGridInfo gi;
+    gi.Rows = 99;
+    grid->GetGridInfo(gi);
+    EXPECT_EQ(gi.Rows, 5);
+    EXPECT_EQ(gi.Checked, 4);
+    EXPECT_EQ(gi.Unchecked, 1);
+    EXPECT_EQ(gi.Selected, 2);
+    EXPECT_EQ(gi.SelectedChecked, 1);
+    EXPECT_EQ(gi.SelectedUnchecked, 1);
+
+    grid->EnableActions();
+    EXPECT_TRUE(grid->actCheckAll->isEnabled());
+    EXPECT_TRUE(grid->actCheckSelected->isEnabled());
+    grid->actCheckSelected->trigger();
+    EXPECT_EQ(grid->GetNgCheckedCount(), 5);
+    EXPECT_FALSE(grid->actCheckAll->isEnabled());
+    EXPECT_EQ(grid->FooterText(colActive), "5");
+    grid->actUncheckSelected->trigger();
+    grid->actInvertSelection->trigger();
+    EXPECT_EQ(grid->GetNgCheckedCount(), 2);
+    grid->actRemoveChecked->trigger();
+    EXPECT_EQ(grid->Model().RowCount(), 3);
+    EXPECT_EQ(grid->Model().Row(2).No, 3);
+    EXPECT_EQ(grid->FooterText(colNo), "3");
+    EXPECT_FALSE(grid->actRemoveChecked->isEnabled());
+    grid->actClearFileList->trigger();
+    EXPECT_EQ(grid->Model().RowCount(), 0);
+    EXPECT_FALSE(grid->actClearFileList->isEnabled());
+    EXPECT_EQ(grid->FooterText(colNo), "");
+    EXPECT_EQ(grid->actCheckAll->shortcut(), QKeySequence("Ctrl+A"));
+    EXPECT_EQ(grid->actCheckAll->text(), "Check all");
+}
+
+TEST_F(FileGridWidget, ColumnVisibilityAndLayout)
+{
+    int actions = 0;
+    for (int col = 0; col < GridColumnCount; ++col)
+        actions += grid->ColVisibleAction(col) ? 1 : 0;
+    EXPECT_EQ(actions, 29);
+    EXPECT_EQ(grid->ColVisibleAction(colFileType), nullptr);
+    EXPECT_EQ(grid->ColVisibleAction(colActive), nullptr);
+    QAction *a = grid->ColVisibleAction(colAudioBitrate);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->objectName(), "actColAudioBitrateVisible");
+    EXPECT_EQ(a->text(), "Audio bitrate");
+
+    grid->InitColVisibleActions();
+    EXPECT_TRUE(a->isChecked());
+    a->trigger();
+    EXPECT_FALSE(grid->IsColumnVisible(colAudioBitrate));
+    grid->SetColumnVisible(colAudioBitrate, true);
+    grid->InitColVisibleActions(true); // while the window fills its controls: untouched
+    EXPECT_FALSE(a->isChecked());
+    QMenu menu;
+    grid->FillColumnsMenu(&menu);
+    EXPECT_EQ(menu.actions().size(), 29 + 5);
+    Q_EMIT menu.aboutToShow();
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_EQ(grid->ColVisibleAction(colTagGenre), menu.actions()[31]);
+    EXPECT_TRUE(menu.actions()[32]->isSeparator());
+
+    TColumnInfo ci;
+    grid->ngGetColumnInfo(colFileName, ci);
+    EXPECT_EQ(ci.Name, "colFileName");
+    EXPECT_EQ(ci.Index, colFileName);
+    EXPECT_EQ(ci.Position, colFileName);
+    EXPECT_EQ(ci.Width, 220);
+    EXPECT_TRUE(ci.Visible);
+    EXPECT_EQ(grid->ngColumnToIniStr(colFullFileName), "3,280,0");
+    ASSERT_TRUE(ngTryIniStrToColumnInfo("1, 150, 0", ci));
+    grid->ngSetColumnInfo(colFileName, ci);
+    EXPECT_EQ(grid->ngColumnToIniStr(colFileName), "1,150,0");
+    EXPECT_FALSE(grid->IsColumnVisible(colFileType));
+    ci.Visible = true;
+    grid->ngSetColumnInfo(colFileType, ci);
+    EXPECT_FALSE(grid->IsColumnVisible(colFileType));
+}
+
+TEST_F(FileGridWidget, RowInformationFollowsTheLastSelection)
+{
+    QSignalSpy refresh(grid.get(), &TFileGrid::updateRowFileInfo);
+    grid->ngSelectCell(colFileName, 0);
+    QTest::qWait(300);
+    grid->ngSelectCell(colFileName, 3);
+    QTest::qWait(150);
+    EXPECT_EQ(refresh.count(), 0); // the second selection pushed the refresh back
+    ASSERT_TRUE(refresh.wait(2000));
+    QTest::qWait(500);
+    ASSERT_EQ(refresh.count(), 1);
+    EXPECT_EQ(refresh[0][0].toInt(), 3);
+    EXPECT_EQ(grid->LastSelectedRow, 3);
+
+    grid->ngSelectCell(colFileName, 77); // no such row: nothing to refresh
+    QTest::qWait(600);
+    EXPECT_EQ(refresh.count(), 1);
+    EXPECT_EQ(RowInfoCaption("/m/a.webm"),
+              QStringLiteral("Kelvara 1.5  [%1-bit] - /m/a.webm").arg(QT_POINTER_SIZE * 8));
+}
+
+TEST_F(FileGridWidget, RowChangingActionsAreOffWhileAdding)
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < 15; ++i) {
+        QFile f(dir.path() + QStringLiteral("/f%1.webm").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    bool seen = false;
+    SetEventPump([&] {
+        if (seen)
+            return;
+        seen = true;
+        EXPECT_TRUE(grid->Adding());
+        EXPECT_FALSE(grid->actRemoveChecked->isEnabled());
+        EXPECT_FALSE(grid->actClearFileList->isEnabled());
+        grid->actClearFileList->trigger(); // a shortcut or a stale menu: still nothing
+        EXPECT_EQ(grid->Model().RowCount(), 5);
+    });
+    grid->Adder().AddFolder(dir.path());
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(grid->Model().RowCount(), 20);
+    EXPECT_TRUE(grid->actRemoveChecked->isEnabled());
+    EXPECT_TRUE(grid->actClearFileList->isEnabled());
+    EXPECT_EQ(grid->FooterText(colNo), "20");
+}
+
+namespace
+{
+// A main window in small: the grid, and a close that waits for the adding loop.
+class THostWindow : public QWidget
+{
+  public:
+    THostWindow()
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        Grid = new TFileGrid(this);
+    }
+    TFileGrid *Grid;
+
+  protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (AcceptCloseOrDefer(this, event, 10))
+            event->accept();
+    }
+};
+} // namespace
+
+// Closing the window in the middle of a folder add: the loop stops, no row comes after the
+// close, and the window goes only once the loop has returned (run under the sanitizers).
+TEST(FileGridClose, ClosingWhileAddingNeitherCrashesNorAddsRows)
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < 60; ++i) {
+        QFile f(dir.path() + QStringLiteral("/f%1.webm").arg(i, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Closing = false;
+    QPointer<THostWindow> host = new THostWindow;
+    host->show();
+    int rowsAtClose = -1;
+    auto &tools = host->Grid->Adder().Tools();
+    tools.FileIconIndex = [&](const QString &) {
+        // At the 25th file the user closes the window; the close arrives with the next pump.
+        if (rowsAtClose < 0 && host && host->Grid->Model().RowCount() == 24) {
+            rowsAtClose = 25;
+            QMetaObject::invokeMethod(host.data(), &QWidget::close, Qt::QueuedConnection);
+        }
+        return -1;
+    };
+    TFileGrid *grid = host->Grid;
+    int rowsAfterLoop = -1;
+    QMetaObject::invokeMethod(
+        host.data(),
+        [&] {
+            grid->Adder().AddFolder(dir.path());
+            rowsAfterLoop = grid->Model().RowCount();
+            EXPECT_TRUE(Closing);
+            EXPECT_FALSE(host.isNull()); // the window waited for the loop
+        },
+        Qt::QueuedConnection);
+    for (int i = 0; i < 200 && host; ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(host.isNull());
+    EXPECT_EQ(rowsAtClose, 25);
+    EXPECT_GE(rowsAfterLoop, 25);
+    EXPECT_LE(rowsAfterLoop, 30); // the next multiple of ten saw the close
+    EXPECT_EQ(NestedEventLevel, 0);
+    Closing = false;
+}

@@ -1,0 +1,103 @@
+#include "ui/AddFilesDialogs.h"
+
+#include "engine/AddFiles.h"
+#include "engine/AppStrings.h"
+#include "engine/CloseGuard.h"
+#include "foundation/BrowseForFolder.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+namespace kelvara
+{
+
+QStringList ShowAddFilesDialog(QWidget *parent, const QString &startDir, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(parent, QString(), startDir, filter);
+}
+
+QString ShowFileListDialog(QWidget *parent, const QString &startDir)
+{
+    QFileDialog dlg(parent, QString(), startDir, AppStrings.Main.dlgOpenFileList_Filter);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QStringLiteral("lst"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().first();
+}
+
+QString ShowAddFolderDialog(QWidget *parent, const QString &startDir)
+{
+    return BrowseForFolder(QString(), startDir, parent);
+}
+
+QStringList DroppedNames(const QMimeData *data)
+{
+    QStringList names;
+    if (!data || !data->hasUrls())
+        return names;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            names.append(url.toLocalFile());
+    return names;
+}
+
+TFileDropTarget::TFileDropTarget(QWidget *widget, TFileAdder &adder)
+    : QObject(widget), FAdder(adder)
+{
+    widget->setAcceptDrops(true);
+    widget->installEventFilter(this);
+}
+
+bool TFileDropTarget::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *e = static_cast<QDropEvent *>(event);
+        if (!FAdder.Adding() && !DroppedNames(e->mimeData()).isEmpty()) {
+            e->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto *e = static_cast<QDropEvent *>(event);
+        const QStringList names = DroppedNames(e->mimeData());
+        if (FAdder.Adding() || names.isEmpty())
+            break;
+        e->acceptProposedAction();
+        QPointer<TFileDropTarget> self(this);
+        QTimer::singleShot(0, this, [self, names] {
+            if (self)
+                self->FAdder.AddDropped(names);
+        });
+        return true;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool AcceptCloseOrDefer(QWidget *window, QCloseEvent *event, int retryMs)
+{
+    if (RequestClose())
+        return true;
+    event->ignore();
+    QPointer<QWidget> w(window);
+    QTimer::singleShot(retryMs, window, [w] {
+        if (w)
+            w->close();
+    });
+    return false;
+}
+
+} // namespace kelvara

@@ -1,0 +1,331 @@
+#pragma once
+// The file grid of the main window: a table view over a model of typed rows in grid order,
+// its 31 columns, the footer sums, cell texts and colours, the check and remove actions, the
+// column-visibility actions, the stored column layout and the delayed refresh of the selected
+// row's information. What is not drawing is kept in plain functions and in the model, so it is
+// tested without a window.
+#include "engine/AddFiles.h"
+#include "engine/FileRows.h"
+#include "engine/Types.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVector>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTableView;
+
+namespace kelvara
+{
+
+class TImageList;
+struct TMainModuleStrings;
+
+// --- Columns --------------------------------------------------------------------------------
+
+// The columns in their designed order; the value is the column's index in the column list.
+enum TGridColumn : int {
+    colNo,
+    colActive,
+    colIcon,
+    colFullFileName,
+    colFileName,
+    colDirectory,
+    colSize,
+    colDuration,
+    colMenu,
+    colChapterCount,
+    colChapterNo,
+    colChapterTitle,
+    colChapterStart,
+    colChapterEnd,
+    colTagArtist,
+    colTagTrackNo,
+    colTagTitle,
+    colTagAlbum,
+    colTagYear,
+    colTagGenre,
+    colAudio,
+    colAudioCodec,
+    colAudioCodecID,
+    colAudioProfile,
+    colAudioBitrate,
+    colAudioChannels,
+    colAudioSampling,
+    colAudioStreamSize,
+    colVideo,
+    colStatus,
+    colFileType,
+};
+inline constexpr int GridColumnCount = 31;
+
+enum class TColumnKind : std::uint8_t { Number, CheckBox, Image, Text };
+enum class TSortType : std::uint8_t { Numeric, Boolean, Alphabetic };
+
+struct TGridColumnDef {
+    const char *Name;
+    TColumnKind Kind;
+    // The string table's field of the header text (and the visibility action's caption).
+    QString TMainModuleStrings::*Key;
+    bool HeaderText;    // false: the header shows no text (check box, icon)
+    bool LeadingBlank;  // the header text gets one blank in front
+    const char *Suffix; // behind the header text
+    int Width;          // pixels
+    bool Visible;       // at start
+    int Tag;            // not 0: internal, never shown, not stored
+    bool AlignLeft;     // else centred
+    bool Bold;
+    TSortType Sort;
+};
+
+const std::array<TGridColumnDef, GridColumnCount> &GridColumns();
+// -1 for an unknown name.
+int GridColumnByName(const QString &name);
+// The header text from the string table.
+QString ColumnHeaderText(int col);
+
+// The stored layout of one column.
+struct TColumnInfo {
+    QString Name;
+    std::int32_t Index = 0;
+    std::int32_t Position = 0;
+    std::int32_t Tag = 0;
+    QString TagString;
+    bool Visible = false;
+    std::int32_t Width = 0;
+};
+
+// "position,width,1" (or ",0" when hidden).
+QString ColumnInfoToIniStr(const TColumnInfo &ci);
+// Blanks removed, then exactly three integers; only Position, Width and Visible change, and
+// nothing when the text is not valid.
+bool ngTryIniStrToColumnInfo(const QString &IniValue, TColumnInfo &ci);
+
+// --- Cells ------------------------------------------------------------------------------------
+
+// The text a cell shows (the get-draw-text rules; chapter rows' names indented by eight
+// blanks).
+QString CellText(const TFileRow &row, int col);
+
+// Footer captions by column (empty where there is none), over the checked rows.
+std::array<QString, GridColumnCount> CalcFooterTexts(const IFileRows &rows, int checkedCount);
+
+// The colours the grid draws with, from the active visual style.
+struct TGridPalette {
+    TColor Window = 0xFFFFFF;
+    TColor Font = 0x000000;
+    TColor GridSelection = 0xD77800;     // the grid's own selection colour
+    TColor Selection = 0xD77800;         // palette entry 8
+    TColor InactiveSelection = 0xD9D9D9; // palette entry 9
+    TColor SelectionText = 0xFFFFFF;
+    TColor Unchecked = 0xF0F0F0; // palette entry 12: cells of unchecked rows
+    TColor GridLine = 0xE3E3E3;
+    bool Dark = false;
+};
+
+struct TCellColors {
+    bool HasCell = false;
+    TColor Cell = 0;
+    bool HasGridLine = false;
+    TColor GridLine = 0;
+    TColor Text = 0;
+    bool Bold = false;
+};
+
+// The colouring and formatting rules of one cell.
+TCellColors CellColors(const TGridPalette &palette, const TFileRow &row, int col, bool selected,
+                       bool gridFocused, int selectedCount);
+
+// "Kelvara 1.5  [64-bit] - " and the file name: the window caption for a selected row.
+QString RowInfoCaption(const QString &fullFileName);
+
+// --- The model --------------------------------------------------------------------------------
+
+class TFileGridModel : public QAbstractTableModel, public IFileRows, public IFileRowTarget
+{
+    Q_OBJECT
+  public:
+    explicit TFileGridModel(QObject *parent = nullptr);
+
+    // IFileRows
+    int RowCount() const override { return int(FRows.size()); }
+    const TFileRow &Row(int index) const override;
+    void SetStatus(int index, const QString &status) override;
+    // IFileRowTarget
+    bool IsFileOnList(const QString &fName) const override;
+    void AppendRows(const QVector<TFileRow> &rows) override;
+
+    int GetNgCheckedCount() const { return FCheckedCount; }
+    QString GetNgDirectory(int row) const;
+    // The folder and the file name with one "/" between them; the path of its file for a
+    // chapter row; empty for an invalid index.
+    QString GetNgFullFileName(int row) const;
+    void RenumNg();
+
+    bool IsChecked(int row) const { return IsValidRowIndex(row) && FRows[row].Active; }
+    void SetChecked(int row, bool checked);
+    void CheckAll(bool checked);
+    void InvertChecks();
+    void CheckRows(const QVector<int> &rows, bool checked);
+    // Every checked row goes; a split file's row stays while its chapters go.
+    void RemoveChecked();
+    void Clear();
+    // Moves the rows (any order) so that they stand, in grid order, before the row that is
+    // now at dest (RowCount() for the end). Answers the new index of the first moved row.
+    int MoveRows(QVector<int> rows, int dest);
+    // The rows reordered by the column's sort type; equal values keep their order.
+    void SortByColumn(int col, Qt::SortOrder order);
+
+    void SetImageList(const TImageList *images) { FImages = images; }
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order) override { SortByColumn(column, order); }
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
+    // Re-reads the header texts (after a change of language).
+    void HeadersChanged();
+
+  Q_SIGNALS:
+    // A check box was clicked (the grid's after-edit).
+    void checksEdited();
+    // Files, folders or lists were dropped on the grid.
+    void filesDropped(const QStringList &names);
+    // Rows were moved by dragging.
+    void rowsDragged();
+
+  private:
+    void AddPath(const TFileRow &row);
+    void RemovePath(const TFileRow &row);
+    void RecountChecked();
+
+    QVector<TFileRow> FRows;
+    int FCheckedCount = 0;
+    // How many rows carry each full file name, so duplicates are found without a walk.
+    QHash<QString, int> FPaths;
+    const TImageList *FImages = nullptr;
+};
+
+// --- The widget -------------------------------------------------------------------------------
+
+class TGridFooter;
+
+// The grid view, its footer and its actions. Adding files goes through Adder(), whose loops
+// call the grid back for update brackets, scrolling and footer sums.
+class TFileGrid : public QWidget, public IAddFilesView
+{
+    Q_OBJECT
+  public:
+    explicit TFileGrid(QWidget *parent = nullptr);
+    ~TFileGrid() override;
+
+    TFileGridModel &Model() { return *FModel; }
+    QTableView *ng() const { return FView; }
+    TFileAdder &Adder() { return *FAdder; }
+    bool Adding() const { return FAdder->Adding(); }
+
+    // Counts of rows, checks and the selection.
+    void GetGridInfo(TGridInfo &GridInfo) const;
+    int GetNgCheckedCount() const { return FModel->GetNgCheckedCount(); }
+    QString GetNgDirectory(int row) const { return FModel->GetNgDirectory(row); }
+    QString GetNgFullFileName(int row) const { return FModel->GetNgFullFileName(row); }
+    bool IsFileOnList(const QString &fName) const { return FModel->IsFileOnList(fName); }
+    bool IsValidRowIndex(int row) const { return FModel->IsValidRowIndex(row); }
+    bool IsChapterRow(int row) const { return FModel->IsChapterRow(row); }
+    QVector<int> SelectedRows() const;
+    // The footer caption of a column (tests and the options window).
+    QString FooterText(int col) const;
+
+    // Column layout.
+    void ngGetColumnInfo(int col, TColumnInfo &ci) const;
+    QString ngColumnToIniStr(int col) const;
+    // Applies Position, Width and Visible; internal columns stay hidden.
+    void ngSetColumnInfo(int col, const TColumnInfo &ci);
+    bool IsColumnVisible(int col) const;
+    void SetColumnVisible(int col, bool visible);
+    // Sets each visibility action's check mark from its column; nothing while the window
+    // fills its controls.
+    void InitColVisibleActions(bool updatingControls = false);
+    // The visibility action of a column, null for the internal column.
+    QAction *ColVisibleAction(int col) const;
+    // The visibility actions in menu order with their separators.
+    void FillColumnsMenu(QMenu *menu);
+
+    // Header texts, action captions.
+    void SetLang();
+    void SetPalette(const TGridPalette &palette);
+    const TGridPalette &Palette() const { return FPalette; }
+
+    // The check and remove actions; their enabling belongs to the window's InitControls,
+    // through EnableActions.
+    QAction *actCheckAll, *actUncheckAll, *actInvertSelection, *actCheckSelected,
+        *actUncheckSelected, *actRemoveChecked, *actClearFileList;
+    // Enables the grid's actions after the row count; the row-changing ones stay off while
+    // files are being added.
+    void EnableActions();
+
+    // The footer sums.
+    void CalcFooter() override;
+    void ClearFooter();
+    // IAddFilesView
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void ScrollToLastRow() override;
+    void RenumNg() override { FModel->RenumNg(); }
+    void InitControls() override;
+    void UpdateInitialFolders(const QString &dir) override;
+
+    // The row of the last cell selection and the refresh that follows it 400 ms later.
+    int LastSelectedRow = -1;
+    QTimer *tmUpdateLastSelectedRow;
+    void ngSelectCell(int col, int row);
+
+  Q_SIGNALS:
+    // The window's InitControls should run (after edits, sorts, clicks, keys, row changes).
+    void initControlsRequested();
+    // The refresh of a valid row's information is due (caption, audio tracks, file info).
+    void updateRowFileInfo(int row);
+    // A folder became the starting folder of the dialogs.
+    void initialFolderChanged(const QString &dir);
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    void CreateActions();
+    void ngCellClick(const QModelIndex &index);
+    void HeaderContextMenu(const QPoint &pos);
+    void TimerFired();
+
+    TFileGridModel *FModel;
+    QTableView *FView;
+    TGridFooter *FFooter;
+    std::unique_ptr<TFileAdder> FAdder;
+    std::array<QAction *, GridColumnCount> FColActions{};
+    QMenu *popColumns;
+    TGridPalette FPalette;
+    int FUpdateLevel = 0;
+    // The widths of the columns, also of hidden ones (the header reports 0 for those).
+    std::array<int, GridColumnCount> FWidths{};
+};
+
+} // namespace kelvara
