@@ -1,5 +1,6 @@
 #include "engine/Batch.h"
 
+#include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/CommandLines.h"
 #include "engine/ConRun.h"
@@ -176,9 +177,7 @@ TBatch::TBatch(IFileRows &rows, const TMainSettings &settings, const TBatchWindo
         FWin.Pump = &FDefaultPump;
     if (!FEnv.Analyze)
         FEnv.Analyze = [](const QString &file, const QString &ffmpeg, TVideoFileInfo &info) {
-            Q_UNUSED(ffmpeg);
-            info.FileName = file;
-            info.FileSize = GetFileSize64(file);
+            AnalyzeWithFFmpeg(file, ffmpeg, info);
         };
     if (!FEnv.Run)
         FEnv.Run = [](const QString &exe, const QStringList &args, QStringList *lines) {

@@ -500,6 +500,26 @@ TEST_F(BatchTest, RealTool_OverwriteConvertsBesideAnMp3InputInItsOwnFolder)
     EXPECT_EQ(rows.rows[0].Status, "OK - Overwritten");
 }
 
+TEST_F(BatchTest, RealTool_ExtractCopiesTheStreamAndTagsFollowThePanel)
+{
+    const QString mp4 = dir.filePath("clip.mp4");
+    ASSERT_TRUE(test::makeMedia(mp4, 1.0, {"-c:a", "aac", "-metadata", "artist=Source"}, true));
+    const QString webm = dir.filePath("tone.webm");
+    ASSERT_TRUE(test::makeMedia(webm, 1.0, {"-c:a", "libopus"}));
+    rows.Add(mp4);
+    rows.Add(webm);
+    settings.OutputFormat = ofExtract;
+    settings.TagSettings = 1;
+    settings.TagArtist = "Panel Artist";
+    settings.TagAddEncoderInfo = false;
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    EXPECT_EQ(Batch.ErrorCount, 0);
+    // AAC is copied into M4A; Opus has no extension of its own and is decoded into WAV.
+    EXPECT_EQ(test::probeAudioCodec(Out("clip.m4a")), "aac");
+    EXPECT_EQ(test::probeTags(Out("clip.m4a")).value("artist"), "Panel Artist");
+    EXPECT_TRUE(test::probeAudioCodec(Out("tone.WAV")).startsWith("pcm_"));
+}
+
 TEST_F(BatchTest, ScriptExportOfTwoRows)
 {
     const QString a = dir.filePath("a b.wav");
