@@ -3,6 +3,7 @@
 // by the shell. Prints both wall times, their ratio, and the batch's cost per row beyond the
 // two fixed 150 ms waits of every row.
 
+#include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/Batch.h"
 #include "engine/ConRun.h"
@@ -182,8 +183,7 @@ int main(int argc, char **argv)
 
     ConsoleLineHandler = nullptr; // the shell's output is read but not parsed
     auto start = Clock::now();
-    const std::uint32_t shellCode =
-        RunCaptured("/bin/sh", {"-c", "sh \"$0\" </dev/null", Batch.BatFileName}, nullptr);
+    RunCaptured("/bin/sh", {"-c", "sh \"$0\" </dev/null", Batch.BatFileName}, nullptr);
     const double shell = Seconds(Clock::now() - start);
 
     ConsoleLineHandler = [&handler](std::uint32_t pid, const QString &line) {
@@ -197,13 +197,26 @@ int main(int argc, char **argv)
     ConsoleLineHandler = nullptr;
 
     const double overheadMs = (batch - shell - Files * FixedWaitsPerRow) * 1000.0 / Files;
-    std::printf("shell loop, %d encoder runs:       %8.3f s (exit %u)\n", Files, shell, shellCode);
+
+    // The part of that cost which is the per-row analysis (the encoder's report, MediaInfo):
+    // one more start of the encoder for every row.
+    start = Clock::now();
+    for (const TFileRow &r : rows.rows) {
+        TVideoFileInfo info;
+        AnalyzeWithFFmpeg(r.FullFileName, ffmpeg, info);
+    }
+    const double analysisMs = Seconds(Clock::now() - start) * 1000.0 / Files;
+    // The script's last line waits for Enter and meets the end of its input, so its exit code
+    // is not the encoder's.
+    std::printf("shell loop, %d encoder runs:       %8.3f s\n", Files, shell);
     std::printf("batch driver, %d rows:             %8.3f s (errors %d)\n", Files, batch,
                 Batch.ErrorCount);
     std::printf("ratio batch / shell:                %8.2f\n", batch / shell);
     std::printf("fixed waits (2 x 150 ms per row):   %8.3f s\n", Files * FixedWaitsPerRow);
     std::printf("batch cost per row beyond waits:    %8.1f ms (target: under %.0f ms)\n",
                 overheadMs, TargetMsPerRow);
+    std::printf("  of which the row's analysis:      %8.1f ms\n", analysisMs);
+    std::printf("  the driver's own cost per row:    %8.1f ms\n", overheadMs - analysisMs);
     const bool ok = end == TBatchEnd::Completed && Batch.ErrorCount == 0 && messages.count == 0;
     return ok ? 0 : 2;
 }
