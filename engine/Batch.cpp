@@ -430,7 +430,7 @@ TBatchEnd TBatch::Walk()
         FEnv.Wait(150);
 
         FWin.Progress.SetInputFile(input);
-        FWin.Progress.SetStatusColor(clWindowText);
+        FWin.Progress.SetStatusColor(ColorToRGB(clWindowText));
 
         const QString ext = GetExt(FSettings, CurrentFileInfo, true);
         QString status, err;
