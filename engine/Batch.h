@@ -131,7 +131,7 @@ enum class TBatchEnd {
     NoRows,    // no checked row: only the clean-up ran
     Completed, // every checked row was walked
     Aborted,   // an abort ended the walk after its row
-    Stopped,   // a message ended it (encoder missing, bad setting, folder, output name)
+    Stopped,   // a message ended it (encoder missing, bad setting, output folder)
     Failed,    // an exception (a tool that cannot be started) ended it
 };
 
