@@ -1,0 +1,654 @@
+#include "engine/Batch.h"
+
+#include "engine/Analysis.h"
+#include "engine/AppStrings.h"
+#include "engine/CommandLines.h"
+#include "engine/ConRun.h"
+#include "engine/Metadata.h"
+#include "engine/PROCS.h"
+#include "engine/ToolPaths.h"
+#include "foundation/Colors.h"
+#include "foundation/Dialogs.h"
+#include "foundation/Files.h"
+#include "foundation/Strings.h"
+#include "foundation/WinFileSystem.h"
+#include "foundation/WinSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+
+namespace kelvara
+{
+
+// --- The batch script ------------------------------------------------------------------------
+
+namespace
+{
+
+bool IsShellPlain(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+           QStringView(u"_./:=,+-").contains(c);
+}
+
+} // namespace
+
+QString ShellSingleQuote(const QString &text)
+{
+    QString r = text;
+    r.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + r + u'\'';
+}
+
+QString ShellQuote(const QString &arg)
+{
+    if (!arg.isEmpty() && std::all_of(arg.begin(), arg.end(), IsShellPlain))
+        return arg;
+    return ShellSingleQuote(arg);
+}
+
+void TBatchScript::Begin()
+{
+    FLines << QStringLiteral("#!/bin/sh") << QStringLiteral("# UTF-8 encoding") << QString();
+}
+
+void TBatchScript::AddEncoder(const QString &ffmpegPath)
+{
+    FLines << QStringLiteral("ffmpeg=") + ShellSingleQuote(ffmpegPath);
+}
+
+void TBatchScript::AddFileHeader(int k)
+{
+    FLines << QStringLiteral("# //////// file ") + QString::number(k) + u' ' + QString(93, u'/');
+}
+
+void TBatchScript::AddCommand(const QStringList &args)
+{
+    QString line = QStringLiteral("\"$ffmpeg\"");
+    for (const QString &a : args)
+        line += u' ' + ShellQuote(a);
+    FLines << line;
+}
+
+void TBatchScript::End()
+{
+    FLines << QString() << QStringLiteral("printf 'Press Enter to continue...'; read -r _");
+}
+
+QByteArray TBatchScript::Bytes() const
+{
+    QByteArray b;
+    for (const QString &line : FLines)
+        b += line.toUtf8() + '\n';
+    return b;
+}
+
+bool TBatchScript::Save(const QString &fileName) const
+{
+    if (fileName.isEmpty())
+        return false;
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = Bytes();
+    if (f.write(bytes) != bytes.size())
+        return false;
+    // A script is run by the user: rwxr-xr-x, whatever the umask says.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                     QFileDevice::ExeOther);
+    return f.commit();
+}
+
+// --- The batch --------------------------------------------------------------------------------
+
+namespace
+{
+
+const QString ProgramCaption = QStringLiteral("Kelvara");
+const QString SkipMarker = QStringLiteral("skip");
+
+QString ChangeExt(const QString &fileName, const QString &ext)
+{
+    return fileName.left(fileName.size() - GetFileExtension(fileName, false).size()) + ext;
+}
+
+QString NameOnly(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString JoinPath(const QString &folder, const QString &name)
+{
+    const QString dir = ExcludeTrailingDotAndDelimiter(folder);
+    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+std::filesystem::path FsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// The same file by device and inode (also through links), where both exist.
+bool SameFile(const QString &a, const QString &b)
+{
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(FsPath(a), FsPath(b), ec);
+    return !ec && same;
+}
+
+QString Pad2(std::int32_t n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+TTagPanel TagPanelOf(const TMainSettings &s)
+{
+    TTagPanel p;
+    p.Artist = s.TagArtist;
+    p.Album = s.TagAlbum;
+    p.Title = s.TagTitle;
+    p.Genre = s.TagGenre;
+    p.Year = s.TagYear;
+    p.Comment = s.TagComment;
+    p.TrackNo = s.TagTrackNo;
+    p.TrackCount = s.TagTrackCount;
+    p.AutoNumbering = s.TagAutoNumbering;
+    p.AddEncoderInfo = s.TagAddEncoderInfo;
+    p.TagSettings = s.TagSettings;
+    p.MP3TagsToWrite = s.MP3TagsToWrite;
+    return p;
+}
+
+} // namespace
+
+TBatch::TBatch(IFileRows &rows, const TMainSettings &settings, const TBatchWindows &windows,
+               TBatchEnv env)
+    : FRows(rows), FSettings(settings), FWin(windows), FEnv(std::move(env))
+{
+    if (!FWin.Pump)
+        FWin.Pump = &FDefaultPump;
+    if (!FEnv.Analyze)
+        FEnv.Analyze = [](const QString &file, const QString &ffmpeg, TVideoFileInfo &info) {
+            AnalyzeWithFFmpeg(file, ffmpeg, info);
+        };
+    if (!FEnv.Run)
+        FEnv.Run = [](const QString &exe, const QStringList &args, QStringList *lines) {
+            return RunCaptured(exe, args, lines, 0, QString());
+        };
+    if (!FEnv.Wait)
+        FEnv.Wait = [](int ms) { QThread::msleep(ms); };
+    if (!FEnv.SpecialFolder)
+        FEnv.SpecialFolder = [](int id) { return GetSpecialFolderPath(id); };
+}
+
+bool TBatch::Unattended() const
+{
+    return AppParams.RunParams.bAutoConvert && AppParams.RunParams.Silent >= 2;
+}
+
+void TBatch::Notify(const QString &text, unsigned flags)
+{
+    if (Unattended()) {
+        AddErrorLogEntry(text, QString(), QString(), QString(), 0);
+        std::fprintf(stderr, "Kelvara: %s\n", text.toLocal8Bit().constData());
+        return;
+    }
+    FWin.Messages.MessageBox(text, ProgramCaption, flags);
+}
+
+int TBatch::Ask(const QString &text, unsigned flags, int unattendedAnswer)
+{
+    if (Unattended())
+        return unattendedAnswer;
+    return FWin.Messages.MessageBox(text, ProgramCaption, flags);
+}
+
+TBatch::TStamp TBatch::StampOf(const QString &fileName)
+{
+    TStamp st;
+    std::error_code ec;
+    const auto p = FsPath(fileName);
+    if (fileName.isEmpty() || !std::filesystem::exists(p, ec) || ec)
+        return st;
+    st.Exists = true;
+    st.Size = std::filesystem::is_regular_file(p, ec) ? std::filesystem::file_size(p, ec) : 0;
+    st.Time = std::filesystem::last_write_time(p, ec);
+    return st;
+}
+
+bool TBatch::EncoderWroteOutput() const
+{
+    if (!FEncoderRan || FOutFile.isEmpty())
+        return false;
+    const TStamp now = StampOf(FOutFile);
+    // A file that was there before and is unchanged is the user's, not the encoder's.
+    return now.Exists && (!FOutBefore.Exists || !(now == FOutBefore));
+}
+
+QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bChapter,
+                                  QString &sStatus, QString &sErr)
+{
+    if (!FRows.IsValidRowIndex(xRow))
+        return {};
+    const TFileRow &row = FRows.Row(xRow);
+    const QString input = row.FullFileName;
+    const TRunParams &rp = AppParams.RunParams;
+    QString name;
+
+    if (rp.bAutoConvert && !rp.OutFile.isEmpty()) {
+        name = rp.OutFile;
+        if (!name.contains(u'/'))
+            name = JoinPath(!rp.OutDir.isEmpty() ? rp.OutDir : row.Directory, name);
+    } else if (rp.bAutoConvert && !rp.OutDir.isEmpty()) {
+        if (!DirExists(rp.OutDir))
+            QDir().mkpath(rp.OutDir);
+        if (!DirExists(rp.OutDir)) {
+            sErr = FormatLangStr(AppStrings.Main.CantCreateDirectory, rp.OutDir);
+            // Unattended, the batch logs sErr; nobody could answer a box.
+            if (!Unattended())
+                FWin.Messages.MessageBox(sErr, ProgramCaption, MB_ICONWARNING | MB_TOPMOST);
+            FWin.Host.CloseMainWindow();
+            return {};
+        }
+        name = JoinPath(rp.OutDir, ChangeExt(NameOnly(input), Ext));
+    } else {
+        QString folder;
+        switch (FSettings.OutDirMode) {
+        case 0:
+            break;
+        case 1:
+            folder = FEnv.SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+            break;
+        case 2:
+            folder = FEnv.SpecialFolder(CSIDL_MYMUSIC);
+            break;
+        case 3:
+            folder = FEnv.SpecialFolder(CSIDL_PERSONAL);
+            break;
+        default:
+            folder = FSettings.OutDir.trimmed();
+            break;
+        }
+        name = FSettings.OutDirMode == 0 ? ChangeExt(input, Ext)
+                                         : JoinPath(folder, ChangeExt(NameOnly(input), Ext));
+    }
+
+    if (bChapter) {
+        const QString no = Pad2(row.ChapterNo);
+        QString title = row.ChapterTitle.trimmed();
+        if (title.isEmpty())
+            title = QStringLiteral("Chapter ") + no;
+        title = SanitizeFileName(title, QStringLiteral("_"), true);
+        if (!StartsWithDigits(title))
+            title = no + QStringLiteral(" - ") + title;
+        name = ChangeExt(name, QString()) + QStringLiteral(" - ") + title + Ext;
+    }
+
+    if (QFileInfo::exists(name)) {
+        const TOverwriteParams policy = rp.bOverwriteParams           ? rp.Overwrite
+                                        : FSettings.OutputExists == 1 ? opOverwrite
+                                        : FSettings.OutputExists == 2 ? opSkip
+                                                                      : opRename;
+        switch (policy) {
+        case opSkip:
+            sStatus = AppStrings.Main.Skipped;
+            if (!Batch.SaveBatMode)
+                FRows.SetStatus(xRow, sStatus);
+            FWin.Progress.SetStatus(sStatus);
+            FWin.Progress.SetOutputFile(name);
+            sErr = SkipMarker;
+            break;
+        case opOverwrite:
+            sStatus = AppStrings.Main.OK_Overwritten;
+            // Never the input itself, whatever name or link leads to it.
+            if (SameFile(name, input))
+                name = UniqueFileName(name, QStringLiteral("_"), 3);
+            break;
+        default:
+            name = UniqueFileName(name, QStringLiteral("_"), 3);
+            sStatus = AppStrings.Main.OK_Renamed;
+            break;
+        }
+    }
+    return name;
+}
+
+void TBatch::FailRow(std::int32_t row, const QString &input, const QString &entry)
+{
+    const QString status = FStrError;
+    ++Batch.ErrorCount;
+    AddErrorLogEntry(entry, input, FOutFile, QString(), Batch.ErrorCount);
+    FWin.Progress.SetStatus(status);
+    FWin.Progress.SetStatusColor(AppParams.ColorError);
+    if (!Batch.SaveBatMode)
+        FRows.SetStatus(row, status);
+    FLastRowFailed = true;
+}
+
+TBatchEnd TBatch::actConvertExecute()
+{
+    // The final clean-up runs however the walk ends, an exception included.
+    struct TCleanupGuard {
+        TBatch &b;
+        ~TCleanupGuard() { b.FinalCleanup(); }
+    };
+
+    TBatchEnd end = TBatchEnd::Failed;
+    try {
+        FCleanedUp = false;
+        TCleanupGuard guard{*this};
+        end = Walk();
+    } catch (const std::exception &e) {
+        Notify(QString::fromLocal8Bit(e.what()), MB_ICONERROR);
+        end = TBatchEnd::Failed;
+    }
+    if (end == TBatchEnd::Completed || end == TBatchEnd::Aborted) {
+        PostBatchActions();
+    } else if ((end == TBatchEnd::Stopped || end == TBatchEnd::Failed) && Unattended() &&
+               AppParams.RunParams.bAutoClose) {
+        // The reason is logged; an unattended run ends rather than wait on a window.
+        FWin.Host.CloseMainWindow();
+    }
+    return end;
+}
+
+TBatchEnd TBatch::Walk()
+{
+    FScript.Clear();
+    FOutFile.clear();
+    FExitCode = 0;
+    FLastRowFailed = false;
+    // Cleared only where the walk ends as planned: a stop or an exception never shows "Done".
+    FStopped = true;
+    FWasAborted = false;
+    FEncoderRan = false;
+    FOutBefore = {};
+    FStrError = AppStrings.Main.Error;
+    FStrAborted = AppStrings.Main.Aborted;
+    FStrClose = AppStrings.Main.Close;
+
+    Batch.ForceAbort = false;
+    Batch.AbortRequested = false;
+    Batch.ConversionRunning = true;
+    ClearErrorLog();
+    FWin.Host.ClosePreview();
+
+    EncodingParams.StartOffsetMs = 0;
+    AppParams.KeepFileDates = FSettings.KeepDates;
+    FWin.Errors.SetErrorCaption(AppStrings.Errors.Caption);
+
+    TCmdLineEnv cmdEnv;
+    cmdEnv.FFmpegExe = FEnv.FFmpegExe;
+    GetEncodingParams(EncodingParams, FSettings, CurrentFileInfo, false, &FRows, -1, cmdEnv);
+    FWin.Host.DisableAll();
+
+    FScript.Begin();
+    if (EncodingParams.ffmpeg.isEmpty() || !QFileInfo(EncodingParams.ffmpeg).isFile()) {
+        Notify(FormatLangStr(AppStrings.Main.FFmpegNotExists,
+                             QStringLiteral("Kelvara_PORTABLE.zip"), ProgramCaption),
+               MB_ICONWARNING | MB_TOPMOST);
+        return TBatchEnd::Stopped;
+    }
+    FScript.AddEncoder(EncodingParams.ffmpeg);
+    FWin.Progress.SetPosition(0);
+    FWin.Progress.SetAbortText(AppStrings.Main.Abort);
+
+    const int rowCount = FRows.RowCount();
+    int checked = 0;
+    for (int i = 0; i < rowCount; ++i)
+        checked += FRows.Row(i).Active ? 1 : 0;
+    Batch.ConvertFileCount = checked;
+    int k = 0;
+    if (checked == 0) {
+        FStopped = false;
+        return TBatchEnd::NoRows;
+    }
+
+    const TRunParams &rp = AppParams.RunParams;
+    if (!Batch.SaveBatMode && !(rp.bAutoConvert && rp.Silent > 0))
+        FWin.Progress.ShowView();
+
+    for (int row = 0; row < rowCount; ++row) {
+        if (!FRows.IsValidRowIndex(row) || !FRows.Row(row).Active)
+            continue;
+        FEnv.Wait(150);
+        ++k;
+        Batch.ConvertFileNo = k;
+        const QString input = FRows.Row(row).FullFileName;
+
+        ClearVideoFileInfo(CurrentFileInfo);
+        FEnv.Analyze(input, EncodingParams.ffmpeg, CurrentFileInfo);
+        const bool chapter = FRows.Row(row).FileType == 1;
+        FEnv.Wait(150);
+
+        FWin.Progress.SetInputFile(input);
+        FWin.Progress.SetStatusColor(ColorToRGB(clWindowText));
+
+        const QString ext = GetExt(FSettings, CurrentFileInfo, true);
+        QString status, err;
+        FEncoderRan = false;
+        FOutBefore = {};
+        FLastRowFailed = false;
+        FOutFile = GetOutputFileName(row, ext, chapter, status, err);
+        if (err == SkipMarker)
+            continue;
+        if (!err.isEmpty()) {
+            Notify(err, MB_ICONWARNING | MB_TOPMOST);
+            return TBatchEnd::Stopped;
+        }
+        if (FOutFile.isEmpty()) {
+            // Every numbered name is taken: the encoder must not get an empty name.
+            FailRow(row, input,
+                    QStringLiteral("No free output file name beside: \"%1\"")
+                        .arg(JoinPath(QFileInfo(input).path(), ChangeExt(NameOnly(input), ext))));
+            continue;
+        }
+
+        const QString outDir = QFileInfo(FOutFile).path();
+        if (!DirExists(outDir))
+            QDir().mkpath(outDir);
+        if (!DirExists(outDir)) {
+            Notify(FormatLangStr(AppStrings.Main.CantCreateDirectory, outDir),
+                   MB_ICONWARNING | MB_TOPMOST);
+            return TBatchEnd::Stopped;
+        }
+
+        FWin.Progress.SetPosition(0);
+        FWin.Progress.SetOutputFile(FOutFile);
+        ToolOutput.clear();
+        FWin.Progress.SetStatus(AppStrings.Main.PleaseWait);
+        FWin.Pump->ProcessEvents();
+
+        EncodingParams.fIn = input;
+        EncodingParams.fOut = FOutFile;
+        QString rejected;
+        cmdEnv.Warn = [&rejected](const QString &message) {
+            if (rejected.isEmpty())
+                rejected = message;
+        };
+        GetEncodingParams(EncodingParams, FSettings, CurrentFileInfo, true, &FRows, row, cmdEnv);
+        cmdEnv.Warn = nullptr;
+        ApplyWavDecodeRule(EncodingParams, FSettings, ext);
+
+        Batch.CurrentDurationSec = EncodingParams.DurationMs / 1000;
+        if (EncodingParams.StartOffsetMs > 0 && EncodingParams.EndOffsetMs < 0)
+            Batch.CurrentDurationSec =
+                std::int64_t(CurrentFileInfo.Seconds) - EncodingParams.StartOffsetMs / 1000;
+
+        if (chapter && !ChapterRangeValid(FRows.Row(row))) {
+            // Without its own range a chapter row would convert the whole file.
+            const TFileRow &r = FRows.Row(row);
+            FailRow(row, input,
+                    QStringLiteral("Chapter %1: no time range (start %2 ms, end %3 ms)")
+                        .arg(r.ChapterNo)
+                        .arg(r.ChapterStart)
+                        .arg(r.ChapterEnd));
+            continue;
+        }
+
+        FScript.AddFileHeader(k);
+        if (EncodingParams.ParamsAudio == ParamsErrorMarker) {
+            // A rejected bit-rate or sampling text: say so, never end silently.
+            Notify(rejected.isEmpty() ? FormatLangStr(AppStrings.Main.AudioBitrateMustBeInteger,
+                                                      FSettings.AudioBitrate)
+                                      : rejected,
+                   MB_ICONWARNING | MB_TOPMOST);
+            return TBatchEnd::Stopped;
+        }
+
+        FExitCode = 0;
+        FScript.AddCommand(EncodingParams.Args_OnePass);
+
+        TFileTimes times;
+        bool timesRead = false;
+        if (!Batch.SaveBatMode) {
+            ToolOutput.clear();
+            const QString params = EncodingParams.Params_OnePass;
+            FWin.Progress.ClearStats();
+            if (AppParams.KeepFileDates)
+                timesRead = GetFileTimes(input, times);
+            if (!Aborting()) {
+                FOutBefore = StampOf(FOutFile);
+                FEncoderRan = true;
+                FExitCode =
+                    FEnv.Run(EncodingParams.ffmpeg, EncodingParams.Args_OnePass, &ToolOutput);
+            }
+            if (FExitCode != 0) {
+                status = FStrError + QStringLiteral(" (") + QString::number(FExitCode) + u')';
+                ++Batch.ErrorCount;
+                FilterFFmpegLog();
+                AddErrorLogEntry(QStringLiteral("ExitCode: ") + QString::number(FExitCode) +
+                                     QStringLiteral("\r\n") +
+                                     ToolOutput.join(QStringLiteral("\r\n")),
+                                 input, FOutFile, params, Batch.ErrorCount);
+                // Only what the encoder wrote: a failure before it opened the output leaves
+                // an older file of that name alone.
+                if (EncoderWroteOutput())
+                    ForceDeleteFile(FOutFile);
+            }
+        }
+
+        if (!Aborting())
+            FWin.Progress.SetPosition(100);
+        else
+            status = FStrAborted;
+
+        FWin.Progress.SetStatus(status);
+        FWin.Progress.SetStatusColor(Aborting() || FExitCode != 0 ? AppParams.ColorError
+                                                                  : AppParams.ColorOK);
+        if (!Batch.SaveBatMode)
+            FRows.SetStatus(row, status);
+
+        if (GetFileSize64(FOutFile) == 0)
+            ForceDeleteFile(FOutFile);
+
+        // Tags and dates only on what the encoder wrote: an abort before the run leaves an
+        // older file of that name as it was.
+        const bool wrote = FEncoderRan && EncoderWroteOutput();
+        if (FExitCode == 0 && !Batch.SaveBatMode && wrote &&
+            (FSettings.OutputFormat == ofMP3 || FSettings.OutputFormat == ofExtract))
+            ApplyOutputTags(input, FOutFile, row, FRows, TagPanelOf(FSettings));
+
+        if (AppParams.KeepFileDates && timesRead && !Batch.SaveBatMode && wrote)
+            SetFileTimes(FOutFile, times);
+
+        if (Aborting()) {
+            FWasAborted = true;
+            break;
+        }
+    }
+
+    FScript.End();
+    if (Batch.SaveBatMode)
+        FScript.Save(Batch.BatFileName);
+    FWin.Progress.SetAbortText(FStrClose);
+    FStopped = false;
+    return FWasAborted ? TBatchEnd::Aborted : TBatchEnd::Completed;
+}
+
+void TBatch::FinalCleanup() noexcept
+{
+    if (FCleanedUp)
+        return;
+    FCleanedUp = true;
+    try {
+        FilterFFmpegLog();
+        FScript.Clear();
+        Batch.ConversionRunning = false;
+        FWin.Host.EnableAll();
+        FWin.Progress.SetAppTitle(AppTitleText());
+        FWin.Progress.SetCaption(AppStrings.Progress.Caption);
+
+        if (!Aborting() && FExitCode == 0 && !FLastRowFailed && !FStopped)
+            FWin.Progress.SetStatus(AppStrings.Main.Done);
+
+        if (Aborting() && EncoderWroteOutput()) {
+            const int answer = Ask(FormatLangStr(AppStrings.Main.DeleteUnfinished, FOutFile),
+                                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND, IDNO);
+            if (answer == IDYES && !ForceDeleteFile(FOutFile))
+                Notify(FormatLangStr(AppStrings.Main.CannotDeleteFile, FOutFile),
+                       MB_ICONERROR | MB_SETFOREGROUND);
+        }
+        Batch.AbortRequested = false;
+
+        if (FWin.Progress.CloseAfterConversion()) {
+            FWin.Progress.HideView();
+            if (FWin.Host.MainWindowMinimized()) {
+                FWin.Host.RestoreMainWindow();
+                FWin.Progress.HideView();
+                FWin.Host.MinimizeMainWindow();
+            }
+        }
+    } catch (...) {
+        // A clean-up step that raises must not stop the others' effect on the flags.
+        Batch.ConversionRunning = false;
+        Batch.AbortRequested = false;
+    }
+}
+
+void TBatch::PostBatchActions()
+{
+    const TRunParams &rp = AppParams.RunParams;
+    const QString errorsCaption =
+        AppStrings.Main.Errors + QStringLiteral(" (") + QString::number(Batch.ErrorCount) + u')';
+    if (rp.bAutoClose) {
+        if (Batch.ErrorCount > 0 && rp.Silent != 2) {
+            FWin.Errors.SetErrorCaption(errorsCaption);
+            if (!Batch.ForceAbort)
+                FWin.Errors.ShowErrorsModal();
+        }
+        FWin.Host.HideMainWindow();
+        FWin.Progress.HideView();
+        FWin.Host.CloseMainWindow();
+    } else {
+        if (Batch.ErrorCount > 0) {
+            if (!Batch.ForceAbort)
+                FWin.Errors.ShowErrors();
+            FWin.Errors.SetErrorCaption(errorsCaption);
+        }
+        if (Batch.ConvertFileCount > 0 && !FWasAborted && Batch.ErrorCount == 0) {
+            switch (FSettings.AfterConversion) {
+            case 1:
+                FWin.Host.CloseMainWindow();
+                break;
+            case 2:
+                PowerOffWindows();
+                FWin.Host.CloseMainWindow();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    Batch.ForceAbort = false;
+}
+
+} // namespace kelvara

@@ -1,0 +1,199 @@
+#pragma once
+// The batch driver: Convert walks the grid's rows and, for every checked row, analyses the
+// input, works out the output's name, runs the encoder, logs failures, writes the tags and
+// keeps the file dates; afterwards it shows the error window, closes the program or powers
+// the computer off. With Batch.SaveBatMode the same walk writes a shell script instead of
+// running the encoder. The windows are reached through the small interfaces below, so the
+// whole batch runs without them.
+#include "engine/FileRows.h"
+#include "engine/Progress.h"
+#include "engine/Settings.h"
+#include "engine/Types.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace kelvara
+{
+
+// --- The batch script ------------------------------------------------------------------------
+// A POSIX shell script of the batch's encoder commands, UTF-8 without a mark, LF line ends:
+//   #!/bin/sh
+//   # UTF-8 encoding
+//
+//   ffmpeg='/usr/bin/ffmpeg'
+//   # //////// file 1 ////…(93 slashes)
+//   "$ffmpeg" -y -i '/media/a b.webm' -vn … '/out/a b.mp3'
+//
+//   printf 'Press Enter to continue...'; read -r _
+
+// An argument as the shell must see it: as it is when it holds only ASCII letters, digits
+// and _ . / : = , + -, else in single quotes with every ' written as '\''. Empty gives ''.
+QString ShellQuote(const QString &arg);
+// Always in single quotes (the encoder's path in the script's assignment).
+QString ShellSingleQuote(const QString &text);
+
+class TBatchScript
+{
+  public:
+    // The head: "#!/bin/sh", "# UTF-8 encoding" and an empty line.
+    void Begin();
+    // ffmpeg='<path>'
+    void AddEncoder(const QString &ffmpegPath);
+    // "# //////// file k " and 93 slashes.
+    void AddFileHeader(int k);
+    // "$ffmpeg" and the arguments, each quoted as the shell needs.
+    void AddCommand(const QStringList &args);
+    // An empty line and the line that waits for Enter.
+    void End();
+    void Clear() { FLines.clear(); }
+
+    const QStringList &Lines() const { return FLines; }
+    // The file's bytes: UTF-8, every line ended by LF.
+    QByteArray Bytes() const;
+    // Writes the script atomically with mode 0755; false when it could not be written.
+    bool Save(const QString &fileName) const;
+
+  private:
+    QStringList FLines;
+};
+
+// --- The windows the batch speaks to ------------------------------------------------------
+
+// The error window: its caption, and showing it after a batch with failures.
+class IBatchErrorWindow
+{
+  public:
+    virtual ~IBatchErrorWindow() = default;
+    virtual void SetErrorCaption(const QString &caption) = 0;
+    virtual void ShowErrors() = 0;
+    virtual void ShowErrorsModal() = 0;
+};
+
+// The main window as the batch needs it.
+class IBatchHost
+{
+  public:
+    virtual ~IBatchHost() = default;
+    // Toolbar, grid, panels and actions off for the batch, and on again afterwards.
+    virtual void DisableAll() = 0;
+    virtual void EnableAll() = 0;
+    // Stops a running player.
+    virtual void ClosePreview() = 0;
+    // Closes the main window; during a batch the program then ends when the batch is over.
+    virtual void CloseMainWindow() = 0;
+    virtual void HideMainWindow() = 0;
+    virtual bool MainWindowMinimized() const = 0;
+    virtual void RestoreMainWindow() = 0;
+    virtual void MinimizeMainWindow() = 0;
+};
+
+// Message boxes: text, caption and the MB_ flags of foundation/Dialogs.h; the result is the
+// ID of the button pressed.
+class IBatchMessages
+{
+  public:
+    virtual ~IBatchMessages() = default;
+    virtual int MessageBox(const QString &text, const QString &caption, unsigned flags) = 0;
+};
+
+// The windows of one batch; all must outlive it. Pump nullptr: QCoreApplication's events.
+struct TBatchWindows {
+    IBatchHost &Host;
+    IProgressView &Progress;
+    IBatchErrorWindow &Errors;
+    IBatchMessages &Messages;
+    IEventPump *Pump = nullptr;
+};
+
+// The batch's calls outside the windows; each empty one is the real thing.
+struct TBatchEnv {
+    // GetFFmpegExe(AppParams).
+    std::function<QString()> FFmpegExe;
+    // AnalyzeWithFFmpeg.
+    std::function<void(const QString &file, const QString &ffmpeg, TVideoFileInfo &info)> Analyze;
+    // RunCaptured with the encoder.
+    std::function<std::uint32_t(const QString &exe, const QStringList &args, QStringList *lines)>
+        Run;
+    // The two fixed waits of every row: the thread sleeps.
+    std::function<void(int ms)> Wait;
+    // The desktop, music and documents folders (GetSpecialFolderPath).
+    std::function<QString(int folderId)> SpecialFolder;
+};
+
+// How a batch ended.
+enum class TBatchEnd {
+    NoRows,    // no checked row: only the clean-up ran
+    Completed, // every checked row was walked
+    Aborted,   // an abort ended the walk after its row
+    Stopped,   // a message ended it (encoder missing, bad setting, output folder)
+    Failed,    // an exception (a tool that cannot be started) ended it
+};
+
+// One run of Convert over the grid's rows with the main window's settings. It reads and sets
+// the globals of a batch: Batch, AppParams (KeepFileDates, the tools, RunParams),
+// EncodingParams, CurrentFileInfo, ToolOutput, and the error log.
+class TBatch
+{
+  public:
+    TBatch(IFileRows &rows, const TMainSettings &settings, const TBatchWindows &windows,
+           TBatchEnv env = {});
+
+    // Convert (and, with Batch.SaveBatMode, the script export to Batch.BatFileName): the start,
+    // the walk, the final clean-up (however the batch ends) and, after a walk that ended
+    // normally or by an abort, the post-batch actions.
+    TBatchEnd actConvertExecute();
+
+    // The output file of row xRow for the extension Ext (with its dot). Sets sStatus when the
+    // file exists already, sErr to "skip" for a row to skip, or to a message when the batch
+    // must stop. Empty when no name is free.
+    QString GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bChapter,
+                              QString &sStatus, QString &sErr);
+
+  private:
+    TBatchEnd Walk();
+    void FinalCleanup() noexcept;
+    void PostBatchActions();
+    // A warning or error box captioned "Kelvara"; in an automatic run at silence level 2 it is
+    // logged instead, since nobody is there to click it.
+    void Notify(const QString &text, unsigned flags);
+    int Ask(const QString &text, unsigned flags, int unattendedAnswer);
+    bool Unattended() const;
+    void FailRow(std::int32_t row, const QString &input, const QString &entry);
+    bool Aborting() const { return Batch.AbortRequested || Batch.ForceAbort; }
+    // Whether this batch's encoder has written the current output file.
+    bool EncoderWroteOutput() const;
+
+    IFileRows &FRows;
+    const TMainSettings &FSettings;
+    TBatchWindows FWin;
+    TBatchEnv FEnv;
+    TQtEventPump FDefaultPump;
+
+    // The state of one batch.
+    TBatchScript FScript;
+    QString FOutFile;
+    std::uint32_t FExitCode = 0;
+    bool FLastRowFailed = false;
+    bool FStopped = false;
+    bool FWasAborted = false;
+    bool FCleanedUp = true;
+    // Whether the encoder was started for FOutFile, and the file as it was before.
+    bool FEncoderRan = false;
+    struct TStamp {
+        bool Exists = false;
+        std::uintmax_t Size = 0;
+        std::filesystem::file_time_type Time{};
+        bool operator==(const TStamp &) const = default;
+    };
+    TStamp FOutBefore;
+    static TStamp StampOf(const QString &fileName);
+    QString FStrError, FStrAborted, FStrClose;
+};
+
+} // namespace kelvara

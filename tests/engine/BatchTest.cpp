@@ -1,0 +1,844 @@
+#include <gtest/gtest.h>
+
+#include "engine/AppStrings.h"
+#include "engine/Batch.h"
+#include "engine/CommandLines.h"
+#include "engine/ConRun.h"
+#include "engine/PROCS.h"
+#include "engine/ToolPaths.h"
+#include "foundation/Dialogs.h"
+#include "foundation/WinFileSystem.h"
+#include "platform/Power.h"
+#include "platform/Process.h"
+#include "tests/support/Media.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace kelvara;
+
+namespace
+{
+
+// --- Stand-ins for the windows ---------------------------------------------------------------
+
+struct TListRows : IFileRows {
+    std::vector<TFileRow> rows;
+    int statusWrites = 0;
+    int RowCount() const override { return int(rows.size()); }
+    const TFileRow &Row(int i) const override { return rows.at(std::size_t(i)); }
+    void SetStatus(int i, const QString &s) override
+    {
+        rows.at(std::size_t(i)).Status = s;
+        ++statusWrites;
+    }
+    void Add(const QString &file, bool active = true)
+    {
+        TFileRow r;
+        r.FullFileName = file;
+        r.FileName = QFileInfo(file).fileName();
+        r.Directory = QFileInfo(file).path();
+        r.Active = active;
+        rows.push_back(r);
+    }
+    void AddChapter(const QString &file, int no, const QString &title, int startMs, int endMs)
+    {
+        Add(file);
+        TFileRow &r = rows.back();
+        r.FileType = 1;
+        r.ChapterNo = no;
+        r.ChapterTitle = title;
+        r.ChapterStart = startMs;
+        r.ChapterEnd = endMs;
+    }
+};
+
+struct TFakeHost : IBatchHost {
+    int disabled = 0, enabled = 0, previewsClosed = 0, closed = 0, hidden = 0;
+    void DisableAll() override { ++disabled; }
+    void EnableAll() override { ++enabled; }
+    void ClosePreview() override { ++previewsClosed; }
+    void CloseMainWindow() override { ++closed; }
+    void HideMainWindow() override { ++hidden; }
+    bool MainWindowMinimized() const override { return false; }
+    void RestoreMainWindow() override {}
+    void MinimizeMainWindow() override {}
+};
+
+struct TFakeProgress : IProgressView {
+    QString input, output, status, caption, appTitle, abortText;
+    QStringList statuses;
+    TColor statusColor = 0;
+    int position = -1, shown = 0, hiddenCount = 0;
+    bool visible = false, closeAfter = true;
+    void SetInputFile(const QString &t) override { input = t; }
+    void SetOutputFile(const QString &t) override { output = t; }
+    void SetStatus(const QString &t) override
+    {
+        status = t;
+        statuses << t;
+    }
+    void SetStatusColor(TColor c) override { statusColor = c; }
+    void SetPosition(int p) override { position = p; }
+    void SetTime(const QString &) override {}
+    void SetSize(const QString &) override {}
+    void SetBitrate(const QString &) override {}
+    void SetSpeed(const QString &) override {}
+    void ClearStats() override {}
+    void SetCaption(const QString &t) override { caption = t; }
+    void SetAppTitle(const QString &t) override { appTitle = t; }
+    void SetMainCaption(const QString &) override {}
+    void ShowView() override
+    {
+        ++shown;
+        visible = true;
+    }
+    void HideView() override
+    {
+        ++hiddenCount;
+        visible = false;
+    }
+    bool ViewVisible() const override { return visible; }
+    void SetAbortText(const QString &t) override { abortText = t; }
+    bool CloseAfterConversion() const override { return closeAfter; }
+};
+
+struct TFakeErrors : IBatchErrorWindow {
+    QString caption;
+    int shown = 0, shownModal = 0;
+    void SetErrorCaption(const QString &c) override { caption = c; }
+    void ShowErrors() override { ++shown; }
+    void ShowErrorsModal() override { ++shownModal; }
+};
+
+struct TFakeMessages : IBatchMessages {
+    QStringList texts;
+    std::vector<unsigned> flags;
+    int answer = IDNO;
+    int MessageBox(const QString &text, const QString &caption, unsigned f) override
+    {
+        EXPECT_EQ(caption, "Kelvara");
+        texts << text;
+        flags.push_back(f);
+        return answer;
+    }
+};
+
+struct TFakePower : platform::PowerControl {
+    int *calls;
+    explicit TFakePower(int *c) : calls(c) {}
+    bool PowerOff() override
+    {
+        ++*calls;
+        return true;
+    }
+};
+
+struct TNoPump : IEventPump {
+    int calls = 0;
+    void ProcessEvents() override { ++calls; }
+};
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// --- The fixture: fresh globals, fake windows, a fake power control ---------------------------
+
+class BatchTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        InitAppParams(AppParams);
+        AppParams.ffmpeg = test::ffmpegPath();
+        AppParams.MediaInfoDll.clear(); // the encoder's report is all the batch needs
+        Batch = TBatchState();
+        EncodingParams = TEncodingParams();
+        ToolOutput.clear();
+        AppStrings.SetEN();
+        ClearErrorLog();
+        previousPower = platform::SetPowerControl(std::make_unique<TFakePower>(&powerOffs));
+
+        settings.OutDirMode = 4;
+        settings.OutDir = dir.filePath("out");
+        settings.OutputFormat = ofMP3;
+        settings.AudioBitrate = "64";
+        settings.TagSettings = 2;
+
+        env.Wait = [this](int ms) {
+            EXPECT_EQ(ms, 150);
+            ++waits;
+        };
+    }
+    void TearDown() override
+    {
+        platform::SetPowerControl(std::move(previousPower));
+        ConsoleLineHandler = nullptr;
+        AppParams.RunParams = TRunParams();
+    }
+
+    TBatchWindows Windows() { return TBatchWindows{host, progress, errors, messages, &pump}; }
+    TBatchEnd Run() { return TBatch(rows, settings, Windows(), env).actConvertExecute(); }
+    QString Out(const QString &name) const { return dir.filePath("out/" + name); }
+    QString Media(const QString &name, double seconds = 1.0)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(test::makeMedia(path, seconds, {"-c:a", "pcm_s16le"})) << path.toStdString();
+        return path;
+    }
+
+    QTemporaryDir dir;
+    TListRows rows;
+    TMainSettings settings;
+    TFakeHost host;
+    TFakeProgress progress;
+    TFakeErrors errors;
+    TFakeMessages messages;
+    TNoPump pump;
+    TBatchEnv env;
+    int waits = 0;
+    int powerOffs = 0;
+    std::unique_ptr<platform::PowerControl> previousPower;
+};
+
+} // namespace
+
+// --- The script's quoting ---------------------------------------------------------------------
+
+TEST(BatchScript, QuotesOnlyWhatTheShellWouldRead)
+{
+    const struct {
+        const char *arg;
+        const char *quoted;
+    } cases[] = {
+        {"-c:a", "-c:a"},
+        {"/out/a-b_c.1,2+3=x.mp3", "/out/a-b_c.1,2+3=x.mp3"},
+        {"/media/a b.webm", "'/media/a b.webm'"},
+        {"it's", "'it'\\''s'"},
+        {"", "''"},
+        {"$HOME", "'$HOME'"},
+        {"a`b`;c|d&e", "'a`b`;c|d&e'"},
+        {"ünï", "'ünï'"},
+        {"*", "'*'"},
+        {"~", "'~'"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShellQuote(QString::fromUtf8(c.arg)), QString::fromUtf8(c.quoted)) << c.arg;
+    EXPECT_EQ(ShellSingleQuote("/usr/bin/ffmpeg"), "'/usr/bin/ffmpeg'");
+}
+
+// --- GetOutputFileName ------------------------------------------------------------------------
+
+TEST_F(BatchTest, OutputNamesOfTheFolderModesAndChapters)
+{
+    env.SpecialFolder = [](int id) {
+        return id == CSIDL_DESKTOPDIRECTORY ? QString("/home/u/Desktop")
+               : id == CSIDL_MYMUSIC        ? QString("/home/u/Music/")
+               : id == CSIDL_PERSONAL       ? QString("/home/u/Documents/.")
+                                            : QString();
+    };
+    rows.Add("/media/in/talk.webm");
+    rows.AddChapter("/media/in/talk.webm", 3, "  Intro ", 0, 1000);
+    rows.AddChapter("/media/in/talk.webm", 3, "", 0, 1000);
+    rows.AddChapter("/media/in/talk.webm", 3, "1. Intro", 0, 1000);
+    rows.AddChapter("/media/in/talk.webm", 12, "a/b:c?\"d\"", 0, 1000);
+    rows.Add("/media/in/noext");
+
+    const struct {
+        int mode;
+        const char *customDir;
+        int row;
+        const char *expected;
+    } cases[] = {
+        {0, "", 0, "/media/in/talk.mp3"},
+        {1, "", 0, "/home/u/Desktop/talk.mp3"},
+        {2, "", 0, "/home/u/Music/talk.mp3"},
+        {3, "", 0, "/home/u/Documents/talk.mp3"},
+        {4, "  /srv/out/  ", 0, "/srv/out/talk.mp3"},
+        {4, "/", 0, "/talk.mp3"},
+        {0, "", 1, "/media/in/talk - 03 - Intro.mp3"},
+        {0, "", 2, "/media/in/talk - 03 - Chapter 03.mp3"},
+        {0, "", 3, "/media/in/talk - 1. Intro.mp3"},
+        {4, "/srv/out", 4, "/srv/out/talk - 12 - a_b_c_'d'.mp3"},
+        {0, "", 5, "/media/in/noext.mp3"},
+    };
+    for (const auto &c : cases) {
+        settings.OutDirMode = c.mode;
+        settings.OutDir = c.customDir;
+        TBatch b(rows, settings, Windows(), env);
+        QString status, err;
+        EXPECT_EQ(b.GetOutputFileName(c.row, ".mp3", rows.IsChapterRow(c.row), status, err),
+                  c.expected)
+            << c.mode << " " << c.row;
+        EXPECT_TRUE(status.isEmpty());
+        EXPECT_TRUE(err.isEmpty());
+    }
+}
+
+TEST_F(BatchTest, OutputNamesOfAnAutomaticRun)
+{
+    const QString made = dir.filePath("made/deep");
+    rows.Add("/media/in/talk.webm");
+    const struct {
+        const char *outFile;
+        QString outDir;
+        QString expected;
+    } cases[] = {
+        {"/x/given.ogg", "", "/x/given.ogg"},     // unchanged, its own extension
+        {"given.ogg", "/y/", "/y/given.ogg"},     // no folder: into the output folder
+        {"given.ogg", "", "/media/in/given.ogg"}, // no folder, none given: the row's
+        {"", made, made + "/talk.mp3"},           // the folder is made with its parents
+    };
+    AppParams.RunParams.bAutoConvert = true;
+    for (const auto &c : cases) {
+        AppParams.RunParams.OutFile = c.outFile;
+        AppParams.RunParams.OutDir = c.outDir;
+        TBatch b(rows, settings, Windows(), env);
+        QString status, err;
+        EXPECT_EQ(b.GetOutputFileName(0, ".mp3", false, status, err), c.expected) << c.outFile;
+        EXPECT_TRUE(err.isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    // Without the automatic run the command line's output is not used.
+    AppParams.RunParams.bAutoConvert = false;
+    AppParams.RunParams.OutFile = "/x/given.ogg";
+    settings.OutDirMode = 0;
+    QString status, err;
+    EXPECT_EQ(
+        TBatch(rows, settings, Windows(), env).GetOutputFileName(0, ".mp3", false, status, err),
+        "/media/in/talk.mp3");
+}
+
+TEST_F(BatchTest, ExistingOutputRenameOverwriteSkip)
+{
+    QDir().mkpath(dir.filePath("out"));
+    ASSERT_TRUE(WriteBytes(Out("a.mp3"), "old"));
+    ASSERT_TRUE(WriteBytes(Out("a_001.mp3"), "old"));
+    rows.Add(dir.filePath("a.webm"));
+
+    const struct {
+        int policy;
+        QString expected;
+        const char *status;
+        const char *err;
+    } cases[] = {
+        {0, Out("a_002.mp3"), "OK - Renamed", ""},
+        {1, Out("a.mp3"), "OK - Overwritten", ""},
+        {2, Out("a.mp3"), "Skipped", "skip"},
+    };
+    for (const auto &c : cases) {
+        settings.OutputExists = c.policy;
+        TBatch b(rows, settings, Windows(), env);
+        QString status, err;
+        EXPECT_EQ(b.GetOutputFileName(0, ".mp3", false, status, err), c.expected) << c.policy;
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(err, c.err);
+    }
+    EXPECT_EQ(rows.rows[0].Status, "Skipped");
+    EXPECT_EQ(progress.status, "Skipped");
+    EXPECT_EQ(progress.output, Out("a.mp3"));
+
+    // The command line's policy wins over the window's.
+    AppParams.RunParams.bOverwriteParams = true;
+    AppParams.RunParams.Overwrite = opSkip;
+    settings.OutputExists = 0;
+    QString status, err;
+    TBatch(rows, settings, Windows(), env).GetOutputFileName(0, ".mp3", false, status, err);
+    EXPECT_EQ(err, "skip");
+}
+
+TEST_F(BatchTest, OverwriteNeverNamesTheInputItself)
+{
+    const QString input = dir.filePath("song.mp3");
+    ASSERT_TRUE(WriteBytes(input, "input"));
+    const QString link = dir.filePath("link.mp3");
+    ASSERT_TRUE(QFile::link(input, link));
+    settings.OutDirMode = 0;
+    settings.OutputExists = 1;
+    rows.Add(input);
+    rows.Add(link); // another name of the same file
+    for (int row : {0, 1}) {
+        TBatch b(rows, settings, Windows(), env);
+        QString status, err;
+        const QString name = b.GetOutputFileName(row, ".mp3", false, status, err);
+        EXPECT_EQ(name, QFileInfo(rows.rows[std::size_t(row)].FullFileName).path() + "/" +
+                            QFileInfo(rows.rows[std::size_t(row)].FullFileName).completeBaseName() +
+                            "_001.mp3");
+        EXPECT_EQ(status, "OK - Overwritten");
+    }
+}
+
+// --- Whole batches on generated media ---------------------------------------------------------
+
+TEST_F(BatchTest, RealTool_ThreeRowsTheSecondBroken)
+{
+    const QString a = Media("a.wav");
+    const QString broken = dir.filePath("b.webm");
+    ASSERT_TRUE(WriteBytes(broken, QByteArray(4000, 'x')));
+    const QString c = Media("c.wav");
+    rows.Add(a);
+    rows.Add(broken);
+    rows.Add(dir.filePath("unchecked.wav"), false);
+    rows.Add(c);
+    settings.AfterConversion = 2; // power off: must not happen with a failure
+    settings.KeepDates = true;
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+    TFileTimes times;
+    times.LastAccessTime = old;
+    times.LastWriteTime = old;
+    ASSERT_TRUE(SetFileTimes(a, times));
+
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+
+    EXPECT_EQ(rows.rows[0].Status, "");
+    EXPECT_EQ(rows.rows[1].Status, "Error (1)");
+    EXPECT_EQ(rows.rows[2].Status, "");
+    EXPECT_EQ(rows.rows[3].Status, "");
+    EXPECT_EQ(Batch.ErrorCount, 1);
+    EXPECT_EQ(Batch.ConvertFileCount, 3);
+    EXPECT_EQ(waits, 6);
+    EXPECT_EQ(pump.calls, 3);
+    EXPECT_NEAR(test::probeDuration(Out("a.mp3")), 1.0, 0.1);
+    EXPECT_EQ(test::probeAudioCodec(Out("c.mp3")), "mp3");
+    EXPECT_FALSE(QFileInfo::exists(Out("b.mp3")));
+    EXPECT_EQ(QFileInfo(Out("a.mp3")).lastModified(), old);
+    EXPECT_EQ(progress.statusColor, AppParams.ColorOK); // the last row went well
+
+    // The error window opens with the count; the log holds the encoder's own words.
+    EXPECT_EQ(errors.caption, "Errors (1)");
+    EXPECT_EQ(errors.shown, 1);
+    EXPECT_EQ(errors.shownModal, 0);
+    const QStringList log = ErrorLogLines();
+    EXPECT_TRUE(log.contains("Error # 1"));
+    EXPECT_TRUE(log.contains("ExitCode: 1"));
+    EXPECT_TRUE(log.contains("Input file: \"" + broken + "\""));
+    EXPECT_TRUE(log.contains("Output file: \"" + Out("b.mp3") + "\""));
+    const QStringList params = log.filter(
+        QRegularExpression("^Parameters: -y .*-i \"" + QRegularExpression::escape(broken)));
+    EXPECT_EQ(params.size(), 1);
+    EXPECT_FALSE(log.join('\n').contains("  libavutil ")); // the log is filtered
+
+    // No after-conversion action; everything is back as before the batch.
+    EXPECT_EQ(powerOffs, 0);
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_FALSE(Batch.ConversionRunning);
+    EXPECT_EQ(host.disabled, 1);
+    EXPECT_EQ(host.enabled, 1);
+    EXPECT_EQ(host.previewsClosed, 1);
+    EXPECT_EQ(progress.shown, 1);
+    EXPECT_FALSE(progress.visible); // hidden after the batch: its close box is checked
+    EXPECT_EQ(progress.status, "Done");
+    EXPECT_EQ(progress.abortText, "Close");
+    EXPECT_EQ(progress.caption, "Conversion");
+    EXPECT_EQ(progress.appTitle, AppTitleText());
+}
+
+TEST_F(BatchTest, RealTool_AllGoodThenTheAfterConversionChoiceApplies)
+{
+    rows.Add(Media("a.wav"));
+    for (int choice : {0, 1, 2}) {
+        settings.AfterConversion = choice;
+        settings.OutputExists = 1;
+        host.closed = 0;
+        powerOffs = 0;
+        EXPECT_EQ(Run(), TBatchEnd::Completed);
+        EXPECT_EQ(host.closed, choice == 0 ? 0 : 1) << choice;
+        EXPECT_EQ(powerOffs, choice == 2 ? 1 : 0) << choice;
+        EXPECT_EQ(rows.rows[0].Status, choice == 0 ? "" : "OK - Overwritten");
+    }
+}
+
+TEST_F(BatchTest, RealTool_ChapterRowsOfAnMkv)
+{
+    const QString meta = dir.filePath("chapters.txt");
+    ASSERT_TRUE(WriteBytes(meta, ";FFMETADATA1\n"
+                                 "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=800\ntitle=Intro\n"
+                                 "[CHAPTER]\nTIMEBASE=1/1000\nSTART=800\nEND=2000\n"));
+    const QString mkv = dir.filePath("talk.mkv");
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-i", meta,
+                                 "-map", "0", "-map_chapters", "1", "-c:a", "libvorbis", mkv}));
+    rows.Add(mkv, false);
+    rows.AddChapter(mkv, 1, "Intro", 0, 800);
+    rows.AddChapter(mkv, 2, "", 800, 2000);
+
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    EXPECT_EQ(Batch.ErrorCount, 0);
+    EXPECT_NEAR(test::probeDuration(Out("talk - 01 - Intro.mp3")), 0.8, 0.1);
+    EXPECT_NEAR(test::probeDuration(Out("talk - 02 - Chapter 02.mp3")), 1.2, 0.1);
+    EXPECT_FALSE(QFileInfo::exists(Out("talk.mp3")));
+}
+
+TEST_F(BatchTest, RealTool_OverwriteConvertsBesideAnMp3InputInItsOwnFolder)
+{
+    const QString input = dir.filePath("song.mp3");
+    ASSERT_TRUE(test::makeMedia(input, 1.0, {"-c:a", "libmp3lame"}));
+    const QByteArray before = ReadAll(input);
+    settings.OutDirMode = 0;
+    settings.OutputExists = 1;
+    rows.Add(input);
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    EXPECT_EQ(ReadAll(input), before);
+    EXPECT_NEAR(test::probeDuration(dir.filePath("song_001.mp3")), 1.0, 0.1);
+    EXPECT_EQ(rows.rows[0].Status, "OK - Overwritten");
+}
+
+TEST_F(BatchTest, RealTool_ExtractCopiesTheStreamAndTagsFollowThePanel)
+{
+    const QString mp4 = dir.filePath("clip.mp4");
+    ASSERT_TRUE(test::makeMedia(mp4, 1.0, {"-c:a", "aac", "-metadata", "artist=Source"}, true));
+    const QString webm = dir.filePath("tone.webm");
+    ASSERT_TRUE(test::makeMedia(webm, 1.0, {"-c:a", "libopus"}));
+    rows.Add(mp4);
+    rows.Add(webm);
+    settings.OutputFormat = ofExtract;
+    settings.TagSettings = 1;
+    settings.TagArtist = "Panel Artist";
+    settings.TagAddEncoderInfo = false;
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    EXPECT_EQ(Batch.ErrorCount, 0);
+    // AAC is copied into M4A; Opus has no extension of its own and is decoded into WAV.
+    EXPECT_EQ(test::probeAudioCodec(Out("clip.m4a")), "aac");
+    EXPECT_EQ(test::probeTags(Out("clip.m4a")).value("artist"), "Panel Artist");
+    EXPECT_TRUE(test::probeAudioCodec(Out("tone.WAV")).startsWith("pcm_"));
+}
+
+TEST_F(BatchTest, ScriptExportOfTwoRows)
+{
+    const QString a = dir.filePath("a b.wav");
+    const QString c = dir.filePath("it's.wav");
+    ASSERT_TRUE(WriteBytes(a, "x"));
+    ASSERT_TRUE(WriteBytes(c, "x"));
+    QDir().mkpath(dir.filePath("out"));
+    ASSERT_TRUE(WriteBytes(Out("skipped.mp3"), "old"));
+    rows.Add(a);
+    rows.Add(dir.filePath("skipped.wav")); // its output exists and the policy skips
+    rows.Add(c);
+    settings.OutputExists = 2;
+    int runs = 0;
+    env.Run = [&](const QString &, const QStringList &, QStringList *) {
+        ++runs;
+        return 0u;
+    };
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    Batch.SaveBatMode = true;
+    Batch.BatFileName = dir.filePath("batch.sh");
+
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(rows.statusWrites, 0);
+    EXPECT_EQ(progress.shown, 0);
+    const QString ff = EncodingParams.ffmpeg;
+    const QString slashes(93, '/');
+    const QString outA = ShellQuote(Out("a b.mp3"));
+    const QString outC = ShellQuote(Out("it's.mp3"));
+    const QStringList expected = {
+        "#!/bin/sh",
+        "# UTF-8 encoding",
+        "",
+        "ffmpeg=" + ShellSingleQuote(ff),
+        "# //////// file 1 " + slashes,
+        "\"$ffmpeg\" -y -i " + ShellQuote(a) + " -vn -sn -c:a libmp3lame -b:a 64k " + outA,
+        "# //////// file 3 " + slashes,
+        "\"$ffmpeg\" -y -i " + ShellQuote(c) + " -vn -sn -c:a libmp3lame -b:a 64k " + outC,
+        "",
+        "printf 'Press Enter to continue...'; read -r _",
+    };
+    const QByteArray bytes = ReadAll(Batch.BatFileName);
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_FALSE(bytes.contains('\r'));
+    EXPECT_TRUE(bytes.endsWith("read -r _\n"));
+    const QStringList lines = QString::fromUtf8(bytes).split('\n');
+    ASSERT_EQ(lines.size(), expected.size() + 1);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]) << i;
+    EXPECT_EQ(QFileInfo(Batch.BatFileName).permissions() & 0x7777,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                  QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser |
+                  QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                  QFileDevice::ExeOther);
+}
+
+TEST_F(BatchTest, RealTool_ExportedScriptRunsWithTheShell)
+{
+    const QString a = Media("a b$(x).wav");
+    rows.Add(a);
+    Batch.SaveBatMode = true;
+    Batch.BatFileName = dir.filePath("batch.sh");
+    ASSERT_EQ(Run(), TBatchEnd::Completed);
+    // The shell reads the same arguments the runner would execute. Its last line's read meets
+    // the end of the input, so the script's own exit code says nothing here.
+    QStringList lines;
+    RunCaptured("/bin/sh", {"-c", "sh \"$0\" </dev/null", Batch.BatFileName}, &lines);
+    EXPECT_TRUE(lines.join('\n').contains("Press Enter to continue..."))
+        << lines.join('\n').toStdString();
+    EXPECT_NEAR(test::probeDuration(Out("a b$(x).mp3")), 1.0, 0.1);
+}
+
+TEST_F(BatchTest, NoCheckedRowDoesNothing)
+{
+    rows.Add(dir.filePath("a.wav"), false);
+    settings.AfterConversion = 2;
+    int runs = 0;
+    env.Run = [&](const QString &, const QStringList &, QStringList *) {
+        ++runs;
+        return 0u;
+    };
+    EXPECT_EQ(Run(), TBatchEnd::NoRows);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(progress.shown, 0);
+    EXPECT_EQ(errors.shown + errors.shownModal, 0);
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_EQ(powerOffs, 0);
+    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_FALSE(Batch.ConversionRunning);
+    EXPECT_EQ(host.enabled, 1);
+}
+
+// An abort reported while the first row's encoder runs: the walk ends after that row.
+TEST_F(BatchTest, AbortWithPowerOffChosenNeverPowersOff)
+{
+    rows.Add(dir.filePath("a.wav"));
+    rows.Add(dir.filePath("b.wav"));
+    settings.AfterConversion = 2;
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    int runs = 0;
+    env.Run = [&](const QString &, const QStringList &args, QStringList *) {
+        ++runs;
+        WriteBytes(args.last(), "partial");
+        Batch.AbortRequested = true;
+        return 0u;
+    };
+    messages.answer = IDYES;
+
+    EXPECT_EQ(Run(), TBatchEnd::Aborted);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(rows.rows[0].Status, "Aborted");
+    EXPECT_EQ(rows.rows[1].Status, "");
+    EXPECT_EQ(powerOffs, 0);
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_FALSE(Batch.AbortRequested);
+    EXPECT_NE(progress.status, "Done");
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0], FormatLangStr(AppStrings.Main.DeleteUnfinished, Out("a.mp3")));
+    EXPECT_EQ(messages.flags[0] & 0xF, unsigned(MB_YESNO));
+    EXPECT_FALSE(QFileInfo::exists(Out("a.mp3")));
+}
+
+// --- The mends --------------------------------------------------------------------------------
+
+TEST_F(BatchTest, RejectedBitrateOrSamplingEndsTheBatchWithItsMessage)
+{
+    rows.Add(dir.filePath("a.wav"));
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    int runs = 0;
+    env.Run = [&](const QString &, const QStringList &, QStringList *) {
+        ++runs;
+        return 0u;
+    };
+    const struct {
+        const char *bitrate;
+        const char *sampling;
+        QString message;
+    } cases[] = {
+        {"12x", "Auto", FormatLangStr(AppStrings.Main.AudioBitrateMustBeInteger, "12x")},
+        {"64", "44k", FormatLangStr(AppStrings.Main.AudioSamplingMustBeInteger, "44k")},
+    };
+    for (const auto &c : cases) {
+        settings.AudioBitrate = c.bitrate;
+        settings.AudioSampling = c.sampling;
+        messages.texts.clear();
+        progress.statuses.clear();
+        EXPECT_EQ(Run(), TBatchEnd::Stopped);
+        EXPECT_EQ(messages.texts, QStringList{c.message});
+        EXPECT_FALSE(progress.statuses.contains("Done"));
+    }
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(errors.shown, 0);
+}
+
+TEST_F(BatchTest, UnattendedRunNeverShowsABox)
+{
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(WriteBytes(blocker.fileName(), "x"));
+    const QString badDir = dir.filePath("file/sub"); // below a file: cannot be made
+    rows.Add(dir.filePath("a.wav"));
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    AppParams.RunParams.bAutoConvert = true;
+    AppParams.RunParams.bAutoClose = true;
+    AppParams.RunParams.Silent = 2;
+
+    // The command line's output folder.
+    AppParams.RunParams.OutDir = badDir;
+    EXPECT_EQ(Run(), TBatchEnd::Stopped);
+    EXPECT_TRUE(ErrorLogLines().join('\n').contains(
+        FormatLangStr(AppStrings.Main.CantCreateDirectory, badDir)));
+    EXPECT_GE(host.closed, 1);
+
+    // The window's output folder, the encoder missing, and a rejected bit rate.
+    AppParams.RunParams.OutDir.clear();
+    settings.OutDir = badDir;
+    EXPECT_EQ(Run(), TBatchEnd::Stopped);
+    EXPECT_TRUE(ErrorLogLines().join('\n').contains(badDir));
+    settings.OutDir = dir.filePath("out");
+    settings.AudioBitrate = "12x";
+    EXPECT_EQ(Run(), TBatchEnd::Stopped);
+    EXPECT_TRUE(ErrorLogLines().join('\n').contains("12x"));
+    env.FFmpegExe = [] { return QString(); };
+    EXPECT_EQ(Run(), TBatchEnd::Stopped);
+
+    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_EQ(progress.shown, 0);
+}
+
+TEST_F(BatchTest, UnattendedRunWithFailuresClosesWithoutTheErrorWindow)
+{
+    rows.Add(dir.filePath("a.wav"));
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    env.Run = [](const QString &, const QStringList &, QStringList *) { return 1u; };
+    AppParams.RunParams.bAutoConvert = true;
+    AppParams.RunParams.bAutoClose = true;
+    for (int silent : {0, 2}) {
+        AppParams.RunParams.Silent = silent;
+        errors = TFakeErrors();
+        progress = TFakeProgress();
+        host.closed = 0;
+        EXPECT_EQ(Run(), TBatchEnd::Completed);
+        EXPECT_EQ(errors.shownModal, silent == 2 ? 0 : 1);
+        EXPECT_EQ(errors.caption, silent == 2 ? "Errors" : "Errors (1)");
+        EXPECT_EQ(host.closed, 1);
+        EXPECT_EQ(progress.shown, silent == 2 ? 0 : 1);
+    }
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(BatchTest, AbortBeforeTheEncoderRanLeavesAnOlderOutputAlone)
+{
+    QDir().mkpath(dir.filePath("out"));
+    ASSERT_TRUE(WriteBytes(Out("a.mp3"), "the user's older output"));
+    rows.Add(dir.filePath("a.wav"));
+    settings.OutputExists = 1;
+    settings.TagSettings = 2;
+    settings.KeepDates = true;
+    // The abort arrives while the analysis lets events run.
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {
+        Batch.AbortRequested = true;
+    };
+    int runs = 0;
+    env.Run = [&](const QString &, const QStringList &, QStringList *) {
+        ++runs;
+        return 0u;
+    };
+    messages.answer = IDYES;
+    EXPECT_EQ(Run(), TBatchEnd::Aborted);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(rows.rows[0].Status, "Aborted");
+    EXPECT_TRUE(messages.texts.isEmpty()); // nothing of this batch's to delete
+    EXPECT_EQ(ReadAll(Out("a.mp3")), "the user's older output");
+}
+
+TEST_F(BatchTest, RealTool_AFailedRunLeavesAnOlderOutputItNeverOpened)
+{
+    const QString broken = dir.filePath("b.webm");
+    ASSERT_TRUE(WriteBytes(broken, QByteArray(4000, 'x')));
+    QDir().mkpath(dir.filePath("out"));
+    ASSERT_TRUE(WriteBytes(Out("b.mp3"), "older"));
+    rows.Add(broken);
+    settings.OutputExists = 1;
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    EXPECT_EQ(rows.rows[0].Status, "Error (1)");
+    EXPECT_EQ(ReadAll(Out("b.mp3")), "older");
+}
+
+TEST_F(BatchTest, NoFreeNumberedNameFailsTheRow)
+{
+    QDir().mkpath(dir.filePath("out"));
+    // a.mp3 and every one of a_001.mp3 .. a_100000.mp3.
+    const QByteArray base = QFile::encodeName(Out("a"));
+    for (int i = 0; i <= 100000; ++i) {
+        const QByteArray name =
+            i == 0 ? base + ".mp3"
+                   : base + "_" + QByteArray::number(i).rightJustified(3, '0') + ".mp3";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    rows.Add(dir.filePath("a.wav"));
+    rows.Add(dir.filePath("c.wav"));
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    QStringList outputs;
+    env.Run = [&](const QString &, const QStringList &args, QStringList *) {
+        outputs << args.last();
+        return 0u;
+    };
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    EXPECT_EQ(outputs, QStringList{Out("c.mp3")}); // the encoder never got an empty name
+    EXPECT_EQ(rows.rows[0].Status, "Error");
+    EXPECT_EQ(Batch.ErrorCount, 1);
+    EXPECT_TRUE(ErrorLogLines().contains("Error # 1"));
+    EXPECT_EQ(errors.caption, "Errors (1)");
+}
+
+TEST_F(BatchTest, ChapterRowWithoutARangeFails)
+{
+    rows.AddChapter(dir.filePath("a.mkv"), 1, "x", 500, 500);
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    int runs = 0;
+    env.Run = [&](const QString &, const QStringList &, QStringList *) {
+        ++runs;
+        return 0u;
+    };
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(rows.rows[0].Status, "Error");
+    EXPECT_EQ(Batch.ErrorCount, 1);
+}
+
+TEST_F(BatchTest, EncoderThatCannotStartEndsTheBatchThroughItsCleanUp)
+{
+    rows.Add(dir.filePath("a.wav"));
+    rows.Add(dir.filePath("b.wav"));
+    settings.AfterConversion = 1;
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    env.Run = [](const QString &, const QStringList &, QStringList *) -> std::uint32_t {
+        throw EOSError(ENOENT);
+    };
+    EXPECT_EQ(Run(), TBatchEnd::Failed);
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.flags[0] & 0xF0, unsigned(MB_ICONERROR));
+    EXPECT_FALSE(Batch.ConversionRunning);
+    EXPECT_EQ(host.enabled, 1);
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_NE(progress.status, "Done");
+}
+
+TEST_F(BatchTest, MissingEncoderStopsBeforeAnything)
+{
+    rows.Add(dir.filePath("a.wav"));
+    env.FFmpegExe = [] { return QString(); };
+    EXPECT_EQ(Run(), TBatchEnd::Stopped);
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains("Kelvara_PORTABLE.zip"));
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(progress.shown, 0);
+    EXPECT_FALSE(Batch.ConversionRunning);
+}

@@ -1,0 +1,210 @@
+#include "ui/Errors.h"
+
+#include "engine/AppStrings.h"
+#include "engine/ToolPaths.h"
+#include "ui/CaptionSetters.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace kelvara
+{
+
+TFormErrors::TFormErrors(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("FormErrors"));
+    setModal(false);
+
+    me = new QPlainTextEdit(this);
+    me->setObjectName(QStringLiteral("me"));
+    me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    me->setLineWrapMode(QPlainTextEdit::NoWrap);
+    me->clear();
+    if (!AppParams.MonospaceFont.Name.isEmpty()) {
+        QFont f(AppParams.MonospaceFont.Name);
+        if (AppParams.MonospaceFont.Size > 0)
+            f.setPointSize(AppParams.MonospaceFont.Size);
+        f.setStyleHint(QFont::Monospace);
+        me->setFont(f);
+    }
+
+    pnBottom = new QFrame(this);
+    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+
+    actClearLog = new QAction(this);
+    actSaveLog = new QAction(this);
+    actClose = new QAction(this);
+    actEsc = new QAction(this);
+    actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
+    actEsc->setShortcutContext(Qt::WindowShortcut);
+    addAction(actEsc);
+    connect(actClearLog, &QAction::triggered, this, &TFormErrors::actClearLogExecute);
+    connect(actSaveLog, &QAction::triggered, this, &TFormErrors::actSaveLogExecute);
+    connect(actClose, &QAction::triggered, this, &TFormErrors::actCloseExecute);
+    connect(actEsc, &QAction::triggered, this, &TFormErrors::actEscExecute);
+
+    auto makeButton = [this](QAction *action, const char *name) {
+        auto *b = new QPushButton(pnBottom);
+        b->setObjectName(QLatin1String(name));
+        b->setFont(QFont(QStringLiteral("Segoe UI"), 8));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, action, &QAction::trigger);
+        // The button follows its action's caption and hint.
+        connect(action, &QAction::changed, b, [b, action] {
+            b->setText(action->text());
+            b->setToolTip(action->toolTip());
+        });
+        return b;
+    };
+    btnClearLog = makeButton(actClearLog, "btnClearLog");
+    btnSaveLog = makeButton(actSaveLog, "btnSaveLog");
+    btnClose = makeButton(actClose, "btnClose");
+
+    auto *buttons = new QHBoxLayout(pnBottom);
+    buttons->addWidget(btnClearLog);
+    buttons->addWidget(btnSaveLog);
+    buttons->addStretch(1);
+    buttons->addWidget(btnClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(me, 1);
+    layout->addWidget(pnBottom);
+
+    setMinimumSize(400, 200);
+    resize(640, 400);
+
+    SaveDialogDir = ProgramDir();
+    AskSaveFileName = [](TFormErrors *w) { return w->DefaultAskSaveFileName(); };
+
+    SetErrorLogView(this);
+    SetLang();
+    SetStyleColors(AppParams.StyleName);
+}
+
+TFormErrors::~TFormErrors()
+{
+    SetErrorLogView(nullptr);
+}
+
+void TFormErrors::SetLang()
+{
+    setWindowTitle(AppStrings.Errors.Caption);
+    SetActionCaption(actClose, AppStrings.Errors.actClose, true);
+    SetActionCaption(actSaveLog, AppStrings.Errors.actSaveLog, true);
+    SetActionCaption(actClearLog, AppStrings.Errors.actClearLog, true);
+    SaveDialogFilter = AppStrings.Errors.dlgSaveLogFilter + QStringLiteral(" (*.log)");
+}
+
+void TFormErrors::SetStyleColors(const QString &StyleName)
+{
+    // Only the Windows style draws the bottom panel's border.
+    const bool windowsStyle = StyleName.isEmpty() ||
+                              StyleName.compare(QLatin1String("Windows"), Qt::CaseInsensitive) == 0;
+    pnBottom->setFrameShape(windowsStyle ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+QStringList TFormErrors::LogLines() const
+{
+    const QString text = me->toPlainText();
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(u'\n');
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QByteArray TFormErrors::LogFileBytes(const QStringList &lines)
+{
+    QByteArray b("\xEF\xBB\xBF");
+    for (const QString &line : lines)
+        b += line.toUtf8() + "\r\n";
+    return b;
+}
+
+bool TFormErrors::SaveLogTo(const QString &fileName) const
+{
+    if (fileName.isEmpty())
+        return false;
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = LogFileBytes(LogLines());
+    return f.write(bytes) == bytes.size() && f.commit();
+}
+
+void TFormErrors::AppendLines(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        me->appendPlainText(line);
+}
+
+void TFormErrors::Clear()
+{
+    me->clear();
+}
+
+void TFormErrors::SetErrorCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void TFormErrors::ShowErrors()
+{
+    show();
+    raise();
+}
+
+void TFormErrors::ShowErrorsModal()
+{
+    exec();
+}
+
+void TFormErrors::actClearLogExecute()
+{
+    // The error count lives in the engine: the next entry is still numbered after the last.
+    me->clear();
+}
+
+void TFormErrors::actSaveLogExecute()
+{
+    const QString fileName = AskSaveFileName ? AskSaveFileName(this) : QString();
+    if (!fileName.isEmpty())
+        SaveLogTo(fileName);
+}
+
+void TFormErrors::actCloseExecute()
+{
+    reject();
+}
+
+void TFormErrors::actEscExecute()
+{
+    reject();
+}
+
+QString TFormErrors::DefaultAskSaveFileName()
+{
+    QFileDialog dlg(this);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(QStringLiteral("log"));
+    dlg.setNameFilter(SaveDialogFilter);
+    dlg.setDirectory(SaveDialogDir);
+    dlg.selectFile(SaveDialogFileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().constFirst();
+}
+
+} // namespace kelvara
