@@ -10,10 +10,12 @@
 #include "engine/Profiles.h"
 #include "engine/ToolPaths.h"
 #include "foundation/BrowseForFolder.h"
+#include "foundation/Dialogs.h"
 #include "foundation/WinFileSystem.h"
 #include "foundation/ZlibUtils.h"
 #include "ui/AddFilesDialogs.h"
 #include "ui/CaptionSetters.h"
+#include "ui/Errors.h"
 #include "ui/FileGrid.h"
 #include "ui/Progress.h"
 
@@ -976,13 +978,29 @@ void TFormMain::actSetDefaultEncoderSettingsExecute()
 
 void TFormMain::actConvertExecute()
 {
-    // The batch driver is wired here when it lands.
-    if (FCloseDuringBatch) {
+    if (Batch.ConversionRunning)
+        return; // never a second batch inside the first
+    if (!FFormProgress)
+        CreateSecondaryForms();
+    const TMainSettings settings = GetMainSettings();
+    const TBatchWindows windows{*this, *FFormProgress, *FFormErrors, *this, &FEventPump};
+    TBatch batch(FGrid->Model(), settings, windows);
+    const TBatchEnd end = batch.actConvertExecute();
+    // Scripts rely on the exit status: every checked file converted, or not.
+    FAutoRunFailed = !((end == TBatchEnd::Completed || end == TBatchEnd::NoRows) &&
+                       Batch.ErrorCount == 0);
+    if (FCloseDuringBatch && !FClosed) {
         // Closed while the batch ran: the program ends now, without saving.
         FClosed = true;
+        CloseAllSecondaryForms();
         hide();
         QCoreApplication::quit();
     }
+}
+
+int TFormMain::MessageBox(const QString &Text, const QString &Caption, unsigned Flags)
+{
+    return MsgBox(Text, Caption, this, Flags);
 }
 
 void TFormMain::ClosePreview()
@@ -999,6 +1017,7 @@ void TFormMain::CreateSecondaryForms()
             [this](const QString &text) { setWindowTitle(text); });
     // From now on every line of every tool run reaches the progress window; files analysed
     // before (those of the command line) ran without a line handler.
+    FFormErrors = std::make_unique<TFormErrors>(nullptr); // the error log's view from now on
     TFormProgress *progress = FFormProgress.get();
     ConsoleLineHandler = [progress](std::uint32_t pID, const QString &line) {
         progress->conev(pID, line);
@@ -1007,7 +1026,7 @@ void TFormMain::CreateSecondaryForms()
 
 void TFormMain::CloseAllSecondaryForms()
 {
-    for (QWidget *form : std::initializer_list<QWidget *>{FFormProgress.get()})
+    for (QWidget *form : std::initializer_list<QWidget *>{FFormErrors.get(), FFormProgress.get()})
         if (form && form->isVisible())
             form->close();
 }
@@ -1176,6 +1195,7 @@ void TFormMain::FreeSharedObjects()
         return;
     FSharedFreed = true;
     ConsoleLineHandler = nullptr;
+    SetErrorLogView(nullptr);
     ToolOutput.clear();
 }
 

@@ -3,6 +3,7 @@
 // settings) and the Metadata panel. Its constructor builds the running program in a fixed
 // order; its close handler saves and stops tools; the automatic run of the command line goes
 // through actConvertExecute before the event loop starts.
+#include "engine/Batch.h"
 #include "engine/CloseGuard.h"
 #include "engine/Progress.h"
 #include "engine/RunParams.h"
@@ -37,6 +38,7 @@ namespace kelvara
 
 class IFileRows;
 class TFileGrid;
+class TFormErrors;
 class TFormProgress;
 
 // --- Globals of the main module -------------------------------------------------------------
@@ -90,7 +92,10 @@ class TFlipPanelStandIn : public QFrame
     QVBoxLayout *FBodyLayout;
 };
 
-class TFormMain : public QMainWindow, public TRunParamsTarget
+class TFormMain : public QMainWindow,
+                  public TRunParamsTarget,
+                  public IBatchHost,
+                  public IBatchMessages
 {
     Q_OBJECT
 
@@ -130,10 +135,18 @@ class TFormMain : public QMainWindow, public TRunParamsTarget
     // --- Actions belonging to the life cycle
     void actSetDefaultEncoderSettingsExecute();
     void actConvertExecute();
-    void ClosePreview();
+    void ClosePreview() override;
     void CloseAllSecondaryForms();
-    void DisableAll();
-    void EnableAll();
+    void DisableAll() override;
+    void EnableAll() override;
+
+    // IBatchHost, IBatchMessages
+    void CloseMainWindow() override { close(); }
+    void HideMainWindow() override { hide(); }
+    bool MainWindowMinimized() const override { return isMinimized(); }
+    void RestoreMainWindow() override { showNormal(); }
+    void MinimizeMainWindow() override { showMinimized(); }
+    int MessageBox(const QString &Text, const QString &Caption, unsigned Flags) override;
 
     // --- The command line
     // What ParseRunParams warned about (for standard error).
@@ -213,6 +226,7 @@ class TFormMain : public QMainWindow, public TRunParamsTarget
 
     // The secondary windows (nullptr until CreateSecondaryForms).
     TFormProgress *FormProgress() const { return FFormProgress.get(); }
+    TFormErrors *FormErrors() const { return FFormErrors.get(); }
 
   protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -254,6 +268,7 @@ class TFormMain : public QMainWindow, public TRunParamsTarget
     bool FAutoRunFailed = false;
     bool FSharedFreed = false;
     std::unique_ptr<TFormProgress> FFormProgress;
+    std::unique_ptr<TFormErrors> FFormErrors;
 };
 
 } // namespace kelvara

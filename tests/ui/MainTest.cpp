@@ -543,3 +543,28 @@ TEST_F(MainWindow, FilesOfTheCommandLineFillTheGridRealTool)
 }
 
 } // namespace
+
+#include <QTimer>
+
+namespace
+{
+
+TEST_F(MainWindow, CloseDuringABatchLetsItFinishThenEndsWithoutSavingRealTool)
+{
+    const QString in = dir.filePath("song.webm");
+    ASSERT_TRUE(kelvara::test::makeMedia(in, 1, {"-c:a", "libopus"}));
+    TFormMain form(appDir(), {in});
+    form.CreateSecondaryForms();
+    form.cbOutDirMode->setCurrentIndex(4);
+    form.cbOutDir->setEditText(dir.filePath("out"));
+    // The close arrives through the events the batch lets run.
+    QTimer::singleShot(0, &form, [&] { form.close(); });
+    form.actConvertExecute();
+    EXPECT_TRUE(form.IsClosed());
+    EXPECT_FALSE(Batch.ConversionRunning);
+    EXPECT_TRUE(QFile::exists(dir.filePath("out/song.mp3"))); // the batch went on
+    EXPECT_FALSE(QFile::exists(dir.filePath("Kelvara.ini")));  // and nothing was saved
+    EXPECT_EQ(form.AutoRunExitStatus(), 0);
+}
+
+} // namespace
