@@ -1,8 +1,8 @@
 // The program's main block: the application, the windows in their order, the automatic run of
 // the command line before the event loop, and the exit status.
+#include "ui/Main.h"
 #include "engine/Types.h"
 #include "platform/Process.h"
-#include "ui/Main.h"
 #include "ui/MainControls.h"
 
 #include <QApplication>

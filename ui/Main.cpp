@@ -2,8 +2,8 @@
 
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
-#include "engine/ConRun.h"
 #include "engine/CloseGuard.h"
+#include "engine/ConRun.h"
 #include "engine/FileRows.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
@@ -301,7 +301,6 @@ void TFormMain::BuildWindow()
     tbMain->addWidget(btnConvert);
     tbMain->addWidget(btnFileInfo);
 
-
     fpOutput = new TFlipPanelStandIn(s.cpOutput, this);
     fpProfile = new TFlipPanelStandIn(s.cpProfile, this);
     fpAudio = new TFlipPanelStandIn(s.cpAudio, this);
@@ -529,8 +528,8 @@ QWidget *TFormMain::BuildTagPanel()
 void TFormMain::ConnectHandlers()
 {
     // The controls whose change re-applies the enabling rules.
-    for (QComboBox *cb : {cbTagSettings, cbOutDirMode, cbOutputFormat, cbBitrateMode,
-                          cbAudioChannels})
+    for (QComboBox *cb :
+         {cbTagSettings, cbOutDirMode, cbOutputFormat, cbBitrateMode, cbAudioChannels})
         connect(cb, &QComboBox::currentIndexChanged, this, [this] { InitCtrls(); });
     for (QCheckBox *ch : {chTagAutoNumbering, chAudioLowpass, chTimeStart, chTimeEnd})
         connect(ch, &QCheckBox::toggled, this, [this] { InitCtrls(); });
@@ -738,14 +737,13 @@ void TFormMain::InitControls()
 
     chTimeStart->setEnabled(true);
     chTimeEnd->setEnabled(true);
-    for (QWidget *c : std::initializer_list<QWidget *>{spedTimeStartH, spedTimeStartM,
-                                                       spedTimeStartS, spedTimeStartMs,
-                                                       lblTimeStartH, lblTimeStartM,
-                                                       lblTimeStartS, lblTimeStartMs})
+    for (QWidget *c : std::initializer_list<QWidget *>{
+             spedTimeStartH, spedTimeStartM, spedTimeStartS, spedTimeStartMs, lblTimeStartH,
+             lblTimeStartM, lblTimeStartS, lblTimeStartMs})
         c->setEnabled(e.TimeStartFields);
-    for (QWidget *c : std::initializer_list<QWidget *>{spedTimeEndH, spedTimeEndM, spedTimeEndS,
-                                                       spedTimeEndMs, lblTimeEndH, lblTimeEndM,
-                                                       lblTimeEndS, lblTimeEndMs})
+    for (QWidget *c :
+         std::initializer_list<QWidget *>{spedTimeEndH, spedTimeEndM, spedTimeEndS, spedTimeEndMs,
+                                          lblTimeEndH, lblTimeEndM, lblTimeEndS, lblTimeEndMs})
         c->setEnabled(e.TimeEndFields);
 
     cbTagSettings->setEnabled(e.cbTagSettings);
@@ -844,8 +842,8 @@ void TFormMain::SaveListFiles()
     if (!QDir(AppParams.DataDir).exists())
         return;
     RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
-    WriteDirListFile(AppParams.ListFile_Directories, AppParams.ArrListOutputDirectories, true,
-                     true, DirListHistoryComment);
+    WriteDirListFile(AppParams.ListFile_Directories, AppParams.ArrListOutputDirectories, true, true,
+                     DirListHistoryComment);
 }
 
 void TFormMain::LoadComboList(QComboBox *cb, const QVector<TListFileRec> &Arr)
@@ -987,8 +985,8 @@ void TFormMain::actConvertExecute()
     TBatch batch(FGrid->Model(), settings, windows);
     const TBatchEnd end = batch.actConvertExecute();
     // Scripts rely on the exit status: every checked file converted, or not.
-    FAutoRunFailed = !((end == TBatchEnd::Completed || end == TBatchEnd::NoRows) &&
-                       Batch.ErrorCount == 0);
+    FAutoRunFailed =
+        !((end == TBatchEnd::Completed || end == TBatchEnd::NoRows) && Batch.ErrorCount == 0);
     if (FCloseDuringBatch && !FClosed) {
         // Closed while the batch ran: the program ends now, without saving.
         FClosed = true;
@@ -1035,8 +1033,8 @@ void TFormMain::DisableAll()
 {
     tbMain->setEnabled(false);
     ng->setEnabled(false);
-    for (QWidget *panel : std::initializer_list<QWidget *>{fpOutput, fpProfile, fpAudio,
-                                                           fpAdditional, fpTag})
+    for (QWidget *panel :
+         std::initializer_list<QWidget *>{fpOutput, fpProfile, fpAudio, fpAdditional, fpTag})
         panel->setEnabled(false);
     for (QAction *a : actions())
         a->setEnabled(false);
@@ -1046,8 +1044,8 @@ void TFormMain::EnableAll()
 {
     tbMain->setEnabled(true);
     ng->setEnabled(true);
-    for (QWidget *panel : std::initializer_list<QWidget *>{fpOutput, fpProfile, fpAudio,
-                                                           fpAdditional, fpTag})
+    for (QWidget *panel :
+         std::initializer_list<QWidget *>{fpOutput, fpProfile, fpAudio, fpAdditional, fpTag})
         panel->setEnabled(true);
     for (QAction *a : actions())
         a->setEnabled(true);

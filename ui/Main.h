@@ -219,8 +219,7 @@ class TFormMain : public QMainWindow,
             *actRemoveChecked = nullptr, *actExploreDirectory = nullptr,
             *actShowHideMainWindow = nullptr, *actBrowseOutDir = nullptr,
             *actEditOutputDirList = nullptr, *actTagCopy = nullptr, *actTagPaste = nullptr,
-            *actTagClear = nullptr, *actSetDefaultEncoderSettings = nullptr,
-            *actExit = nullptr;
+            *actTagClear = nullptr, *actSetDefaultEncoderSettings = nullptr, *actExit = nullptr;
 
     QTimer *tmExit = nullptr, *tmFixControlPos = nullptr;
 

@@ -40,7 +40,8 @@ QStringList BitrateModeItems()
 QStringList AudioBitrateItems(const QString &AutoWord)
 {
     QStringList items{AutoWord};
-    for (const int kbps : {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320})
+    for (const int kbps :
+         {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320})
         items << QString::number(kbps);
     return items;
 }
@@ -184,8 +185,7 @@ QString AudioTrackEntry(int n, const TAudioStreamInfo &Stream, const TMainModule
     QString codec = Stream.Codec;
     if (codec.contains(QLatin1String("(MP3)")))
         codec = QStringLiteral("MP3");
-    const QString language =
-        Stream.Language.isEmpty() ? s.AudioLanguageUndefined : Stream.Language;
+    const QString language = Stream.Language.isEmpty() ? s.AudioLanguageUndefined : Stream.Language;
     QString entry = QString::number(n) + QStringLiteral(": ") + codec + QStringLiteral(" - ") +
                     QString::number(Stream.Bitrate) + QStringLiteral(" kbit/s") +
                     QStringLiteral(" - ") + s.AudioChannels + u' ' +

@@ -41,17 +41,17 @@ inline constexpr int VolumeMin = 1, VolumeMax = 300;
 
 // What the rules look at.
 struct TControlsState {
-    TGridInfo Grid;                 // rows, checked and the selection's check marks
-    bool ValidRowSelected = false;  // the grid's selected row is a row
-    int OutDirMode = 0;             // 4 = custom
-    int OutputFormat = 0;           // 0 MP3, 1 WAV, 2 extract
-    int BitrateMode = 0;            // 0 CBR, 1 ABR, 2 VBR
-    int AudioChannels = 0;          // 0 auto, 1 mono, 2 stereo
-    bool Lowpass = false;           // chAudioLowpass
-    bool TimeStart = false;         // chTimeStart
-    bool TimeEnd = false;           // chTimeEnd
-    int TagSettings = 0;            // 1 = custom metadata
-    bool TagAutoNumbering = true;   // chTagAutoNumbering
+    TGridInfo Grid;                // rows, checked and the selection's check marks
+    bool ValidRowSelected = false; // the grid's selected row is a row
+    int OutDirMode = 0;            // 4 = custom
+    int OutputFormat = 0;          // 0 MP3, 1 WAV, 2 extract
+    int BitrateMode = 0;           // 0 CBR, 1 ABR, 2 VBR
+    int AudioChannels = 0;         // 0 auto, 1 mono, 2 stereo
+    bool Lowpass = false;          // chAudioLowpass
+    bool TimeStart = false;        // chTimeStart
+    bool TimeEnd = false;          // chTimeEnd
+    int TagSettings = 0;           // 1 = custom metadata
+    bool TagAutoNumbering = true;  // chTagAutoNumbering
     bool TagClipboardFilled = false;
     bool ConversionRunning = false; // a batch runs
     bool AddingFiles = false;       // a loop adds files (clear and remove wait for it)
@@ -63,9 +63,8 @@ struct TControlsEnabled {
     // Actions that need rows, check marks or a selection.
     bool actSaveFileList = false, actClearFileList = false, actInvertSelection = false,
          actShowHideFileInfo = false, actPlay = false, actUncheckSelected = false,
-         actCheckSelected = false, actCheckAll = false, actUncheckAll = false,
-         actSaveBAT = false, actConvert = false, actRemoveChecked = false,
-         actExploreDirectory = false;
+         actCheckSelected = false, actCheckAll = false, actUncheckAll = false, actSaveBAT = false,
+         actConvert = false, actRemoveChecked = false, actExploreDirectory = false;
     bool ShowMinimizeToTray = true; // the show/hide action's caption: minimise, else show
     // Output panel.
     bool OutDirCustom = false; // actBrowseOutDir, btnBrowseOutDir, cbOutDir, actEditOutputDirList
@@ -74,7 +73,7 @@ struct TControlsEnabled {
     bool cbAudioBitrate = false; // and its "kbit/s" label
     bool cbBitrateMode = false, cbAudioAlgoQuality = false, chAudioLowpass = false;
     bool cbPresets = false;
-    bool cbAudioSampling = false; // and its "Hz" label
+    bool cbAudioSampling = false;                        // and its "Hz" label
     bool cbAudioChannels = false, tbAudioVolume = false; // the track bar with its two labels
     bool cbAudioStereoMode = false;
     bool spedAudioLowpass = false; // and its "Hz" label
@@ -82,7 +81,7 @@ struct TControlsEnabled {
     bool TimeStartFields = false, TimeEndFields = false;
     // Metadata panel.
     bool cbTagSettings = false;
-    bool TagFields = false; // the custom-metadata fields, actTagCopy and actTagClear
+    bool TagFields = false;    // the custom-metadata fields, actTagCopy and actTagClear
     bool edTagTrackNo = false; // edTagTrackNo2 follows
     bool actTagPaste = false;
     bool fpTagVisible = false;

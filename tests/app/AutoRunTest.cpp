@@ -45,8 +45,9 @@ TRunResult runKelvara(const QStringList &args)
 QString settingsIniState()
 {
     const QFileInfo ini(QFileInfo(QStringLiteral(KELVARA_BINARY)).dir().filePath("Kelvara.ini"));
-    return ini.exists() ? ini.lastModified().toString(Qt::ISODateWithMs) + QString::number(ini.size())
-                        : QStringLiteral("missing");
+    return ini.exists()
+               ? ini.lastModified().toString(Qt::ISODateWithMs) + QString::number(ini.size())
+               : QStringLiteral("missing");
 }
 
 TEST(AutoRunRealTool, ConvertsEveryInputKindAndFailsOnABrokenOne)
@@ -78,9 +79,9 @@ TEST(AutoRunRealTool, ConvertsEveryInputKindAndFailsOnABrokenOne)
     const QString out = dir.filePath("out");
     const QString iniBefore = settingsIniState();
 
-    const TRunResult r = runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
-                                                "-OUTDIR=" + out, files[0], files[1], broken,
-                                                files[2], files[3]});
+    const TRunResult r =
+        runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + out,
+                               files[0], files[1], broken, files[2], files[3]});
     ASSERT_TRUE(r.Finished) << "the program did not end";
     EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
     for (const QString &file : files) {
@@ -94,9 +95,8 @@ TEST(AutoRunRealTool, ConvertsEveryInputKindAndFailsOnABrokenOne)
 
     // The same run without the broken file succeeds, and says so.
     const QString out2 = dir.filePath("out2");
-    const TRunResult ok =
-        runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + out2,
-                               files[0]});
+    const TRunResult ok = runKelvara(
+        QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + out2, files[0]});
     ASSERT_TRUE(ok.Finished);
     EXPECT_EQ(ok.ExitCode, 0) << ok.StdErr.toStdString();
     EXPECT_TRUE(QFileInfo::exists(out2 + "/clip one.mp3"));
@@ -107,9 +107,9 @@ TEST(AutoRun, AProfileThatNamesNoFileIsReportedOnStandardError)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const TRunResult r =
-        runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
-                               "-PROFILE=" + dir.filePath("nothing-here"), "-OUTDIR=" + dir.path()});
+    const TRunResult r = runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                                "-PROFILE=" + dir.filePath("nothing-here"),
+                                                "-OUTDIR=" + dir.path()});
     ASSERT_TRUE(r.Finished) << "the program did not end";
     EXPECT_TRUE(r.StdErr.contains("nothing-here")) << r.StdErr.toStdString();
     EXPECT_EQ(r.ExitCode, 0); // nothing was checked, so nothing failed

@@ -1,8 +1,8 @@
 #include "ui/Main.h"
 
 #include "engine/AppStrings.h"
-#include "engine/ConRun.h"
 #include "engine/CloseGuard.h"
+#include "engine/ConRun.h"
 #include "engine/Types.h"
 #include "tests/foundation/SzlPacker.h"
 #include "ui/MainControls.h"
@@ -125,11 +125,10 @@ TEST(MainControls, EnableTableOfTheAudioPanel)
         st.AudioChannels = c.channels;
         st.Lowpass = c.lowpass;
         const TControlsEnabled e = InitControlsRules(st);
-        const std::array<bool, 12> got = {e.cbAudioBitrate,  e.cbBitrateMode,    e.cbPresets,
-                                          e.cbAudioSampling, e.cbAudioChannels,  e.tbAudioVolume,
-                                          e.cbAudioStereoMode, e.cbAudioAlgoQuality,
-                                          e.chAudioLowpass,  e.spedAudioLowpass, e.cbTagSettings,
-                                          e.fpTagVisible};
+        const std::array<bool, 12> got = {
+            e.cbAudioBitrate,  e.cbBitrateMode,    e.cbPresets,         e.cbAudioSampling,
+            e.cbAudioChannels, e.tbAudioVolume,    e.cbAudioStereoMode, e.cbAudioAlgoQuality,
+            e.chAudioLowpass,  e.spedAudioLowpass, e.cbTagSettings,     e.fpTagVisible};
         EXPECT_EQ(got, c.expected) << c.name;
         EXPECT_TRUE(e.cbAudioTrackNo) << c.name;
     }
@@ -178,9 +177,9 @@ TEST(MainControls, WhileABatchRunsRowAndBatchActionsStayDisabled)
     st.Grid.SelectedUnchecked = 1;
     st.ConversionRunning = true;
     const TControlsEnabled e = InitControlsRules(st);
-    for (bool enabled : {e.actConvert, e.actSaveBAT, e.actRemoveChecked, e.actClearFileList,
-                         e.actInvertSelection, e.actCheckAll, e.actUncheckAll,
-                         e.actCheckSelected, e.actUncheckSelected, e.actPlay})
+    for (bool enabled :
+         {e.actConvert, e.actSaveBAT, e.actRemoveChecked, e.actClearFileList, e.actInvertSelection,
+          e.actCheckAll, e.actUncheckAll, e.actCheckSelected, e.actUncheckSelected, e.actPlay})
         EXPECT_FALSE(enabled);
     EXPECT_TRUE(e.actSaveFileList); // reading the rows changes nothing
 }
@@ -432,7 +431,7 @@ TEST_F(MainWindow, CloseDuringAToolRunIsDeferredUntilTheRunHasEnded)
     EXPECT_TRUE(asked);
     EXPECT_FALSE(closedInsideRun);
     EXPECT_TRUE(Closing);
-    EXPECT_LT(timer.elapsed(), 2500); // the tool was stopped, not waited for
+    EXPECT_LT(timer.elapsed(), 2500);           // the tool was stopped, not waited for
     EXPECT_FALSE(QFile::exists(historyFile())); // nothing saved while the run was on
     EXPECT_TRUE(waitUntil([&] { return form.IsClosed(); }));
     EXPECT_TRUE(QFile::exists(historyFile()));
@@ -534,8 +533,8 @@ TEST_F(MainWindow, FilesOfTheCommandLineFillTheGridRealTool)
     form.cbAudioTrackNo->setCurrentIndex(0);
     form.UpdateCbAudioTrackNo();
     ASSERT_EQ(form.cbAudioTrackNo->count(), 2);
-    EXPECT_TRUE(form.cbAudioTrackNo->itemText(1).startsWith("1: ")) <<
-        form.cbAudioTrackNo->itemText(1).toStdString();
+    EXPECT_TRUE(form.cbAudioTrackNo->itemText(1).startsWith("1: "))
+        << form.cbAudioTrackNo->itemText(1).toStdString();
     form.InitControls();
     EXPECT_TRUE(form.actExploreDirectory->isEnabled());
     EXPECT_TRUE(form.actExploreDirectory->text().contains(dir.path()))
@@ -563,7 +562,7 @@ TEST_F(MainWindow, CloseDuringABatchLetsItFinishThenEndsWithoutSavingRealTool)
     EXPECT_TRUE(form.IsClosed());
     EXPECT_FALSE(Batch.ConversionRunning);
     EXPECT_TRUE(QFile::exists(dir.filePath("out/song.mp3"))); // the batch went on
-    EXPECT_FALSE(QFile::exists(dir.filePath("Kelvara.ini")));  // and nothing was saved
+    EXPECT_FALSE(QFile::exists(dir.filePath("Kelvara.ini"))); // and nothing was saved
     EXPECT_EQ(form.AutoRunExitStatus(), 0);
 }
 
