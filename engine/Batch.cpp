@@ -569,8 +569,9 @@ TBatchEnd TBatch::Walk()
     }
 
     FScript.End();
-    if (Batch.SaveBatMode)
-        FScript.Save(Batch.BatFileName);
+    if (Batch.SaveBatMode && !FScript.Save(Batch.BatFileName))
+        Notify(FormatLangStr(AppStrings.Main.CannotSaveFile, Batch.BatFileName),
+               MB_ICONERROR | MB_TOPMOST);
     FWin.Progress.SetAbortText(FStrClose);
     FStopped = false;
     return FWasAborted ? TBatchEnd::Aborted : TBatchEnd::Completed;
