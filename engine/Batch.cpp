@@ -277,8 +277,10 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
             folder = FSettings.OutDir.trimmed();
             break;
         }
-        name = FSettings.OutDirMode == 0 ? ChangeExt(input, Ext)
-                                         : JoinPath(folder, ChangeExt(NameOnly(input), Ext));
+        // An empty folder (no custom folder typed, no known desktop) keeps the output beside
+        // its input instead of joining the name to the root.
+        name = folder.isEmpty() ? ChangeExt(input, Ext)
+                                : JoinPath(folder, ChangeExt(NameOnly(input), Ext));
     }
 
     if (bChapter) {
@@ -567,8 +569,9 @@ TBatchEnd TBatch::Walk()
     }
 
     FScript.End();
-    if (Batch.SaveBatMode)
-        FScript.Save(Batch.BatFileName);
+    if (Batch.SaveBatMode && !FScript.Save(Batch.BatFileName))
+        Notify(FormatLangStr(AppStrings.Main.CannotSaveFile, Batch.BatFileName),
+               MB_ICONERROR | MB_TOPMOST);
     FWin.Progress.SetAbortText(FStrClose);
     FStopped = false;
     return FWasAborted ? TBatchEnd::Aborted : TBatchEnd::Completed;

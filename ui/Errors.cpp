@@ -2,6 +2,7 @@
 
 #include "engine/AppStrings.h"
 #include "engine/ToolPaths.h"
+#include "foundation/Dialogs.h"
 #include "ui/CaptionSetters.h"
 
 #include <QAction>
@@ -179,8 +180,9 @@ void TFormErrors::actClearLogExecute()
 void TFormErrors::actSaveLogExecute()
 {
     const QString fileName = AskSaveFileName ? AskSaveFileName(this) : QString();
-    if (!fileName.isEmpty())
-        SaveLogTo(fileName);
+    if (!fileName.isEmpty() && !SaveLogTo(fileName))
+        MsgBox(FormatLangStr(AppStrings.Main.CannotSaveFile, fileName), QStringLiteral("Kelvara"),
+               this, MB_ICONERROR);
 }
 
 void TFormErrors::actCloseExecute()

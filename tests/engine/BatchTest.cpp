@@ -273,6 +273,7 @@ TEST_F(BatchTest, OutputNamesOfTheFolderModesAndChapters)
         {3, "", 0, "/home/u/Documents/talk.mp3"},
         {4, "  /srv/out/  ", 0, "/srv/out/talk.mp3"},
         {4, "/", 0, "/talk.mp3"},
+        {4, "   ", 0, "/media/in/talk.mp3"}, // no folder typed: beside the input, not at "/"
         {0, "", 1, "/media/in/talk - 03 - Intro.mp3"},
         {0, "", 2, "/media/in/talk - 03 - Chapter 03.mp3"},
         {0, "", 3, "/media/in/talk - 1. Intro.mp3"},
