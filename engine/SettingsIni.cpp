@@ -59,33 +59,6 @@ void readToolPath(const TQzpMemIniFile &ini, const char *name, QString &configur
 
 } // namespace
 
-// --- Column settings text -------------------------------------------------------------------
-
-QString ColumnLayoutToIniStr(const TColumnLayout &ci)
-{
-    return QString::number(ci.Position) + u',' + QString::number(ci.Width) + u',' +
-           (ci.Visible ? u'1' : u'0');
-}
-
-bool TryIniStrToColumnLayout(const QString &IniValue, TColumnLayout &ci)
-{
-    QString text = IniValue;
-    text.remove(u' ');
-    QStringList parts = text.split(u',');
-    if (!parts.isEmpty() && parts.last().isEmpty())
-        parts.removeLast();
-    if (parts.size() != 3)
-        return false;
-    qint32 v[3];
-    for (int i = 0; i < 3; ++i)
-        if (!TryStrToInt(parts[i], v[i]))
-            return false;
-    ci.Position = v[0];
-    ci.Width = v[1];
-    ci.Visible = v[2] != 0;
-    return true;
-}
-
 // --- Value words ----------------------------------------------------------------------------
 
 int GridHeaderHeight(int FontSize)
@@ -256,11 +229,11 @@ bool LoadSettingsFromIni(const QString &IniName, const TSettingsRecords &Records
     w.ColumnsApplied = QVector<bool>(w.Columns.size(), false);
     const int lastPos = std::max(0, int(w.Columns.size()) - 1);
     for (int i = 0; i < w.Columns.size(); ++i) {
-        TColumnLayout &c = w.Columns[i];
+        TColumnInfo &c = w.Columns[i];
         if (c.Tag != 0 || c.Name.isEmpty() || !ini.ValueExists(sMain, c.Name))
             continue;
-        TColumnLayout parsed = c;
-        if (!TryIniStrToColumnLayout(ini.ReadString(sMain, c.Name, QString()), parsed))
+        TColumnInfo parsed = c;
+        if (!ngTryIniStrToColumnInfo(ini.ReadString(sMain, c.Name, QString()), parsed))
             continue;
         parsed.Position = clampInt(parsed.Position, 0, lastPos);
         c = parsed;
@@ -363,9 +336,9 @@ bool SaveSettingsToIni(const QString &IniName, const TSettingsRecords &Records, 
     flag("fpAdditionalExpanded", w.fpAdditionalExpanded);
     flag("fpTagExpanded", w.fpTagExpanded);
     flag("SplitChapters", app.SplitChapters);
-    for (const TColumnLayout &c : w.Columns)
+    for (const TColumnInfo &c : w.Columns)
         if (c.Tag == 0 && !c.Name.isEmpty())
-            ini.WriteString(c.Name, ColumnLayoutToIniStr(c));
+            ini.WriteString(c.Name, ColumnInfoToIniStr(c));
 
     if (w.Progress) {
         ini.SetCurrentSection(sProgress);
@@ -419,7 +392,7 @@ bool SaveSettingsToIniReporting(const QString &IniName, const TSettingsRecords &
 
 // --- Column positions -----------------------------------------------------------------------
 
-QVector<int> ColumnApplyOrder(const QVector<TColumnLayout> &Columns, const QVector<bool> &Applied)
+QVector<int> ColumnApplyOrder(const QVector<TColumnInfo> &Columns, const QVector<bool> &Applied)
 {
     QVector<int> order;
     for (int i = 0; i < Columns.size(); ++i)
@@ -430,7 +403,7 @@ QVector<int> ColumnApplyOrder(const QVector<TColumnLayout> &Columns, const QVect
     return order;
 }
 
-void ApplyColumnPositions(QVector<int> &VisualOrder, const QVector<TColumnLayout> &Columns,
+void ApplyColumnPositions(QVector<int> &VisualOrder, const QVector<TColumnInfo> &Columns,
                           const QVector<bool> &Applied)
 {
     for (int col : ColumnApplyOrder(Columns, Applied)) {

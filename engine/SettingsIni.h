@@ -17,24 +17,6 @@
 namespace kelvara
 {
 
-// The stored layout of one grid column (the grid's own column record has the same fields,
-// in the same order). Only columns with Tag 0 are stored.
-struct TColumnLayout {
-    QString Name;
-    std::int32_t Index = 0;
-    std::int32_t Position = 0;
-    std::int32_t Tag = 0;
-    QString TagString;
-    bool Visible = false;
-    std::int32_t Width = 0;
-};
-
-// "position,width,1" (or ",0" when hidden).
-QString ColumnLayoutToIniStr(const TColumnLayout &ci);
-// Blanks removed, then exactly three integers (a comma at the end is no piece); only
-// Position, Width and Visible change, and nothing when the text is not valid.
-bool TryIniStrToColumnLayout(const QString &IniValue, TColumnLayout &ci);
-
 // The progress window's part of the file.
 struct TProgressWindowState {
     bool CloseAfterConversion = false;
@@ -59,7 +41,7 @@ struct TSettingsWindowState {
     int ListFontSize = 8;
     // Every grid column in the grid's column-list order; those with Tag 0 are stored. After
     // loading, ColumnsApplied[i] tells whether column i got a valid key (same length).
-    QVector<TColumnLayout> Columns;
+    QVector<TColumnInfo> Columns;
     QVector<bool> ColumnsApplied;
 
     // The open-files dialog's start folder; after loading, LastDirChanged tells whether the
@@ -148,11 +130,11 @@ bool SaveSettingsToIniReporting(const QString &IniName, const TSettingsRecords &
 // order of that position (ties in list order). Moving each column to its position in this
 // order gives back exactly the saved order; list order would scramble some orders, since
 // every move shifts the columns between its ends.
-QVector<int> ColumnApplyOrder(const QVector<TColumnLayout> &Columns, const QVector<bool> &Applied);
+QVector<int> ColumnApplyOrder(const QVector<TColumnInfo> &Columns, const QVector<bool> &Applied);
 // The displayed order after those moves: VisualOrder[v] is the column-list index shown at
 // place v (as a header view keeps it); each move takes the column out and inserts it at its
 // position, as a header's section move does.
-void ApplyColumnPositions(QVector<int> &VisualOrder, const QVector<TColumnLayout> &Columns,
+void ApplyColumnPositions(QVector<int> &VisualOrder, const QVector<TColumnInfo> &Columns,
                           const QVector<bool> &Applied);
 
 } // namespace kelvara

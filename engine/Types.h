@@ -137,6 +137,24 @@ struct TGridInfo {
     int SelectedUnchecked = 0;
 };
 
+// The stored layout of one grid column: the grid reads and sets it, the settings file keeps
+// Position, Width and Visible of the columns with Tag 0.
+struct TColumnInfo {
+    QString Name;
+    std::int32_t Index = 0;
+    std::int32_t Position = 0;
+    std::int32_t Tag = 0;
+    QString TagString;
+    bool Visible = false;
+    std::int32_t Width = 0;
+};
+
+// "position,width,1" (or ",0" when hidden).
+QString ColumnInfoToIniStr(const TColumnInfo &ci);
+// Blanks removed, then exactly three integers (a comma at the end is no piece); only
+// Position, Width and Visible change, and nothing when the text is not valid.
+bool ngTryIniStrToColumnInfo(const QString &IniValue, TColumnInfo &ci);
+
 // --- Media information of one file -------------------------------------------------------
 
 struct TSTreamInfoStr {

@@ -162,28 +162,6 @@ QString ColumnHeaderText(int col)
     return s;
 }
 
-QString ColumnInfoToIniStr(const TColumnInfo &ci)
-{
-    return QString::number(ci.Position) + u',' + QString::number(ci.Width) + u',' +
-           (ci.Visible ? u'1' : u'0');
-}
-
-bool ngTryIniStrToColumnInfo(const QString &IniValue, TColumnInfo &ci)
-{
-    QStringList parts;
-    SplitStrToArray(RemoveSpaces(IniValue), parts, QStringLiteral(","));
-    if (parts.size() != 3)
-        return false;
-    qint32 values[3] = {0, 0, 0};
-    for (int i = 0; i < 3; ++i)
-        if (!TryStrToInt(parts[i], values[i]))
-            return false;
-    ci.Position = values[0];
-    ci.Width = values[1];
-    ci.Visible = values[2] != 0;
-    return true;
-}
-
 // --- Cells ------------------------------------------------------------------------------------
 
 QString CellText(const TFileRow &row, int col)
@@ -894,6 +872,9 @@ TFileGrid::TFileGrid(QWidget *parent) : QWidget(parent)
     FView->verticalHeader()->setFixedWidth(12); // the row indicator
     QHeaderView *header = FView->horizontalHeader();
     header->setFixedHeight(22);
+    // The style's minimum follows the font and lies above the icon column's 24 pixels; a
+    // stored width would be widened each time it is set back.
+    header->setMinimumSectionSize(12);
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
@@ -1090,6 +1071,16 @@ void TFileGrid::SetColumnVisible(int col, bool visible)
         return;
     FView->horizontalHeader()->setSectionHidden(col, !visible);
     FFooter->update();
+}
+
+bool TFileGrid::FooterVisible() const
+{
+    return !FFooter->isHidden();
+}
+
+void TFileGrid::SetFooterVisible(bool visible)
+{
+    FFooter->setHidden(!visible);
 }
 
 void TFileGrid::ngGetColumnInfo(int col, TColumnInfo &ci) const

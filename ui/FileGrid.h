@@ -92,22 +92,7 @@ int GridColumnByName(const QString &name);
 // The header text from the string table.
 QString ColumnHeaderText(int col);
 
-// The stored layout of one column.
-struct TColumnInfo {
-    QString Name;
-    std::int32_t Index = 0;
-    std::int32_t Position = 0;
-    std::int32_t Tag = 0;
-    QString TagString;
-    bool Visible = false;
-    std::int32_t Width = 0;
-};
-
-// "position,width,1" (or ",0" when hidden).
-QString ColumnInfoToIniStr(const TColumnInfo &ci);
-// Blanks removed, then exactly three integers; only Position, Width and Visible change, and
-// nothing when the text is not valid.
-bool ngTryIniStrToColumnInfo(const QString &IniValue, TColumnInfo &ci);
+// The stored layout of one column: TColumnInfo and its settings text (engine/Types.h).
 
 // --- Cells ------------------------------------------------------------------------------------
 
@@ -283,6 +268,9 @@ class TFileGrid : public QWidget, public IAddFilesView
     // files are being added.
     void EnableActions();
 
+    // The footer row under the grid.
+    bool FooterVisible() const;
+    void SetFooterVisible(bool visible);
     // The footer sums.
     void CalcFooter() override;
     void ClearFooter();

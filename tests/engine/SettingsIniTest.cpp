@@ -30,12 +30,12 @@ QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QVector<TColumnLayout> designedColumns()
+QVector<TColumnInfo> designedColumns()
 {
-    QVector<TColumnLayout> cols;
+    QVector<TColumnInfo> cols;
     const char *names[] = {"colNo", "colActive", "colIcon", "colFileName", "colStatus"};
     for (int i = 0; i < 5; ++i) {
-        TColumnLayout c;
+        TColumnInfo c;
         c.Name = QString::fromLatin1(names[i]);
         c.Index = i;
         c.Position = i;
@@ -43,7 +43,7 @@ QVector<TColumnLayout> designedColumns()
         c.Width = 40 + i;
         cols.append(c);
     }
-    TColumnLayout internal; // never stored
+    TColumnInfo internal; // never stored
     internal.Name = QStringLiteral("colFileType");
     internal.Index = 5;
     internal.Position = 5;
@@ -260,7 +260,7 @@ TEST_F(SettingsIniTest, OneBadColumnKeyAmongGoodOnes)
                                     "colFileName=0,300,1,\n"   // a comma at the end is no piece
                                     "colStatus=99,90,1\n"      // beyond the list: the last place
                                     "colFileType=0,10,1\n"))); // internal: never applied
-    const QVector<TColumnLayout> d = designedColumns();
+    const QVector<TColumnInfo> d = designedColumns();
     EXPECT_EQ(win.ColumnsApplied, (QVector<bool>{false, true, false, true, true, false}));
     EXPECT_EQ(win.Columns[0].Position, d[0].Position);
     EXPECT_EQ(win.Columns[0].Width, d[0].Width);

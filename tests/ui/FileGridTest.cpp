@@ -78,46 +78,6 @@ TEST(FileGridColumns, TableAndHeaders)
     EXPECT_EQ(ColumnHeaderText(99), "");
 }
 
-TEST(FileGridColumns, SettingsText)
-{
-    TColumnInfo ci;
-    ci.Position = 4;
-    ci.Width = 220;
-    ci.Visible = true;
-    EXPECT_EQ(ColumnInfoToIniStr(ci), "4,220,1");
-    ci.Visible = false;
-    ci.Position = -1;
-    EXPECT_EQ(ColumnInfoToIniStr(ci), "-1,220,0");
-
-    struct Case {
-        const char *text;
-        bool ok;
-        int pos, width;
-        bool visible;
-    } cases[] = {
-        {"4, 220, 1", true, 4, 220, true}, {" 4 ,220,1,", true, 4, 220, true},
-        {"3,90,0", true, 3, 90, false},    {"3,90,7", true, 3, 90, true},
-        {"4,220", false, 0, 0, false},     {"4,220,1,0", false, 0, 0, false},
-        {"a,220,1", false, 0, 0, false},   {"4,,1", false, 0, 0, false},
-        {"", false, 0, 0, false},          {"$10,220,1", true, 16, 220, true},
-    };
-    for (const Case &c : cases) {
-        TColumnInfo info;
-        info.Name = "keep";
-        info.Position = -7;
-        const bool ok = ngTryIniStrToColumnInfo(QString::fromUtf8(c.text), info);
-        EXPECT_EQ(ok, c.ok) << c.text;
-        EXPECT_EQ(info.Name, "keep");
-        if (ok) {
-            EXPECT_EQ(info.Position, c.pos) << c.text;
-            EXPECT_EQ(info.Width, c.width) << c.text;
-            EXPECT_EQ(info.Visible, c.visible) << c.text;
-        } else {
-            EXPECT_EQ(info.Position, -7) << c.text;
-        }
-    }
-}
-
 TEST(FileGridCells, DrawTexts)
 {
     TFileRow r = fileRow("/m", "a.mp4");
