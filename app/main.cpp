@@ -29,9 +29,13 @@ int main(int argc, char *argv[])
     // The program ends when the main window closes, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Qt has taken out the options it handled (-platform and its value among them): the rest
+    // is the program's, so a Qt option's value is never taken for an input file.
+    const QStringList runParams = QCoreApplication::arguments().mid(1);
+
     int status = 0;
     {
-        TFormMain FormMain(QString(), params);
+        TFormMain FormMain(QString(), runParams);
         FormMain.CreateSecondaryForms();
         for (const QString &warning : FormMain.RunParamsWarnings())
             std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
@@ -48,8 +52,12 @@ int main(int argc, char *argv[])
             FormMain.show();
             status = app.exec();
         }
-        if (autoRun)
+        if (autoRun) {
             status = FormMain.AutoRunExitStatus();
+            // An input named on the command line that was not there was not converted.
+            if (FormMain.RunParamsMissingInputs() > 0)
+                status = 1;
+        }
         // The event loop has returned: nothing uses the shared objects any more.
         FormMain.FreeSharedObjects();
     }

@@ -123,9 +123,11 @@ QString findProfile(const QString &value, const QString &profilesDir)
 
 } // namespace
 
-QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParamsTarget *Target)
+QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParamsTarget *Target,
+                           int *MissingInputs)
 {
     QStringList missing;
+    int missingInputs = 0;
     TRunParams &run = App.RunParams;
 
     for (const QString &param : Params) {
@@ -134,8 +136,11 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
         const Switch *sw = findSwitch(u);
 
         if (!sw) {
-            if (!isFile(p))
+            if (!isFile(p)) {
+                missing << QStringLiteral("Kelvara: \"%1\": no such file, not converted").arg(p);
+                ++missingInputs;
                 continue;
+            }
             const QString file = absolute(p);
             if (!Target)
                 continue;
@@ -230,7 +235,10 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
         }
     }
 
-    // Only an unattended run needs telling: there nobody sees which settings were used.
+    // Only an unattended run needs telling: there nobody sees which settings and files were
+    // used.
+    if (MissingInputs)
+        *MissingInputs = run.bAutoConvert ? missingInputs : 0;
     return run.bAutoConvert ? missing : QStringList();
 }
 

@@ -33,9 +33,12 @@ inline constexpr const char *ToolsSubPathMediaInfo = "MediaInfo/libmediainfo.so.
 // Applies the parameters (without the program name) in order; later switches override earlier
 // ones. Target may be null (profiles and files are then dropped). Missing files and folders
 // are ignored; when the run is automatic (RunParams.bAutoConvert after all parameters), each
-// "-PROFILE=" and tool path that named nothing gives one warning text in the result, for the
-// caller to print on standard error. Relative paths are made absolute against the current
-// folder, since the tools run with the program's folder as theirs.
-QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParamsTarget *Target);
+// "-PROFILE=", tool path and input file that named nothing gives one warning text in the
+// result, for the caller to print on standard error; the input files among them are counted
+// into MissingInputs (when given), since a run that skipped an input has failed. Relative paths
+// are made absolute against the current folder, since the tools run with the program's folder
+// as theirs.
+QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParamsTarget *Target,
+                           int *MissingInputs = nullptr);
 
 } // namespace kelvara

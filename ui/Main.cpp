@@ -34,9 +34,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
@@ -231,13 +233,15 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     if (!QDir(AppParams.ProfilesDir).exists())
         QDir().mkpath(AppParams.ProfilesDir); // a failure is of no consequence here
     if (QFileInfo::exists(AppParams.LastProfileFile))
-        LoadProfile(AppParams.LastProfileFile);
+        FProfileList->LoadProfileFile(AppParams.LastProfileFile);
 
     LoadSettingsFromIni();
+    // The language texts are in place: the list gets its fixed entries and the profiles.
+    FProfileList->GetProfiles();
     InitControls();
 
     // Last, so the command line overrides the settings INI and the last profile.
-    FRunParamsWarnings = ParseRunParams(Params, AppParams, this);
+    FRunParamsWarnings = ParseRunParams(Params, AppParams, this, &FRunParamsMissingInputs);
 
     tmFixControlPos->start();
 }
@@ -276,6 +280,14 @@ void TFormMain::BuildWindow()
     actTagClear = act(s.actTagClear);
     actSetDefaultEncoderSettings = act(s.actSetDefaultEncoderSettings);
     actExit = act(s.actExit);
+    actLoadProfile = act(s.actLoadProfile);
+    actLoadProfile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    actSaveProfile = act(s.actSaveProfile);
+    actSaveProfile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    actLoadSelectedProfile = act(QStringLiteral("<-- Load"));
+    actEsc = act(QString());
+    actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
+    actEsc->setEnabled(false);
 
     // The grid brings its own check, remove and clear actions.
     FGrid = new TFileGrid(this);
@@ -323,6 +335,7 @@ void TFormMain::BuildWindow()
     scroll->setWidgetResizable(true);
     scroll->setWidget(column);
     scroll->setMinimumWidth(382);
+    FSettingsColumn = scroll;
 
     auto *left = new QWidget(this);
     auto *leftLayout = new QVBoxLayout(left);
@@ -370,7 +383,15 @@ QWidget *TFormMain::BuildProfilePanel()
     auto *w = new QWidget(this);
     auto *layout = new QVBoxLayout(w);
     cbProfileNew = newList(w);
+    FProfileList = new TProfileList(cbProfileNew, *this, this);
+    btnLoadSelectedProfile = actionButton(actLoadSelectedProfile, w);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(actionButton(actLoadProfile, w));
+    buttons->addWidget(actionButton(actSaveProfile, w));
+    buttons->addStretch(1);
+    buttons->addWidget(btnLoadSelectedProfile);
     layout->addWidget(cbProfileNew);
+    layout->addLayout(buttons);
     return w;
 }
 
@@ -546,6 +567,13 @@ void TFormMain::ConnectHandlers()
             [this] { actSetDefaultEncoderSettingsExecute(); });
     connect(actConvert, &QAction::triggered, this, [this] { actConvertExecute(); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
+    connect(actEsc, &QAction::triggered, this, [this] { close(); });
+    connect(actLoadProfile, &QAction::triggered, this,
+            [this] { FProfileList->actLoadProfileExecute(); });
+    connect(actSaveProfile, &QAction::triggered, this,
+            [this] { FProfileList->actSaveProfileExecute(); });
+    connect(actLoadSelectedProfile, &QAction::triggered, this,
+            [this] { FProfileList->LoadSelected(); });
     connect(tmExit, &QTimer::timeout, this, [this] {
         // Forget the tool (it has been told to quit) and try the close again.
         ToolProcessHandle = nullptr;
@@ -1049,6 +1077,7 @@ void TFormMain::EnableAll()
         panel->setEnabled(true);
     for (QAction *a : actions())
         a->setEnabled(true);
+    actEsc->setEnabled(FEscExit);
     InitControls();
 }
 
@@ -1061,11 +1090,27 @@ void TFormMain::SetDefaultEncoderSettings()
 
 void TFormMain::LoadProfile(const QString &FileName)
 {
-    TMainSettings settings = GetMainSettings();
-    if (kelvara::LoadProfile(FileName, settings)) {
-        SetMainSettings(settings);
-        InitControls();
-    }
+    FProfileList->LoadProfileFile(FileName);
+}
+
+void TFormMain::ApplyProfileSettings(const TMainSettings &Settings)
+{
+    SetMainSettings(Settings);
+    InitControls();
+    tbAudioVolume->update();
+}
+
+void TFormMain::ShowProfileMessage(const QString &Text)
+{
+    WarnBox(Text, AppTitleText(), this);
+}
+
+void TFormMain::SetSettingsPanelCollapsed(bool Collapsed)
+{
+    SettingsPanelCollapsed = Collapsed;
+    FSettingsColumn->setHidden(Collapsed);
+    // Once the column was collapsed or shown, the list's entries are drawn 36 pixels high.
+    FProfileList->SetItemHeight(36);
 }
 
 void TFormMain::LoadFileList(const QString &FileName)
@@ -1095,7 +1140,26 @@ TSettingsWindowState TFormMain::GetWindowState() const
     st.fpAudioExpanded = fpAudio->Expanded();
     st.fpAdditionalExpanded = fpAdditional->Expanded();
     st.fpTagExpanded = fpTag->Expanded();
+
+    st.GridLines = ng->showGrid();
+    st.RowIndicator = !ng->verticalHeader()->isHidden();
+    st.GridFooter = FGrid->FooterVisible();
+    st.AllowRowMoving = ng->dragEnabled();
+    st.AllowColumnMoving = ng->horizontalHeader()->sectionsMovable();
+    st.RowHeight = ng->verticalHeader()->defaultSectionSize();
+    st.ListFontName = ng->font().family();
+    st.ListFontSize = ng->font().pointSize();
+    st.Columns.resize(GridColumnCount);
+    for (int col = 0; col < GridColumnCount; ++col)
+        FGrid->ngGetColumnInfo(col, st.Columns[col]);
+
     st.LastDir = AppParams.LastDir;
+    st.EscExit = FEscExit;
+    if (FFormProgress) {
+        const QRect pb = FFormProgress->geometry();
+        st.Progress = TProgressWindowState{FFormProgress->chCloseAfterConversion->isChecked(),
+                                           pb.left(), pb.top(), pb.width(), pb.height()};
+    }
     return st;
 }
 
@@ -1109,6 +1173,30 @@ void TFormMain::SetWindowState(const TSettingsWindowState &State)
     fpAudio->SetExpanded(State.fpAudioExpanded);
     fpAdditional->SetExpanded(State.fpAdditionalExpanded);
     fpTag->SetExpanded(State.fpTagExpanded);
+    if (State.RightPanelCollapsed)
+        SetSettingsPanelCollapsed(true);
+
+    // The font first: a header given a new font may widen its narrowest sections, and the
+    // saved widths must win.
+    ng->verticalHeader()->setDefaultSectionSize(State.RowHeight);
+    SetGridFont(ng, State.ListFontName, State.ListFontSize);
+    ng->horizontalHeader()->setFixedHeight(GridHeaderHeight(State.ListFontSize));
+    ng->setShowGrid(State.GridLines);
+    ng->verticalHeader()->setHidden(!State.RowIndicator);
+    FGrid->SetFooterVisible(State.GridFooter);
+    ng->setDragEnabled(State.AllowRowMoving);
+    ng->horizontalHeader()->setSectionsMovable(State.AllowColumnMoving);
+
+    // Positions in ascending order, so every saved order comes back as it was; each column
+    // then takes its width and visibility.
+    if (State.ColumnsApplied.size() == State.Columns.size())
+        for (int col : ColumnApplyOrder(State.Columns, State.ColumnsApplied))
+            if (col < GridColumnCount)
+                FGrid->ngSetColumnInfo(col, State.Columns[col]);
+    FGrid->InitColVisibleActions(UpdatingControls);
+
+    FEscExit = State.EscExit;
+    actEsc->setEnabled(FEscExit);
     if (State.LastDirChanged)
         UpdateInitialFolders(State.LastDir);
 }
@@ -1118,26 +1206,23 @@ void TFormMain::LoadSettingsFromIni()
     TMainSettings settings = GetMainSettings();
     TSettingsWindowState window = GetWindowState();
     const TSettingsRecords records{AppParams, ToolSettings, settings, window};
-    if (!kelvara::LoadSettingsFromIni(AppParams.IniName, records, TScreenSize{}, FAppDir))
+    TScreenSize screen;
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        screen = TScreenSize{primary->geometry().width(), primary->geometry().height()};
+    if (!kelvara::LoadSettingsFromIni(AppParams.IniName, records, screen, FAppDir))
         return;
     SetMainSettings(settings);
     SetWindowState(window);
 }
 
-void TFormMain::SaveSettingsToIni()
+bool TFormMain::SaveSettingsToIni()
 {
     TMainSettings settings = GetMainSettings();
     TSettingsWindowState window = GetWindowState();
     const TSettingsRecords records{AppParams, ToolSettings, settings, window};
-    // A failure at close is swallowed: nobody is left to tell.
-    kelvara::SaveSettingsToIni(AppParams.IniName, records);
-}
-
-bool TFormMain::SaveProfile(const QString &FileName, const QString &Name, const QString &Comment)
-{
-    Q_UNUSED(Name);
-    Q_UNUSED(Comment);
-    return kelvara::SaveProfile(FileName, GetMainSettings());
+    return SaveSettingsToIniReporting(AppParams.IniName, records, [this](const QString &message) {
+        WarnBox(message, AppTitleText(), this);
+    });
 }
 
 // --- Closing --------------------------------------------------------------------------------
@@ -1170,14 +1255,15 @@ void TFormMain::closeEvent(QCloseEvent *Event)
     }
     tmExit->stop();
 
-    const bool autoClose = AppParams.RunParams.bAutoClose;
-    if (!autoClose)
+    // After the automatic close nothing is written: the run must leave the settings alone.
+    const bool save = SaveSettingsOnClose(AppParams.RunParams);
+    if (save)
         SaveSettingsToIni();
     SaveListFiles();
     if (!AppParams.BatPreview.isEmpty() && QFileInfo::exists(AppParams.BatPreview))
         QFile::remove(AppParams.BatPreview);
-    if (!autoClose)
-        SaveProfile(AppParams.LastProfileFile, QStringLiteral("last"), QString());
+    if (save)
+        FProfileList->SaveLastSession(); // a failure is of no consequence
     CloseAllSecondaryForms();
     hide();
 

@@ -11,6 +11,7 @@
 #include "engine/SettingsIni.h"
 #include "engine/Types.h"
 #include "ui/MainControls.h"
+#include "ui/ProfileList.h"
 
 #include <QFrame>
 #include <QMainWindow>
@@ -95,7 +96,8 @@ class TFlipPanelStandIn : public QFrame
 class TFormMain : public QMainWindow,
                   public TRunParamsTarget,
                   public IBatchHost,
-                  public IBatchMessages
+                  public IBatchMessages,
+                  public TProfileHost
 {
     Q_OBJECT
 
@@ -159,11 +161,22 @@ class TFormMain : public QMainWindow,
     // Frees the objects the running program shares; run after the event loop has returned.
     void FreeSharedObjects();
 
-    // TRunParamsTarget
+    // TRunParamsTarget and TProfileHost
     void SetDefaultEncoderSettings() override;
     void LoadProfile(const QString &FileName) override;
     void LoadFileList(const QString &FileName) override;
     void AddToList(const QString &FileName) override;
+    // Input files of an automatic run that named nothing (they make the run fail).
+    int RunParamsMissingInputs() const { return FRunParamsMissingInputs; }
+
+    // TProfileHost
+    TMainSettings ProfileSettings() const override { return GetMainSettings(); }
+    void ApplyProfileSettings(const TMainSettings &Settings) override;
+    void ShowProfileMessage(const QString &Text) override;
+    TProfileList *ProfileList() const { return FProfileList; }
+
+    // Collapses or shows the settings column (its entries then get their other height).
+    void SetSettingsPanelCollapsed(bool Collapsed);
 
     // --- Controls, named as the design names them
     QToolBar *tbMain = nullptr;
@@ -219,7 +232,10 @@ class TFormMain : public QMainWindow,
             *actRemoveChecked = nullptr, *actExploreDirectory = nullptr,
             *actShowHideMainWindow = nullptr, *actBrowseOutDir = nullptr,
             *actEditOutputDirList = nullptr, *actTagCopy = nullptr, *actTagPaste = nullptr,
-            *actTagClear = nullptr, *actSetDefaultEncoderSettings = nullptr, *actExit = nullptr;
+            *actTagClear = nullptr, *actSetDefaultEncoderSettings = nullptr, *actExit = nullptr,
+            *actLoadProfile = nullptr, *actSaveProfile = nullptr, *actLoadSelectedProfile = nullptr,
+            *actEsc = nullptr;
+    QToolButton *btnLoadSelectedProfile = nullptr;
 
     QTimer *tmExit = nullptr, *tmFixControlPos = nullptr;
 
@@ -242,14 +258,17 @@ class TFormMain : public QMainWindow,
     void tbAudioVolumeChange();
     void actBrowseOutDirExecute();
     void btnTagFileNameClick();
-    // The settings INI and the profiles work on records (their own units); these copy the
-    // records from and onto the window.
+
+  public:
+    // The settings INI works on records (its own unit); these copy the records from and onto
+    // the window.
     TSettingsWindowState GetWindowState() const;
     void SetWindowState(const TSettingsWindowState &State);
     void LoadSettingsFromIni();
-    void SaveSettingsToIni();
-    bool SaveProfile(const QString &FileName, const QString &Name, const QString &Comment);
+    // A failed save is shown and leaves the old file whole.
+    bool SaveSettingsToIni();
 
+  private:
     // Pumps events for the progress window, counted, so a close inside a run is deferred.
     class TCountedEventPump : public IEventPump
     {
@@ -262,6 +281,10 @@ class TFormMain : public QMainWindow,
     IFileRows *FRows = nullptr;
     TCountedEventPump FEventPump;
     QStringList FRunParamsWarnings;
+    int FRunParamsMissingInputs = 0;
+    TProfileList *FProfileList = nullptr;
+    QWidget *FSettingsColumn = nullptr;
+    bool FEscExit = false; // only the settings INI switches Esc-to-close on
     bool FClosed = false;
     bool FCloseDuringBatch = false;
     bool FAutoRunFailed = false;

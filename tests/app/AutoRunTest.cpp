@@ -1,13 +1,10 @@
 // The built program run as a person runs it from a script: an automatic conversion that closes
 // by itself, checked with the real ffprobe.
 #include "tests/support/Media.h"
+#include "tests/support/RunProgram.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,40 +12,6 @@ using namespace kelvara::test;
 
 namespace
 {
-
-struct TRunResult {
-    int ExitCode = -1;
-    bool Finished = false;
-    QString StdErr;
-};
-
-// Runs the program without a display and without a chosen platform, as on a server.
-TRunResult runKelvara(const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KELVARA_BINARY), args);
-    TRunResult r;
-    r.Finished = p.waitForFinished(240000);
-    if (!r.Finished)
-        p.kill();
-    r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.StdErr = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-// The settings INI beside the program: its existence and time, to see it is not written.
-QString settingsIniState()
-{
-    const QFileInfo ini(QFileInfo(QStringLiteral(KELVARA_BINARY)).dir().filePath("Kelvara.ini"));
-    return ini.exists()
-               ? ini.lastModified().toString(Qt::ISODateWithMs) + QString::number(ini.size())
-               : QStringLiteral("missing");
-}
 
 TEST(AutoRunRealTool, ConvertsEveryInputKindAndFailsOnABrokenOne)
 {
@@ -113,6 +76,26 @@ TEST(AutoRun, AProfileThatNamesNoFileIsReportedOnStandardError)
     ASSERT_TRUE(r.Finished) << "the program did not end";
     EXPECT_TRUE(r.StdErr.contains("nothing-here")) << r.StdErr.toStdString();
     EXPECT_EQ(r.ExitCode, 0); // nothing was checked, so nothing failed
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(AutoRunRealTool, AnInputThatIsNotThereFailsTheRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString present = dir.filePath("here.webm");
+    ASSERT_TRUE(makeMedia(present, 1.0, {"-c:a", "libopus"}));
+    const QString gone = dir.filePath("gone.webm");
+    const TRunResult r = runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                                "-OUTDIR=" + dir.path(), present, gone});
+    ASSERT_TRUE(r.Finished) << "the program did not end";
+    EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
+    EXPECT_TRUE(r.StdErr.contains(gone)) << r.StdErr.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("here.mp3"))); // the rest is still converted
 }
 
 } // namespace

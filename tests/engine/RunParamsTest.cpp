@@ -287,13 +287,14 @@ TEST_F(RunParamsTest, AnAutomaticRunWarnsOfProfilesAndToolsThatNameNothing)
     EXPECT_TRUE(parse(params).isEmpty()); // the user is there and sees the settings
 
     const QStringList warnings = parse(QStringList(params) << "-AUTOCONVERT");
-    ASSERT_EQ(warnings.size(), 5) << warnings.join("\n").toStdString();
+    ASSERT_EQ(warnings.size(), 6) << warnings.join("\n").toStdString();
     EXPECT_EQ(warnings[0], "Kelvara: -PROFILE=\"Missing\": no such profile, the current encoder "
                            "settings are used");
     EXPECT_EQ(warnings[1], "Kelvara: -FFMPEG=\"" + T + "/nope\": no such file, ignored");
     EXPECT_EQ(warnings[2], "Kelvara: -FFPLAY=\"" + T + "/no play\": no such file, ignored");
     EXPECT_EQ(warnings[3], "Kelvara: -MEDIAINFO=\"\": no such file, ignored");
     EXPECT_EQ(warnings[4], "Kelvara: -TOOLS=\"" + T + "/notools\": no such folder, ignored");
+    EXPECT_EQ(warnings[5], "Kelvara: \"" + T + "/media/none.webm\": no such file, not converted");
     // The run still goes on with what was found.
     EXPECT_EQ(app.ffmpeg, T + "/partial/FFmpeg/ffmpeg");
 }
@@ -305,4 +306,23 @@ TEST_F(RunParamsTest, WithoutATargetOnlyTheParametersAreSet)
                                app, nullptr)
                     .isEmpty());
     EXPECT_TRUE(app.RunParams.bAutoConvert);
+}
+
+TEST_F(RunParamsTest, AnAutomaticRunCountsInputFilesThatNameNothing)
+{
+    // A missing file, a folder and an unknown switch name no input; found files do not count.
+    const QStringList params =
+        expand({"$T/media/clip.webm", "$T/media/gone.webm", "$T/media/folder.webm", "-NOSUCHSWITCH",
+                "-PROFILE=Missing"});
+    int missingInputs = -1;
+    ParseRunParams(params, app, &target, &missingInputs);
+    EXPECT_EQ(missingInputs, 0); // not an automatic run: the user sees the list
+
+    resetApp();
+    const QStringList warnings =
+        ParseRunParams(QStringList(params) << "-AUTOCONVERT", app, &target, &missingInputs);
+    EXPECT_EQ(missingInputs, 3);
+    EXPECT_EQ(warnings.size(), 4);
+    EXPECT_TRUE(warnings[0].contains(T + "/media/gone.webm"));
+    EXPECT_EQ(target.calls, QStringList({"add:" + T + "/media/clip.webm ffmpeg=/old/ffmpeg"}));
 }

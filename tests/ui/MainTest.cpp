@@ -567,3 +567,58 @@ TEST_F(MainWindow, CloseDuringABatchLetsItFinishThenEndsWithoutSavingRealTool)
 }
 
 } // namespace
+
+#include <QHeaderView>
+
+namespace
+{
+
+// The column order and visibility as the header holds them.
+struct TColumnLayoutSeen {
+    QVector<int> Visual;
+    QVector<bool> Visible;
+    QVector<int> Width;
+};
+
+TColumnLayoutSeen columnLayout(const TFormMain &form)
+{
+    TColumnLayoutSeen seen;
+    const QHeaderView *h = form.ng->horizontalHeader();
+    for (int col = 0; col < GridColumnCount; ++col) {
+        seen.Visual << h->visualIndex(col);
+        seen.Visible << !h->isSectionHidden(col);
+        TColumnInfo ci;
+        form.Grid()->ngGetColumnInfo(col, ci);
+        seen.Width << ci.Width;
+    }
+    return seen;
+}
+
+TEST_F(MainWindow, TheColumnLayoutSavedByAWindowComesBackInTheNext)
+{
+    TColumnLayoutSeen saved;
+    {
+        TFormMain form(appDir());
+        QHeaderView *h = form.ng->horizontalHeader();
+        // Moves that a list-order restore would scramble: a late column to the front and
+        // an early one behind it.
+        h->moveSection(h->visualIndex(colDuration), 1);
+        h->moveSection(h->visualIndex(colNo), 5);
+        form.Grid()->SetColumnVisible(colSize, false);
+        h->resizeSection(colFileName, 333);
+        saved = columnLayout(form);
+        ASSERT_FALSE(saved.Visible[colSize]);
+        form.close();
+        ASSERT_TRUE(form.IsClosed());
+    }
+    TFormMain form(appDir());
+    const TColumnLayoutSeen restored = columnLayout(form);
+    EXPECT_EQ(restored.Visual, saved.Visual);
+    EXPECT_EQ(restored.Visible, saved.Visible);
+    EXPECT_EQ(restored.Width, saved.Width);
+    EXPECT_FALSE(form.Grid()->IsColumnVisible(colSize));
+    EXPECT_FALSE(form.Grid()->IsColumnVisible(colFileType)); // the internal column stays hidden
+    EXPECT_EQ(form.ng->horizontalHeader()->sectionSize(colFileName), 333);
+}
+
+} // namespace
