@@ -11,6 +11,7 @@
 #include "platform/Power.h"
 #include "platform/Process.h"
 #include "tests/support/Media.h"
+#include "tests/support/Rows.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,36 +30,7 @@ namespace
 
 // --- Stand-ins for the windows ---------------------------------------------------------------
 
-struct TListRows : IFileRows {
-    std::vector<TFileRow> rows;
-    int statusWrites = 0;
-    int RowCount() const override { return int(rows.size()); }
-    const TFileRow &Row(int i) const override { return rows.at(std::size_t(i)); }
-    void SetStatus(int i, const QString &s) override
-    {
-        rows.at(std::size_t(i)).Status = s;
-        ++statusWrites;
-    }
-    void Add(const QString &file, bool active = true)
-    {
-        TFileRow r;
-        r.FullFileName = file;
-        r.FileName = QFileInfo(file).fileName();
-        r.Directory = QFileInfo(file).path();
-        r.Active = active;
-        rows.push_back(r);
-    }
-    void AddChapter(const QString &file, int no, const QString &title, int startMs, int endMs)
-    {
-        Add(file);
-        TFileRow &r = rows.back();
-        r.FileType = 1;
-        r.ChapterNo = no;
-        r.ChapterTitle = title;
-        r.ChapterStart = startMs;
-        r.ChapterEnd = endMs;
-    }
-};
+using test::TListRows;
 
 struct TFakeHost : IBatchHost {
     int disabled = 0, enabled = 0, previewsClosed = 0, closed = 0, hidden = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/CommandLines.h"
 #include "tests/support/Media.h"
+#include "tests/support/Rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,27 +18,6 @@ using namespace kelvara::test;
 
 namespace
 {
-
-// The grid's rows for the builders: a plain list.
-struct VecRows : IFileRows {
-    std::vector<TFileRow> rows;
-    int RowCount() const override { return int(rows.size()); }
-    const TFileRow &Row(int index) const override { return rows[std::size_t(index)]; }
-    void SetStatus(int index, const QString &status) override
-    {
-        rows[std::size_t(index)].Status = status;
-    }
-};
-
-TFileRow fileRow(const QString &file, bool chapter = false, int start = -1, int end = -1)
-{
-    TFileRow r;
-    r.FullFileName = file;
-    r.FileType = chapter ? 1 : 0;
-    r.ChapterStart = start;
-    r.ChapterEnd = end;
-    return r;
-}
 
 // What the encoder's report would give: the audio streams (codec, bit rate, stream number)
 // and the length, read here with ffprobe so this test needs no analysis code.
@@ -260,14 +240,14 @@ TEST(CommandLines, RealFfmpegRunsTheBuiltArgumentLists)
          "vorbis",
          1.0},
         {"mkv chapter 2 as wav", mkv, [](TMainSettings &s) { s.OutputFormat = ofWAV; },
-         fileRow(mkv, true, 1000, 2000), "pcm_s16le", 1.0},
+         test::fileRow(mkv, true, 1000, 2000), "pcm_s16le", 1.0},
         {"mkv chapter 1 as mp3 abr track 2", mkv,
          [](TMainSettings &s) {
              s.BitrateMode = 1;
              s.AudioTrack = 2;
              s.Volume = 75;
          },
-         fileRow(mkv, true, 0, 1000), "mp3", 1.0},
+         test::fileRow(mkv, true, 0, 1000), "mp3", 1.0},
     };
 
     std::map<QString, TVideoFileInfo> infos;
@@ -287,7 +267,7 @@ TEST(CommandLines, RealFfmpegRunsTheBuiltArgumentLists)
         env.FFplayExe = [] { return QString(); };
         ep.fIn = c.input;
         ep.fOut = out;
-        VecRows rows;
+        test::TListRows rows;
         if (c.chapter)
             rows.rows = {*c.chapter};
         GetEncodingParams(ep, s, info, false, &rows, c.chapter ? 0 : -1, env);

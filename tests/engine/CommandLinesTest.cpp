@@ -2,6 +2,7 @@
 
 #include "engine/CommandLines.h"
 #include "platform/Process.h"
+#include "tests/support/Rows.h"
 
 #include <QLocale>
 #include <functional>
@@ -22,27 +23,6 @@ using namespace kelvara;
 
 namespace
 {
-
-// The grid's rows for the builders: a plain list.
-struct VecRows : IFileRows {
-    std::vector<TFileRow> rows;
-    int RowCount() const override { return int(rows.size()); }
-    const TFileRow &Row(int index) const override { return rows[std::size_t(index)]; }
-    void SetStatus(int index, const QString &status) override
-    {
-        rows[std::size_t(index)].Status = status;
-    }
-};
-
-TFileRow fileRow(const QString &file, bool chapter = false, int start = -1, int end = -1)
-{
-    TFileRow r;
-    r.FullFileName = file;
-    r.FileType = chapter ? 1 : 0;
-    r.ChapterStart = start;
-    r.ChapterEnd = end;
-    return r;
-}
 
 // The runner splits a text form by the platform's quoting rule; the lists must match it.
 QStringList splitCommandLine(const QString &text)
@@ -395,7 +375,7 @@ std::vector<Case> cases()
              s.TimeStart = true;
              s.TimeStartS = 5;
          },
-         opus, fileRow("/m/a.mkv", true, 61000, 62500), "/m/a.mkv", "/o/a - 02 - B.mp3", "",
+         opus, test::fileRow("/m/a.mkv", true, 61000, 62500), "/m/a.mkv", "/o/a - 02 - B.mp3", "",
          "-t 1.500",
          "-y -ss 21.000 -i \"/m/a.mkv\" -ss 40.000 -vn -sn -c:a libmp3lame -b:a 128k -t 1.500 "
          "\"/o/a - 02 - B.mp3\"",
@@ -413,7 +393,7 @@ TEST(CommandLines, TableOfCasesTextsAndListsAgree)
         TEncodingParams ep;
         ep.fIn = c.fIn;
         ep.fOut = c.fOut;
-        VecRows rows;
+        test::TListRows rows;
         if (c.row)
             rows.rows = {*c.row};
         GetEncodingParams(ep, s, c.info, false, &rows, c.row ? 0 : -1, env());
@@ -486,16 +466,16 @@ TEST(CommandLines, ChapterRowWithoutARangeDoesNotReuseThePreviousRange)
     TMainSettings s;
     const auto info = fileWith({{"opus", 0, 1}}, 10);
     TEncodingParams ep; // the global record, reused row after row
-    const TFileRow good = fileRow("a.mkv", true, 1000, 2000);
-    VecRows rows;
+    const TFileRow good = test::fileRow("a.mkv", true, 1000, 2000);
+    test::TListRows rows;
     rows.rows = {good};
     GetEncodingParams(ep, s, info, false, &rows, 0, env());
     EXPECT_EQ(ep.ParamsAdditional, "-t 1.000");
     EXPECT_EQ(ep.StartOffsetMs, 1000);
 
     for (const TFileRow &bad :
-         {fileRow("a.mkv", true, 3000, 3000), fileRow("a.mkv", true, 5000, 4000),
-          fileRow("a.mkv", true, -1, -1)}) {
+         {test::fileRow("a.mkv", true, 3000, 3000), test::fileRow("a.mkv", true, 5000, 4000),
+          test::fileRow("a.mkv", true, -1, -1)}) {
         EXPECT_FALSE(ChapterRangeValid(bad));
         rows.rows = {bad};
         GetEncodingParams(ep, s, info, false, &rows, 0, env());
@@ -652,7 +632,7 @@ TEST(CommandLines, DefaultsAreTheEncoderDefaults)
 // --- The Play handler and the command-line window --------------------------------------------
 
 struct FakeHost {
-    VecRows rows;
+    test::TListRows rows;
     int selected = -1;
     bool windowVisible = false;
     std::vector<TToolCommand> runs;
@@ -685,7 +665,7 @@ struct FakeHost {
 TEST(CommandLines, PlayRunsThePlayerForTheSelectedRow)
 {
     FakeHost f;
-    f.rows.rows = {fileRow("/m/one clip.webm"), fileRow("/m/b.mkv", true, 1000, 2500)};
+    f.rows.rows = {test::fileRow("/m/one clip.webm"), test::fileRow("/m/b.mkv", true, 1000, 2500)};
     f.ffplay = "/opt/my tools/ffplay";
     TMainSettings s;
     s.Volume = 80;
@@ -738,7 +718,7 @@ TEST(CommandLines, CommandLineWindowText)
     EXPECT_EQ(info.NumberOfAudioStreams, 0); // reset
 
     // The grid's refresh with a selected row that holds "-vn" and three blanks in its name.
-    f.rows.rows = {fileRow("/m/a-vn   b.webm")};
+    f.rows.rows = {test::fileRow("/m/a-vn   b.webm")};
     f.selected = 0;
     s.OutputFormat = ofExtract;
     s.TimeStart = true;

@@ -2,6 +2,7 @@
 
 #include "engine/Metadata.h"
 #include "tests/support/Media.h"
+#include "tests/support/Rows.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -90,21 +91,10 @@ Id3State id3State(const QString &path)
     return s;
 }
 
-// A grid of plain rows.
-struct Rows : IFileRows {
-    std::vector<TFileRow> rows;
-    int RowCount() const override { return static_cast<int>(rows.size()); }
-    const TFileRow &Row(int index) const override { return rows[static_cast<size_t>(index)]; }
-    void SetStatus(int index, const QString &status) override
-    {
-        rows[static_cast<size_t>(index)].Status = status;
-    }
-};
-
 // Twelve rows; row 4 is chapter 5 "Chapter Five" of row 3.
-Rows twelveRows()
+test::TListRows twelveRows()
 {
-    Rows g;
+    test::TListRows g;
     g.rows.resize(12);
     g.rows[4].FileType = 1;
     g.rows[4].ChapterNo = 5;
@@ -403,7 +393,7 @@ TEST_F(Metadata, AddTagBuildsTheRecordFromThePanel_RealTools)
         bool autoNumbering;
         const char *title, *trackNo, *trackCount;
     };
-    const Rows grid = twelveRows();
+    const test::TListRows grid = twelveRows();
     const int plain = 2, chapter = 4, invalid = 12;
     const Case cases[] = {
         {"panel numbers", plain, false, "Song (live) <FILE_NAME>", "7", "9"},
@@ -456,7 +446,7 @@ TEST_F(Metadata, ApplyOutputTagsFollowsThePanel_RealTools)
     TTagRec srcTags = fullRecord();
     srcTags.Album = "Source Album";
     ASSERT_TRUE(WriteTags(src, srcTags, ttAutomatic));
-    Rows grid;
+    test::TListRows grid;
     grid.rows.resize(1);
 
     struct Case {

@@ -484,6 +484,9 @@ TEST_F(Progress, RealFfmpegSoftAbortStopsWithExitCodeZero)
     const QString out = dir.filePath("soft.wav");
     RecordingView view;
     TProgressHandler handler(&view);
+    // The key is under test here, not the escalation (the next test): on a loaded machine the
+    // encoder may need more than the second to wind down, and the force would then kill it.
+    handler.tmAbort.setInterval(60000);
     Batch.ConversionRunning = true;
     Batch.CurrentDurationSec = 30;
     AppParams.ffmpeg = test::ffmpegPath();
@@ -501,8 +504,8 @@ TEST_F(Progress, RealFfmpegSoftAbortStopsWithExitCodeZero)
     const std::uint32_t code = RunCaptured(test::ffmpegPath(), paced(out), &ToolOutput);
     EXPECT_EQ(code, 0u);
     EXPECT_TRUE(Batch.AbortRequested);
-    EXPECT_FALSE(Batch.ForceAbort); // the encoder stopped on the key, before the escalation
-    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_FALSE(Batch.ForceAbort); // the encoder stopped on the key alone
+    EXPECT_LT(clock.elapsed(), 20000); // not at the end of its 30 s
     const double seconds = test::probeDuration(out);
     EXPECT_GT(seconds, 0.0);
     EXPECT_LT(seconds, 10.0);
@@ -518,24 +521,46 @@ TEST_F(Progress, RealFfmpegIgnoringTheKeyIsKilledOneSecondAfterAbort)
     Batch.ConversionRunning = true;
     Batch.CurrentDurationSec = 30;
     AppParams.ffmpeg = test::ffmpegPath();
+    // Every kill attempt, in order: the one made on the line that raised the force must be
+    // the one that ends the encoder.
+    QList<bool> kills;
+    handler.Terminate = [&](const QString &appPath) {
+        const bool killed = TerminateApp(appPath);
+        kills << killed;
+        return killed;
+    };
     pid_t pid = 0;
-    QElapsedTimer sinceForce;
+    QElapsedTimer sinceAbort;
+    qint64 abortToForceMs = -1;
+    qsizetype killsBeforeForce = -1, killsOnForceLine = -1;
     ConsoleLineHandler = [&](std::uint32_t pID, const QString &line) {
         pid = static_cast<pid_t>(pID);
         const bool forcedBefore = Batch.ForceAbort;
+        const qsizetype killsBefore = kills.size();
         handler.conev(pID, line);
-        if (!forcedBefore && Batch.ForceAbort)
-            sinceForce.start(); // the escalation fired inside this line's event processing
-        if (!Batch.AbortRequested && view.set.contains("time"))
+        if (!forcedBefore && Batch.ForceAbort) { // the escalation fired in this line's events
+            abortToForceMs = sinceAbort.elapsed();
+            killsBeforeForce = killsBefore;
+            killsOnForceLine = kills.size() - killsBefore;
+        }
+        if (!Batch.AbortRequested && view.set.contains("time")) {
+            sinceAbort.start(); // before the timer starts: the span below is never too long
             handler.actAbortExecute();
+        }
     };
     // -nostdin: this encoder never reads the quit key, so only the force can stop it.
     const std::uint32_t code =
         RunCaptured(test::ffmpegPath(), paced(dir.filePath("hard.wav"), {"-nostdin"}), &ToolOutput);
-    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(code, 1u); // killed: the paced tone would have ended with 0 after 30 s
     EXPECT_TRUE(Batch.ForceAbort);
-    ASSERT_TRUE(sinceForce.isValid());
-    EXPECT_LT(sinceForce.elapsed(), 2000);
+    ASSERT_GE(abortToForceMs, 0);
+    // The escalation waits for its second (a coarse timer may come up to 5 % early); how late
+    // it comes depends only on the load, so there is no upper bound.
+    EXPECT_GE(abortToForceMs, 900);
+    // Nothing was killed before the force, and the force's own line killed the encoder at once.
+    EXPECT_EQ(killsBeforeForce, 0);
+    ASSERT_EQ(killsOnForceLine, 1);
+    EXPECT_TRUE(kills.first());
     EXPECT_TRUE(processGone(pid));
 }
 

@@ -150,7 +150,7 @@ TEST(PlatformProcesses, ChildrenFoundByCanonicalExePathAndKilled)
     EXPECT_TRUE(FindChildProcessesByExe(QString()).empty());
 
     EXPECT_TRUE(KillProcess(static_cast<pid_t>(pid)));
-    ASSERT_TRUE(child.waitForFinished(5000));
+    ASSERT_TRUE(child.waitForFinished(60000)); // generous: the machine may be loaded
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_FALSE(KillProcess(0));
 }

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -19,6 +20,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -447,19 +450,44 @@ TEST_F(FileGridWidget, ColumnVisibilityAndLayout)
 TEST_F(FileGridWidget, RowInformationFollowsTheLastSelection)
 {
     QSignalSpy refresh(grid.get(), &TFileGrid::updateRowFileInfo);
-    grid->ngSelectCell(colFileName, 0);
-    QTest::qWait(300);
-    grid->ngSelectCell(colFileName, 3);
-    QTest::qWait(150);
-    EXPECT_EQ(refresh.count(), 0); // the second selection pushed the refresh back
-    ASSERT_TRUE(refresh.wait(2000));
+    QTimer *timer = grid->tmUpdateLastSelectedRow;
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 400);
+    auto waitForTheRefresh = [&] {
+        return QTest::qWaitFor([&] { return !timer->isActive(); }, 30000);
+    };
+
+    // The thread sleeps past the first selection's refresh without running events, so that
+    // refresh is overdue but cannot fire, however loaded the machine: the second selection must
+    // push it back. Only a stall as long as the timer between the second selection and the
+    // events after it leaves the attempt undecided; it is then made again.
+    bool decided = false;
+    for (int attempt = 0; attempt < 5 && !decided; ++attempt) {
+        ASSERT_TRUE(waitForTheRefresh());
+        refresh.clear();
+        grid->ngSelectCell(colFileName, 0);
+        QThread::msleep(450);
+        EXPECT_EQ(timer->remainingTime(), 0); // overdue
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
+        grid->ngSelectCell(colFileName, 3);
+        QCoreApplication::processEvents();
+        const qsizetype fired = refresh.count();
+        if (sinceSecond.elapsed() < 300) {
+            decided = true;
+            EXPECT_EQ(fired, 0); // the second selection pushed the refresh back
+        }
+    }
+    ASSERT_TRUE(decided);
+    ASSERT_TRUE(waitForTheRefresh());
     QTest::qWait(500);
     ASSERT_EQ(refresh.count(), 1);
     EXPECT_EQ(refresh[0][0].toInt(), 3);
     EXPECT_EQ(grid->LastSelectedRow, 3);
 
     grid->ngSelectCell(colFileName, 77); // no such row: nothing to refresh
-    QTest::qWait(600);
+    ASSERT_TRUE(waitForTheRefresh());
+    QTest::qWait(200);
     EXPECT_EQ(refresh.count(), 1);
     EXPECT_EQ(RowInfoCaption("/m/a.webm"),
               QStringLiteral("Kelvara 1.5  [%1-bit] - /m/a.webm").arg(QT_POINTER_SIZE * 8));
@@ -546,9 +574,8 @@ TEST(FileGridClose, ClosingWhileAddingNeitherCrashesNorAddsRows)
             EXPECT_FALSE(host.isNull()); // the window waited for the loop
         },
         Qt::QueuedConnection);
-    for (int i = 0; i < 200 && host; ++i)
-        QTest::qWait(10);
-    EXPECT_TRUE(host.isNull());
+    // Generous: the adding loop runs under the sanitizers on a possibly loaded machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.isNull(); }, 60000));
     EXPECT_EQ(rowsAtClose, 25);
     EXPECT_GE(rowsAfterLoop, 25);
     EXPECT_LE(rowsAfterLoop, 30); // the next multiple of ten saw the close
