@@ -1057,26 +1057,26 @@ void TFormMain::CloseAllSecondaryForms()
             form->close();
 }
 
-void TFormMain::DisableAll()
+// The toolbar, the grid, the panels and every action, as one switch for the batch.
+void TFormMain::SetAllEnabled(bool enabled)
 {
-    tbMain->setEnabled(false);
-    ng->setEnabled(false);
+    tbMain->setEnabled(enabled);
+    ng->setEnabled(enabled);
     for (QWidget *panel :
          std::initializer_list<QWidget *>{fpOutput, fpProfile, fpAudio, fpAdditional, fpTag})
-        panel->setEnabled(false);
+        panel->setEnabled(enabled);
     for (QAction *a : actions())
-        a->setEnabled(false);
+        a->setEnabled(enabled);
+}
+
+void TFormMain::DisableAll()
+{
+    SetAllEnabled(false);
 }
 
 void TFormMain::EnableAll()
 {
-    tbMain->setEnabled(true);
-    ng->setEnabled(true);
-    for (QWidget *panel :
-         std::initializer_list<QWidget *>{fpOutput, fpProfile, fpAudio, fpAdditional, fpTag})
-        panel->setEnabled(true);
-    for (QAction *a : actions())
-        a->setEnabled(true);
+    SetAllEnabled(true);
     actEsc->setEnabled(FEscExit);
     InitControls();
 }

@@ -141,6 +141,7 @@ class TFormMain : public QMainWindow,
     void CloseAllSecondaryForms();
     void DisableAll() override;
     void EnableAll() override;
+    void SetAllEnabled(bool enabled);
 
     // IBatchHost, IBatchMessages
     void CloseMainWindow() override { close(); }
