@@ -658,13 +658,13 @@ QImage TVwHTMLText2::GetPngImageFromFile(const QString &FileName)
 
 // --- Painting -----------------------------------------------------------------------------
 
-void TVwHTMLText2::paintEvent(QPaintEvent *)
+void TVwHTMLText2::paintEvent(QPaintEvent *e)
 {
     QPainter painter(this);
-    PaintContent(painter);
+    PaintContent(painter, e->rect());
 }
 
-void TVwHTMLText2::PaintContent(QPainter &Painter)
+void TVwHTMLText2::PaintContent(QPainter &Painter, const QRect &Area)
 {
     TCanvas canvas(Painter);
     const int w = width(), h = height();
@@ -683,19 +683,22 @@ void TVwHTMLText2::PaintContent(QPainter &Painter)
     canvas.FillRect({0, 0, w, h});
 
     // A label narrower than its margins, or without height, has no room for text.
-    if (FBitmapWidth >= 1 && h >= 1) {
+    // Only the part of the bitmap that the paint shows is made, however wide the text is.
+    const int x = FInternalMargins.Enabled() ? FInternalMargins.Left() : 0;
+    const QRect shown = QRect(x, FBitmapTop, FBitmapWidth, h) & Area & rect();
+    if (FBitmapWidth >= 1 && h >= 1 && !shown.isEmpty()) {
         const qreal ratio = devicePixelRatioF();
-        QImage bitmap(QSize(int(FBitmapWidth * ratio), int(h * ratio)), QImage::Format_RGB32);
+        QImage bitmap(shown.size() * ratio, QImage::Format_RGB32);
         bitmap.setDevicePixelRatio(ratio);
         {
             QPainter bp(&bitmap);
+            bp.translate(-(shown.topLeft() - QPoint(x, FBitmapTop)));
             TCanvas bc(bp);
             bc.Brush().SetColor(FColor);
             bc.FillRect({0, 0, w, h});
             PaintWords(bc, bp);
         }
-        const int x = FInternalMargins.Enabled() ? FInternalMargins.Left() : 0;
-        Painter.drawImage(QPoint(x, FBitmapTop), bitmap);
+        Painter.drawImage(shown.topLeft(), bitmap);
     }
 
     if (FBorder.Visible()) {
@@ -787,7 +790,7 @@ void TVwHTMLText2::PaintWords(TCanvas &Canvas, QPainter &Painter)
             const int tw = fm.horizontalAdvance(text);
             QRect cell;
             if (word.TagID == wkText) {
-                cell = QRect(r.Left, r.Bottom - fm.height(), tw, fm.height());
+                cell = QRect(r.Left, Store(qint64(r.Bottom) - fm.height()), tw, fm.height());
             } else {
                 const qint64 left = qint64(r.Left) - li.Spacing() - tw;
                 cell = QRect(Store(left), r.Top, tw, fm.height());
@@ -799,7 +802,8 @@ void TVwHTMLText2::PaintWords(TCanvas &Canvas, QPainter &Painter)
                 Painter.setFont(font);
                 Painter.setPen(ToQColor(color));
                 if (word.TagID == wkText)
-                    Painter.drawText(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top),
+                    Painter.drawText(QRect(r.Left, r.Top, Store(qint64(r.Right) - r.Left),
+                                           Store(qint64(r.Bottom) - r.Top)),
                                      Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine |
                                          Qt::TextDontClip,
                                      text);

@@ -323,7 +323,7 @@ class TVwHTMLText2 : public QWidget
 
   private:
     void ParamsChanged();
-    void PaintContent(QPainter &Painter);
+    void PaintContent(QPainter &Painter, const QRect &Area);
     void PaintWords(TCanvas &Canvas, QPainter &Painter);
     void CheckMouse(const QPoint *Pos);
     void EndHover();
