@@ -1,6 +1,11 @@
 #include "components/TrackBar.h"
 
+#include "components/Canvas.h"
 #include "foundation/Math.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -506,10 +511,194 @@ void TQZNxTrackBar6::changeEvent(QEvent *Event)
         update();
 }
 
-void TQZNxTrackBar6::paintEvent(QPaintEvent *) {}
+void TQZNxTrackBar6::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    TCanvas canvas(painter);
+    PaintTo(canvas);
+}
 
-void TQZNxTrackBar6::PaintTo(TCanvas &) {}
+namespace
+{
 
-void TQZNxTrackBar6::PaintProgress(TCanvas &) {}
+// A two-colour gradient over R, one band per row (vertical) or column: band i of n gets
+// (1 - t) x From + t x To per channel, t = i / n, rounded.
+void FillGradient(TCanvas &Canvas, const TRect &R, TColor From, TColor To,
+                  TGradientDirection Direction)
+{
+    const bool vertical = Direction == gdVertical;
+    const std::int32_t n = vertical ? RectHeight(R) : RectWidth(R);
+    if (RectWidth(R) <= 0 || RectHeight(R) <= 0)
+        return;
+    int r0, g0, b0, r1, g1, b1;
+    ColorToRGBInts(ColorToRGB(From), r0, g0, b0);
+    ColorToRGBInts(ColorToRGB(To), r1, g1, b1);
+    auto mix = [n](int a, int b, int i) {
+        return std::uint8_t(RoundHalfEven(a + double(b - a) * i / n));
+    };
+    for (std::int32_t i = 0; i < n; ++i) {
+        Canvas.Brush().SetStyle(bsSolid);
+        Canvas.Brush().SetColor(RGBToColor(mix(r0, r1, i), mix(g0, g1, i), mix(b0, b1, i)));
+        Canvas.FillRect(vertical ? TRect{R.Left, R.Top + i, R.Right, R.Top + i + 1}
+                                 : TRect{R.Left + i, R.Top, R.Left + i + 1, R.Bottom});
+    }
+}
+
+TColor PaletteColor(const QWidget *W, QPalette::ColorRole Role)
+{
+    return ToTColor(W->palette().color(Role));
+}
+
+} // namespace
+
+void TQZNxTrackBar6::PaintTo(TCanvas &Canvas)
+{
+    const TRect client{0, 0, width(), height()};
+    Canvas.Brush().SetStyle(bsSolid);
+    Canvas.Brush().SetColor(FColor);
+    Canvas.FillRect(client);
+
+    auto signBox = [&](const TRect &Box) {
+        Canvas.Pen().SetStyle(FSignsRectTransparent ? psClear : psSolid);
+        Canvas.Pen().SetColor(FSignsRectColor);
+        Canvas.Brush().SetStyle(FSignsTransparentBackground ? bsClear : bsSolid);
+        Canvas.Brush().SetColor(FSignsRectBackgroundColor);
+        Canvas.Rectangle(Box);
+        Canvas.Pen().SetStyle(psSolid);
+        Canvas.Pen().SetColor(FSignsColor);
+        Canvas.Brush().SetStyle(bsSolid);
+        Canvas.Brush().SetColor(FSignsColor);
+        const std::int32_t l = Box.Left + RectWidth(Box) / 2 - FSignsWidth / 2;
+        const std::int32_t t = Box.Top + RectHeight(Box) / 2 - FSignsHeight / 2;
+        Canvas.Rectangle(l, t, l + FSignsWidth, t + FSignsHeight);
+    };
+    if (FSignMinusVisible)
+        signBox(MinusRect());
+    if (FSignPlusVisible) {
+        const TRect box = PlusRect();
+        signBox(box);
+        const std::int32_t l = box.Left + RectWidth(box) / 2 - FSignsHeight / 2;
+        const std::int32_t t = box.Top + RectHeight(box) / 2 - FSignsWidth / 2;
+        Canvas.Rectangle(l, t, l + FSignsHeight, t + FSignsWidth);
+    }
+
+    const TRect track = TrackRect();
+    const double range = FMax - FMin;
+    // Each value is Min + k x step, so no sum drifts; a step below 1 tick (or of no images)
+    // would never end the loop and draws nothing.
+    if (FTickMarks && FTickFrequency >= 1 && std::isfinite(range)) {
+        Canvas.Pen().SetStyle(psSolid);
+        Canvas.Pen().SetColor(FTickMarkColor);
+        for (std::int64_t k = 0;; ++k) {
+            const double v = FMin + double(k) * FTickFrequency;
+            if (!(v <= FMax))
+                break;
+            const std::int32_t x = TrackValueX(track.Left, RectWidth(track), v, FMin, FMax);
+            Canvas.MoveTo(x, track.Bottom + FTickTopMargin);
+            Canvas.LineTo(x, track.Bottom + FTickTopMargin + FTickSize);
+        }
+    }
+    if (!FImages.isEmpty() && FStep > 0 && range > 0) {
+        const std::int32_t d = std::int32_t(RoundHalfEven(RectWidth(track) / range));
+        const std::int32_t w = FImages.first().width();
+        for (qsizetype i = 0; i < FImages.size(); ++i) {
+            if (!(FMin + double(i) * FStep <= FMax))
+                break;
+            Canvas.Draw(track.Left - w / 2 + std::int32_t(i) * d, track.Bottom + FImagesDistance,
+                        FImages[i]);
+        }
+    }
+
+    const TRect thumb = ThumbRect();
+    const bool enabled = isEnabled();
+    switch (FStyle) {
+    case stNative: {
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        frame.rect = QRect(track.Left, track.Top, RectWidth(track), RectHeight(track));
+        frame.state |= QStyle::State_Sunken;
+        frame.lineWidth = 1;
+        style()->drawPrimitive(QStyle::PE_Frame, &frame, &Canvas.Painter(), this);
+        PaintProgress(Canvas);
+        QStyleOptionButton button;
+        button.initFrom(this);
+        button.rect = QRect(thumb.Left, thumb.Top, RectWidth(thumb), RectHeight(thumb));
+        if (FHover)
+            button.state |= QStyle::State_MouseOver;
+        if (FPressed)
+            button.state |= QStyle::State_Sunken;
+        else
+            button.state |= QStyle::State_Raised;
+        style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &button, &Canvas.Painter(), this);
+        break;
+    }
+    case stModern:
+        Canvas.FillRect(track);
+        if (FHover || FPressed)
+            Canvas.Brush().SetColor(PaletteColor(this, QPalette::Mid));
+        PaintProgress(Canvas);
+        Canvas.FillRect(thumb);
+        break;
+    case stUserDefined: {
+        const TColor from = enabled ? FTrackColor : FTrackDisabledColor;
+        const TColor to = enabled ? FTrackColorTo : FTrackDisabledColorTo;
+        if (to != clNone)
+            FillGradient(Canvas, track, from, to, FTrackGradientDirection);
+        else {
+            Canvas.Brush().SetStyle(bsSolid);
+            Canvas.Brush().SetColor(from);
+            Canvas.FillRect(track);
+        }
+        Canvas.Pen().SetStyle(psSolid);
+        Canvas.Pen().SetColor(enabled ? FTrackBorderColor : FTrackDisabledBorderColor);
+        Canvas.Brush().SetStyle(bsClear);
+        Canvas.Rectangle(track);
+        PaintProgress(Canvas);
+        Canvas.Brush().SetStyle(bsSolid);
+        if (!enabled) {
+            Canvas.Brush().SetColor(FThumbDisabledColor);
+            Canvas.Pen().SetColor(FThumbDisabledBorderColor);
+        } else if (FHover || FPressed) {
+            Canvas.Brush().SetColor(FThumbHotColor);
+            Canvas.Pen().SetColor(FThumbHotBorderColor);
+        } else {
+            Canvas.Brush().SetColor(FThumbColor);
+            Canvas.Pen().SetColor(FThumbBorderColor);
+        }
+        Canvas.Rectangle(thumb);
+        break;
+    }
+    }
+}
+
+void TQZNxTrackBar6::PaintProgress(TCanvas &Canvas)
+{
+    if (FProgressFillMode == pfmHidden)
+        return;
+    TRect r = ProgressRect();
+    Canvas.Brush().SetStyle(bsSolid);
+    if (FStyle == stModern) {
+        Canvas.Brush().SetColor(PaletteColor(this, QPalette::Highlight));
+        Canvas.FillRect(r);
+    } else
+        Canvas.Brush().SetColor(FProgressColor);
+    Canvas.Pen().SetStyle(psSolid);
+    if (isEnabled())
+        Canvas.Pen().SetColor(Canvas.Brush().Color());
+    else {
+        Canvas.Pen().SetColor(FProgressDisabledBorderColor);
+        Canvas.Brush().SetColor(FProgressDisabledColor);
+    }
+    const std::int32_t grow = FProgressFillMode == pfmFull              ? 1
+                              : FProgressFillMode == pfmFullWithBorder ? 2
+                                                                       : 0;
+    r = TRect{r.Left - grow, r.Top - grow, r.Right + grow, r.Bottom + grow};
+    if (FProgressColorTo != clNone) {
+        // An inverted rectangle (the position at the far end) shows no progress.
+        if (RectWidth(r) > 0 && RectHeight(r) > 0)
+            FillGradient(Canvas, r, FProgressColor, FProgressColorTo, FProgressGradientDirection);
+    } else
+        Canvas.Rectangle(r);
+}
 
 } // namespace kelvara
