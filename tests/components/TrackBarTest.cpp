@@ -1,5 +1,7 @@
 #include "components/TrackBar.h"
 
+#include "tests/support/Pixels.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
@@ -209,4 +211,127 @@ TEST(TrackBarInput, WheelLeavesThePositionAndIsAcceptedUnlessRefused)
     EXPECT_EQ(messages, 3);
     EXPECT_EQ(v.bar.Position(), 100.0);
     EXPECT_EQ(v.changes, 0);
+}
+
+// --- Painting -------------------------------------------------------------------------------
+
+namespace
+{
+
+constexpr TColor cOutline = 0x000011, cFill = 0x000022, cProgress = 0x000033, cThumb = 0x000044,
+                 cThumbBorder = 0x000055, cTick = 0x000066, cSigns = 0x000077, cBox = 0x000088,
+                 cBoxBack = 0x000099, cBack = 0x0000AA;
+
+void Distinct(TQZNxTrackBar6 &Bar)
+{
+    Bar.resize(200, 30);
+    Bar.SetColor(cBack);
+    Bar.SetTrackBorderColor(cOutline);
+    Bar.SetTrackColor(cFill);
+    Bar.SetProgressColor(cProgress);
+    Bar.SetThumbColor(cThumb);
+    Bar.SetThumbBorderColor(cThumbBorder);
+    Bar.SetTickMarkColor(cTick);
+    Bar.SetSignsColor(cSigns);
+    Bar.SetSignsRectColor(cBox);
+    Bar.SetSignsRectBackgroundColor(cBoxBack);
+    Bar.SetPosition(3);
+}
+
+} // namespace
+
+TEST(TrackBarPaint, UserDefinedPartsInTheirColours)
+{
+    TQZNxTrackBar6 bar;
+    Distinct(bar);
+    const QImage image = test::RenderWidget(bar);
+    const struct {
+        int x, y;
+        TColor expected;
+    } pixels[] = {
+        {30, 12, cOutline},     {30, 17, cOutline},     {18, 15, cOutline},
+        {30, 13, cFill},        {150, 14, cFill},       {30, 14, cProgress},
+        {99, 15, cProgress},    {96, 9, cThumbBorder},  {103, 21, cThumbBorder},
+        {100, 15, cThumb},      {59, 21, cTick},        {59, 23, cTick},
+        {59, 24, cBack},        {58, 22, cBack},        {0, 8, cBox},
+        {13, 21, cBox},         {2, 10, cBoxBack},      {3, 14, cSigns},
+        {10, 15, cSigns},       {11, 14, cBoxBack},     {188, 14, cSigns},
+        {192, 11, cSigns},      {193, 18, cSigns},      {192, 10, cBoxBack},
+        {5, 2, cBack},
+    };
+    for (const auto &p : pixels)
+        EXPECT_EQ(test::PixelAt(image, p.x, p.y), p.expected) << p.x << "," << p.y;
+}
+
+TEST(TrackBarPaint, DisabledColoursAndGradients)
+{
+    TQZNxTrackBar6 bar;
+    Distinct(bar);
+    bar.setEnabled(false);
+    QImage image = test::RenderWidget(bar);
+    EXPECT_EQ(test::PixelAt(image, 150, 13), GrayColor(192));  // TrackDisabledColor
+    EXPECT_EQ(test::PixelAt(image, 150, 12), GrayColor(128));  // TrackDisabledBorderColor
+    EXPECT_EQ(test::PixelAt(image, 100, 15), GrayColor(128));  // ThumbDisabledColor
+    EXPECT_EQ(test::PixelAt(image, 30, 14), GrayColor(128));   // ProgressDisabledColor
+
+    bar.SetTrackDisabledColor(GrayColor(0));
+    bar.SetTrackDisabledColorTo(GrayColor(60));
+    bar.SetProgressColor(GrayColor(100));
+    bar.SetProgressColorTo(GrayColor(200));
+    image = test::RenderWidget(bar);
+    // Track rows 12..17, one band per row: row r gets 10 x (r - 12); the outline covers 12, 17.
+    for (int row = 13; row <= 16; ++row)
+        EXPECT_EQ(test::PixelAt(image, 150, row), GrayColor(10 * (row - 12))) << row;
+    // The progress gradient keeps its enabled colours: rows 14 and 15.
+    EXPECT_EQ(test::PixelAt(image, 30, 14), GrayColor(100));
+    EXPECT_EQ(test::PixelAt(image, 30, 15), GrayColor(150));
+}
+
+TEST(TrackBarPaint, FillModesAndTheEndOfTheRange)
+{
+    TQZNxTrackBar6 bar;
+    Distinct(bar);
+    bar.SetProgressFillMode(pfmFullWithBorder);
+    QImage image = test::RenderWidget(bar);
+    EXPECT_EQ(test::PixelAt(image, 30, 12), cProgress); // covers the outline
+    EXPECT_EQ(test::PixelAt(image, 18, 15), cProgress);
+    bar.SetProgressFillMode(pfmFull);
+    image = test::RenderWidget(bar);
+    EXPECT_EQ(test::PixelAt(image, 30, 12), cOutline);
+    EXPECT_EQ(test::PixelAt(image, 30, 13), cProgress);
+    bar.SetProgressFillMode(pfmHidden);
+    image = test::RenderWidget(bar);
+    EXPECT_EQ(test::PixelAt(image, 30, 14), cFill);
+    bar.SetProgressFillMode(pfmDefault);
+    bar.SetProgressLocation(tpHidden); // the whole shrunk track
+    image = test::RenderWidget(bar);
+    EXPECT_EQ(test::PixelAt(image, 150, 14), cProgress);
+
+    // The position at Min: the progress rectangle is inverted and draws nothing.
+    bar.SetProgressLocation(tpLeftToPosition);
+    bar.SetProgressColorTo(GrayColor(1));
+    bar.SetPosition(1);
+    image = test::RenderWidget(bar);
+    EXPECT_EQ(test::PixelAt(image, 19, 14), cFill);
+}
+
+TEST(TrackBarPaint, StepsThatWouldNeverEndDrawNothing)
+{
+    TQZNxTrackBar6 bar;
+    Distinct(bar);
+    bar.SetTickFrequency(0);
+    QImage image = test::RenderWidget(bar);
+    EXPECT_EQ(test::PixelAt(image, 59, 22), cBack);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    bar.SetTickFrequency(1);
+    bar.SetImages({picture, picture});
+    bar.SetStep(0);
+    image = test::RenderWidget(bar);
+    EXPECT_EQ(test::PixelAt(image, 16, 21), cBack); // where the first image would be
+    bar.SetStep(1);
+    image = test::RenderWidget(bar); // content is 26 high now; images at the track's bottom + 4
+    const TRect track = bar.TrackRect();
+    EXPECT_EQ(test::PixelAt(image, track.Left - 2, track.Bottom + 4), 0x000000u);
+    EXPECT_EQ(test::PixelAt(image, track.Left - 2 + 41, track.Bottom + 4), 0x000000u);
 }
