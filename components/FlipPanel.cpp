@@ -202,7 +202,10 @@ void TQZNxFlipPanel::SetCaptionCollapsed(const QString &Value)
         update();
 }
 
-void TQZNxFlipPanel::SetRightCaption(const QString &Value) { StoreHeader(FRightCaption, Value); }
+void TQZNxFlipPanel::SetRightCaption(const QString &Value)
+{
+    StoreHeader(FRightCaption, Value);
+}
 void TQZNxFlipPanel::SetRightCaptionVisible(bool Value)
 {
     StoreHeader(FRightCaptionVisible, Value);
@@ -211,8 +214,14 @@ void TQZNxFlipPanel::SetRightCaptionEllipsis(TEllipsisPosition Value)
 {
     StoreHeader(FRightCaptionEllipsis, Value);
 }
-void TQZNxFlipPanel::SetCaptionDeltaX(std::int32_t Value) { StoreHeader(FCaptionDeltaX, Value); }
-void TQZNxFlipPanel::SetCaptionDeltaY(std::int32_t Value) { StoreHeader(FCaptionDeltaY, Value); }
+void TQZNxFlipPanel::SetCaptionDeltaX(std::int32_t Value)
+{
+    StoreHeader(FCaptionDeltaX, Value);
+}
+void TQZNxFlipPanel::SetCaptionDeltaY(std::int32_t Value)
+{
+    StoreHeader(FCaptionDeltaY, Value);
+}
 
 void TQZNxFlipPanel::HeaderFontChanged()
 {
@@ -248,7 +257,10 @@ void TQZNxFlipPanel::changeEvent(QEvent *Event)
 
 // --- Header, button and body settings -------------------------------------------------------
 
-void TQZNxFlipPanel::SetHeaderStyle(THeaderStyle Value) { StoreHeader(FHeaderStyle, Value); }
+void TQZNxFlipPanel::SetHeaderStyle(THeaderStyle Value)
+{
+    StoreHeader(FHeaderStyle, Value);
+}
 void TQZNxFlipPanel::SetHeaderHeight(std::int32_t Value)
 {
     if (FHeaderHeight == Value)
@@ -257,11 +269,26 @@ void TQZNxFlipPanel::SetHeaderHeight(std::int32_t Value)
     LayoutBody();
     update();
 }
-void TQZNxFlipPanel::SetHeaderColor(TColor Value) { StoreHeader(FHeaderColor, Value); }
-void TQZNxFlipPanel::SetHeaderColorTo(TColor Value) { StoreHeader(FHeaderColorTo, Value); }
-void TQZNxFlipPanel::SetHeaderHotColor(TColor Value) { StoreHeader(FHeaderHotColor, Value); }
-void TQZNxFlipPanel::SetHeaderHotColorTo(TColor Value) { StoreHeader(FHeaderHotColorTo, Value); }
-void TQZNxFlipPanel::SetHeaderHotTrack(bool Value) { StoreHeader(FHeaderHotTrack, Value); }
+void TQZNxFlipPanel::SetHeaderColor(TColor Value)
+{
+    StoreHeader(FHeaderColor, Value);
+}
+void TQZNxFlipPanel::SetHeaderColorTo(TColor Value)
+{
+    StoreHeader(FHeaderColorTo, Value);
+}
+void TQZNxFlipPanel::SetHeaderHotColor(TColor Value)
+{
+    StoreHeader(FHeaderHotColor, Value);
+}
+void TQZNxFlipPanel::SetHeaderHotColorTo(TColor Value)
+{
+    StoreHeader(FHeaderHotColorTo, Value);
+}
+void TQZNxFlipPanel::SetHeaderHotTrack(bool Value)
+{
+    StoreHeader(FHeaderHotTrack, Value);
+}
 void TQZNxFlipPanel::SetHeaderHotBorderColor(TColor Value)
 {
     StoreHeader(FHeaderHotBorderColor, Value);
@@ -278,12 +305,30 @@ void TQZNxFlipPanel::SetHeaderExpandedBottomLineColor(TColor Value)
 {
     StoreHeader(FHeaderExpandedBottomLineColor, Value);
 }
-void TQZNxFlipPanel::SetAdaptiveColors(bool Value) { Store(FAdaptiveColors, Value); }
-void TQZNxFlipPanel::SetColorScheme(TColorScheme Value) { Store(FColorScheme, Value); }
-void TQZNxFlipPanel::SetIndent(std::int32_t Value) { Store(FIndent, Value); }
-void TQZNxFlipPanel::SetDrawDirection(TDrawDirection Value) { Store(FDrawDirection, Value); }
-void TQZNxFlipPanel::SetShowButtons(bool Value) { Store(FShowButtons, Value); }
-void TQZNxFlipPanel::SetTransparentButtons(bool Value) { Store(FTransparentButtons, Value); }
+void TQZNxFlipPanel::SetAdaptiveColors(bool Value)
+{
+    Store(FAdaptiveColors, Value);
+}
+void TQZNxFlipPanel::SetColorScheme(TColorScheme Value)
+{
+    Store(FColorScheme, Value);
+}
+void TQZNxFlipPanel::SetIndent(std::int32_t Value)
+{
+    Store(FIndent, Value);
+}
+void TQZNxFlipPanel::SetDrawDirection(TDrawDirection Value)
+{
+    Store(FDrawDirection, Value);
+}
+void TQZNxFlipPanel::SetShowButtons(bool Value)
+{
+    Store(FShowButtons, Value);
+}
+void TQZNxFlipPanel::SetTransparentButtons(bool Value)
+{
+    Store(FTransparentButtons, Value);
+}
 void TQZNxFlipPanel::SetExpandGlyph(const QImage &Value)
 {
     FExpandGlyph = Value;
@@ -299,13 +344,19 @@ void TQZNxFlipPanel::SetGlyph(const QImage &Value)
     FGlyph = Value;
     update();
 }
-void TQZNxFlipPanel::SetShowGlyph(bool Value) { Store(FShowGlyph, Value); }
+void TQZNxFlipPanel::SetShowGlyph(bool Value)
+{
+    Store(FShowGlyph, Value);
+}
 void TQZNxFlipPanel::SetTransparentGlyph(bool Value)
 {
     FTransparentGlyph = Value;
     update();
 }
-void TQZNxFlipPanel::SetToggleTriangle(bool Value) { StoreHeader(FToggleTriangle, Value); }
+void TQZNxFlipPanel::SetToggleTriangle(bool Value)
+{
+    StoreHeader(FToggleTriangle, Value);
+}
 void TQZNxFlipPanel::SetToggleTriangleColor(TColor Value)
 {
     StoreHeader(FToggleTriangleColor, Value);
@@ -327,8 +378,14 @@ void TQZNxFlipPanel::SetToggleTriangleDeltas(std::int32_t CollapsedX, std::int32
     FToggleTriangleExpandedDeltaY = ExpandedY;
     RepaintHeader();
 }
-void TQZNxFlipPanel::SetColor(TColor Value) { Store(FColor, Value); }
-void TQZNxFlipPanel::SetBackgroundColor(TColor Value) { Store(FBackgroundColor, Value); }
+void TQZNxFlipPanel::SetColor(TColor Value)
+{
+    Store(FColor, Value);
+}
+void TQZNxFlipPanel::SetBackgroundColor(TColor Value)
+{
+    Store(FBackgroundColor, Value);
+}
 void TQZNxFlipPanel::SetBackgroundStyle(TFlipBackgroundStyle Value)
 {
     Store(FBackgroundStyle, Value);

@@ -20,13 +20,9 @@ Qt::TextElideMode ElideModeOf(TEllipsisPosition Position)
     return Qt::ElideNone;
 }
 
-TQzpLabel::TQzpLabel(QWidget *Parent) : QLabel(Parent)
-{
-}
+TQzpLabel::TQzpLabel(QWidget *Parent) : QLabel(Parent) {}
 
-TQzpLabel::TQzpLabel(const QString &Caption, QWidget *Parent) : QLabel(Caption, Parent)
-{
-}
+TQzpLabel::TQzpLabel(const QString &Caption, QWidget *Parent) : QLabel(Caption, Parent) {}
 
 TQzpLabel::~TQzpLabel() = default;
 
@@ -57,8 +53,8 @@ void TQzpLabel::paintEvent(QPaintEvent *Event)
     }
     QPainter painter(this);
     const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), ElideModeOf(FEllipsisPosition),
-                                                   area.width());
+    const QString shown =
+        fontMetrics().elidedText(text(), ElideModeOf(FEllipsisPosition), area.width());
     style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown,
                           foregroundRole());
 }

@@ -13,7 +13,7 @@ namespace kelvara
 namespace
 {
 
-constexpr TColor clBlue = 0xFF0000;   // $00BBGGRR
+constexpr TColor clBlue = 0xFF0000; // $00BBGGRR
 constexpr TColor clPurple = 0x800080;
 
 } // namespace
@@ -33,8 +33,8 @@ TQzpLinkLabel::~TQzpLinkLabel() = default;
 void TQzpLinkLabel::Init()
 {
     const QFont base = font();
-    for (TFont *f : {&FFontNormal, &FFontHot, &FFontDisabled, &FFontVisitedNormal,
-                     &FFontVisitedHot})
+    for (TFont *f :
+         {&FFontNormal, &FFontHot, &FFontDisabled, &FFontVisitedNormal, &FFontVisitedHot})
         f->SetFont(base);
     FFontNormal.SetColor(clBlue);
     FFontHot.SetColor(clBlue);

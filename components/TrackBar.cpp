@@ -689,7 +689,7 @@ void TQZNxTrackBar6::PaintProgress(TCanvas &Canvas)
         Canvas.Pen().SetColor(FProgressDisabledBorderColor);
         Canvas.Brush().SetColor(FProgressDisabledColor);
     }
-    const std::int32_t grow = FProgressFillMode == pfmFull              ? 1
+    const std::int32_t grow = FProgressFillMode == pfmFull             ? 1
                               : FProgressFillMode == pfmFullWithBorder ? 2
                                                                        : 0;
     r = TRect{r.Left - grow, r.Top - grow, r.Right + grow, r.Bottom + grow};

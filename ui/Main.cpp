@@ -40,7 +40,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
@@ -88,62 +87,6 @@ std::optional<QStringList> LoadSkinFromResource(const QString &Name)
     return LoadSkinFromStream(resource);
 }
 
-// --- The panel stand-in ---------------------------------------------------------------------
-
-TFlipPanelStandIn::TFlipPanelStandIn(const QString &Caption, QWidget *Parent) : QFrame(Parent)
-{
-    setFrameShape(QFrame::StyledPanel);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    FHeader = new QToolButton(this);
-    FHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    FHeader->setAutoRaise(true);
-    FHeader->setArrowType(Qt::DownArrow);
-    FHeader->setText(Caption);
-    FRight = new QLabel(this);
-    FRight->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    header->addWidget(FHeader);
-    header->addWidget(FRight, 1);
-    outer->addLayout(header);
-    FBody = new QWidget(this);
-    FBodyLayout = new QVBoxLayout(FBody);
-    outer->addWidget(FBody);
-    connect(FHeader, &QToolButton::clicked, this, [this] { SetExpanded(!Expanded()); });
-}
-
-QString TFlipPanelStandIn::Caption() const
-{
-    return FHeader->text();
-}
-
-void TFlipPanelStandIn::SetCaption(const QString &Text)
-{
-    FHeader->setText(Text);
-}
-
-QString TFlipPanelStandIn::RightCaption() const
-{
-    return FRight->text();
-}
-
-void TFlipPanelStandIn::SetRightCaption(const QString &Text)
-{
-    FRight->setText(Text);
-}
-
-bool TFlipPanelStandIn::Expanded() const
-{
-    return !FBody->isHidden();
-}
-
-void TFlipPanelStandIn::SetExpanded(bool Expanded)
-{
-    FBody->setHidden(!Expanded);
-    FHeader->setArrowType(Expanded ? Qt::DownArrow : Qt::RightArrow);
-}
-
 // --- Building the window --------------------------------------------------------------------
 
 namespace
@@ -154,6 +97,14 @@ QComboBox *newList(QWidget *parent, bool editable = false)
     auto *cb = new QComboBox(parent);
     cb->setEditable(editable);
     return cb;
+}
+
+// Header, body and margins: the height of the expanded panel.
+void FitFlipPanelHeight(TQZNxFlipPanel &panel)
+{
+    panel.SetHeight(panel.HeaderHeight() + panel.Body()->sizeHint().height() +
+                    panel.InnerMargins().Top + panel.InnerMargins().Bottom +
+                    2 * panel.BorderWidth());
 }
 
 QSpinBox *newSpin(QWidget *parent, int min, int max, int step = 1)
@@ -313,16 +264,24 @@ void TFormMain::BuildWindow()
     tbMain->addWidget(btnConvert);
     tbMain->addWidget(btnFileInfo);
 
-    fpOutput = new TFlipPanelStandIn(s.cpOutput, this);
-    fpProfile = new TFlipPanelStandIn(s.cpProfile, this);
-    fpAudio = new TFlipPanelStandIn(s.cpAudio, this);
-    fpAdditional = new TFlipPanelStandIn(s.cpAdditional, this);
-    fpTag = new TFlipPanelStandIn(s.cpTag, this);
+    fpOutput = new TQZNxFlipPanel(s.cpOutput, this);
+    fpProfile = new TQZNxFlipPanel(s.cpProfile, this);
+    fpAudio = new TQZNxFlipPanel(s.cpAudio, this);
+    fpAdditional = new TQZNxFlipPanel(s.cpAdditional, this);
+    fpTag = new TQZNxFlipPanel(s.cpTag, this);
+    fpTemplate = new TQZNxFlipPanel(this);
+    fpTemplate->hide();
     fpOutput->BodyLayout()->addWidget(BuildOutputPanel());
     fpProfile->BodyLayout()->addWidget(BuildProfilePanel());
     fpAudio->BodyLayout()->addWidget(BuildAudioPanel());
     fpAdditional->BodyLayout()->addWidget(BuildAdditionalPanel());
     fpTag->BodyLayout()->addWidget(BuildTagPanel());
+    for (TQZNxFlipPanel *panel : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTag, fpTemplate}) {
+        ApplyFlipPanelLook(*panel, DesignedFlipPanelLook);
+        FitFlipPanelHeight(*panel); // the expanded height, before anything collapses it
+    }
+    for (TQZNxFlipPanel *panel : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTemplate})
+        panel->OnChange = [this](TQZNxFlipPanel *) { fpOutputChange(); };
 
     auto *column = new QWidget(this);
     auto *columnLayout = new QVBoxLayout(column);
@@ -423,10 +382,17 @@ QWidget *TFormMain::BuildAudioPanel()
     chAudioLowpass = new QCheckBox(s.chAudioLowpassFilter, w);
     spedAudioLowpass = newSpin(w, LowpassMinHz, LowpassMaxHz, LowpassStepHz);
     lblAudioLowpassUnit = new QLabel(QStringLiteral("Hz"), w);
-    tbAudioVolume = new QSlider(Qt::Horizontal, w);
-    tbAudioVolume->setRange(VolumeMin, VolumeMax);
-    tbAudioVolume->setSingleStep(1);
-    lblAudioVolumeCaption = new QLabel(s.lblAudioVolume, w);
+    tbAudioVolume = new TQZNxTrackBar6(w);
+    // In this order: Max before Min, so the range never closes.
+    tbAudioVolume->SetStyle(stUserDefined);
+    tbAudioVolume->SetMax(VolumeMax);
+    tbAudioVolume->SetMin(VolumeMin);
+    tbAudioVolume->SetStep(1);
+    tbAudioVolume->SetPrecision(0);
+    tbAudioVolume->SetPosition(DefaultVolume);
+    tbAudioVolume->SetTickMarks(false); // 300 ticks would be a solid band
+    tbAudioVolume->setMinimumHeight(26);
+    lblAudioVolumeInfo = new QLabel(s.lblAudioVolume, w);
     lblAudioVolume = new QLabel(w);
     cbAudioTrackNo = newList(w);
 
@@ -448,7 +414,7 @@ QWidget *TFormMain::BuildAudioPanel()
     grid->addWidget(spedAudioLowpass, row, 1);
     grid->addWidget(lblAudioLowpassUnit, row, 2);
     ++row;
-    grid->addWidget(lblAudioVolumeCaption, row, 0);
+    grid->addWidget(lblAudioVolumeInfo, row, 0);
     grid->addWidget(tbAudioVolume, row, 1);
     grid->addWidget(lblAudioVolume, row, 2);
     ++row;
@@ -556,7 +522,7 @@ void TFormMain::ConnectHandlers()
         connect(ch, &QCheckBox::toggled, this, [this] { InitCtrls(); });
     connect(cbOutDir, &QComboBox::currentTextChanged, this,
             [this] { UpdateOutputPanelRightCaption(); });
-    connect(tbAudioVolume, &QSlider::valueChanged, this, [this] { tbAudioVolumeChange(); });
+    tbAudioVolume->OnChange = [this](TQZNxTrackBar6 *) { tbAudioVolumeChange(); };
     connect(actBrowseOutDir, &QAction::triggered, this, [this] { actBrowseOutDirExecute(); });
     connect(btnTagFileName, &QToolButton::clicked, this, [this] { btnTagFileNameClick(); });
     connect(sbtnAudioBitrateInfo, &QToolButton::clicked, this, [] {
@@ -643,7 +609,7 @@ void TFormMain::PrepareControls()
     fill(cbAudioAlgoQuality, AlgoQualityItems(), 0);
     chAudioLowpass->setChecked(false);
     spedAudioLowpass->setValue(DefaultLowpassHz);
-    tbAudioVolume->setValue(DefaultVolume);
+    tbAudioVolume->SetPosition(DefaultVolume);
     fill(cbAudioTrackNo, {AudioTrackAutoEntry(s)}, 0);
     chTimeStart->setChecked(false);
     chTimeEnd->setChecked(false);
@@ -683,7 +649,7 @@ void TFormMain::SetDefaultParams()
     cbAudioAlgoQuality->setCurrentIndex(0);
     chAudioLowpass->setChecked(false);
     spedAudioLowpass->setValue(DefaultLowpassHz);
-    tbAudioVolume->setValue(DefaultVolume);
+    tbAudioVolume->SetPosition(DefaultVolume);
     cbOutputFormat->setCurrentIndex(0);
     cbAudioTrackNo->setCurrentIndex(0);
     cbAfterConversion->setCurrentIndex(0);
@@ -757,7 +723,7 @@ void TFormMain::InitControls()
     lblAudioSamplingUnit->setEnabled(e.cbAudioSampling);
     cbAudioChannels->setEnabled(e.cbAudioChannels);
     tbAudioVolume->setEnabled(e.tbAudioVolume);
-    lblAudioVolumeCaption->setEnabled(e.tbAudioVolume);
+    lblAudioVolumeInfo->setEnabled(e.tbAudioVolume);
     lblAudioVolume->setEnabled(e.tbAudioVolume);
     cbAudioStereoMode->setEnabled(e.cbAudioStereoMode);
     spedAudioLowpass->setEnabled(e.spedAudioLowpass);
@@ -834,9 +800,17 @@ void TFormMain::UpdateAudioPanelRightCaption()
     fpAudio->SetRightCaption(cbOutputFormat->currentText());
 }
 
+void TFormMain::fpOutputChange()
+{
+    if (auto *column = qobject_cast<QScrollArea *>(FSettingsColumn); column && column->widget())
+        column->widget()->layout()->activate();
+    if (cbOutDir->lineEdit())
+        cbOutDir->lineEdit()->deselect();
+}
+
 void TFormMain::tbAudioVolumeChange()
 {
-    lblAudioVolume->setText(VolumeLabelText(tbAudioVolume->value()));
+    lblAudioVolume->setText(VolumeLabelText(tbAudioVolume->Position()));
     lblAudioVolume->update();
 }
 
@@ -907,7 +881,7 @@ TMainSettings TFormMain::GetMainSettings() const
     s.AlgoQuality = cbAudioAlgoQuality->currentIndex();
     s.Lowpass = chAudioLowpass->isChecked();
     s.LowpassFreq = spedAudioLowpass->value();
-    s.Volume = tbAudioVolume->value();
+    s.Volume = tbAudioVolume->Position();
     s.AudioTrack = cbAudioTrackNo->currentIndex();
     s.TimeStart = chTimeStart->isChecked();
     s.TimeStartH = spedTimeStartH->value();
@@ -964,7 +938,7 @@ void TFormMain::SetMainSettings(const TMainSettings &s)
     index(cbAudioAlgoQuality, s.AlgoQuality);
     chAudioLowpass->setChecked(s.Lowpass);
     spedAudioLowpass->setValue(s.LowpassFreq);
-    tbAudioVolume->setValue(int(std::nearbyint(s.Volume)));
+    tbAudioVolume->SetPosition(s.Volume);
     index(cbAudioTrackNo, s.AudioTrack);
     chTimeStart->setChecked(s.TimeStart);
     spedTimeStartH->setValue(s.TimeStartH);

@@ -3,6 +3,8 @@
 // settings) and the Metadata panel. Its constructor builds the running program in a fixed
 // order; its close handler saves and stops tools; the automatic run of the command line goes
 // through actConvertExecute before the event loop starts.
+#include "components/FlipPanel.h"
+#include "components/TrackBar.h"
 #include "engine/Batch.h"
 #include "engine/CloseGuard.h"
 #include "engine/Progress.h"
@@ -25,7 +27,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QSlider;
 class QSpinBox;
 class QTableView;
 class QTimer;
@@ -70,28 +71,6 @@ class TUpdatingControls
 std::optional<QStringList> LoadSkinFromResource(const QString &Name);
 // The same for a container already in a stream (read from position 0).
 std::optional<QStringList> LoadSkinFromStream(QIODevice &Stream);
-
-// A settings panel with a caption, a right caption and a body that can be collapsed: the
-// stand-in for the flip panel until the component pack has one.
-class TFlipPanelStandIn : public QFrame
-{
-  public:
-    explicit TFlipPanelStandIn(const QString &Caption, QWidget *Parent = nullptr);
-    QString Caption() const;
-    void SetCaption(const QString &Text);
-    QString RightCaption() const;
-    void SetRightCaption(const QString &Text);
-    bool Expanded() const;
-    void SetExpanded(bool Expanded);
-    QWidget *Body() const { return FBody; }
-    QVBoxLayout *BodyLayout() const { return FBodyLayout; }
-
-  private:
-    QToolButton *FHeader;
-    QLabel *FRight;
-    QWidget *FBody;
-    QVBoxLayout *FBodyLayout;
-};
 
 class TFormMain : public QMainWindow,
                   public TRunParamsTarget,
@@ -182,8 +161,9 @@ class TFormMain : public QMainWindow,
     // --- Controls, named as the design names them
     QToolBar *tbMain = nullptr;
     QTableView *ng = nullptr;
-    TFlipPanelStandIn *fpOutput = nullptr, *fpProfile = nullptr, *fpAudio = nullptr,
-                      *fpAdditional = nullptr, *fpTag = nullptr;
+    // fpTemplate is the hidden template panel.
+    TQZNxFlipPanel *fpOutput = nullptr, *fpProfile = nullptr, *fpAudio = nullptr,
+                   *fpAdditional = nullptr, *fpTag = nullptr, *fpTemplate = nullptr;
 
     QComboBox *cbOutDirMode = nullptr, *cbOutDir = nullptr, *cbOutputExists = nullptr;
     QToolButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
@@ -195,12 +175,11 @@ class TFormMain : public QMainWindow,
               *cbAudioStereoMode = nullptr, *cbAudioAlgoQuality = nullptr,
               *cbAudioTrackNo = nullptr;
     QLabel *lblAudioBitrateUnit = nullptr, *lblAudioSamplingUnit = nullptr,
-           *lblAudioLowpassUnit = nullptr, *lblAudioVolumeCaption = nullptr,
-           *lblAudioVolume = nullptr;
+           *lblAudioLowpassUnit = nullptr, *lblAudioVolumeInfo = nullptr, *lblAudioVolume = nullptr;
     QToolButton *sbtnAudioBitrateInfo = nullptr;
     QCheckBox *chAudioLowpass = nullptr;
     QSpinBox *spedAudioLowpass = nullptr;
-    QSlider *tbAudioVolume = nullptr;
+    TQZNxTrackBar6 *tbAudioVolume = nullptr;
 
     QCheckBox *chTimeStart = nullptr, *chTimeEnd = nullptr;
     QSpinBox *spedTimeStartH = nullptr, *spedTimeStartM = nullptr, *spedTimeStartS = nullptr,
@@ -257,6 +236,7 @@ class TFormMain : public QMainWindow,
     void ConnectHandlers();
     void InitCtrls();
     void tbAudioVolumeChange();
+    void fpOutputChange();
     void actBrowseOutDirExecute();
     void btnTagFileNameClick();
 

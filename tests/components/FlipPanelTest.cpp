@@ -281,7 +281,8 @@ TEST(FlipPanelFlip, RightCaptionStartsEightPixelsAfterTheCaption)
     const TRect c = panel.CaptionRect();
     const TRect r = panel.RightCaptionRect();
     EXPECT_EQ(c.Left, 4 + 9 + 4);
-    EXPECT_EQ(r.Left, c.Left + QFontMetrics(panel.HeaderFont().Font()).horizontalAdvance("Output") + 8);
+    EXPECT_EQ(r.Left,
+              c.Left + QFontMetrics(panel.HeaderFont().Font()).horizontalAdvance("Output") + 8);
     EXPECT_EQ(r.Right, 296);
     panel.SetCaptionCollapsed(QStringLiteral("Out"));
     EXPECT_LT(panel.RightCaptionRect().Left, r.Left);

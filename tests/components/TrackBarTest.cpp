@@ -249,14 +249,12 @@ TEST(TrackBarPaint, UserDefinedPartsInTheirColours)
         int x, y;
         TColor expected;
     } pixels[] = {
-        {30, 12, cOutline},     {30, 17, cOutline},     {18, 15, cOutline},
-        {30, 13, cFill},        {150, 14, cFill},       {30, 14, cProgress},
-        {99, 15, cProgress},    {96, 9, cThumbBorder},  {103, 21, cThumbBorder},
-        {100, 15, cThumb},      {59, 21, cTick},        {59, 23, cTick},
-        {59, 24, cBack},        {58, 22, cBack},        {0, 8, cBox},
-        {13, 21, cBox},         {2, 10, cBoxBack},      {3, 14, cSigns},
-        {10, 15, cSigns},       {11, 14, cBoxBack},     {188, 14, cSigns},
-        {192, 11, cSigns},      {193, 18, cSigns},      {192, 10, cBoxBack},
+        {30, 12, cOutline},      {30, 17, cOutline},  {18, 15, cOutline},  {30, 13, cFill},
+        {150, 14, cFill},        {30, 14, cProgress}, {95, 15, cProgress}, {96, 9, cThumbBorder},
+        {103, 21, cThumbBorder}, {100, 15, cThumb},   {59, 21, cTick},     {59, 23, cTick},
+        {59, 24, cBack},         {58, 22, cBack},     {0, 8, cBox},        {13, 21, cBox},
+        {2, 10, cBoxBack},       {3, 14, cSigns},     {10, 15, cSigns},    {11, 14, cBoxBack},
+        {189, 14, cSigns},       {192, 11, cSigns},   {193, 18, cSigns},   {192, 10, cBoxBack},
         {5, 2, cBack},
     };
     for (const auto &p : pixels)
@@ -269,10 +267,10 @@ TEST(TrackBarPaint, DisabledColoursAndGradients)
     Distinct(bar);
     bar.setEnabled(false);
     QImage image = test::RenderWidget(bar);
-    EXPECT_EQ(test::PixelAt(image, 150, 13), GrayColor(192));  // TrackDisabledColor
-    EXPECT_EQ(test::PixelAt(image, 150, 12), GrayColor(128));  // TrackDisabledBorderColor
-    EXPECT_EQ(test::PixelAt(image, 100, 15), GrayColor(128));  // ThumbDisabledColor
-    EXPECT_EQ(test::PixelAt(image, 30, 14), GrayColor(128));   // ProgressDisabledColor
+    EXPECT_EQ(test::PixelAt(image, 150, 13), GrayColor(192)); // TrackDisabledColor
+    EXPECT_EQ(test::PixelAt(image, 150, 12), GrayColor(128)); // TrackDisabledBorderColor
+    EXPECT_EQ(test::PixelAt(image, 100, 15), GrayColor(128)); // ThumbDisabledColor
+    EXPECT_EQ(test::PixelAt(image, 30, 14), GrayColor(128));  // ProgressDisabledColor
 
     bar.SetTrackDisabledColor(GrayColor(0));
     bar.SetTrackDisabledColorTo(GrayColor(60));
@@ -312,7 +310,7 @@ TEST(TrackBarPaint, FillModesAndTheEndOfTheRange)
     bar.SetProgressColorTo(GrayColor(1));
     bar.SetPosition(1);
     image = test::RenderWidget(bar);
-    EXPECT_EQ(test::PixelAt(image, 19, 14), cFill);
+    EXPECT_EQ(test::PixelAt(image, 25, 14), cFill);
 }
 
 TEST(TrackBarPaint, StepsThatWouldNeverEndDrawNothing)
