@@ -2,6 +2,7 @@
 // A horizontal slider over a floating-point range: a minus box on the left and a plus box on
 // the right step the position, a progress fill runs between one end of the track and the
 // thumb, with optional tick marks and pictures under the track. The main window's volume.
+#include "components/AdvSplitter.h" // the platform's TGradientDirection
 #include "foundation/Colors.h"
 #include "foundation/Rects.h"
 
@@ -28,7 +29,6 @@ enum TQZNxTrackBarProgressFillMode : std::uint8_t {
 };
 // The appearance style of the styled controls.
 enum TNxAppearanceStyle : std::uint8_t { stNative, stModern, stUserDefined };
-enum TGradientDirection : std::uint8_t { gdHorizontal, gdVertical };
 
 // --- Geometry, as plain functions of the numbers ------------------------------------------
 
