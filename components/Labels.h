@@ -1,6 +1,8 @@
 #pragma once
 // The pack's plain label: a QLabel with typed tag values, anchored controls and the platform
 // label's ellipsis, which shortens a text that does not fit (text() keeps it whole).
+#include "components/Common.h"
+
 #include <QLabel>
 #include <cstdint>
 
@@ -25,6 +27,8 @@ class TQzpLabel : public QLabel
     // With an ellipsis the label may become narrower than its text.
     void SetEllipsisPosition(TEllipsisPosition Value);
 
+    TQzpTagExt &TagExt() { return FTagExt; }
+
     QSize minimumSizeHint() const override;
 
   protected:
@@ -32,6 +36,7 @@ class TQzpLabel : public QLabel
 
   private:
     TEllipsisPosition FEllipsisPosition = epNone;
+    TQzpTagExt FTagExt;
 };
 
 } // namespace kelvara

@@ -464,15 +464,26 @@ QWidget *TFormMain::BuildTagPanel()
     btnTagFileName = new QToolButton(w);
     btnTagFileName->setText(s.btnTagFileName);
     btnTagFileName->setToolTip(s.btnTagFileNameHint);
-    cbTagYear = newList(w, true);
-    cbTagGenres = newList(w, true);
+    // The two combos' and the memo's captions are their bound labels; the grid keeps their room.
+    const auto newTagList = [w](const QString &caption) {
+        auto *cb = new TQzpComboBox(w);
+        cb->setEditable(true);
+        cb->SetColorDisabled(0xF0F0F0);
+        SetComboLabelCaption(cb, caption);
+        return cb;
+    };
+    cbTagYear = newTagList(s.TagYear);
+    cbTagGenres = newTagList(s.TagGenre);
     edTagTrackNo = new QLineEdit(w);
     lblTagTrackSep = new QLabel(QStringLiteral(" / "), w);
     edTagTrackNo2 = new QLineEdit(w);
     chTagAutoNumbering = new QCheckBox(s.chTagAutoNumbering, w);
     chTagAddEncoderInfo = new QCheckBox(s.chTagAddEncoderInfo, w);
-    meTagComment = new QPlainTextEdit(w);
+    meTagComment = new TQzpMemo(w);
     meTagComment->setMaximumHeight(60);
+    meTagComment->SetBoundLabelPosition(lpAbove);
+    meTagComment->SetBoundLabelSpacing(2);
+    SetComboLabelCaption(meTagComment, s.TagComment);
     lblMP3TagsToWrite = new QLabel(s.MP3TagsToWrite, w);
     cbMP3TagsToWrite = newList(w);
     btnTagCopy = actionButton(actTagCopy, w);
@@ -493,9 +504,7 @@ QWidget *TFormMain::BuildTagPanel()
     grid->addWidget(new QLabel(s.TagTitle, w), 3, 0);
     grid->addWidget(edTagTitle, 3, 1);
     grid->addWidget(btnTagFileName, 3, 2);
-    grid->addWidget(new QLabel(s.TagYear, w), 1, 5);
     grid->addWidget(cbTagYear, 1, 6);
-    grid->addWidget(new QLabel(s.TagGenre, w), 2, 5);
     grid->addWidget(cbTagGenres, 2, 6);
     auto *track = new QHBoxLayout;
     track->addWidget(edTagTrackNo);
@@ -504,11 +513,12 @@ QWidget *TFormMain::BuildTagPanel()
     track->addWidget(chTagAutoNumbering);
     grid->addWidget(new QLabel(s.TagTrackNo, w), 3, 5);
     grid->addLayout(track, 3, 6);
-    grid->addWidget(new QLabel(s.TagComment, w), 4, 0);
-    grid->addWidget(meTagComment, 4, 1, 1, 6);
-    grid->addWidget(chTagAddEncoderInfo, 5, 1);
-    grid->addWidget(lblMP3TagsToWrite, 5, 5);
-    grid->addWidget(cbMP3TagsToWrite, 5, 6);
+    grid->addWidget(meTagComment, 5, 0, 1, 7);
+    grid->addWidget(chTagAddEncoderInfo, 6, 1);
+    grid->addWidget(lblMP3TagsToWrite, 6, 5);
+    grid->addWidget(cbMP3TagsToWrite, 6, 6);
+    FTagGrid = grid;
+    FitTagLabelRoom();
     return w;
 }
 
@@ -806,6 +816,19 @@ void TFormMain::fpOutputChange()
         column->widget()->layout()->activate();
     if (cbOutDir->lineEdit())
         cbOutDir->lineEdit()->deselect();
+}
+
+void TFormMain::FitTagLabelRoom()
+{
+    // Row 4 is the room of the comment's label above the memo, column 5 that of the labels
+    // left of the year and genre combos.
+    FTagGrid->setRowMinimumHeight(4, meTagComment->BoundLabel()->height() +
+                                         meTagComment->BoundLabelSpacing() -
+                                         FTagGrid->verticalSpacing());
+    FTagGrid->setColumnMinimumWidth(5, std::max(cbTagYear->BoundLabel()->width(),
+                                                cbTagGenres->BoundLabel()->width()) +
+                                           cbTagYear->BoundLabelSpacing() -
+                                           FTagGrid->horizontalSpacing());
 }
 
 void TFormMain::tbAudioVolumeChange()

@@ -3,7 +3,9 @@
 // settings) and the Metadata panel. Its constructor builds the running program in a fixed
 // order; its close handler saves and stops tools; the automatic run of the command line goes
 // through actConvertExecute before the event loop starts.
+#include "components/ComboBox.h"
 #include "components/FlipPanel.h"
+#include "components/Memo.h"
 #include "components/TrackBar.h"
 #include "engine/Batch.h"
 #include "engine/CloseGuard.h"
@@ -24,6 +26,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -192,15 +195,15 @@ class TFormMain : public QMainWindow,
            *lblTimeEndMs = nullptr;
     QComboBox *cbAfterConversion = nullptr;
 
-    QComboBox *cbTagSettings = nullptr, *cbMP3TagsToWrite = nullptr, *cbTagYear = nullptr,
-              *cbTagGenres = nullptr;
+    QComboBox *cbTagSettings = nullptr, *cbMP3TagsToWrite = nullptr;
+    TQzpComboBox *cbTagYear = nullptr, *cbTagGenres = nullptr;
     QLabel *lblMP3TagsToWrite = nullptr, *lblTagTrackSep = nullptr;
     QLineEdit *edTagArtist = nullptr, *edTagAlbum = nullptr, *edTagTitle = nullptr,
               *edTagTrackNo = nullptr, *edTagTrackNo2 = nullptr;
     QToolButton *btnTagFileName = nullptr, *btnTagCopy = nullptr, *btnTagPaste = nullptr,
                 *btnTagClear = nullptr;
     QCheckBox *chTagAutoNumbering = nullptr, *chTagAddEncoderInfo = nullptr;
-    QPlainTextEdit *meTagComment = nullptr;
+    TQzpMemo *meTagComment = nullptr;
 
     QToolButton *btnConvert = nullptr, *btnRemove = nullptr, *btnFileInfo = nullptr;
 
@@ -237,6 +240,8 @@ class TFormMain : public QMainWindow,
     void InitCtrls();
     void tbAudioVolumeChange();
     void fpOutputChange();
+    // The room the tag panel's bound labels need, after their captions changed.
+    void FitTagLabelRoom();
     void actBrowseOutDirExecute();
     void btnTagFileNameClick();
 
@@ -265,6 +270,7 @@ class TFormMain : public QMainWindow,
     int FRunParamsMissingInputs = 0;
     TProfileList *FProfileList = nullptr;
     QWidget *FSettingsColumn = nullptr;
+    QGridLayout *FTagGrid = nullptr;
     bool FEscExit = false; // only the settings INI switches Esc-to-close on
     bool FClosed = false;
     bool FCloseDuringBatch = false;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -97,4 +98,48 @@ TEST_F(MainPanels, VolumeTrackBarKeepsTheWheelFromTheColumn)
     // Elsewhere in the column the wheel scrolls.
     SendWheel(static_cast<QScrollArea *>(column)->viewport(), -120);
     EXPECT_NE(bar->value(), 10);
+}
+
+TEST_F(MainPanels, MetadataFieldsCarryTheirBoundLabels)
+{
+    TFormMain form(dir.path());
+    form.fpTag->SetExpanded(true);
+    form.show();
+    form.cbTagSettings->setCurrentIndex(1); // "Add custom metadata"
+    QApplication::processEvents();
+    for (TQzpComboBox *cb : {form.cbTagYear, form.cbTagGenres}) {
+        const QLabel *label = cb->BoundLabel();
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_TRUE(label->isEnabled());
+        EXPECT_EQ(label->geometry().right() + 1 + 4, cb->x());
+        EXPECT_EQ(label->y(), cb->y() + (cb->height() - label->height()) / 2);
+    }
+    EXPECT_EQ(form.cbTagYear->BoundLabel()->text(), "Year:");
+    EXPECT_EQ(form.cbTagGenres->BoundLabel()->text(), "Genre:");
+    EXPECT_EQ(form.cbTagYear->maxVisibleItems(), 16);
+    const QLabel *comment = form.meTagComment->BoundLabel();
+    EXPECT_EQ(comment->text(), "Comment:");
+    EXPECT_EQ(comment->x(), form.meTagComment->x());
+    EXPECT_EQ(comment->geometry().bottom() + 1 + 2, form.meTagComment->y());
+    // The grid left their room free: no label covers another control.
+    for (const QLabel *label :
+         {static_cast<const QLabel *>(form.cbTagYear->BoundLabel()),
+          static_cast<const QLabel *>(form.cbTagGenres->BoundLabel()), comment})
+        for (QWidget *other : {static_cast<QWidget *>(form.edTagArtist),
+                               static_cast<QWidget *>(form.edTagAlbum),
+                               static_cast<QWidget *>(form.edTagTitle),
+                               static_cast<QWidget *>(form.btnTagFileName),
+                               static_cast<QWidget *>(form.btnTagClear)})
+            EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+                << label->text().toStdString() << " " << other->objectName().toStdString();
+
+    form.cbTagSettings->setCurrentIndex(0); // "Copy from source": the fields are disabled
+    QApplication::processEvents();
+    for (TQzpComboBox *cb : {form.cbTagYear, form.cbTagGenres}) {
+        EXPECT_FALSE(cb->BoundLabel()->isEnabled());
+        const QImage image = cb->grab().toImage();
+        const QPoint inside = cb->lineEdit()->geometry().center() - QPoint(10, 0);
+        EXPECT_EQ(ToTColor(image.pixelColor(inside)), 0xF0F0F0u);
+    }
 }
