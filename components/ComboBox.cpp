@@ -138,12 +138,14 @@ void TQzpComboBox::moveEvent(QMoveEvent *Event)
 {
     QComboBox::moveEvent(Event);
     AdjustLabelBounds();
+    FAnchoredControls.UpdateAllControlsPos();
 }
 
 void TQzpComboBox::resizeEvent(QResizeEvent *Event)
 {
     QComboBox::resizeEvent(Event);
     AdjustLabelBounds();
+    FAnchoredControls.UpdateAllControlsPos();
 }
 
 void TQzpComboBox::changeEvent(QEvent *Event)

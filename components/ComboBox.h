@@ -2,6 +2,7 @@
 // A combo box with a caption label bound to one of its sides, a move to the next control on
 // Enter (TabOnEnter), an enabled and a disabled background colour and a colour flash. The
 // label is a sibling outside any layout: the window leaves its room free.
+#include "components/AnchoredControls.h"
 #include "components/Common.h"
 #include "components/Flash.h"
 #include "foundation/Colors.h"
@@ -71,6 +72,7 @@ class TQzpComboBox : public QComboBox
     void SetColorDisabled(TColor Value);
 
     TQzpTagExt &TagExt() { return FTagExt; }
+    TQzpAnchoredControls &AnchoredControls() { return FAnchoredControls; }
 
     // Null after a flash object released itself.
     TQzpFlashQzpComboBox *Flash() const { return FFlash; }
@@ -105,6 +107,7 @@ class TQzpComboBox : public QComboBox
     TColor FColorEnabled = clWindow, FColorDisabled = 0xF0F0F0;
     QPointer<QObject> FWatchedEdit;
     TQzpTagExt FTagExt;
+    TQzpAnchoredControls FAnchoredControls{this};
 };
 
 } // namespace kelvara

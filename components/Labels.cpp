@@ -45,6 +45,18 @@ QSize TQzpLabel::minimumSizeHint() const
     return QSize(0, QLabel::minimumSizeHint().height());
 }
 
+void TQzpLabel::moveEvent(QMoveEvent *Event)
+{
+    QLabel::moveEvent(Event);
+    FAnchoredControls.UpdateAllControlsPos();
+}
+
+void TQzpLabel::resizeEvent(QResizeEvent *Event)
+{
+    QLabel::resizeEvent(Event);
+    FAnchoredControls.UpdateAllControlsPos();
+}
+
 void TQzpLabel::paintEvent(QPaintEvent *Event)
 {
     if (FEllipsisPosition == epNone || wordWrap()) {

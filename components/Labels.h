@@ -1,6 +1,7 @@
 #pragma once
 // The pack's plain label: a QLabel with typed tag values, anchored controls and the platform
 // label's ellipsis, which shortens a text that does not fit (text() keeps it whole).
+#include "components/AnchoredControls.h"
 #include "components/Common.h"
 
 #include <QLabel>
@@ -28,15 +29,20 @@ class TQzpLabel : public QLabel
     void SetEllipsisPosition(TEllipsisPosition Value);
 
     TQzpTagExt &TagExt() { return FTagExt; }
+    // Controls glued to the label's sides move with it.
+    TQzpAnchoredControls &AnchoredControls() { return FAnchoredControls; }
 
     QSize minimumSizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent *Event) override;
+    void moveEvent(QMoveEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
   private:
     TEllipsisPosition FEllipsisPosition = epNone;
     TQzpTagExt FTagExt;
+    TQzpAnchoredControls FAnchoredControls{this};
 };
 
 } // namespace kelvara

@@ -98,12 +98,14 @@ void TQzpMemo::moveEvent(QMoveEvent *Event)
 {
     QPlainTextEdit::moveEvent(Event);
     AdjustLabelBounds();
+    FAnchoredControls.UpdateAllControlsPos();
 }
 
 void TQzpMemo::resizeEvent(QResizeEvent *Event)
 {
     QPlainTextEdit::resizeEvent(Event);
     AdjustLabelBounds();
+    FAnchoredControls.UpdateAllControlsPos();
 }
 
 void TQzpMemo::changeEvent(QEvent *Event)

@@ -2,6 +2,7 @@
 // A plain-text memo with a bound caption label, a move to the next control on Enter
 // (TabOnEnter), four state colour pairs (normal, hot, focused, disabled) and a colour flash.
 #include "components/ComboBox.h"
+#include "components/AnchoredControls.h"
 #include "components/Common.h"
 #include "components/Flash.h"
 
@@ -90,6 +91,7 @@ class TQzpMemo : public QPlainTextEdit
     void SetFontColor(TColor Value);
 
     TQzpTagExt &TagExt() { return FTagExt; }
+    TQzpAnchoredControls &AnchoredControls() { return FAnchoredControls; }
     TQzpFlashMemo *Flash() const { return FFlash; }
     void FlashBackground();
 
@@ -115,6 +117,7 @@ class TQzpMemo : public QPlainTextEdit
     QPointer<TQzpFlashMemo> FFlash;
     TColor FColor = clWindow, FFontColor = clWindowText;
     TQzpTagExt FTagExt;
+    TQzpAnchoredControls FAnchoredControls{this};
 };
 
 } // namespace kelvara
