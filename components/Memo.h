@@ -1,8 +1,8 @@
 #pragma once
 // A plain-text memo with a bound caption label, a move to the next control on Enter
 // (TabOnEnter), four state colour pairs (normal, hot, focused, disabled) and a colour flash.
-#include "components/ComboBox.h"
 #include "components/AnchoredControls.h"
+#include "components/ComboBox.h"
 #include "components/Common.h"
 #include "components/Flash.h"
 

@@ -1,7 +1,7 @@
 #include "ui/CaptionSetters.h"
 
-#include "components/Common.h"
 #include "components/ComboBox.h"
+#include "components/Common.h"
 #include "components/LinkLabel.h"
 #include "components/Memo.h"
 

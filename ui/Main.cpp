@@ -826,10 +826,9 @@ void TFormMain::FitTagLabelRoom()
     FTagGrid->setRowMinimumHeight(4, meTagComment->BoundLabel()->height() +
                                          meTagComment->BoundLabelSpacing() -
                                          FTagGrid->verticalSpacing());
-    FTagGrid->setColumnMinimumWidth(5, std::max(cbTagYear->BoundLabel()->width(),
-                                                cbTagGenres->BoundLabel()->width()) +
-                                           cbTagYear->BoundLabelSpacing() -
-                                           FTagGrid->horizontalSpacing());
+    FTagGrid->setColumnMinimumWidth(
+        5, std::max(cbTagYear->BoundLabel()->width(), cbTagGenres->BoundLabel()->width()) +
+               cbTagYear->BoundLabelSpacing() - FTagGrid->horizontalSpacing());
 }
 
 void TFormMain::tbAudioVolumeChange()

@@ -46,6 +46,7 @@ TEST(BoundLabel, FollowsTheControlOnEverySide)
     auto *cb = new TQzpComboBox(&parent);
     cb->BoundLabel()->SetCaption(QStringLiteral("Year:"));
     cb->setGeometry(200, 100, 120, 22);
+    parent.show(); // a hidden widget hears of its moves only when shown
     const QSize label = cb->BoundLabel()->size();
     ASSERT_GT(label.width(), 10);
     for (TLabelPosition p : {lpAbove, lpBelow, lpLeft, lpRight}) {
@@ -105,6 +106,7 @@ TEST(Memo, StatePriorityInPixels)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    memo->clearFocus(); // it took the focus as the window's first control
     auto pixel = [&] { return test::PixelAt(test::RenderWidget(*memo->viewport()), 20, 20); };
     EXPECT_EQ(pixel(), 0x000011u);
     Enter(memo);
@@ -150,7 +152,7 @@ TEST(TabOnEnter, ReturnMovesOnInsteadOfAddingItemsOrLines)
     EXPECT_EQ(QApplication::focusWidget(), last);
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), cb->lineEdit());
+    EXPECT_TRUE(cb->hasFocus());
 
     cb->SetTabOnEnter(false);
     memo->SetTabOnEnter(false);

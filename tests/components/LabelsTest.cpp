@@ -13,6 +13,7 @@ TEST(QzpLabel, GluedControlsFollowIt)
     auto *glued = new QWidget(&parent);
     label->setGeometry(100, 200, 120, 21);
     glued->resize(60, 15);
+    parent.show(); // a hidden widget hears of its moves only when shown
     label->AnchoredControls().Top().SetControl(glued);
     EXPECT_EQ(glued->pos(), QPoint(100, 182));
     label->move(150, 210);

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -126,11 +127,10 @@ TEST_F(MainPanels, MetadataFieldsCarryTheirBoundLabels)
     for (const QLabel *label :
          {static_cast<const QLabel *>(form.cbTagYear->BoundLabel()),
           static_cast<const QLabel *>(form.cbTagGenres->BoundLabel()), comment})
-        for (QWidget *other : {static_cast<QWidget *>(form.edTagArtist),
-                               static_cast<QWidget *>(form.edTagAlbum),
-                               static_cast<QWidget *>(form.edTagTitle),
-                               static_cast<QWidget *>(form.btnTagFileName),
-                               static_cast<QWidget *>(form.btnTagClear)})
+        for (QWidget *other :
+             {static_cast<QWidget *>(form.edTagArtist), static_cast<QWidget *>(form.edTagAlbum),
+              static_cast<QWidget *>(form.edTagTitle), static_cast<QWidget *>(form.btnTagFileName),
+              static_cast<QWidget *>(form.btnTagClear)})
             EXPECT_FALSE(label->geometry().intersects(other->geometry()))
                 << label->text().toStdString() << " " << other->objectName().toStdString();
 
