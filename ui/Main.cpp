@@ -1,5 +1,6 @@
 #include "ui/Main.h"
 
+#include "components/SpTBXHelpers.h"
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
@@ -682,7 +683,7 @@ void TFormMain::SetDefaultParams()
     cbAudioStereoMode->setCurrentIndex(0);
     cbAudioAlgoQuality->setCurrentIndex(0);
     chAudioLowpass->setChecked(false);
-    spedAudioLowpass->setValue(DefaultLowpassHz);
+    SetSpinEditIntValue(*spedAudioLowpass, DefaultLowpassHz);
     tbAudioVolume->setValue(DefaultVolume);
     cbOutputFormat->setCurrentIndex(0);
     cbAudioTrackNo->setCurrentIndex(0);
@@ -691,7 +692,7 @@ void TFormMain::SetDefaultParams()
     chTimeEnd->setChecked(false);
     for (QSpinBox *sp : {spedTimeStartH, spedTimeStartM, spedTimeStartS, spedTimeStartMs,
                          spedTimeEndH, spedTimeEndM, spedTimeEndS, spedTimeEndMs})
-        sp->setValue(0);
+        SetSpinEditIntValue(*sp, 0);
 }
 
 TControlsState TFormMain::GetControlsState() const
@@ -906,19 +907,19 @@ TMainSettings TFormMain::GetMainSettings() const
     s.StereoMode = cbAudioStereoMode->currentIndex();
     s.AlgoQuality = cbAudioAlgoQuality->currentIndex();
     s.Lowpass = chAudioLowpass->isChecked();
-    s.LowpassFreq = spedAudioLowpass->value();
+    s.LowpassFreq = int(GetSpinEditIntValue(*spedAudioLowpass));
     s.Volume = tbAudioVolume->value();
     s.AudioTrack = cbAudioTrackNo->currentIndex();
     s.TimeStart = chTimeStart->isChecked();
-    s.TimeStartH = spedTimeStartH->value();
-    s.TimeStartM = spedTimeStartM->value();
-    s.TimeStartS = spedTimeStartS->value();
-    s.TimeStartMs = spedTimeStartMs->value();
+    s.TimeStartH = int(GetSpinEditIntValue(*spedTimeStartH));
+    s.TimeStartM = int(GetSpinEditIntValue(*spedTimeStartM));
+    s.TimeStartS = int(GetSpinEditIntValue(*spedTimeStartS));
+    s.TimeStartMs = int(GetSpinEditIntValue(*spedTimeStartMs));
     s.TimeEnd = chTimeEnd->isChecked();
-    s.TimeEndH = spedTimeEndH->value();
-    s.TimeEndM = spedTimeEndM->value();
-    s.TimeEndS = spedTimeEndS->value();
-    s.TimeEndMs = spedTimeEndMs->value();
+    s.TimeEndH = int(GetSpinEditIntValue(*spedTimeEndH));
+    s.TimeEndM = int(GetSpinEditIntValue(*spedTimeEndM));
+    s.TimeEndS = int(GetSpinEditIntValue(*spedTimeEndS));
+    s.TimeEndMs = int(GetSpinEditIntValue(*spedTimeEndMs));
     s.AfterConversion = cbAfterConversion->currentIndex();
     s.TagSettings = cbTagSettings->currentIndex();
     s.MP3TagsToWrite = cbMP3TagsToWrite->currentIndex();
@@ -963,19 +964,19 @@ void TFormMain::SetMainSettings(const TMainSettings &s)
     index(cbAudioStereoMode, s.StereoMode);
     index(cbAudioAlgoQuality, s.AlgoQuality);
     chAudioLowpass->setChecked(s.Lowpass);
-    spedAudioLowpass->setValue(s.LowpassFreq);
+    SetSpinEditIntValue(*spedAudioLowpass, s.LowpassFreq);
     tbAudioVolume->setValue(int(std::nearbyint(s.Volume)));
     index(cbAudioTrackNo, s.AudioTrack);
     chTimeStart->setChecked(s.TimeStart);
-    spedTimeStartH->setValue(s.TimeStartH);
-    spedTimeStartM->setValue(s.TimeStartM);
-    spedTimeStartS->setValue(s.TimeStartS);
-    spedTimeStartMs->setValue(s.TimeStartMs);
+    SetSpinEditIntValue(*spedTimeStartH, s.TimeStartH);
+    SetSpinEditIntValue(*spedTimeStartM, s.TimeStartM);
+    SetSpinEditIntValue(*spedTimeStartS, s.TimeStartS);
+    SetSpinEditIntValue(*spedTimeStartMs, s.TimeStartMs);
     chTimeEnd->setChecked(s.TimeEnd);
-    spedTimeEndH->setValue(s.TimeEndH);
-    spedTimeEndM->setValue(s.TimeEndM);
-    spedTimeEndS->setValue(s.TimeEndS);
-    spedTimeEndMs->setValue(s.TimeEndMs);
+    SetSpinEditIntValue(*spedTimeEndH, s.TimeEndH);
+    SetSpinEditIntValue(*spedTimeEndM, s.TimeEndM);
+    SetSpinEditIntValue(*spedTimeEndS, s.TimeEndS);
+    SetSpinEditIntValue(*spedTimeEndMs, s.TimeEndMs);
     index(cbAfterConversion, s.AfterConversion);
     index(cbTagSettings, s.TagSettings);
     index(cbMP3TagsToWrite, s.MP3TagsToWrite);
