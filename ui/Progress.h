@@ -16,6 +16,8 @@
 namespace kelvara
 {
 
+class TQzpPanel;
+
 // A label that ends its text in an ellipsis when the text does not fit; text() keeps it whole.
 class TEllipsisLabel : public QLabel
 {
@@ -112,7 +114,7 @@ class TFormProgress : public QDialog, public IProgressView
     void SetAbortText(const QString &text) override;
     bool CloseAfterConversion() const override;
 
-    QFrame *pnMain;
+    TQzpPanel *pnMain; // the gradient panel the window stands on
     QLabel *lblStatusDesc, *lblInputFileDesc, *lblOutputFileDesc, *lblTimeDesc, *lblSizeDesc,
         *lblBitrateDesc, *lblSpeedDesc, *lblProgress;
     TEllipsisLabel *lblStatus, *lblInputFile, *lblOutputFile;
