@@ -2,6 +2,7 @@
 // The progress window: the file being converted, its position, size, bit rate and speed, the
 // bar of the current file, and the Abort button of a batch. Its logic (parsing, abort) is the
 // engine's TProgressHandler; the window shows what it is told through IProgressView.
+#include "components/Labels.h"
 #include "engine/Progress.h"
 
 #include <QAction>
@@ -18,18 +19,6 @@ namespace kelvara
 
 class TQzpPanel;
 
-// A label that ends its text in an ellipsis when the text does not fit; text() keeps it whole.
-class TEllipsisLabel : public QLabel
-{
-    Q_OBJECT
-  public:
-    explicit TEllipsisLabel(QWidget *parent = nullptr);
-    QSize minimumSizeHint() const override;
-
-  protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 // The bar of the current file: 0..100, filled with a vertical gradient whose colours change
 // with three levels of the position (below Level1Perc, below Level2Perc, the rest), and the
 // percentage written in its middle.
@@ -44,7 +33,7 @@ class TProgressLevelBar : public QWidget
     struct TColors {
         TColor Background = 0x00F7F7F7;
         TColor Border = 0x00B99D7F;
-        TColor PercentFont = 0x00000000; // the percentage written on the bar
+        TColor PercentFont = 0x00000000;              // the percentage written on the bar
         TLevel Levels[3] = {{0x00F0CA8A, 0x00D08A3C}, // the blue of a running file
                             {0x00F0CA8A, 0x00D08A3C},
                             {0x00A0E0A0, 0x0040A040}}; // green near the end
@@ -117,10 +106,11 @@ class TFormProgress : public QDialog, public IProgressView
     bool CloseAfterConversion() const override;
 
     TQzpPanel *pnMain; // the gradient panel the window stands on
-    QLabel *lblStatusDesc, *lblInputFileDesc, *lblOutputFileDesc, *lblTimeDesc, *lblSizeDesc,
+    TQzpLabel *lblStatusDesc, *lblInputFileDesc, *lblOutputFileDesc, *lblTimeDesc, *lblSizeDesc,
         *lblBitrateDesc, *lblSpeedDesc, *lblProgress;
-    TEllipsisLabel *lblStatus, *lblInputFile, *lblOutputFile;
-    QLabel *lblTime, *lblSize, *lblBitrate, *lblSpeed;
+    // lblStatus, lblInputFile and lblOutputFile end a long text in an ellipsis.
+    TQzpLabel *lblStatus, *lblInputFile, *lblOutputFile;
+    TQzpLabel *lblTime, *lblSize, *lblBitrate, *lblSpeed;
     TProgressLevelBar *pbFile;
     QCheckBox *chCloseAfterConversion;
     QPushButton *btnAbort;

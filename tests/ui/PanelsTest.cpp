@@ -99,8 +99,8 @@ TEST_F(MainWindowPanels, SplitterColumnsAndAudioBoxes)
     EXPECT_TRUE(form.pnNav->isAncestorOf(form.fpAdditional));
     EXPECT_TRUE(form.pnMain->isAncestorOf(form.ng));
     EXPECT_TRUE(form.pnAudioTrack->isAncestorOf(form.cbAudioTrackNo));
-    for (QWidget *w : std::initializer_list<QWidget *>{form.lblAudioVolumeCaption,
-                                                       form.tbAudioVolume, form.lblAudioVolume}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{form.lblAudioVolumeInfo, form.tbAudioVolume,
+                                                       form.lblAudioVolume}) {
         EXPECT_TRUE(form.pnAudioVolume->isAncestorOf(w));
     }
     EXPECT_EQ(form.pnAudioTrack->Appearance().BorderStyle(), psClear);
