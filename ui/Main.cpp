@@ -1,5 +1,9 @@
 #include "ui/Main.h"
 
+#include "components/AdvSplitter.h"
+#include "components/BasicPanel.h"
+#include "components/Panel.h"
+#include "components/SimplePanel.h"
 #include "components/SpTBXHelpers.h"
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
@@ -18,6 +22,7 @@
 #include "ui/CaptionSetters.h"
 #include "ui/Errors.h"
 #include "ui/FileGrid.h"
+#include "ui/MainPanels.h"
 #include "ui/Progress.h"
 
 #include <QAction>
@@ -42,7 +47,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QTableView>
 #include <QTextStream>
 #include <QTimer>
@@ -97,6 +101,9 @@ QComboBox *newList(QWidget *parent, bool editable = false)
 {
     auto *cb = new QComboBox(parent);
     cb->setEditable(editable);
+    // Long entries must not widen the settings column past its fixed width.
+    cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cb->setMinimumContentsLength(8);
     return cb;
 }
 
@@ -285,6 +292,7 @@ void TFormMain::BuildWindow()
         panel->OnChange = [this](TQZNxFlipPanel *) { fpOutputChange(); };
 
     auto *column = new QWidget(this);
+    column->setMinimumWidth(1); // the column takes the panel's fixed width, not its contents'
     auto *columnLayout = new QVBoxLayout(column);
     for (QWidget *panel : {static_cast<QWidget *>(fpOutput), static_cast<QWidget *>(fpProfile),
                            static_cast<QWidget *>(fpAudio), static_cast<QWidget *>(fpAdditional)})
@@ -293,22 +301,31 @@ void TFormMain::BuildWindow()
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(column);
-    scroll->setMinimumWidth(382);
     FSettingsColumn = scroll;
 
-    auto *left = new QWidget(this);
+    // The grid's area stretches; the splitter sizes the settings column's fixed width.
+    auto *central = new QWidget(this);
+    auto *left = new QWidget(central);
+    pnMain = new TQzpPanel(left);
+    SetupGridPanel(*pnMain, FGrid);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(FGrid, 1);
+    leftLayout->addWidget(pnMain, 1);
     leftLayout->addWidget(fpTag);
-
-    auto *spMain = new QSplitter(Qt::Horizontal, this);
-    spMain->setObjectName(QStringLiteral("spMain"));
-    spMain->addWidget(left);
-    spMain->addWidget(scroll);
-    spMain->setStretchFactor(0, 1);
-    setCentralWidget(spMain);
+    spMain = new TQZAdvSplitter(central);
+    SetupMainSplitter(*spMain);
+    pnNav = new TQzpBasicPanel(central);
+    SetupNavPanel(*pnNav, scroll);
+    auto *centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    centralLayout->addWidget(left, 1);
+    centralLayout->addWidget(spMain);
+    centralLayout->addWidget(pnNav);
+    setCentralWidget(central);
+    spMain->LoadState();
 
     tmExit = new QTimer(this);
     tmExit->setInterval(200);
@@ -415,11 +432,11 @@ QWidget *TFormMain::BuildAudioPanel()
     grid->addWidget(spedAudioLowpass, row, 1);
     grid->addWidget(lblAudioLowpassUnit, row, 2);
     ++row;
-    grid->addWidget(lblAudioVolumeInfo, row, 0);
-    grid->addWidget(tbAudioVolume, row, 1);
-    grid->addWidget(lblAudioVolume, row, 2);
-    ++row;
-    addRow(s.gbAudioTrackNo, cbAudioTrackNo);
+    pnAudioVolume =
+        NewAudioBox(w, "pnAudioVolume", {lblAudioVolumeInfo, tbAudioVolume, lblAudioVolume});
+    grid->addWidget(pnAudioVolume, row++, 0, 1, 3);
+    pnAudioTrack = NewAudioBox(w, "pnAudioTrack", {new QLabel(s.gbAudioTrackNo), cbAudioTrackNo});
+    grid->addWidget(pnAudioTrack, row++, 0, 1, 3);
     return w;
 }
 
@@ -622,6 +639,8 @@ void TFormMain::PrepareControls()
     spedAudioLowpass->setValue(DefaultLowpassHz);
     tbAudioVolume->SetPosition(DefaultVolume);
     fill(cbAudioTrackNo, {AudioTrackAutoEntry(s)}, 0);
+    PrepareAudioBox(*pnAudioTrack, *fpAudio);
+    PrepareAudioBox(*pnAudioVolume, *fpAudio);
     chTimeStart->setChecked(false);
     chTimeEnd->setChecked(false);
     fill(cbAfterConversion, AfterConversionItems(s), 0);
@@ -1106,6 +1125,8 @@ void TFormMain::SetSettingsPanelCollapsed(bool Collapsed)
 {
     SettingsPanelCollapsed = Collapsed;
     FSettingsColumn->setHidden(Collapsed);
+    pnNav->setFixedWidth(Collapsed ? NavPanelCollapsedWidth : NavPanelWidth);
+    spMain->setHidden(Collapsed);
     // Once the column was collapsed or shown, the list's entries are drawn 36 pixels high.
     FProfileList->SetItemHeight(36);
 }
@@ -1254,8 +1275,10 @@ void TFormMain::closeEvent(QCloseEvent *Event)
 
     // After the automatic close nothing is written: the run must leave the settings alone.
     const bool save = SaveSettingsOnClose(AppParams.RunParams);
-    if (save)
+    if (save) {
         SaveSettingsToIni();
+        spMain->SaveState();
+    }
     SaveListFiles();
     if (!AppParams.BatPreview.isEmpty() && QFileInfo::exists(AppParams.BatPreview))
         QFile::remove(AppParams.BatPreview);

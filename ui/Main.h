@@ -43,6 +43,10 @@ namespace kelvara
 
 class IFileRows;
 class TFileGrid;
+class TQZAdvSplitter;
+class TQzpBasicPanel;
+class TQzpPanel;
+class TQzpSimplePanel;
 class TFormErrors;
 class TFormProgress;
 
@@ -164,6 +168,11 @@ class TFormMain : public QMainWindow,
     // --- Controls, named as the design names them
     QToolBar *tbMain = nullptr;
     QTableView *ng = nullptr;
+    // The file area (pnMain, holding the grid) and the settings column (pnNav), split by spMain.
+    TQzpPanel *pnMain = nullptr;
+    TQZAdvSplitter *spMain = nullptr;
+    TQzpBasicPanel *pnNav = nullptr;
+    TQzpSimplePanel *pnAudioTrack = nullptr, *pnAudioVolume = nullptr;
     // fpTemplate is the hidden template panel.
     TQZNxFlipPanel *fpOutput = nullptr, *fpProfile = nullptr, *fpAudio = nullptr,
                    *fpAdditional = nullptr, *fpTag = nullptr, *fpTemplate = nullptr;
