@@ -1,6 +1,8 @@
 #include "engine/ConsoleReport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace kelvara
 {
@@ -57,10 +59,18 @@ TReportSink SetReportSink(TReportSink sink)
 QStringList LastMessageLines(const QStringList &output, int max)
 {
     QStringList lines;
+    // The encoder indents what it reports about streams and tags, and heads its reports with
+    // "Input #" and "Output #"; its messages start at the margin.
+    static const QLatin1String heads[] = {QLatin1String("Input #"), QLatin1String("Output #"),
+                                          QLatin1String("Stream mapping:"),
+                                          QLatin1String("Press [q]")};
     for (qsizetype i = output.size() - 1; i >= 0 && lines.size() < max; --i) {
-        const QString line = output[i].trimmed();
-        if (line.isEmpty() ||
-            (line.contains(QLatin1String("time=")) && line.contains(QLatin1String("size="))))
+        const QString &raw = output[i];
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || raw.front().isSpace() ||
+            (line.contains(QLatin1String("time=")) && line.contains(QLatin1String("size="))) ||
+            std::any_of(std::begin(heads), std::end(heads),
+                        [&](QLatin1String h) { return line.startsWith(h); }))
             continue;
         lines.prepend(line);
     }

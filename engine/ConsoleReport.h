@@ -25,7 +25,7 @@ using TReportSink = std::function<void(const QString &line)>;
 TReportSink SetReportSink(TReportSink sink);
 
 // The encoder's last message lines in a run's captured output, oldest first: at most max
-// lines that hold more than blanks and are not progress lines.
+// lines, leaving out blank and progress lines and the indented report of streams and tags.
 QStringList LastMessageLines(const QStringList &output, int max = 3);
 
 } // namespace kelvara

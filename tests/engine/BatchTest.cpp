@@ -939,7 +939,7 @@ TEST_F(BatchTest, AnAutomaticRunNamesEveryFailedAndSkippedRowOnStandardError)
             reported,
             QStringList({"Kelvara: \"" + dir.filePath("bad.wav") +
                              "\": not converted: the encoder's exit code is 1",
-                         "Kelvara:   ffmpeg version 5.1", "Kelvara:   configuration: --x",
+                         "Kelvara:   ffmpeg version 5.1",
                          "Kelvara:   " + dir.filePath("bad.wav") +
                              ": Invalid data found when processing input",
                          "Kelvara: \"" + dir.filePath("empty.wav") +
