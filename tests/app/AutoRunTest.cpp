@@ -170,77 +170,43 @@ TEST(AutoRunRealTool, EveryInputIsAccountedForAndEveryFailureExplained)
         int exitCode;
         QByteArray raw = {};
     } cases[] = {
-        {"a type the settings leave out",
-         {p("talk.mkv")},
-         {"\"" + p("talk.mkv") + "\": the settings do not accept this type",
-          "AcceptAllMediaFiles=1 in the settings file"},
-         {"good.mp3"},
-         {"talk.mp3"},
-         1},
-        {"a type no setting accepts",
-         {p("notes.txt")},
-         {"\"" + p("notes.txt") + "\": no setting accepts this type"},
-         {"good.mp3"},
-         {"notes.mp3"},
-         1},
-        {"a folder", {p("folder")}, {"\"" + p("folder") + "\": a folder"}, {"good.mp3"}, {}, 1},
-        {"a missing file",
-         {p("gone.webm")},
-         {"\"" + p("gone.webm") + "\": no such file"},
-         {"good.mp3"},
-         {},
-         1},
-        {"a list with a relative, a blank, a missing and a folder line",
-         {p("lists/in.lst")},
-         {p("lists/in.lst") + ", line 3: \"" + p("gone.webm") + "\": no such file",
-          p("lists/in.lst") + ", line 4: \"" + p("folder") + "\": a folder"},
-         {"good.mp3", "near.mp3"},
-         {},
-         1},
-        {"a truncated file",
-         {p("cut.webm")},
-         {"\"" + p("cut.webm") + "\": not converted"},
-         {"good.mp3"},
-         {"cut.mp3"},
-         1},
-        {"a file without audio",
-         {p("video.webm")},
-         {"\"" + p("video.webm") + "\": not converted: the encoder's exit code is",
-          "Kelvara:   Output file #0 does not contain any stream"},
-         {"good.mp3"},
-         {"video.mp3"},
-         1},
+        // One run of many inputs keeps the test short: each start of the program costs.
+        {"hostile inputs beside a good one",
+         {p("talk.mkv"), p("notes.txt"), p("folder"), p("gone.webm"), p("lists/in.lst"),
+          p("cut.webm"), p("video.webm"), p("twin.webm "), p("dup.webm ")},
+         {// a type the settings leave out, and one that no setting accepts
+          "\"" + p("talk.mkv") + "\": the settings do not accept this type",
+          "AcceptAllMediaFiles=1 in the settings file",
+          "\"" + p("notes.txt") + "\": no setting accepts this type",
+          // a folder and a missing file
+          "\"" + p("folder") + "\": a folder", "\"" + p("gone.webm") + "\": no such file",
+          // a list: its relative line converts, its blank line is skipped
+          p("lists/in.lst") + ", line 3: \"" + p("gone.webm") + "\": no such file",
+          p("lists/in.lst") + ", line 4: \"" + p("folder") + "\": a folder",
+          // a truncated file and one without audio, with the encoder's own words
+          "\"" + p("cut.webm") + "\": not converted",
+          "\"" + p("video.webm") + "\": not converted: the encoder's exit code is",
+          "Kelvara:   Output file #0 does not contain any stream",
+          // a name ending in a blank whose twin exists only without it
+          "\"" + p("dup.webm ") + "\": no such file",
+          // a name that is not valid UTF-8
+          "the name is not valid UTF-8; rename the file"},
+         {"good.mp3", "near.mp3", "twin.mp3"}, // twin.mp3 from "twin.webm " (checked below)
+         {"talk.mp3", "notes.mp3", "cut.mp3", "video.mp3", "dup.mp3", "\uFFFD\uFFFD.mp3"},
+         1,
+         badName},
         {"a start beyond the end",
          {"-PROFILE=" + p("late.ini")},
          {"\"" + p("good.webm") + "\": not converted: time range outside the file"},
          {},
          {"good.mp3"},
          1},
-        {"a profile that holds nothing",
-         {"-PROFILE=" + p("empty.ini")},
+        {"a profile that holds nothing, and a name with a double quote",
+         {"-PROFILE=" + p("empty.ini"), p("say \"hi\".webm")},
          {"-PROFILE=\"" + p("empty.ini") + "\": holds none of the profile settings"},
-         {"good.mp3"},
-         {},
-         0},
-        {"a name ending in a blank beside its twin",
-         {p("twin.webm "), p("dup.webm ")},
-         {"\"" + p("dup.webm ") + "\": no such file"},
-         {"good.mp3", "twin.mp3"}, // from "twin.webm " (checked below)
-         {"dup.mp3"},
-         1},
-        {"a name with a double quote",
-         {p("say \"hi\".webm")},
-         {},
          {"good.mp3", "say \"hi\".mp3"},
          {},
          0},
-        {"a name that is not valid UTF-8",
-         {},
-         {"the name is not valid UTF-8; rename the file"},
-         {"good.mp3"},
-         {"\uFFFD\uFFFD.mp3"},
-         1,
-         badName},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -262,7 +228,7 @@ TEST(AutoRunRealTool, EveryInputIsAccountedForAndEveryFailureExplained)
         for (const QString &f : c.notMade)
             EXPECT_FALSE(QFileInfo::exists(out + '/' + f)) << c.what << ": " << f.toStdString();
         EXPECT_EQ(foreignLines(r.StdErr), QStringList()) << c.what << "\n" << err;
-        if (QByteArray(c.what).contains("ending in a blank")) {
+        if (QByteArray(c.what).startsWith("hostile")) {
             // The named file, not its twin.
             EXPECT_NEAR(probeDuration(out + "/twin.mp3"), 2.0, 0.2);
         }
