@@ -44,7 +44,7 @@ struct TMainModuleStrings {
         OutDirMode_Custom, EditOutputDirList, actPanelsExpand, actPanelsCollapse,
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate,
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
-        DeleteUnfinished, CannotDeleteFile, CannotSaveFile;
+        DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten;
 };
 
 struct TErrorsModuleStrings {
@@ -98,6 +98,13 @@ struct TCheckUpdateModuleStrings {
         CannotCheck;
 };
 
+// The lines an automatic run writes on standard error (each behind "Kelvara: ").
+struct TConsoleModuleStrings {
+    QString NoSuchFile, IsFolder, NotRegularFile, TypeNotAccepted, NoMediaFile, NameNotUtf8,
+        ListLine, ToolNotFound, ToolsFolderNotFound, ProfileNotFound, ProfileEmpty, RowFailed,
+        ExitCode, RowSkipped, CannotReadList;
+};
+
 class TAppStrings
 {
   public:
@@ -120,6 +127,7 @@ class TAppStrings
     TToolsInfoModuleStrings ToolsInfo;
     TDirectoryListModuleStrings DirectoryList;
     TCheckUpdateModuleStrings CheckUpdate;
+    TConsoleModuleStrings Console;
     QString LanguageName;
 
     // Named by SetEN in the FFmpegNotExists text.

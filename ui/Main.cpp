@@ -1131,14 +1131,16 @@ void TFormMain::SetSettingsPanelCollapsed(bool Collapsed)
     FProfileList->SetItemHeight(36);
 }
 
-void TFormMain::LoadFileList(const QString &FileName)
+QStringList TFormMain::LoadFileList(const QString &FileName)
 {
-    FGrid->Adder().LoadFileList(FileName);
+    QStringList rejected;
+    FGrid->Adder().LoadFileList(FileName, &rejected);
+    return rejected;
 }
 
-void TFormMain::AddToList(const QString &FileName)
+QString TFormMain::AddToList(const QString &FileName)
 {
-    FGrid->Adder().AddToList(FileName, true);
+    return AddResultText(FGrid->Adder().AddInput(FileName, true), FileName);
 }
 
 // --- Settings INI and profiles (their own units) --------------------------------------------

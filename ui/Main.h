@@ -151,8 +151,8 @@ class TFormMain : public QMainWindow,
     // TRunParamsTarget and TProfileHost
     void SetDefaultEncoderSettings() override;
     void LoadProfile(const QString &FileName) override;
-    void LoadFileList(const QString &FileName) override;
-    void AddToList(const QString &FileName) override;
+    QStringList LoadFileList(const QString &FileName) override;
+    QString AddToList(const QString &FileName) override;
     // Input files of an automatic run that named nothing (they make the run fail).
     int RunParamsMissingInputs() const { return FRunParamsMissingInputs; }
 
