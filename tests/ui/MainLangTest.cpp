@@ -31,7 +31,7 @@ using namespace kelvara;
 namespace
 {
 
-const QString kShippedLang = QStringLiteral(KELVARA_LANG_DIR);
+const QString kShippedLang = QStringLiteral(KELVARA_SOURCE_DIR "/app/lang");
 
 QString sectionOf(const TAppStringsEntry &e)
 {
