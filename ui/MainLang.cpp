@@ -99,6 +99,7 @@ struct TCaptionRow {
             f.m->setTitle(t);                                                                      \
     }
 #define BOUND(m) [](TFormMain &f, const QString &t) { SetLabelCaption(f.BoundLabel(f.m), t); }
+#define COMBO(m) [](TFormMain &f, const QString &t) { SetComboLabelCaption(f.m, t); }
 #define CHECK(m) [](TFormMain &f, const QString &t) { SetCheckBoxCaption(f.m, t); }
 #define LABEL(m) [](TFormMain &f, const QString &t) { SetLabelCaption(f.m, t); }
 #define PANEL(m) [](TFormMain &f, const QString &t) { f.m->SetCaption(t); }
@@ -128,9 +129,9 @@ constexpr TCaptionRow kCaptionRows[] = {
     {BOUND(edTagAlbum), &S::TagAlbum},
     {BOUND(edTagTitle), &S::TagTitle},
     {BOUND(edTagTrackNo), &S::TagTrackNo},
-    {BOUND(cbTagYear), &S::TagYear},
-    {BOUND(cbTagGenres), &S::TagGenre},
-    {BOUND(meTagComment), &S::TagComment},
+    {COMBO(cbTagYear), &S::TagYear},
+    {COMBO(cbTagGenres), &S::TagGenre},
+    {COMBO(meTagComment), &S::TagComment},
     // Check boxes.
     {CHECK(chAudioLowpass), &S::chAudioLowpassFilter},
     {CHECK(chKeepDates), &S::chKeepDates},
@@ -162,6 +163,7 @@ constexpr TCaptionRow kCaptionRows[] = {
 
 #undef MENU
 #undef BOUND
+#undef COMBO
 #undef CHECK
 #undef LABEL
 #undef PANEL
@@ -252,6 +254,7 @@ void TFormMain::SetLang()
         row.Apply(*this, s.*row.Field);
     chKeepDates->setToolTip(s.KeepDates);
     btnTagFileName->setToolTip(s.btnTagFileNameHint);
+    FitTagLabelRoom(); // the bound labels' captions changed
 
     // The grid's headers and its column-visibility actions.
     FGrid->SetLang();

@@ -107,6 +107,11 @@ QList<QPair<QString, QString>> shownTexts(TFormMain &form)
             for (int i = 0; i < cb->count(); ++i)
                 add("item of " + name, cb->itemText(i));
     }
+    for (TQZNxFlipPanel *p :
+         {form.fpOutput, form.fpProfile, form.fpAudio, form.fpAdditional, form.fpTag}) {
+        add("panel caption", p->Caption());
+        add("panel right caption", p->RightCaption());
+    }
     for (int col = 0; col < form.ng->model()->columnCount(); ++col)
         add("header", form.ng->model()->headerData(col, Qt::Horizontal).toString());
     return texts;
@@ -217,8 +222,7 @@ TEST_F(MainLang, EveryTextOfTheWindowFollowsTheLanguage)
     for (QWidget *w : form.findChildren<QWidget *>()) {
         QString text = QStringLiteral("-");
         if (auto *l = qobject_cast<QLabel *>(w)) {
-            if (!dynamic_cast<TFlipPanelStandIn *>(w->parentWidget())) // not a right caption
-                text = l->text();
+            text = l->text();
         } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
             text = c->text();
         } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
@@ -304,7 +308,7 @@ TEST_F(MainLang, TheGermanWindowShowsEveryTextWhole)
     TFormMain form(appDir());
     form.Grid()->Model().AppendRows(sampleRows());
     form.cbTagSettings->setCurrentIndex(1); // shows the Metadata panel's fields
-    for (TFlipPanelStandIn *p :
+    for (TQZNxFlipPanel *p :
          {form.fpOutput, form.fpProfile, form.fpAudio, form.fpAdditional, form.fpTag})
         p->SetExpanded(true);
     form.show();
