@@ -466,8 +466,8 @@ void TAppStrings::SetEN()
 
 bool TAppStrings::LoadFromFile(const QString &fName)
 {
-    if (!QFileInfo::exists(fName))
-        return false;
+    if (!QFileInfo(fName).isFile())
+        return false; // a folder or a FIFO is never opened
     const TQzpMemIniFile ini(fName);
     if (ini.LoadFailed())
         return false; // keep the texts rather than half a language

@@ -114,8 +114,8 @@ class TAppStrings
     // Every field to its English text, LanguageName to "English".
     void SetEN();
     // Overlays the texts with those of the language file fName. Keys the file lacks keep
-    // their current text. A missing file, or one that cannot be read, changes nothing and
-    // gives false.
+    // their current text. A missing file, one that is not a regular file, or one that cannot
+    // be read changes nothing and gives false.
     bool LoadFromFile(const QString &fName);
 
     TMainModuleStrings Main;

@@ -14,12 +14,14 @@
 #include "engine/Settings.h"
 #include "engine/SettingsIni.h"
 #include "engine/Types.h"
+#include "ui/LangIniList.h"
 #include "ui/MainControls.h"
 #include "ui/ProfileList.h"
 
 #include <QFrame>
 #include <QMainWindow>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -27,8 +29,10 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QSpinBox;
 class QTableView;
@@ -108,6 +112,16 @@ class TFormMain : public QMainWindow,
     void UpdateAudioPanelRightCaption();
     void LoadListFiles();
     void SaveListFiles();
+
+    // --- Language
+    // Builds the list of language files and loads the start-up language: the one the settings
+    // file names, or on a first start the one of Locale (the user's messages locale).
+    void InitLang(const QLocale &Locale = MessagesLocale());
+    void PrepareLangIniList();
+    // Puts every text of the window from the string table onto its controls.
+    void SetLang();
+    // The label bound to a settings control, which SetLang words (null when it has none).
+    QLabel *BoundLabel(const QWidget *Control) const;
     static void LoadComboList(QComboBox *cb, const QVector<TListFileRec> &Arr);
 
     // The controls as the engine reads them, and back onto the controls.
@@ -193,6 +207,7 @@ class TFormMain : public QMainWindow,
     QSpinBox *spedAudioLowpass = nullptr;
     TQZNxTrackBar6 *tbAudioVolume = nullptr;
 
+    QGroupBox *gbTimeRange = nullptr;
     QCheckBox *chTimeStart = nullptr, *chTimeEnd = nullptr;
     QSpinBox *spedTimeStartH = nullptr, *spedTimeStartM = nullptr, *spedTimeStartS = nullptr,
              *spedTimeStartMs = nullptr;
@@ -206,7 +221,7 @@ class TFormMain : public QMainWindow,
 
     QComboBox *cbTagSettings = nullptr, *cbMP3TagsToWrite = nullptr;
     TQzpComboBox *cbTagYear = nullptr, *cbTagGenres = nullptr;
-    QLabel *lblMP3TagsToWrite = nullptr, *lblTagTrackSep = nullptr;
+    QLabel *lblTagSettings = nullptr, *lblMP3TagsToWrite = nullptr, *lblTagTrackSep = nullptr;
     QLineEdit *edTagArtist = nullptr, *edTagAlbum = nullptr, *edTagTitle = nullptr,
               *edTagTrackNo = nullptr, *edTagTrackNo2 = nullptr;
     QToolButton *btnTagFileName = nullptr, *btnTagCopy = nullptr, *btnTagPaste = nullptr,
@@ -229,6 +244,20 @@ class TFormMain : public QMainWindow,
             *actEsc = nullptr;
     QToolButton *btnLoadSelectedProfile = nullptr;
 
+    // Actions, menus and buttons of the menu bar, the tray and the settings column that the
+    // window does not have yet; the language method words each one once it exists.
+    QAction *actShowCmdLine = nullptr, *actMinimizeToTray = nullptr, *actGoToHomePage = nullptr,
+            *actAbout = nullptr, *actShowOptions = nullptr, *actExploreOutDir = nullptr,
+            *actShowHideFormErrors = nullptr, *actShowProgressWindow = nullptr,
+            *actCheckUpdate = nullptr, *actStayOnTop = nullptr, *actToolsInfo = nullptr,
+            *actPanelsExpand = nullptr, *actPanelsCollapse = nullptr, *actHelp = nullptr,
+            *actPanels_ShowOutput = nullptr, *actPanels_ShowProfile = nullptr,
+            *actPanels_ShowAudio = nullptr, *actPanels_ShowAdditional = nullptr,
+            *actGoToDonation = nullptr;
+    QMenu *mnuFile = nullptr, *mnuFileList = nullptr, *mnuEncoder = nullptr, *mnuHelp = nullptr,
+          *mnuColumnsMenu = nullptr, *popColumnsSubmenu = nullptr;
+    QToolButton *spbtnExpander = nullptr;
+
     QTimer *tmExit = nullptr, *tmFixControlPos = nullptr;
 
     // The secondary windows (nullptr until CreateSecondaryForms).
@@ -246,6 +275,8 @@ class TFormMain : public QMainWindow,
     QWidget *BuildAdditionalPanel();
     QWidget *BuildTagPanel();
     void ConnectHandlers();
+    // A label for Control, kept so that SetLang can word it.
+    QLabel *NewBoundLabel(QWidget *Control, QWidget *Parent);
     void InitCtrls();
     void tbAudioVolumeChange();
     void fpOutputChange();
@@ -278,6 +309,7 @@ class TFormMain : public QMainWindow,
     QStringList FRunParamsWarnings;
     int FRunParamsMissingInputs = 0;
     TProfileList *FProfileList = nullptr;
+    std::map<const QWidget *, QLabel *> FBoundLabels;
     QWidget *FSettingsColumn = nullptr;
     QGridLayout *FTagGrid = nullptr;
     bool FEscExit = false; // only the settings INI switches Esc-to-close on
