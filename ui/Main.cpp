@@ -23,6 +23,7 @@
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
+#include "ui/FormListFileEdit.h"
 #include "ui/MainLang.h"
 #include "ui/MainPanels.h"
 #include "ui/Progress.h"
@@ -578,6 +579,8 @@ void TFormMain::ConnectHandlers()
             [this] { UpdateOutputPanelRightCaption(); });
     tbAudioVolume->OnChange = [this](TQZNxTrackBar6 *) { tbAudioVolumeChange(); };
     connect(actBrowseOutDir, &QAction::triggered, this, [this] { actBrowseOutDirExecute(); });
+    connect(actEditOutputDirList, &QAction::triggered, this,
+            [this] { actEditOutputDirListExecute(); });
     connect(btnTagFileName, &QToolButton::clicked, this, [this] { btnTagFileNameClick(); });
     connect(sbtnAudioBitrateInfo, &QToolButton::clicked, this, [] {
         if (QFileInfo::exists(AppParams.AudioBitratesFile))
@@ -1091,11 +1094,32 @@ void TFormMain::CreateSecondaryForms()
     ConsoleLineHandler = [progress](std::uint32_t pID, const QString &line) {
         progress->conev(pID, line);
     };
+    // Last: centred on this window, it starts at the output folder.
+    FFormListFileEdit = std::make_unique<TFormListFileEdit>(this);
+    FFormListFileEdit->OutDirCombo = cbOutDir;
+}
+
+void TFormMain::actEditOutputDirListExecute()
+{
+    if (!FFormListFileEdit)
+        CreateSecondaryForms();
+    TFormListFileEdit &editor = *FFormListFileEdit;
+    RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
+    editor.LoadGridData(AppParams.ArrListOutputDirectories, cbOutDir->currentText());
+    editor.setWindowTitle(AppStrings.DirectoryList.Caption);
+    editor.SetLang();
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    editor.SaveGridData(AppParams.ArrListOutputDirectories);
+    RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
+    LoadComboList(cbOutDir, AppParams.ArrListOutputDirectories);
+    InitControls();
 }
 
 void TFormMain::CloseAllSecondaryForms()
 {
-    for (QWidget *form : std::initializer_list<QWidget *>{FFormErrors.get(), FFormProgress.get()})
+    for (QWidget *form : std::initializer_list<QWidget *>{
+             FFormListFileEdit.get(), FFormErrors.get(), FFormProgress.get()})
         if (form && form->isVisible())
             form->close();
 }

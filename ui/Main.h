@@ -52,6 +52,7 @@ class TQzpBasicPanel;
 class TQzpPanel;
 class TQzpSimplePanel;
 class TFormErrors;
+class TFormListFileEdit;
 class TFormProgress;
 
 // --- Globals of the main module -------------------------------------------------------------
@@ -263,6 +264,9 @@ class TFormMain : public QMainWindow,
     // The secondary windows (nullptr until CreateSecondaryForms).
     TFormProgress *FormProgress() const { return FFormProgress.get(); }
     TFormErrors *FormErrors() const { return FFormErrors.get(); }
+    TFormListFileEdit *FormListFileEdit() const { return FFormListFileEdit.get(); }
+    // Edits the output-folder history in its window; OK takes the edited list.
+    void actEditOutputDirListExecute();
 
   protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -319,6 +323,7 @@ class TFormMain : public QMainWindow,
     bool FSharedFreed = false;
     std::unique_ptr<TFormProgress> FFormProgress;
     std::unique_ptr<TFormErrors> FFormErrors;
+    std::unique_ptr<TFormListFileEdit> FFormListFileEdit;
 };
 
 } // namespace kelvara
