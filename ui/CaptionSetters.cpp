@@ -1,5 +1,7 @@
 #include "ui/CaptionSetters.h"
 
+#include "components/PngButton.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -54,6 +56,16 @@ void SetGroupBoxCaption(QGroupBox *groupBox, const QString &text)
 void SetFlatGroupBoxCaption(QGroupBox *groupBox, const QString &text)
 {
     SetCaption(groupBox, text);
+}
+
+void SetPngButtonCaption(TQzpPngButton *button, const QString &text)
+{
+    SetCaption(button, text);
+}
+
+void SetPngButtonText(TQzpPngButton *button, const QString &text)
+{
+    SetCaption(button, text);
 }
 
 void SetGridFont(QTableView *grid, const QString &fontName, int fontSize)

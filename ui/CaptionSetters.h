@@ -13,6 +13,8 @@ class QTableView;
 namespace kelvara
 {
 
+class TQzpPngButton;
+
 void SetLabelCaption(QLabel *label, const QString &text);
 // With setHint the tool tip becomes the same text.
 void SetActionCaption(QAction *action, const QString &text, bool setHint = false);
@@ -20,6 +22,9 @@ void SetCheckBoxCaption(QCheckBox *checkBox, const QString &text);
 void SetGroupBoxCaption(QGroupBox *groupBox, const QString &text);
 // A flat group box is a QGroupBox with its flat look.
 void SetFlatGroupBoxCaption(QGroupBox *groupBox, const QString &text);
+// The PNG button's caption; both names are in use by the windows.
+void SetPngButtonCaption(TQzpPngButton *button, const QString &text);
+void SetPngButtonText(TQzpPngButton *button, const QString &text);
 
 // The grid's cells and column headers get the font.
 void SetGridFont(QTableView *grid, const QString &fontName, int fontSize);

@@ -13,10 +13,11 @@
 class QAction;
 class QFrame;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace kelvara
 {
+
+class TQzpPngButton;
 
 class TFormErrors : public QDialog, public TErrorLogView, public IBatchErrorWindow
 {
@@ -50,9 +51,9 @@ class TFormErrors : public QDialog, public TErrorLogView, public IBatchErrorWind
 
     QPlainTextEdit *me = nullptr;
     QFrame *pnBottom = nullptr;
-    QPushButton *btnClearLog = nullptr;
-    QPushButton *btnSaveLog = nullptr;
-    QPushButton *btnClose = nullptr;
+    TQzpPngButton *btnClearLog = nullptr;
+    TQzpPngButton *btnSaveLog = nullptr;
+    TQzpPngButton *btnClose = nullptr;
     QAction *actClearLog = nullptr;
     QAction *actSaveLog = nullptr;
     QAction *actClose = nullptr;

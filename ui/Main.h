@@ -39,6 +39,8 @@ namespace kelvara
 
 class IFileRows;
 class TFileGrid;
+class TQzpBasicSpeedButton;
+class TQzpPngButton;
 class TFormErrors;
 class TFormProgress;
 
@@ -186,7 +188,7 @@ class TFormMain : public QMainWindow,
                       *fpAdditional = nullptr, *fpTag = nullptr;
 
     QComboBox *cbOutDirMode = nullptr, *cbOutDir = nullptr, *cbOutputExists = nullptr;
-    QToolButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
+    TQzpPngButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
     QCheckBox *chKeepDates = nullptr;
     QComboBox *cbProfileNew = nullptr;
 
@@ -197,7 +199,7 @@ class TFormMain : public QMainWindow,
     QLabel *lblAudioBitrateUnit = nullptr, *lblAudioSamplingUnit = nullptr,
            *lblAudioLowpassUnit = nullptr, *lblAudioVolumeCaption = nullptr,
            *lblAudioVolume = nullptr;
-    QToolButton *sbtnAudioBitrateInfo = nullptr;
+    TQzpBasicSpeedButton *sbtnAudioBitrateInfo = nullptr;
     QCheckBox *chAudioLowpass = nullptr;
     QSpinBox *spedAudioLowpass = nullptr;
     QSlider *tbAudioVolume = nullptr;
@@ -218,8 +220,10 @@ class TFormMain : public QMainWindow,
     QLabel *lblMP3TagsToWrite = nullptr, *lblTagTrackSep = nullptr;
     QLineEdit *edTagArtist = nullptr, *edTagAlbum = nullptr, *edTagTitle = nullptr,
               *edTagTrackNo = nullptr, *edTagTrackNo2 = nullptr;
-    QToolButton *btnTagFileName = nullptr, *btnTagCopy = nullptr, *btnTagPaste = nullptr,
-                *btnTagClear = nullptr;
+    TQzpPngButton *btnTagFileName = nullptr, *btnTagCopy = nullptr, *btnTagPaste = nullptr,
+                  *btnTagClear = nullptr;
+    // Hidden: the designed look the window's PNG buttons copy.
+    TQzpPngButton *btnT = nullptr;
     QCheckBox *chTagAutoNumbering = nullptr, *chTagAddEncoderInfo = nullptr;
     QPlainTextEdit *meTagComment = nullptr;
 

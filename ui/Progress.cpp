@@ -153,17 +153,11 @@ TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
     actF8->setShortcut(QKeySequence(Qt::Key_F8));
     actF8->setShortcutContext(Qt::WindowShortcut);
     addAction(actF8);
-    btnAbort = new QPushButton(pnMain);
+    btnAbort = new TQzpPngButton(pnMain);
     btnAbort->setObjectName(QStringLiteral("btnAbort"));
     btnAbort->setAutoDefault(false);
-    btnAbort->setFont(QFont(QStringLiteral("Segoe UI"), 8));
     btnAbort->setMinimumWidth(90);
-    // The button shows its action, as a bound control does.
-    connect(btnAbort, &QPushButton::clicked, actAbort, &QAction::trigger);
-    connect(actAbort, &QAction::changed, btnAbort, [this] {
-        btnAbort->setText(actAbort->text());
-        btnAbort->setEnabled(actAbort->isEnabled());
-    });
+    btnAbort->SetAction(actAbort);
     connect(actAbort, &QAction::triggered, this, &TFormProgress::actAbortExecute);
     connect(actF8, &QAction::triggered, this, &TFormProgress::actF8Execute);
 
@@ -206,6 +200,7 @@ TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
     SetLang();
     SetActionCaption(actAbort, AppStrings.Main.Close);
     SetStyleColors(AppParams.StyleName);
+    SetPngButtonFonts(btnAbort, QStringLiteral("Segoe UI"), 8);
 }
 
 void TFormProgress::conev(std::uint32_t pID, const QString &OutputLine)
