@@ -20,16 +20,6 @@ namespace kelvara
 namespace
 {
 
-QRect ToQRect(const TRect &r)
-{
-    return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-}
-
-TRect ToTRect(const QRect &r)
-{
-    return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
 void DrawGradient(TCanvas &canvas, const TRect &rect, const TQzpGradientEx &g)
 {
     RenderGradient(canvas, rect, g.ColorFrom(), g.ColorTo(), g.Orientation(), g.Balance(),

@@ -2,6 +2,7 @@
 // The error window: the error log of the batches in an editable memo, which the user can
 // clear or save. It is the log's view (AddErrorLogEntry appends to it) and the window the
 // batch captions and shows after a batch with failures.
+#include "components/PngButton.h"
 #include "engine/Batch.h"
 #include "engine/PROCS.h"
 
@@ -16,8 +17,6 @@ class QPlainTextEdit;
 
 namespace kelvara
 {
-
-class TQzpPngButton;
 
 class TFormErrors : public QDialog, public TErrorLogView, public IBatchErrorWindow
 {

@@ -276,17 +276,18 @@ TEST(PngButton, CaptionFollowsShowCaptionAndTheStateFont)
     TQzpPngButton b;
     b.resize(75, 25);
     b.setText(QStringLiteral("&Save"));
-    const auto blackPixels = [&] {
+    // Dark pixels: the black caption on the light face.
+    const auto darkPixels = [&] {
         int n = 0;
         const QImage image = Render(b, Flags());
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                n += PixelAt(image, x, y) == 0;
+                n += (PixelAt(image, x, y) & 0xFF) < 90;
         return n;
     };
-    EXPECT_GT(blackPixels(), 10);
+    EXPECT_GT(darkPixels(), 10);
     b.Appearance().SetShowCaption(false);
-    EXPECT_EQ(blackPixels(), 0);
+    EXPECT_EQ(darkPixels(), 0);
 }
 
 TEST(PngButton, StyleNames)

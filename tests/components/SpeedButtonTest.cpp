@@ -70,8 +70,8 @@ TEST(SpeedButton, AutomaticWidthFollowsTheCaption)
     EXPECT_EQ(b.width(), 16);
 
     // Off, or placed by a parent across its whole width: the width is left alone.
-    b.SetAutoWidthMargin(6);
     b.SetAutoWidth(false);
+    b.SetAutoWidthMargin(6);
     b.SetCaption(info);
     EXPECT_EQ(b.width(), 16);
     b.SetAutoWidth(true);

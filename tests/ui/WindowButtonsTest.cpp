@@ -123,6 +123,8 @@ TEST(WindowButtons, MainWindowTagButtonsAndInfo)
         }
     EXPECT_GT(coloured, 10);
     SaveRender(form, QStringLiteral("main.png"));
+    SaveRender(*form.fpOutput, QStringLiteral("output.png"));
+    SaveRender(*form.fpAudio, QStringLiteral("audio.png"));
 
     const QString info = QStringLiteral("Info");
     TQzpBasicSpeedButton *sb = form.sbtnAudioBitrateInfo;
