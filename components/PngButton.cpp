@@ -276,8 +276,7 @@ TPngButtonDrawState ChoosePngButtonState(bool Enabled, bool Over, bool Pressed, 
 
 TQzpPngButton::TQzpPngButton(QWidget *Parent)
     : QPushButton(Parent), FTagExt(std::make_unique<TQzpTagExt>()),
-      FAppearance(std::make_unique<TQzpButtonAppearance>()),
-      FAnchoredControls(std::make_unique<TQzpAnchoredControls>(this))
+      FAppearance(std::make_unique<TQzpButtonAppearance>())
 {
     FAppearance->OnChange = [this](TPersistent *) { update(); };
     setAttribute(Qt::WA_Hover, true);
@@ -613,13 +612,11 @@ void TQzpPngButton::leaveEvent(QEvent *Event)
 void TQzpPngButton::moveEvent(QMoveEvent *Event)
 {
     QPushButton::moveEvent(Event);
-    FAnchoredControls->UpdateAllControlsPos();
 }
 
 void TQzpPngButton::resizeEvent(QResizeEvent *Event)
 {
     QPushButton::resizeEvent(Event);
-    FAnchoredControls->UpdateAllControlsPos();
 }
 
 // --- Procedures ----------------------------------------------------------------------------

@@ -10,7 +10,6 @@
 //   b->SetAction(actClose);                         // caption, hint, enabled state, glyph
 //   SetPngButtonFonts(b, QStringLiteral("Segoe UI"), 8);
 //   SetPngButtonColorMapForStyle(b, styleName);     // "Windows": the system look
-#include "components/AnchoredControls.h"
 #include "components/Canvas.h"
 #include "components/Common.h"
 #include "components/PngButtonColorMaps.h"
@@ -170,7 +169,6 @@ class TQzpPngButton : public QPushButton
     void SetColorMapType(TQzpPngButtonColorMapType Value);
     // Writes the map's 37 colours into the appearance; nothing else changes.
     void ApplyColorMap(const TQzpPngButtonColorMap &ColorMap);
-    TQzpAnchoredControls &AnchoredControls() { return *FAnchoredControls; }
     TStyleElements StyleElements() const { return FStyleElements; }
     void SetStyleElements(TStyleElements Value);
 
@@ -212,7 +210,6 @@ class TQzpPngButton : public QPushButton
     std::unique_ptr<TQzpTagExt> FTagExt;
     std::unique_ptr<TQzpButtonAppearance> FAppearance;
     TQzpPngButtonColorMapType FColorMapType = cmtCustom;
-    std::unique_ptr<TQzpAnchoredControls> FAnchoredControls;
     TStyleElements FStyleElements = DefaultStyleElements;
     QPointer<QAction> FAction;
 };

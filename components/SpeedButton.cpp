@@ -141,8 +141,7 @@ QImage SpeedButtonDisabledGlyph(const QImage &Glyph, TPngOptions Options,
 
 TQzpBasicSpeedButton::TQzpBasicSpeedButton(QWidget *Parent)
     : QWidget(Parent), FTagExt(std::make_unique<TQzpTagExt>()),
-      FAppearance(std::make_unique<TQzpBasicSpeedButtonAppearance>()),
-      FAnchoredControls(std::make_unique<TQzpAnchoredControls>(this))
+      FAppearance(std::make_unique<TQzpBasicSpeedButtonAppearance>())
 {
     // A graphic control: it never takes the focus.
     setFocusPolicy(Qt::NoFocus);
@@ -422,13 +421,11 @@ void TQzpBasicSpeedButton::changeEvent(QEvent *Event)
 void TQzpBasicSpeedButton::moveEvent(QMoveEvent *Event)
 {
     QWidget::moveEvent(Event);
-    FAnchoredControls->UpdateAllControlsPos();
 }
 
 void TQzpBasicSpeedButton::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
-    FAnchoredControls->UpdateAllControlsPos();
 }
 
 } // namespace kelvara

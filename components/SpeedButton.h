@@ -7,7 +7,7 @@
 //   auto *info = new TQzpBasicSpeedButton(parent);
 //   info->SetCaption(QStringLiteral("Info"));   // the width follows: 4 + text + 12
 //   info->OnClick = [](QObject *) { ... };
-#include "components/AnchoredControls.h"
+#include "components/AdvSplitter.h"
 #include "components/Canvas.h"
 #include "components/Common.h"
 #include "components/Graphics.h"
@@ -26,8 +26,9 @@ namespace kelvara
 
 enum TQzpBasicSpeedButtonState { bssNormal, bssOver, bssDown, bssDisabled };
 
-// Where a parent places the button; client, top and bottom leave the width to the parent.
-enum TQzpAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// Where a parent places the button: the platform's Align values, declared beside the splitter.
+// Client, top and bottom leave the width to the parent.
+using TQzpAlign = TSplitterAlign;
 
 class TQzpBasicSpeedButtonStateParams : public TPersistent
 {
@@ -129,7 +130,6 @@ class TQzpBasicSpeedButton : public QWidget
     TQzpAlign Align() const { return FAlign; }
     void SetAlign(TQzpAlign Value);
     TQzpTagExt &TagExt() { return *FTagExt; }
-    TQzpAnchoredControls &AnchoredControls() { return *FAnchoredControls; }
     TQzpBasicSpeedButtonState ButtonState() const { return FButtonState; }
 
     // Caption, hint and glyph follow the action; a click triggers it.
@@ -176,7 +176,6 @@ class TQzpBasicSpeedButton : public QWidget
     bool FAutoWidth = true;
     std::int8_t FAutoWidthMargin = 6;
     bool FAutoWidthRightJustify = false;
-    std::unique_ptr<TQzpAnchoredControls> FAnchoredControls;
     TQzpAlign FAlign = alNone;
     QPointer<QAction> FAction;
 };
