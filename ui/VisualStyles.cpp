@@ -1,8 +1,12 @@
 #include "ui/VisualStyles.h"
 
 #include "engine/PROCS.h"
+#include "foundation/FileSearch.h"
 #include "foundation/Strings.h"
+#include "ui/StyleManager.h"
 
+#include <QCollator>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 
@@ -276,6 +280,106 @@ TMainStyleDecisions MainStyleDecisions(const QString &StyleName, const QString &
     if (first == QLatin1String("GLOSSY") || first == QLatin1String("JET"))
         d.Skin = QStringLiteral("Charcoal");
     return d;
+}
+
+TVisualStyles::TVisualStyles(const QString &Directory) : FDirectory(Directory)
+{
+    GetStyles();
+}
+
+void TVisualStyles::ClearAll()
+{
+    FVSList.clear();
+    FActiveStyleIndex = 0;
+}
+
+void TVisualStyles::GetStyles()
+{
+    ClearAll();
+    TStyleManager &manager = TStyleManager::Instance();
+    if (!FDirectory.isEmpty()) {
+        QStringList found;
+        SearchFiles(QStringLiteral("*.vsf"), FDirectory, found, 0, true, true);
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::sort(found.begin(), found.end(),
+                  [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+        // A file that is not valid, or names a style already known, is skipped quietly.
+        for (const QString &file : found)
+            if (TStyleManager::IsValidStyleFile(file))
+                manager.LoadFromFile(file);
+    }
+    const QStringList names = manager.StyleNames();
+    for (int i = 0; i < names.size(); ++i)
+        FVSList.append(TVisualStyle{names[i], QString(), i});
+    if (!FVSList.isEmpty())
+        FActiveStyle = FVSList.first();
+    FActiveStyleIndex = 0;
+}
+
+void TVisualStyles::SetStyle(const QString &Name)
+{
+    const QStringList names = TStyleManager::Instance().StyleNames();
+    int found = -1;
+    for (int i = 0; i < names.size() && found < 0; ++i)
+        if (names[i].compare(Name, Qt::CaseInsensitive) == 0)
+            found = i;
+    if (found < 0)
+        return;
+    const QPoint pos = FMainWindow ? FMainWindow->pos() : QPoint(0, 0);
+    TStyleManager::Instance().TrySetStyle(names[found]);
+    FActiveStyle.Name = names[found];
+    FActiveStyle.Index = found;
+    if (!FChangingStyle)
+        StyleChanged();
+    if (FMainWindow)
+        FMainWindow->move(pos);
+}
+
+void TVisualStyles::SetNextStyle()
+{
+    if (FVSList.isEmpty() || FActiveStyleIndex > FVSList.size() - 1)
+        return;
+    FActiveStyleIndex = FActiveStyleIndex + 1 > FVSList.size() - 1 ? 0 : FActiveStyleIndex + 1;
+    const TVisualStyle &next = FVSList[FActiveStyleIndex];
+    TStyleManager::Instance().TrySetStyle(next.Name);
+    FActiveStyle = next;
+    StyleChanged();
+}
+
+void TVisualStyles::SetWindowsStyle()
+{
+    FActiveStyleIndex = -1;
+    SetNextStyle();
+}
+
+int TVisualStyles::GetStyleIndex(const QString &Name) const
+{
+    const QStringList names = TStyleManager::Instance().StyleNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(Name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString TVisualStyles::AsText() const
+{
+    const QString br = QStringLiteral("\r\n");
+    QString s;
+    for (const QString &name : TStyleManager::Instance().StyleNames())
+        s += name + br;
+    s += br + br;
+    for (const TVisualStyle &v : FVSList)
+        s += QStringLiteral("Index: ") + QString::number(v.Index) + QStringLiteral(" / Name: ") +
+             v.Name + br;
+    s += br + br + QStringLiteral("Active style index: ") + QString::number(FActiveStyleIndex);
+    return s;
+}
+
+void TVisualStyles::StyleChanged()
+{
+    FChangingStyle = true;
+    FChangingStyle = false;
 }
 
 } // namespace kelvara

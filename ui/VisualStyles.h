@@ -4,7 +4,10 @@
 // takes, which toolbar skin and which button look go with it.
 #include "foundation/Colors.h"
 
+#include <QPointer>
 #include <QString>
+#include <QVector>
+#include <QWidget>
 #include <array>
 #include <cstdint>
 
@@ -141,5 +144,53 @@ struct TMainStyleDecisions {
 // the same), CurrentSkin the skin in use.
 TMainStyleDecisions MainStyleDecisions(const QString &StyleName, const QString &AppStyleName,
                                        const QString &CurrentSkin);
+
+// --- The list of styles ------------------------------------------------------------------
+
+struct TVisualStyle {
+    QString Name;
+    QString FileName; // never filled
+    int Index = 0;    // the position in the style manager's list
+};
+
+// The styles of the styles folder, loaded into the style manager, and the switching between
+// them. One instance lives with the main window.
+class TVisualStyles
+{
+  public:
+    explicit TVisualStyles(const QString &Directory);
+
+    // Loads every valid "*.vsf" of the folder (not its subfolders), in name order ignoring
+    // case, and lists every style the manager knows, "Windows" first.
+    void GetStyles();
+    void ClearAll();
+    // Activates the first listed style equal to Name ignoring case; nothing for an unknown
+    // name. The main window keeps its place.
+    void SetStyle(const QString &Name);
+    void SetNextStyle();
+    void SetWindowsStyle();
+    int GetStyleIndex(const QString &Name) const;
+    QString AsText() const;
+    // Called after every change of style; nothing is attached to it yet.
+    void StyleChanged();
+
+    bool WindowsStyleFirst() const { return FWindowsStyleFirst; }
+    void SetWindowsStyleFirst(bool Value) { FWindowsStyleFirst = Value; }
+    const QString &Directory() const { return FDirectory; }
+    void SetDirectory(const QString &Value) { FDirectory = Value; }
+    int Count() const { return static_cast<int>(FVSList.size()); }
+    const TVisualStyle &ActiveStyle() const { return FActiveStyle; }
+    const QVector<TVisualStyle> &Styles() const { return FVSList; }
+    void SetMainWindow(QWidget *Window) { FMainWindow = Window; }
+
+  private:
+    QVector<TVisualStyle> FVSList;
+    int FActiveStyleIndex = 0;
+    bool FWindowsStyleFirst = true;
+    QString FDirectory;
+    TVisualStyle FActiveStyle;
+    bool FChangingStyle = false;
+    QPointer<QWidget> FMainWindow;
+};
 
 } // namespace kelvara
