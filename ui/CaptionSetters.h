@@ -14,6 +14,10 @@ namespace kelvara
 {
 
 class TQzpPngButton;
+class TQzpComboBox;
+class TQzpLabel;
+class TQzpLinkLabel;
+class TQzpMemo;
 
 void SetLabelCaption(QLabel *label, const QString &text);
 // With setHint the tool tip becomes the same text.
@@ -25,6 +29,12 @@ void SetFlatGroupBoxCaption(QGroupBox *groupBox, const QString &text);
 // The PNG button's caption; both names are in use by the windows.
 void SetPngButtonCaption(TQzpPngButton *button, const QString &text);
 void SetPngButtonText(TQzpPngButton *button, const QString &text);
+
+void SetQzpLabelCaption(TQzpLabel *label, const QString &text);
+void SetLinkLabelCaption(TQzpLinkLabel *label, const QString &text);
+// The bound label's text; the label takes its new size and its place beside the control.
+void SetComboLabelCaption(TQzpComboBox *comboBox, const QString &text);
+void SetComboLabelCaption(TQzpMemo *memo, const QString &text);
 
 // The grid's cells and column headers get the font.
 void SetGridFont(QTableView *grid, const QString &fontName, int fontSize);

@@ -3,6 +3,12 @@
 // settings) and the Metadata panel. Its constructor builds the running program in a fixed
 // order; its close handler saves and stops tools; the automatic run of the command line goes
 // through actConvertExecute before the event loop starts.
+#include "components/ComboBox.h"
+#include "components/FlipPanel.h"
+#include "components/Memo.h"
+#include "components/PngButton.h"
+#include "components/SpeedButton.h"
+#include "components/TrackBar.h"
 #include "engine/Batch.h"
 #include "engine/CloseGuard.h"
 #include "engine/Progress.h"
@@ -22,10 +28,10 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QSlider;
 class QSpinBox;
 class QTableView;
 class QTimer;
@@ -39,8 +45,6 @@ namespace kelvara
 
 class IFileRows;
 class TFileGrid;
-class TQzpBasicSpeedButton;
-class TQzpPngButton;
 class TFormErrors;
 class TFormProgress;
 
@@ -72,28 +76,6 @@ class TUpdatingControls
 std::optional<QStringList> LoadSkinFromResource(const QString &Name);
 // The same for a container already in a stream (read from position 0).
 std::optional<QStringList> LoadSkinFromStream(QIODevice &Stream);
-
-// A settings panel with a caption, a right caption and a body that can be collapsed: the
-// stand-in for the flip panel until the component pack has one.
-class TFlipPanelStandIn : public QFrame
-{
-  public:
-    explicit TFlipPanelStandIn(const QString &Caption, QWidget *Parent = nullptr);
-    QString Caption() const;
-    void SetCaption(const QString &Text);
-    QString RightCaption() const;
-    void SetRightCaption(const QString &Text);
-    bool Expanded() const;
-    void SetExpanded(bool Expanded);
-    QWidget *Body() const { return FBody; }
-    QVBoxLayout *BodyLayout() const { return FBodyLayout; }
-
-  private:
-    QToolButton *FHeader;
-    QLabel *FRight;
-    QWidget *FBody;
-    QVBoxLayout *FBodyLayout;
-};
 
 class TFormMain : public QMainWindow,
                   public TRunParamsTarget,
@@ -184,8 +166,9 @@ class TFormMain : public QMainWindow,
     // --- Controls, named as the design names them
     QToolBar *tbMain = nullptr;
     QTableView *ng = nullptr;
-    TFlipPanelStandIn *fpOutput = nullptr, *fpProfile = nullptr, *fpAudio = nullptr,
-                      *fpAdditional = nullptr, *fpTag = nullptr;
+    // fpTemplate is the hidden template panel.
+    TQZNxFlipPanel *fpOutput = nullptr, *fpProfile = nullptr, *fpAudio = nullptr,
+                   *fpAdditional = nullptr, *fpTag = nullptr, *fpTemplate = nullptr;
 
     QComboBox *cbOutDirMode = nullptr, *cbOutDir = nullptr, *cbOutputExists = nullptr;
     TQzpPngButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
@@ -197,12 +180,11 @@ class TFormMain : public QMainWindow,
               *cbAudioStereoMode = nullptr, *cbAudioAlgoQuality = nullptr,
               *cbAudioTrackNo = nullptr;
     QLabel *lblAudioBitrateUnit = nullptr, *lblAudioSamplingUnit = nullptr,
-           *lblAudioLowpassUnit = nullptr, *lblAudioVolumeCaption = nullptr,
-           *lblAudioVolume = nullptr;
+           *lblAudioLowpassUnit = nullptr, *lblAudioVolumeInfo = nullptr, *lblAudioVolume = nullptr;
     TQzpBasicSpeedButton *sbtnAudioBitrateInfo = nullptr;
     QCheckBox *chAudioLowpass = nullptr;
     QSpinBox *spedAudioLowpass = nullptr;
-    QSlider *tbAudioVolume = nullptr;
+    TQZNxTrackBar6 *tbAudioVolume = nullptr;
 
     QCheckBox *chTimeStart = nullptr, *chTimeEnd = nullptr;
     QSpinBox *spedTimeStartH = nullptr, *spedTimeStartM = nullptr, *spedTimeStartS = nullptr,
@@ -215,8 +197,8 @@ class TFormMain : public QMainWindow,
            *lblTimeEndMs = nullptr;
     QComboBox *cbAfterConversion = nullptr;
 
-    QComboBox *cbTagSettings = nullptr, *cbMP3TagsToWrite = nullptr, *cbTagYear = nullptr,
-              *cbTagGenres = nullptr;
+    QComboBox *cbTagSettings = nullptr, *cbMP3TagsToWrite = nullptr;
+    TQzpComboBox *cbTagYear = nullptr, *cbTagGenres = nullptr;
     QLabel *lblMP3TagsToWrite = nullptr, *lblTagTrackSep = nullptr;
     QLineEdit *edTagArtist = nullptr, *edTagAlbum = nullptr, *edTagTitle = nullptr,
               *edTagTrackNo = nullptr, *edTagTrackNo2 = nullptr;
@@ -225,7 +207,7 @@ class TFormMain : public QMainWindow,
     // Hidden: the designed look the window's PNG buttons copy.
     TQzpPngButton *btnT = nullptr;
     QCheckBox *chTagAutoNumbering = nullptr, *chTagAddEncoderInfo = nullptr;
-    QPlainTextEdit *meTagComment = nullptr;
+    TQzpMemo *meTagComment = nullptr;
 
     QToolButton *btnConvert = nullptr, *btnRemove = nullptr, *btnFileInfo = nullptr;
 
@@ -261,6 +243,9 @@ class TFormMain : public QMainWindow,
     void ConnectHandlers();
     void InitCtrls();
     void tbAudioVolumeChange();
+    void fpOutputChange();
+    // The room the tag panel's bound labels need, after their captions changed.
+    void FitTagLabelRoom();
     void actBrowseOutDirExecute();
     void btnTagFileNameClick();
 
@@ -289,6 +274,7 @@ class TFormMain : public QMainWindow,
     int FRunParamsMissingInputs = 0;
     TProfileList *FProfileList = nullptr;
     QWidget *FSettingsColumn = nullptr;
+    QGridLayout *FTagGrid = nullptr;
     bool FEscExit = false; // only the settings INI switches Esc-to-close on
     bool FClosed = false;
     bool FCloseDuringBatch = false;
