@@ -276,7 +276,8 @@ TPngButtonDrawState ChoosePngButtonState(bool Enabled, bool Over, bool Pressed, 
 
 TQzpPngButton::TQzpPngButton(QWidget *Parent)
     : QPushButton(Parent), FTagExt(std::make_unique<TQzpTagExt>()),
-      FAppearance(std::make_unique<TQzpButtonAppearance>())
+      FAppearance(std::make_unique<TQzpButtonAppearance>()),
+      FAnchoredControls(std::make_unique<TQzpAnchoredControls>(this))
 {
     FAppearance->OnChange = [this](TPersistent *) { update(); };
     setAttribute(Qt::WA_Hover, true);
@@ -364,6 +365,7 @@ void TQzpPngButton::SetAction(QAction *Action)
         disconnect(this, &QPushButton::clicked, FAction, nullptr);
     }
     FAction = Action;
+    FActionTextsCopied = false;
     if (!Action)
         return;
     connect(this, &QPushButton::clicked, Action, &QAction::trigger);
@@ -375,8 +377,15 @@ void TQzpPngButton::ActionChange()
 {
     if (!FAction)
         return;
-    setText(FAction->text());
-    setToolTip(FAction->toolTip());
+    // Qt reports all of an action's changes at once. Caption and hint are copied only when they
+    // changed, so a text the window gave the button itself survives an enabling change.
+    if (!FActionTextsCopied || FAction->text() != FActionText)
+        setText(FAction->text());
+    if (!FActionTextsCopied || FAction->toolTip() != FActionHint)
+        setToolTip(FAction->toolTip());
+    FActionText = FAction->text();
+    FActionHint = FAction->toolTip();
+    FActionTextsCopied = true;
     setEnabled(FAction->isEnabled());
     if (FPngImage.isNull() || FImageFromAction) {
         const QImage glyph = GlyphFromIcon(FAction->icon());
@@ -612,11 +621,13 @@ void TQzpPngButton::leaveEvent(QEvent *Event)
 void TQzpPngButton::moveEvent(QMoveEvent *Event)
 {
     QPushButton::moveEvent(Event);
+    FAnchoredControls->UpdateAllControlsPos();
 }
 
 void TQzpPngButton::resizeEvent(QResizeEvent *Event)
 {
     QPushButton::resizeEvent(Event);
+    FAnchoredControls->UpdateAllControlsPos();
 }
 
 // --- Procedures ----------------------------------------------------------------------------

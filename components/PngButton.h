@@ -10,6 +10,7 @@
 //   b->SetAction(actClose);                         // caption, hint, enabled state, glyph
 //   SetPngButtonFonts(b, QStringLiteral("Segoe UI"), 8);
 //   SetPngButtonColorMapForStyle(b, styleName);     // "Windows": the system look
+#include "components/AnchoredControls.h"
 #include "components/Canvas.h"
 #include "components/Common.h"
 #include "components/PngButtonColorMaps.h"
@@ -169,6 +170,7 @@ class TQzpPngButton : public QPushButton
     void SetColorMapType(TQzpPngButtonColorMapType Value);
     // Writes the map's 37 colours into the appearance; nothing else changes.
     void ApplyColorMap(const TQzpPngButtonColorMap &ColorMap);
+    TQzpAnchoredControls &AnchoredControls() { return *FAnchoredControls; }
     TStyleElements StyleElements() const { return FStyleElements; }
     void SetStyleElements(TStyleElements Value);
 
@@ -210,8 +212,12 @@ class TQzpPngButton : public QPushButton
     std::unique_ptr<TQzpTagExt> FTagExt;
     std::unique_ptr<TQzpButtonAppearance> FAppearance;
     TQzpPngButtonColorMapType FColorMapType = cmtCustom;
+    std::unique_ptr<TQzpAnchoredControls> FAnchoredControls;
     TStyleElements FStyleElements = DefaultStyleElements;
     QPointer<QAction> FAction;
+    // The action's caption and hint as last copied.
+    QString FActionText, FActionHint;
+    bool FActionTextsCopied = false;
 };
 
 // Adapts a button to a visual style by name: "Windows" or no name gives the system look with

@@ -141,7 +141,8 @@ QImage SpeedButtonDisabledGlyph(const QImage &Glyph, TPngOptions Options,
 
 TQzpBasicSpeedButton::TQzpBasicSpeedButton(QWidget *Parent)
     : QWidget(Parent), FTagExt(std::make_unique<TQzpTagExt>()),
-      FAppearance(std::make_unique<TQzpBasicSpeedButtonAppearance>())
+      FAppearance(std::make_unique<TQzpBasicSpeedButtonAppearance>()),
+      FAnchoredControls(std::make_unique<TQzpAnchoredControls>(this))
 {
     // A graphic control: it never takes the focus.
     setFocusPolicy(Qt::NoFocus);
@@ -421,11 +422,13 @@ void TQzpBasicSpeedButton::changeEvent(QEvent *Event)
 void TQzpBasicSpeedButton::moveEvent(QMoveEvent *Event)
 {
     QWidget::moveEvent(Event);
+    FAnchoredControls->UpdateAllControlsPos();
 }
 
 void TQzpBasicSpeedButton::resizeEvent(QResizeEvent *Event)
 {
     QWidget::resizeEvent(Event);
+    FAnchoredControls->UpdateAllControlsPos();
 }
 
 } // namespace kelvara

@@ -8,6 +8,7 @@
 //   info->SetCaption(QStringLiteral("Info"));   // the width follows: 4 + text + 12
 //   info->OnClick = [](QObject *) { ... };
 #include "components/AdvSplitter.h"
+#include "components/AnchoredControls.h"
 #include "components/Canvas.h"
 #include "components/Common.h"
 #include "components/Graphics.h"
@@ -130,6 +131,7 @@ class TQzpBasicSpeedButton : public QWidget
     TQzpAlign Align() const { return FAlign; }
     void SetAlign(TQzpAlign Value);
     TQzpTagExt &TagExt() { return *FTagExt; }
+    TQzpAnchoredControls &AnchoredControls() { return *FAnchoredControls; }
     TQzpBasicSpeedButtonState ButtonState() const { return FButtonState; }
 
     // Caption, hint and glyph follow the action; a click triggers it.
@@ -176,6 +178,7 @@ class TQzpBasicSpeedButton : public QWidget
     bool FAutoWidth = true;
     std::int8_t FAutoWidthMargin = 6;
     bool FAutoWidthRightJustify = false;
+    std::unique_ptr<TQzpAnchoredControls> FAnchoredControls;
     TQzpAlign FAlign = alNone;
     QPointer<QAction> FAction;
 };

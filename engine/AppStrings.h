@@ -44,7 +44,7 @@ struct TMainModuleStrings {
         OutDirMode_Custom, EditOutputDirList, actPanelsExpand, actPanelsCollapse,
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate,
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
-        DeleteUnfinished, CannotDeleteFile, CannotSaveFile;
+        DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten;
 };
 
 struct TErrorsModuleStrings {
@@ -98,6 +98,13 @@ struct TCheckUpdateModuleStrings {
         CannotCheck;
 };
 
+// The lines an automatic run writes on standard error (each behind "Kelvara: ").
+struct TConsoleModuleStrings {
+    QString NoSuchFile, IsFolder, NotRegularFile, TypeNotAccepted, NoMediaFile, NameNotUtf8,
+        ListLine, ToolNotFound, ToolsFolderNotFound, ProfileNotFound, ProfileEmpty, RowFailed,
+        ExitCode, RowSkipped, CannotReadList;
+};
+
 class TAppStrings
 {
   public:
@@ -107,8 +114,8 @@ class TAppStrings
     // Every field to its English text, LanguageName to "English".
     void SetEN();
     // Overlays the texts with those of the language file fName. Keys the file lacks keep
-    // their current text. A missing file, or one that cannot be read, changes nothing and
-    // gives false.
+    // their current text. A missing file, one that is not a regular file, or one that cannot
+    // be read changes nothing and gives false.
     bool LoadFromFile(const QString &fName);
 
     TMainModuleStrings Main;
@@ -120,6 +127,7 @@ class TAppStrings
     TToolsInfoModuleStrings ToolsInfo;
     TDirectoryListModuleStrings DirectoryList;
     TCheckUpdateModuleStrings CheckUpdate;
+    TConsoleModuleStrings Console;
     QString LanguageName;
 
     // Named by SetEN in the FFmpegNotExists text.

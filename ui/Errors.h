@@ -12,11 +12,12 @@
 #include <functional>
 
 class QAction;
-class QFrame;
 class QPlainTextEdit;
 
 namespace kelvara
 {
+
+class TQzpPanel;
 
 class TFormErrors : public QDialog, public TErrorLogView, public IBatchErrorWindow
 {
@@ -49,7 +50,7 @@ class TFormErrors : public QDialog, public TErrorLogView, public IBatchErrorWind
     void ShowErrorsModal() override;
 
     QPlainTextEdit *me = nullptr;
-    QFrame *pnBottom = nullptr;
+    TQzpPanel *pnBottom = nullptr; // the gradient panel holding the buttons
     TQzpPngButton *btnClearLog = nullptr;
     TQzpPngButton *btnSaveLog = nullptr;
     TQzpPngButton *btnClose = nullptr;

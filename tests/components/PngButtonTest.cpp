@@ -365,6 +365,14 @@ TEST(PngButton, ActionGivesCaptionHintStateAndGlyph)
     EXPECT_EQ(b.text(), QStringLiteral("Close"));
     EXPECT_FALSE(b.isEnabled());
 
+    // A caption the window set itself survives a change that leaves the action's caption alone.
+    b.setText(QString());
+    action.setEnabled(true);
+    EXPECT_TRUE(b.text().isEmpty());
+    EXPECT_EQ(b.toolTip(), QStringLiteral("Stop the batch"));
+    action.setText(QStringLiteral("Abort"));
+    EXPECT_EQ(b.text(), QStringLiteral("Abort"));
+
     // An action without an icon leaves the glyph; a glyph of the button's own stays.
     action.setIcon(QIcon());
     EXPECT_EQ(b.PngImage().pixel(3, 3), qRgba(200, 10, 10, 255));

@@ -100,9 +100,15 @@ TEST(WindowButtons, MainWindowTagButtonsAndInfo)
 
     EXPECT_TRUE(form.btnT->isHidden());
     EXPECT_FALSE(form.btnT->Appearance().DefaultDrawing());
-    for (TQzpPngButton *b : {form.btnTagCopy, form.btnTagPaste, form.btnTagClear}) {
+    // The glyph-only buttons keep empty texts, also when their actions change, and their
+    // actions' hints.
+    form.actTagCopy->setEnabled(!form.actTagCopy->isEnabled());
+    for (TQzpPngButton *b : {form.btnTagCopy, form.btnTagPaste, form.btnTagClear,
+                             form.btnEditOutputDirList}) {
         EXPECT_FALSE(b->PngImage().isNull());
         EXPECT_FALSE(b->Appearance().ShowCaption());
+        EXPECT_TRUE(b->text().isEmpty()) << b->text().toStdString();
+        EXPECT_FALSE(b->toolTip().isEmpty());
     }
     EXPECT_EQ(Look(form.btnTagPaste->Appearance()), Look(form.btnTagCopy->Appearance()));
     EXPECT_EQ(form.btnTagCopy->Appearance().Normal().Font().Name(), QStringLiteral("Segoe UI"));
