@@ -1,6 +1,7 @@
 #include "components/PngButton.h"
 
 #include "components/Graphics.h"
+#include "components/SpeedButton.h"
 #include "tests/support/Pixels.h"
 
 #include <gtest/gtest.h>
@@ -463,4 +464,27 @@ TEST(PngButton, StyleHookTakesTheStylesTextColourWithTheFontElement)
     SetStyleServices(std::move(previous));
     EXPECT_EQ(StyleServices().StyleColor(scButtonTextNormal),
               ToTColor(QApplication::palette().color(QPalette::Active, QPalette::ButtonText)));
+}
+
+TEST(PngButton, GluedControlsFollowBothButtons)
+{
+    // The control glued to a button's right side moves and grows with it.
+    QWidget window;
+    auto *png = new TQzpPngButton(&window);
+    auto *speed = new TQzpBasicSpeedButton(&window);
+    window.resize(300, 100);
+    window.show(); // a hidden widget gets its move and resize events only when shown
+    for (QWidget *button : {static_cast<QWidget *>(png), static_cast<QWidget *>(speed)}) {
+        auto *label = new QWidget(&window);
+        label->resize(10, 10);
+        TQzpAnchoredControls &glued =
+            button == png ? png->AnchoredControls() : speed->AnchoredControls();
+        glued.Right().SetControl(label);
+        button->setGeometry(20, 30, 75, 25);
+        const QPoint before = label->pos();
+        button->move(40, 30);
+        EXPECT_EQ(label->pos(), before + QPoint(20, 0));
+        button->resize(95, 25);
+        EXPECT_EQ(label->pos(), before + QPoint(40, 0));
+    }
 }
