@@ -253,7 +253,12 @@ class TFormMain : public QMainWindow,
             *actPanelsExpand = nullptr, *actPanelsCollapse = nullptr, *actHelp = nullptr,
             *actPanels_ShowOutput = nullptr, *actPanels_ShowProfile = nullptr,
             *actPanels_ShowAudio = nullptr, *actPanels_ShowAdditional = nullptr,
-            *actGoToDonation = nullptr;
+            *actGoToDonation = nullptr, *actGoToFacebook = nullptr, *actGoToTwitter = nullptr,
+            *actShowHideSettingsPanel = nullptr;
+    QToolButton *btnAdd = nullptr, *btnAddFolder = nullptr, *btnOptions = nullptr,
+                *btnHomePage = nullptr, *btnFacebook = nullptr, *btnStayOnTop = nullptr;
+    // The grid's context menu and the tray's menu.
+    QMenu *popNg = nullptr, *popTi = nullptr;
     QMenu *mnuFile = nullptr, *mnuFileList = nullptr, *mnuEncoder = nullptr, *mnuHelp = nullptr,
           *mnuColumnsMenu = nullptr, *popColumnsSubmenu = nullptr;
     QToolButton *spbtnExpander = nullptr;
