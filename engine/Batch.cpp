@@ -13,6 +13,7 @@
 #include "foundation/Strings.h"
 #include "foundation/WinFileSystem.h"
 #include "foundation/WinSystem.h"
+#include "platform/StopSignals.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,6 +188,15 @@ TBatch::TBatch(IFileRows &rows, const TMainSettings &settings, const TBatchWindo
         FEnv.Wait = [](int ms) { QThread::msleep(ms); };
     if (!FEnv.SpecialFolder)
         FEnv.SpecialFolder = [](int id) { return GetSpecialFolderPath(id); };
+}
+
+bool TBatch::Aborting() const
+{
+    if (platform::StopSignalNumber() != 0) {
+        Batch.AbortRequested = true;
+        Batch.ForceAbort = true;
+    }
+    return Batch.AbortRequested || Batch.ForceAbort;
 }
 
 bool TBatch::Unattended() const
@@ -421,6 +431,10 @@ TBatchEnd TBatch::Walk()
     for (int row = 0; row < rowCount; ++row) {
         if (!FRows.IsValidRowIndex(row) || !FRows.Row(row).Active)
             continue;
+        if (platform::StopSignalNumber() != 0 && Aborting()) {
+            FWasAborted = true; // stopped between rows: no later row starts
+            break;
+        }
         FEnv.Wait(150);
         ++k;
         Batch.ConvertFileNo = k;

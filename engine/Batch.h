@@ -165,7 +165,8 @@ class TBatch
     int Ask(const QString &text, unsigned flags, int unattendedAnswer);
     bool Unattended() const;
     void FailRow(std::int32_t row, const QString &input, const QString &entry);
-    bool Aborting() const { return Batch.AbortRequested || Batch.ForceAbort; }
+    // A stopping signal (SIGINT, SIGTERM, SIGHUP) counts as a hard abort.
+    bool Aborting() const;
     // Whether this batch's encoder has written the current output file.
     bool EncoderWroteOutput() const;
 

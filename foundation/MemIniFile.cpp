@@ -18,14 +18,14 @@ namespace
 {
 
 // Trims characters at or below the blank, as the INI syntax does.
-QString trimIni(QStringView s)
+QStringView trimView(QStringView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b].unicode() <= u' ')
         ++b;
     while (e > b && s[e - 1].unicode() <= u' ')
         --e;
-    return s.sliced(b, e - b).toString();
+    return s.sliced(b, e - b);
 }
 
 int hexDigit(QChar c)
@@ -84,8 +84,12 @@ bool inflateAll(const QByteArray &in, QByteArray &out)
     return rc == Z_STREAM_END;
 }
 
+// A section with fewer keys is searched key by key: a hash per small section costs more
+// than it saves.
+constexpr size_t SmallSection = 8;
+
 // Of two equal names the first one is the one found.
-void insertFirst(QHash<QString, qsizetype> &index, const QString &key, qsizetype position)
+void insertFirst(QHash<TIniName, qsizetype> &index, const TIniName &key, qsizetype position)
 {
     if (!index.contains(key))
         index.insert(key, position);
@@ -93,11 +97,32 @@ void insertFirst(QHash<QString, qsizetype> &index, const QString &key, qsizetype
 
 } // namespace
 
+bool operator==(const TIniName &a, const TIniName &b)
+{
+    return a.Name.compare(b.Name, a.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+size_t qHash(const TIniName &name, size_t seed)
+{
+    if (name.CaseSensitive)
+        return qHash(name.Name, seed);
+    // Surrogates are left out, so names equal ignoring case always hash alike.
+    size_t h = seed ^ 0x9e3779b9u;
+    for (const QChar c : name.Name)
+        if (!c.isSurrogate())
+            h = (h ^ QChar::toCaseFolded(c.unicode())) * 0x100000001b3ull;
+    // Spread the bits: the table uses the low ones.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
 // ---- TIniDocument ----
 
-QString TIniDocument::key(const QString &name) const
+TIniName TIniDocument::key(const QString &name) const
 {
-    return FCaseSensitive ? name : name.toCaseFolded();
+    return TIniName{name, FCaseSensitive};
 }
 
 void TIniDocument::Clear()
@@ -117,6 +142,8 @@ void TIniDocument::SetCaseSensitive(bool value)
 void TIniDocument::reindexSection(TSection &s) const
 {
     s.Index.clear();
+    if (s.Entries.size() < SmallSection)
+        return;
     for (qsizetype i = 0; i < qsizetype(s.Entries.size()); ++i)
         if (s.Entries[size_t(i)].HasEquals)
             insertFirst(s.Index, key(s.Entries[size_t(i)].Name), i);
@@ -153,15 +180,24 @@ TIniDocument::TSection &TIniDocument::addSection(const QString &section)
 
 const TIniDocument::TEntry *TIniDocument::findEntry(const TSection &s, const QString &ident) const
 {
+    if (s.Index.isEmpty()) {
+        const TIniName name = key(ident);
+        for (const TEntry &e : s.Entries)
+            if (e.HasEquals && TIniName{e.Name, FCaseSensitive} == name)
+                return &e;
+        return nullptr;
+    }
     const auto it = s.Index.constFind(key(ident));
     return it == s.Index.cend() ? nullptr : &s.Entries[size_t(*it)];
 }
 
 void TIniDocument::addEntry(TSection &s, TEntry entry)
 {
-    if (entry.HasEquals)
-        insertFirst(s.Index, key(entry.Name), qsizetype(s.Entries.size()));
     s.Entries.push_back(std::move(entry));
+    if (s.Entries.size() == SmallSection)
+        reindexSection(s);
+    else if (s.Entries.size() > SmallSection && s.Entries.back().HasEquals)
+        insertFirst(s.Index, key(s.Entries.back().Name), qsizetype(s.Entries.size() - 1));
 }
 
 void TIniDocument::SetText(const QString &text)
@@ -169,14 +205,23 @@ void TIniDocument::SetText(const QString &text)
     Clear();
     // An index, not a pointer: adding a section may move the others.
     qsizetype current = -1;
-    for (const QString &line : SplitLines(text)) {
-        const QString s = trimIni(line);
-        if (s.isEmpty() || s.startsWith(u';'))
+    // Line by line over views of the text: only names and values become strings.
+    const QStringView all(text);
+    const qsizetype n = all.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && all[end] != u'\r' && all[end] != u'\n')
+            ++end;
+        const QStringView s = trimView(all.sliced(start, end - start));
+        start = end + 1;
+        if (end < n && all[end] == u'\r' && end + 1 < n && all[end + 1] == u'\n')
+            ++start;
+        if (s.isEmpty() || s.front() == u';')
             continue;
-        if (s.startsWith(u'[') && s.endsWith(u']') && s.size() >= 2) {
-            const QString name = trimIni(QStringView(s).sliced(1, s.size() - 2));
-            addSection(name);
-            current = FSectionIndex.value(key(name));
+        if (s.size() >= 2 && s.front() == u'[' && s.back() == u']') {
+            const QString name = trimView(s.sliced(1, s.size() - 2)).toString();
+            current = qsizetype(&addSection(name) - FSections.data());
             continue;
         }
         if (current < 0)
@@ -184,10 +229,10 @@ void TIniDocument::SetText(const QString &text)
         TSection &sec = FSections[size_t(current)];
         const qsizetype eq = s.indexOf(u'=');
         if (eq < 0)
-            addEntry(sec, TEntry{QString(), s, false});
+            addEntry(sec, TEntry{QString(), s.toString(), false});
         else
-            addEntry(sec, TEntry{trimIni(QStringView(s).first(eq)),
-                                 trimIni(QStringView(s).sliced(eq + 1)), true});
+            addEntry(sec, TEntry{trimView(s.first(eq)).toString(),
+                                 trimView(s.sliced(eq + 1)).toString(), true});
     }
 }
 
@@ -252,10 +297,10 @@ void TIniDocument::EraseSection(const QString &section)
 void TIniDocument::DeleteKey(const QString &section, const QString &ident)
 {
     if (TSection *s = findSection(section)) {
-        const auto it = s->Index.constFind(key(ident));
-        if (it == s->Index.cend())
+        const TEntry *e = findEntry(*s, ident);
+        if (!e)
             return;
-        s->Entries.erase(s->Entries.begin() + *it);
+        s->Entries.erase(s->Entries.begin() + (e - s->Entries.data()));
         reindexSection(*s); // a later duplicate becomes the one that is read
     }
 }

@@ -10,6 +10,15 @@
 namespace kelvara
 {
 
+// A name as the indexes of a document compare it: ignoring case unless CaseSensitive. The
+// hash folds case without making a new string.
+struct TIniName {
+    QString Name;
+    bool CaseSensitive = false;
+};
+bool operator==(const TIniName &a, const TIniName &b);
+size_t qHash(const TIniName &name, size_t seed = 0);
+
 // How a document reads and writes its file. Utf8: read as UTF-8 (a mark skipped), written
 // as UTF-8 with a mark (settings, profiles). None: read by its byte-order mark, else UTF-8
 // when valid, else Windows-1252; written as UTF-8 without a mark.
@@ -31,7 +40,7 @@ class TIniDocument
     struct TSection {
         QString Name;
         std::vector<TEntry> Entries;
-        QHash<QString, qsizetype> Index; // folded key name -> first entry with that name
+        QHash<TIniName, qsizetype> Index; // key name -> first entry; only in big sections
     };
 
     void SetText(const QString &text); // replaces the content by the parsed text
@@ -53,7 +62,7 @@ class TIniDocument
     const TSection *FindSection(const QString &section) const;
 
   private:
-    QString key(const QString &name) const;
+    TIniName key(const QString &name) const;
     const TEntry *findEntry(const TSection &s, const QString &ident) const;
     TSection *findSection(const QString &section);
     TSection &addSection(const QString &section);
@@ -62,7 +71,7 @@ class TIniDocument
     void reindex();
 
     std::vector<TSection> FSections;
-    QHash<QString, qsizetype> FSectionIndex; // folded section name -> position
+    QHash<TIniName, qsizetype> FSectionIndex; // section name -> position
     bool FCaseSensitive = false;
 };
 
