@@ -1,0 +1,132 @@
+#include "ui/Glyphs.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <array>
+
+namespace kelvara
+{
+
+namespace
+{
+
+const QColor LightEdge(255, 255, 255, 170);
+const QColor SheetInk(70, 110, 150);   // blue-grey outline of paper
+const QColor SheetFill(232, 238, 245); // the paper itself
+const QColor BoardInk(150, 100, 40);   // the clipboard's board
+const QColor BoardFill(205, 160, 95);
+const QColor CrossInk(200, 55, 55);
+const QColor PenInk(60, 120, 190);
+
+// Strokes the path twice, a wide light edge under the ink, so the outline shows on any face.
+void Outline(QPainter &p, const QPainterPath &path, const QColor &ink, qreal width,
+             const QColor &fill = Qt::transparent)
+{
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(LightEdge, width + 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+    p.setBrush(fill == Qt::transparent ? QBrush(Qt::NoBrush) : QBrush(fill));
+    p.setPen(QPen(ink, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(path);
+}
+
+QPainterPath Rect(qreal x, qreal y, qreal w, qreal h)
+{
+    QPainterPath path;
+    path.addRect(x, y, w, h);
+    return path;
+}
+
+// A sheet with three text lines.
+void Sheet(QPainter &p, qreal x, qreal y, qreal w, qreal h)
+{
+    Outline(p, Rect(x, y, w, h), SheetInk, 1.0, SheetFill);
+    p.setPen(QPen(SheetInk, 1.0));
+    for (int i = 0; i < 3 && 3 + 2.5 * i < h - 1; ++i)
+        p.drawLine(QPointF(x + 2, y + 3 + 2.5 * i), QPointF(x + w - 2, y + 3 + 2.5 * i));
+}
+
+void DrawTagCopy(QPainter &p)
+{
+    Sheet(p, 5.5, 1.5, 8, 9);
+    Sheet(p, 2.5, 5.5, 8, 9);
+}
+
+void DrawTagPaste(QPainter &p)
+{
+    Outline(p, Rect(1.5, 2.5, 10, 12), BoardInk, 1.0, BoardFill);
+    Outline(p, Rect(4.5, 1.5, 4, 2.5), BoardInk, 1.0, QColor(235, 235, 235)); // the clip
+    Sheet(p, 7.5, 6.5, 7, 8);
+}
+
+void DrawTagClear(QPainter &p)
+{
+    QPainterPath cross;
+    cross.moveTo(3.5, 3.5);
+    cross.lineTo(12.5, 12.5);
+    cross.moveTo(12.5, 3.5);
+    cross.lineTo(3.5, 12.5);
+    Outline(p, cross, CrossInk, 2.4);
+}
+
+void DrawEditList(QPainter &p)
+{
+    QPainterPath lines;
+    for (qreal y : {3.5, 7.5, 11.5}) {
+        lines.moveTo(1.5, y);
+        lines.lineTo(8.5, y);
+    }
+    Outline(p, lines, SheetInk, 1.4);
+    QPainterPath pen; // a pencil from the top right down to its tip at the bottom left
+    pen.moveTo(14.5, 5.0);
+    pen.lineTo(9.0, 10.5);
+    pen.lineTo(8.0, 13.5);
+    pen.lineTo(11.0, 12.5);
+    pen.lineTo(16.0, 7.0);
+    pen.closeSubpath();
+    Outline(p, pen, PenInk, 1.0, QColor(150, 190, 235));
+}
+
+QImage Render(TGlyphKind kind)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        switch (kind) {
+        case TGlyphKind::TagCopy:
+            DrawTagCopy(p);
+            break;
+        case TGlyphKind::TagPaste:
+            DrawTagPaste(p);
+            break;
+        case TGlyphKind::TagClear:
+            DrawTagClear(p);
+            break;
+        case TGlyphKind::EditList:
+            DrawEditList(p);
+            break;
+        }
+    }
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+const QImage &ProgramGlyph(TGlyphKind Kind)
+{
+    static std::array<QImage, 4> cache;
+    QImage &glyph = cache[std::size_t(Kind)];
+    if (glyph.isNull())
+        glyph = Render(Kind);
+    return glyph;
+}
+
+QIcon ProgramGlyphIcon(TGlyphKind Kind)
+{
+    return QIcon(QPixmap::fromImage(ProgramGlyph(Kind)));
+}
+
+} // namespace kelvara

@@ -1,0 +1,22 @@
+#pragma once
+// The program's own glyphs, drawn in code at run time: no image file is shipped or taken from
+// an icon theme. Each is a 16 x 16 ARGB32 image, drawn once and cached. Mid-tone inks with a
+// light edge keep them readable on light and dark button faces.
+#include <QIcon>
+#include <QImage>
+
+namespace kelvara
+{
+
+enum class TGlyphKind {
+    TagCopy,  // two sheets
+    TagPaste, // a clipboard with a sheet
+    TagClear, // a cross
+    EditList, // lines and a pen
+};
+
+const QImage &ProgramGlyph(TGlyphKind Kind);
+// The glyph as an action's icon (the buttons take it back at 16 x 16).
+QIcon ProgramGlyphIcon(TGlyphKind Kind);
+
+} // namespace kelvara
