@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <dlfcn.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace kelvara
 {
@@ -326,6 +327,26 @@ void AnalyzeWithMediaInfo(const QString &fileName, const QString &libPath, TVide
 bool MediaInfoLoaded()
 {
     return g_api.Lib != nullptr;
+}
+
+QString MediaInfoLibraryVersion(const QString &libPath)
+{
+    if (!QFileInfo(libPath).isFile() || !loadLibrary(libPath))
+        return QString();
+    // The library kept loaded may have come from another path: only its own file may answer
+    // for the reported one.
+    Dl_info where{};
+    if (!dladdr(reinterpret_cast<void *>(g_api.New), &where) || !where.dli_fname)
+        return QString();
+    struct stat loaded {
+    };
+    struct stat reported {
+    };
+    if (stat(where.dli_fname, &loaded) != 0 ||
+        stat(QFile::encodeName(libPath).constData(), &reported) != 0 ||
+        loaded.st_dev != reported.st_dev || loaded.st_ino != reported.st_ino)
+        return QString();
+    return fromLib(g_api.Option(nullptr, L"Info_Version", L""));
 }
 
 } // namespace kelvara

@@ -41,4 +41,8 @@ void AnalyzeWithMediaInfo(const QString &fileName, const QString &libPath, TVide
 // True once the library has been loaded (by an analysis).
 bool MediaInfoLoaded();
 
+// The library's own version answer ("MediaInfoLib - v23.04"), loading it as the first analysis
+// would. Empty when it cannot be loaded, or when the library kept loaded is not the file libPath.
+QString MediaInfoLibraryVersion(const QString &libPath);
+
 } // namespace kelvara

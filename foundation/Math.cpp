@@ -20,6 +20,21 @@ qint64 RoundHalfEven(double X)
     return static_cast<qint64>(r);
 }
 
+qint32 MulDiv(qint32 A, qint32 B, qint32 C)
+{
+    if (C == 0)
+        return -1;
+    const qint64 product = qint64(A) * qint64(B);
+    const bool negative = (product < 0) != (C < 0);
+    // Unsigned magnitudes: 2 * |product| reaches 2^63, one past qint64.
+    const quint64 p = product < 0 ? quint64(0) - quint64(product) : quint64(product);
+    const quint64 c = C < 0 ? quint64(0) - quint64(qint64(C)) : quint64(C);
+    const quint64 q = (2 * p + c) / (2 * c);
+    if (q > (negative ? quint64(1) << 31 : (quint64(1) << 31) - 1))
+        return -1;
+    return negative ? qint32(-qint64(q)) : qint32(q);
+}
+
 qint32 ClampInt(qint32 Value, qint32 Min, qint32 Max)
 {
     if (Value < Min)

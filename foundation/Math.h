@@ -18,6 +18,10 @@ qint64 ClampInt64(qint64 Value, qint64 Min, qint64 Max);
 // Value set to Min when below Min, else to Max when above Max.
 void ClampIntVar(qint32 &Value, qint32 Min, qint32 Max);
 
+// A * B / C from the 64-bit product, rounded to the nearest integer with halves away from zero
+// (the platform's MulDiv). -1 when C is 0 or the result does not fit in 32 bits.
+qint32 MulDiv(qint32 A, qint32 B, qint32 C);
+
 double PercentOfValue(double Value, double Percent);
 // Value * Percent / 100, rounded halves to even.
 qint64 RoundPercentOfValue(qint32 Value, double Percent);

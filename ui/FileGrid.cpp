@@ -1,5 +1,6 @@
 #include "ui/FileGrid.h"
 
+#include "components/Canvas.h"
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
 #include "foundation/Colors.h"
@@ -127,12 +128,6 @@ const QString RowsMime = QStringLiteral("application/x-kelvara-grid-rows");
 bool ValidColumn(int col)
 {
     return col >= 0 && col < GridColumnCount;
-}
-
-QColor ToQColor(TColor c)
-{
-    c = ColorToRGB(c);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 } // namespace
 

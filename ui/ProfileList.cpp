@@ -1,5 +1,6 @@
 #include "ui/ProfileList.h"
 
+#include "components/Canvas.h"
 #include "engine/AppStrings.h"
 #include "engine/SettingsIni.h"
 #include "engine/Types.h"
@@ -21,11 +22,6 @@ namespace kelvara
 
 namespace
 {
-
-QColor qcolor(TColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 QString dialogFilter(const QString &text)
 {
@@ -183,14 +179,14 @@ void TProfileList::DrawItem(QPainter &Painter, const QRect &Rect, int Index, boo
         ProfileEntryColors(Index, Profiles, AppParams.StyleName, AppParams.DarkStyle, Selected);
     Painter.save();
     QLinearGradient fill(Rect.topLeft(), Rect.bottomLeft());
-    fill.setColorAt(0, qcolor(c.GradientTop));
-    fill.setColorAt(1, qcolor(c.GradientBottom));
+    fill.setColorAt(0, ToQColor(c.GradientTop));
+    fill.setColorAt(1, ToQColor(c.GradientBottom));
     Painter.fillRect(Rect, fill);
 
     QFont font = FCombo->font();
     font.setBold(Index == ProfileEntryDefaults);
     Painter.setFont(font);
-    Painter.setPen(qcolor(c.Text));
+    Painter.setPen(ToQColor(c.Text));
     QString text = ProfileEntryText(Index, Profiles, FCombo->itemText(ProfileEntryLastSession),
                                     FCombo->itemText(ProfileEntryDefaults),
                                     AppStrings.Main.ExtractAudioStream);
@@ -210,7 +206,7 @@ void TProfileList::DrawItem(QPainter &Painter, const QRect &Rect, int Index, boo
     Painter.drawText(QRectF(textRect), text, opt);
 
     if (Dropped) {
-        Painter.setPen(qcolor(c.TopLine));
+        Painter.setPen(ToQColor(c.TopLine));
         Painter.drawLine(Rect.left(), Rect.top(), Rect.right(), Rect.top());
     }
     Painter.restore();
@@ -242,9 +238,9 @@ void TProfileList::paintEditPart()
     arrowOpt.initFrom(FCombo);
     arrowOpt.rect = arrow.adjusted(arrow.width() / 4, arrow.height() / 4, -arrow.width() / 4,
                                    -arrow.height() / 4);
-    arrowOpt.palette.setColor(QPalette::ButtonText, qcolor(c.Text));
-    arrowOpt.palette.setColor(QPalette::WindowText, qcolor(c.Text));
-    arrowOpt.palette.setColor(QPalette::Button, qcolor(c.Background));
+    arrowOpt.palette.setColor(QPalette::ButtonText, ToQColor(c.Text));
+    arrowOpt.palette.setColor(QPalette::WindowText, ToQColor(c.Text));
+    arrowOpt.palette.setColor(QPalette::Button, ToQColor(c.Background));
     FCombo->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrowOpt, &p, FCombo);
 }
 

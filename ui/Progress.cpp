@@ -1,5 +1,6 @@
 #include "ui/Progress.h"
 
+#include "components/Canvas.h"
 #include "engine/AppStrings.h"
 #include "foundation/MemIniFile.h"
 #include "ui/CaptionSetters.h"
@@ -18,11 +19,6 @@ namespace kelvara
 
 namespace
 {
-
-QColor ToQColor(TColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 const QString kProgressSection = QStringLiteral("PROGRESS");
 

@@ -65,3 +65,22 @@ TEST(Math, Percentages)
     EXPECT_DOUBLE_EQ(CalcPercentage(25, 0), 0);
     EXPECT_DOUBLE_EQ(CalcPercentage(0, 0), 0);
 }
+
+TEST(Math, MulDivRoundsHalvesAwayFromZero)
+{
+    struct Case {
+        qint32 a, b, c, result;
+    };
+    const Case cases[] = {
+        {1, 1, 2, 1},   {-1, 1, 2, -1}, {1, -1, 2, -1}, {-1, -1, 2, 1}, {3, 1, 2, 2},
+        {1, 1, 3, 0},   {2, 1, 3, 1},   {5, 2, 4, 3},   {7, 0, 3, 0},   {1, 1, 0, -1},
+        {100, 200, -7, -2857}, // 2857.14 with the divisor's sign
+        {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::min(),
+         std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::min()},
+        {std::numeric_limits<qint32>::max(), 2, 1, -1}, // does not fit
+        {std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max(),
+         std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.result) << c.a << " " << c.b << " " << c.c;
+}

@@ -3,6 +3,13 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+// The media library keeps a few objects of its own version answer for the whole run; that is
+// no leak of ours.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libmediainfo.so\n";
+}
+
 int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");

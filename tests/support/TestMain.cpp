@@ -3,6 +3,13 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+// The media library keeps a few objects of its own version answer for the whole run; that is
+// no leak of ours.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libmediainfo.so\n";
+}
+
 int main(int argc, char **argv)
 {
     // Wide-character conversions (MediaInfo) need a UTF-8 locale; the program ignores SIGPIPE.

@@ -1,6 +1,7 @@
 #include "ui/Progress.h"
 
 #include "engine/ConRun.h"
+#include "foundation/Colors.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -182,4 +183,6 @@ TEST_F(FormProgress, LongFileNamesKeepTheirWholeText)
     EXPECT_LE(form.width(), 1000); // a long name does not widen the window
     form.SetStatusColor(0x000000FF);
     EXPECT_EQ(form.lblStatus->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    form.SetStatusColor(clBtnFace); // a system colour is resolved, not read as dark red
+    EXPECT_EQ(form.lblStatus->palette().color(QPalette::WindowText), QColor(0xF0, 0xF0, 0xF0));
 }

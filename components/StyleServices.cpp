@@ -1,0 +1,46 @@
+#include "components/StyleServices.h"
+
+namespace kelvara
+{
+
+namespace
+{
+
+std::unique_ptr<IStyleServices> &Installed()
+{
+    static std::unique_ptr<IStyleServices> services;
+    return services;
+}
+
+} // namespace
+
+QString TDefaultStyleServices::ActiveStyleName() const
+{
+    return QStringLiteral("Windows");
+}
+
+bool TDefaultStyleServices::IsStyled() const
+{
+    return false;
+}
+
+std::optional<TColor> TDefaultStyleServices::StyleColor(TStyleColor) const
+{
+    return std::nullopt;
+}
+
+IStyleServices &StyleServices()
+{
+    static TDefaultStyleServices defaults;
+    IStyleServices *installed = Installed().get();
+    return installed ? *installed : defaults;
+}
+
+std::unique_ptr<IStyleServices> SetStyleServices(std::unique_ptr<IStyleServices> Services)
+{
+    std::unique_ptr<IStyleServices> previous = std::move(Installed());
+    Installed() = std::move(Services);
+    return previous;
+}
+
+} // namespace kelvara

@@ -1,0 +1,26 @@
+#include "foundation/TimeLogger.h"
+
+#include <chrono>
+
+namespace kelvara
+{
+
+std::int64_t GetTimeMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+TClassTimeLogger::TClassTimeLogger() : StartMs(GetTimeMs()), StartMs_2(StartMs) {}
+
+void TClassTimeLogger::StartLog()
+{
+    StartMs = GetTimeMs();
+}
+
+void TClassTimeLogger::EndLog()
+{
+    EndMs = GetTimeMs();
+}
+
+} // namespace kelvara
