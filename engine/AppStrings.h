@@ -44,7 +44,8 @@ struct TMainModuleStrings {
         OutDirMode_Custom, EditOutputDirList, actPanelsExpand, actPanelsCollapse,
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate,
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
-        DeleteUnfinished, CannotDeleteFile, CannotSaveFile;
+        DeleteUnfinished, CannotDeleteFile, CannotSaveFile, OutputTakenInBatch, NotARegularFile,
+        CannotReplaceFile, ListFileTooBig, DirListUnreadable;
 };
 
 struct TErrorsModuleStrings {

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -234,6 +235,38 @@ TBatch::TStamp TBatch::StampOf(const QString &fileName)
     return st;
 }
 
+QString TBatch::OutputKey(const QString &fileName)
+{
+    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
+void TBatch::Report(const QString &text) const
+{
+    if (AppParams.RunParams.bAutoConvert)
+        std::fprintf(stderr, "Kelvara: %s\n", text.toLocal8Bit().constData());
+}
+
+void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input)
+{
+    const QString temp = FOutFile;
+    FOutFile = FFinalOut;
+    FFinalOut.clear();
+    // Only a complete result replaces the old file: a failure or an abort keeps it as it was.
+    const bool complete = FExitCode == 0 && !Aborting() && FEncoderRan && GetFileSize64(temp) > 0;
+    if (complete && ::rename(QFile::encodeName(temp).constData(),
+                             QFile::encodeName(FOutFile).constData()) == 0) {
+        FOutBefore = {}; // the file of that name is now the encoder's
+        return;
+    }
+    platform::RemoveFile(temp);
+    FEncoderRan = false; // nothing of the encoder's is left under FOutFile
+    if (complete) {
+        const QString message = FormatLangStr(AppStrings.Main.CannotReplaceFile, FOutFile);
+        Report(message);
+        FailRow(row, input, message);
+    }
+}
+
 bool TBatch::EncoderWroteOutput() const
 {
     if (!FEncoderRan || FOutFile.isEmpty())
@@ -302,6 +335,16 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
         if (!StartsWithDigits(title))
             title = no + QStringLiteral(" - ") + title;
         name = ChangeExt(name, QString()) + QStringLiteral(" - ") + title + Ext;
+    }
+
+    // Outputs of one batch never overwrite each other, whatever the policy.
+    const auto givenOut = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
+    if (givenOut(name)) {
+        const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3, givenOut);
+        if (!renamed.isEmpty())
+            Report(FormatLangStr(AppStrings.Main.OutputTakenInBatch, name, renamed));
+        sStatus = AppStrings.Main.OK_Renamed;
+        return renamed;
     }
 
     if (QFileInfo::exists(name)) {
@@ -383,6 +426,8 @@ TBatchEnd TBatch::Walk()
     FWasAborted = false;
     FEncoderRan = false;
     FOutBefore = {};
+    FFinalOut.clear();
+    FBatchOutputs.clear();
     FStrError = AppStrings.Main.Error;
     FStrAborted = AppStrings.Main.Aborted;
     FStrClose = AppStrings.Main.Close;
@@ -460,6 +505,16 @@ TBatchEnd TBatch::Walk()
             Notify(err, MB_ICONWARNING | MB_TOPMOST);
             return TBatchEnd::Stopped;
         }
+        // An existing file is replaced (the overwrite policy); a free name is simply written.
+        const bool replacing = !FOutFile.isEmpty() && status == AppStrings.Main.OK_Overwritten &&
+                               platform::EntryExists(FOutFile);
+        if (replacing && !platform::IsRegularFile(FOutFile)) {
+            // A FIFO or a device would block the encoder forever; a folder is not a file.
+            const QString message = FormatLangStr(AppStrings.Main.NotARegularFile, FOutFile);
+            Report(message);
+            FailRow(row, input, message);
+            continue;
+        }
         if (FOutFile.isEmpty()) {
             // Every numbered name is taken: the encoder must not get an empty name.
             FailRow(row, input,
@@ -531,20 +586,45 @@ TBatchEnd TBatch::Walk()
             FWin.Progress.ClearStats();
             if (AppParams.KeepFileDates)
                 timesRead = GetFileTimes(input, times);
+            QStringList runArgs = EncodingParams.Args_OnePass;
+            FFinalOut.clear();
+            if (!Aborting() && replacing) {
+                // The old file stays until the new one is complete: the encoder writes a
+                // temporary file in the same folder (a rename there is atomic) that keeps the
+                // extension the encoder picks the format by. The shown, logged and exported
+                // command keeps the output's own name.
+                const QString suffix = QFileInfo(FOutFile).suffix();
+                QTemporaryFile temp(QFileInfo(FOutFile).path() +
+                                    QStringLiteral("/.kelvara-XXXXXX") +
+                                    (suffix.isEmpty() ? QString() : u'.' + suffix));
+                temp.setAutoRemove(false);
+                if (!temp.open() || !temp.setPermissions(QFile::permissions(FOutFile))) {
+                    const QString message =
+                        FormatLangStr(AppStrings.Main.CannotReplaceFile, FOutFile);
+                    Report(message);
+                    FailRow(row, input, message);
+                    continue;
+                }
+                FFinalOut = FOutFile;
+                FOutFile = temp.fileName();
+                temp.close();
+                for (QString &arg : runArgs)
+                    if (arg == FFinalOut)
+                        arg = FOutFile;
+            }
             if (!Aborting()) {
                 FOutBefore = StampOf(FOutFile);
                 FEncoderRan = true;
-                FExitCode =
-                    FEnv.Run(EncodingParams.ffmpeg, EncodingParams.Args_OnePass, &ToolOutput);
+                FExitCode = FEnv.Run(EncodingParams.ffmpeg, runArgs, &ToolOutput);
             }
             if (FExitCode != 0) {
                 status = FStrError + QStringLiteral(" (") + QString::number(FExitCode) + u')';
                 ++Batch.ErrorCount;
                 FilterFFmpegLog();
-                AddErrorLogEntry(QStringLiteral("ExitCode: ") + QString::number(FExitCode) +
-                                     QStringLiteral("\r\n") +
-                                     ToolOutput.join(QStringLiteral("\r\n")),
-                                 input, FOutFile, params, Batch.ErrorCount);
+                AddErrorLogEntry(
+                    QStringLiteral("ExitCode: ") + QString::number(FExitCode) +
+                        QStringLiteral("\r\n") + ToolOutput.join(QStringLiteral("\r\n")),
+                    input, FFinalOut.isEmpty() ? FOutFile : FFinalOut, params, Batch.ErrorCount);
                 // Only what the encoder wrote: a failure before it opened the output leaves
                 // an older file of that name alone.
                 if (EncoderWroteOutput())
@@ -563,7 +643,8 @@ TBatchEnd TBatch::Walk()
         if (!Batch.SaveBatMode)
             FRows.SetStatus(row, status);
 
-        if (GetFileSize64(FOutFile) == 0)
+        // An empty result of the encoder's goes; a 0-byte file of the user's stays.
+        if (FEncoderRan && EncoderWroteOutput() && GetFileSize64(FOutFile) == 0)
             ForceDeleteFile(FOutFile);
 
         // Tags and dates only on what the encoder wrote: an abort before the run leaves an
@@ -575,6 +656,11 @@ TBatchEnd TBatch::Walk()
 
         if (AppParams.KeepFileDates && timesRead && !Batch.SaveBatMode && wrote)
             SetFileTimes(FOutFile, times);
+
+        if (!FFinalOut.isEmpty())
+            FinishTemporaryOutput(row, input);
+        if (Batch.SaveBatMode || (FExitCode == 0 && FEncoderRan && EncoderWroteOutput()))
+            FBatchOutputs.insert(OutputKey(FOutFile));
 
         if (Aborting()) {
             FWasAborted = true;
@@ -597,6 +683,13 @@ void TBatch::FinalCleanup() noexcept
         return;
     FCleanedUp = true;
     try {
+        if (!FFinalOut.isEmpty()) {
+            // The walk ended inside a row (an exception): its temporary file goes.
+            platform::RemoveFile(FOutFile);
+            FOutFile = FFinalOut;
+            FFinalOut.clear();
+            FEncoderRan = false;
+        }
         FilterFFmpegLog();
         FScript.Clear();
         Batch.ConversionRunning = false;

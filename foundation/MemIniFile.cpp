@@ -11,8 +11,7 @@
 #include <cstring>
 #include <zlib.h>
 
-namespace kelvara
-{
+namespace kelvara {
 
 namespace
 {

@@ -7,8 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace kelvara
-{
+namespace kelvara {
 
 // A name as the indexes of a document compare it: ignoring case unless CaseSensitive. The
 // hash folds case without making a new string.

@@ -108,7 +108,8 @@ QByteArray searchPath(const QByteArray &name)
     ::_exit(127);
 }
 
-// The forked child up to exec: only async-signal-safe calls.
+// The child up to exec: it shares our memory (vfork), so only async-signal-safe calls, no
+// allocation, and it never returns.
 [[noreturn]] void execChild(pid_t parent, int stdinFd, int outFd, int reportFd, const char *dir,
                             const char *path, char *const argv[])
 {
@@ -271,7 +272,9 @@ void ChildProcess::Start(const QString &program, const QStringList &args, const 
     }
 
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
+    // vfork, as posix_spawn does: copying the page tables of a big process (or one under a
+    // sanitizer) for a fork would make every tool start slow. The child only runs execChild.
+    const pid_t pid = ::vfork();
     if (pid == 0)
         execChild(parent, haveInput ? in[0] : -1, out[1], report[1],
                   dirBytes.isEmpty() ? nullptr : dirBytes.constData(), execPath.constData(),
