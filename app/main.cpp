@@ -5,6 +5,7 @@
 #include "platform/Process.h"
 #include "platform/StopSignals.h"
 #include "ui/MainControls.h"
+#include "ui/StyleManager.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The program ends when the main window closes, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The built-in look before the first window exists, so every window starts from it.
+    TStyleManager::Instance().TrySetStyle(QStringLiteral("Windows"));
 
     // Qt has taken out the options it handled (-platform and its value among them): the rest
     // is the program's, so a Qt option's value is never taken for an input file.

@@ -47,6 +47,68 @@ constexpr std::array<TColor, 31> Windows10SysColors = {
     RGBToColor(240, 240, 240), // menu bar
 };
 
+struct TColorName {
+    const char *Name;
+    TColor Color;
+};
+
+// The names a text may give a colour by: the sixteen basic colours, four extra ones, the two
+// markers and the system colours.
+constexpr TColorName ColorNames[] = {
+    {"clBlack", 0x000000},
+    {"clMaroon", 0x000080},
+    {"clGreen", 0x008000},
+    {"clOlive", 0x008080},
+    {"clNavy", 0x800000},
+    {"clPurple", 0x800080},
+    {"clTeal", 0x808000},
+    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},
+    {"clLime", 0x00FF00},
+    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},
+    {"clFuchsia", 0xFF00FF},
+    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0},
+    {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF},
+    {"clMedGray", 0xA4A0A0},
+    {"clNone", clNone},
+    {"clDefault", clDefault},
+    {"clScrollBar", clScrollBar},
+    {"clBackground", clBackground},
+    {"clActiveCaption", clActiveCaption},
+    {"clInactiveCaption", clInactiveCaption},
+    {"clMenu", clMenu},
+    {"clWindow", clWindow},
+    {"clWindowFrame", clWindowFrame},
+    {"clMenuText", clMenuText},
+    {"clWindowText", clWindowText},
+    {"clCaptionText", clCaptionText},
+    {"clActiveBorder", clActiveBorder},
+    {"clInactiveBorder", clInactiveBorder},
+    {"clAppWorkSpace", clAppWorkSpace},
+    {"clHighlight", clHighlight},
+    {"clHighlightText", clHighlightText},
+    {"clBtnFace", clBtnFace},
+    {"clBtnShadow", clBtnShadow},
+    {"clGrayText", clGrayText},
+    {"clBtnText", clBtnText},
+    {"clInactiveCaptionText", clInactiveCaptionText},
+    {"clBtnHighlight", clBtnHighlight},
+    {"cl3DDkShadow", cl3DDkShadow},
+    {"cl3DLight", cl3DLight},
+    {"clInfoText", clInfoText},
+    {"clInfoBk", clInfoBk},
+    {"clHotLight", clHotLight},
+    {"clGradientActiveCaption", clGradientActiveCaption},
+    {"clGradientInactiveCaption", clGradientInactiveCaption},
+    {"clMenuHighlight", clMenuHighlight},
+    {"clMenuBar", clMenuBar},
+};
+
 TSysColorResolver &Resolver()
 {
     static TSysColorResolver resolver;
@@ -254,6 +316,27 @@ bool HasHexLetter(const QString &text)
             return true;
     }
     return false;
+}
+
+std::optional<TColor> StringToColor(const QString &text)
+{
+    for (const TColorName &entry : ColorNames)
+        if (text.compare(QLatin1String(entry.Name), Qt::CaseInsensitive) == 0)
+            return entry.Color;
+    const bool hex = text.startsWith(u'$');
+    const QString digits = hex ? text.mid(1) : text.startsWith(u'-') ? text.mid(1) : text;
+    if (digits.isEmpty())
+        return std::nullopt;
+    for (QChar c : digits) {
+        const char16_t u = c.unicode();
+        const bool decimal = u >= u'0' && u <= u'9';
+        if (!decimal && !(hex && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'))))
+            return std::nullopt;
+    }
+    qint32 value = 0;
+    if (!TryStrToInt(text, value))
+        return std::nullopt;
+    return TColor(value);
 }
 
 bool TryParseColor(const QString &text, TColor &color)

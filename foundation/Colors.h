@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace kelvara
 {
@@ -91,6 +92,10 @@ TColor ShiftColorHsl(TColor color, int dH, int dS, int dL);
 // "$BBGGRR", "0x…", plain hexadecimal, "#RGB", "#RRGGBB", "R,G,B", "R G B", "rgb(R, G, B)"
 // or one gray byte. False for anything else (color is then left unchanged).
 bool TryParseColor(const QString &text, TColor &color);
+// A colour name of the program's table ("clRed", "clBtnFace", "clNone", ...; case ignored),
+// else a decimal 32-bit integer or "$" and hexadecimal digits of up to 32 bits, taken as the
+// value itself ("255" and "$0000FF" are red). Nothing for any other text.
+std::optional<TColor> StringToColor(const QString &text);
 // Any of the letters A to F, in either case.
 bool HasHexLetter(const QString &text);
 

@@ -70,6 +70,20 @@ bool OpenAddress(const QString &text)
            CurrentOpener().OpenUrl(url);
 }
 
+bool OpenWebAddress(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
+    const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+                     !url.host().isEmpty();
+    const bool mail = scheme == QLatin1String("mailto") && !url.path().isEmpty();
+    return (web || mail) && CurrentOpener().OpenUrl(url);
+}
+
 bool ShowInFolder(const QString &fileName)
 {
     return !fileName.isEmpty() && CurrentOpener().ShowItem(fileName);

@@ -33,6 +33,9 @@ std::unique_ptr<Opener> SetOpener(std::unique_ptr<Opener> opener);
 // Shortcuts through the current opener.
 bool OpenPath(const QString &path);    // a local file or folder
 bool OpenAddress(const QString &text); // a web address or mailto:
+// A link target from a text that outside input may have written: only an http or https address
+// with a host, or a mailto: address, is opened; anything else opens nothing.
+bool OpenWebAddress(const QString &text);
 bool ShowInFolder(const QString &fileName);
 
 } // namespace kelvara::platform

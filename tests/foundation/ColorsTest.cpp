@@ -177,3 +177,21 @@ TEST(Colors, Hsl)
     EXPECT_EQ(HslToColor(0, 1, 7), 0xFFFFFFu) << "out-of-range input is clamped";
     EXPECT_EQ(HslToColor(std::nan(""), std::nan(""), std::nan("")), 0u);
 }
+
+TEST(Colors, StringToColor)
+{
+    const struct {
+        const char *text;
+        std::optional<TColor> color;
+    } cases[] = {
+        {"clBlack", 0x000000},          {"clRed", 0x0000FF},          {"CLBLUE", 0xFF0000},
+        {"clMoneyGreen", 0xC0DCC0},     {"clnone", clNone},           {"clDefault", clDefault},
+        {"clWindowText", clWindowText}, {"clMenuBar", clMenuBar},     {"255", 0x0000FF},
+        {"-16777201", clBtnFace},       {"$00FF00", 0x00FF00},        {"$FFFFFFFF", 0xFFFFFFFF},
+        {"$1FFFFFFFF", std::nullopt},   {"4294967295", std::nullopt}, {"0x10", std::nullopt},
+        {" 1", std::nullopt},           {"$", std::nullopt},          {"", std::nullopt},
+        {"clPink", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StringToColor(QString::fromUtf8(c.text)), c.color) << c.text;
+}

@@ -255,7 +255,6 @@ TEST(MainSkins, ASkinContainerUnpacksToItsLines)
     QBuffer brokenBuffer(&broken);
     brokenBuffer.open(QIODevice::ReadOnly);
     EXPECT_FALSE(LoadSkinFromStream(brokenBuffer).has_value());
-    EXPECT_FALSE(LoadSkinFromResource("SKMN").has_value()); // no skins are built in yet
 }
 
 // --- The window -------------------------------------------------------------------------

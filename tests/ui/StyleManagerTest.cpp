@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "components/StyleServices.h"
+#include "foundation/Colors.h"
+#include "ui/StyleManager.h"
+#include "ui/VisualStyles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <cmath>
+
+using namespace kelvara;
+
+namespace
+{
+
+QByteArray Descriptor(const QByteArray &name, const QByteArray &extra = {})
+{
+    return "[Style]\r\nName=" + name +
+           "\r\n[Palette]\r\nWindow=#333333\r\nWindowText=#C8C8C8\r\nBase=#202020\r\n"
+           "Text=#C8C8C8\r\nButton=#2D2D2D\r\nButtonText=#C8C8C8\r\n" +
+           extra;
+}
+
+// The style state is the whole application's: every test returns to the Windows look.
+class StyleManagerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        TStyleManager::Instance().Reset();
+    }
+    void TearDown() override { TStyleManager::Instance().Reset(); }
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = tmp.path() + "/" + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QTemporaryDir tmp;
+};
+
+} // namespace
+
+TEST_F(StyleManagerTest, FolderOfStyleFiles)
+{
+    Write("b-carbon.vsf", Descriptor("Carbon"));
+    Write("a-sheet.vsf", Descriptor("Sheeted", "[StyleSheet]\r\nFile=s.qss\r\n"));
+    Write("s.qss", "QLabel { font-weight: bold; }");
+    Write("c-binary.vsf", QByteArray("\x00\x01\x02VSF\xff\xfe", 9));
+    Write("d-noname.vsf", Descriptor(""));
+    Write("e-badcolour.vsf", Descriptor("Bad", "Highlight=#12345G\r\n"));
+    Write("f-nosheet.vsf", Descriptor("NoSheet", "[StyleSheet]\r\nFile=missing.qss\r\n"));
+    Write("f2-escape.vsf", Descriptor("Escape", "[StyleSheet]\r\nFile=../s.qss\r\n"));
+    Write("g-second.vsf", Descriptor("carbon"));
+    Write("h-windows.vsf", Descriptor("windows"));
+    Write("I-UPPER.VSF", Descriptor("Upper"));
+    Write("sub/j-sub.vsf", Descriptor("Nested"));
+    const QString missingRole = "[Style]\r\nName=Partial\r\n[Palette]\r\nWindow=#333333\r\n";
+    Write("k-partial.vsf", missingRole.toUtf8());
+
+    TVisualStyles styles(tmp.path());
+    QStringList names;
+    for (const TVisualStyle &s : styles.Styles())
+        names << s.Name;
+    EXPECT_EQ(names, QStringList({"Windows", "Sheeted", "Carbon", "Upper"}));
+    EXPECT_EQ(styles.ActiveStyle().Name, "Windows");
+    EXPECT_EQ(styles.GetStyleIndex("CARBON"), 2);
+    EXPECT_EQ(styles.GetStyleIndex("Nested"), -1);
+
+    styles.SetStyle("carbon");
+    EXPECT_EQ(TStyleManager::Instance().ActiveStyleName(), "Carbon");
+    EXPECT_EQ(styles.ActiveStyle().Index, 2);
+    styles.SetStyle("Nested"); // unknown: nothing happens
+    EXPECT_EQ(TStyleManager::Instance().ActiveStyleName(), "Carbon");
+    styles.SetStyle("Sheeted");
+    EXPECT_TRUE(qApp->styleSheet().contains("font-weight: bold"));
+    styles.SetStyle("Windows");
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_TRUE(styles.AsText().contains("Index: 3 / Name: Upper\r\n"));
+}
+
+TEST_F(StyleManagerTest, ActivationReachesEveryWidgetAndTheColourResolver)
+{
+    const QString file = Write("carbon.vsf", Descriptor("Carbon", "Highlight=#265F78\r\n"));
+    ASSERT_TRUE(TStyleManager::Instance().LoadFromFile(file));
+    EXPECT_FALSE(TStyleManager::Instance().LoadFromFile(file)); // registered already
+    QWidget hidden;
+    QLabel label(&hidden);
+    ASSERT_TRUE(TStyleManager::Instance().TrySetStyle("Carbon"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x33, 0x33, 0x33));
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0xC8, 0xC8, 0xC8));
+    EXPECT_EQ(ColorToRGB(clBtnFace), RGBToColor(0x2D, 0x2D, 0x2D));
+    EXPECT_EQ(ColorToRGB(clHighlight), RGBToColor(0x26, 0x5F, 0x78));
+    EXPECT_TRUE(StyleServices().IsStyled());
+    EXPECT_EQ(StyleServices().ActiveStyleName(), "Carbon");
+    EXPECT_EQ(StyleServices().StyleColor(scPanel).value_or(0), RGBToColor(0x33, 0x33, 0x33));
+
+    ASSERT_TRUE(TStyleManager::Instance().TrySetStyle("windows"));
+    EXPECT_EQ(ColorToRGB(clBtnFace), RGBToColor(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(label.palette().color(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_FALSE(StyleServices().IsStyled());
+    EXPECT_FALSE(TStyleManager::Instance().TrySetStyle("Unknown"));
+}
+
+namespace
+{
+
+double Luminance(const QColor &c)
+{
+    auto ch = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * ch(c.red()) + 0.7152 * ch(c.green()) + 0.0722 * ch(c.blue());
+}
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double x = Luminance(a), y = Luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+} // namespace
+
+TEST(ShippedStylesTest, EachIsValidReadableAndSelectsItsPalette)
+{
+    const QString dir = QStringLiteral(KELVARA_SOURCE_DIR "/app/styles");
+    const struct {
+        const char *file;
+        const char *name;
+        int palette;
+    } styles[] = {
+        {"auric-mod.vsf", "Auric Mod", spAuric},
+        {"carbon.vsf", "Carbon", spCarbon},
+        {"charcoal-dark-slate-mod.vsf", "Charcoal Dark Slate Mod", spCharcoal},
+        {"iceberg-classico.vsf", "Iceberg Classico", spIceberg},
+        {"luna-mod.vsf", "Luna Mod", spLuna},
+        {"silver.vsf", "Silver", spSilver},
+        {"slate-classico-mod.vsf", "Slate Classico Mod", spSlate},
+        {"tabletdark.vsf", "TabletDark", spTabletDark},
+        {"cobalt-xemedia.vsf", "Cobalt XEMedia", spCobalt},
+    };
+    for (const auto &s : styles) {
+        SCOPED_TRACE(s.file);
+        const auto d = ReadStyleFile(dir + "/" + s.file);
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(d->Name, s.name);
+        EXPECT_EQ(GetStyleColorsIndex(d->Name), s.palette);
+        const QPalette &p = d->Palette;
+        EXPECT_GE(Contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)), 4.5);
+        EXPECT_GE(Contrast(p.color(QPalette::Text), p.color(QPalette::Base)), 4.5);
+        EXPECT_GE(Contrast(p.color(QPalette::ButtonText), p.color(QPalette::Button)), 4.5);
+    }
+}

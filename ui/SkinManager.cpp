@@ -1,0 +1,146 @@
+#include "ui/SkinManager.h"
+
+#include "foundation/Colors.h"
+#include "foundation/MemIniFile.h"
+
+namespace kelvara
+{
+
+namespace
+{
+
+const char *const ColorKeys[] = {"Toolbar",  "ToolbarText", "ButtonHot",     "ButtonDown",
+                                 "Menu",     "MenuText",    "MenuSelection", "MenuSelectionText",
+                                 "Separator"};
+
+QString Hex(TColor c)
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+std::optional<TSkin> ParseSkin(const QStringList &Lines)
+{
+    TIniDocument doc;
+    doc.SetText(Lines.join(QLatin1Char('\n')));
+    TSkin skin;
+    skin.Name =
+        doc.ReadString(QStringLiteral("Options"), QStringLiteral("Skin.Name"), QString()).trimmed();
+    if (skin.Name.isEmpty())
+        return std::nullopt;
+    for (const char *key : ColorKeys) {
+        TColor c = 0;
+        const QString text =
+            doc.ReadString(QStringLiteral("Colors"), QLatin1String(key), QString());
+        // Only plain RGB: a sheet never receives a text from the skin as it stands.
+        if (!text.trimmed().isEmpty() && TryParseColor(text.trimmed(), c) && !(c & 0xFF000000))
+            skin.Colors.insert(QLatin1String(key), Hex(c));
+    }
+    return skin;
+}
+
+QString SkinStyleSheet(const TSkin &Skin)
+{
+    const auto &c = Skin.Colors;
+    if (c.isEmpty())
+        return QString();
+    QString s;
+    auto rule = [&](const QString &selector, const QStringList &props) {
+        QStringList given;
+        for (const QString &p : props) {
+            const QString key = p.section(QLatin1Char('='), 1);
+            if (c.contains(key))
+                given << p.section(QLatin1Char('='), 0, 0) + QStringLiteral(": ") + c[key] +
+                             QLatin1Char(';');
+        }
+        if (!given.isEmpty())
+            s += selector + QStringLiteral(" { ") + given.join(QLatin1Char(' ')) +
+                 QStringLiteral(" }\n");
+    };
+    rule(QStringLiteral("QToolBar"), {"background=Toolbar", "color=ToolbarText"});
+    rule(QStringLiteral("QToolBar QToolButton"), {"color=ToolbarText"});
+    rule(QStringLiteral("QToolBar QToolButton:hover"), {"background=ButtonHot"});
+    rule(QStringLiteral("QToolBar QToolButton:pressed, QToolBar QToolButton:checked"),
+         {"background=ButtonDown"});
+    rule(QStringLiteral("QToolBar::separator"), {"background=Separator"});
+    rule(QStringLiteral("QMenuBar"), {"background=Menu", "color=MenuText"});
+    rule(QStringLiteral("QMenuBar::item:selected"),
+         {"background=MenuSelection", "color=MenuSelectionText"});
+    rule(QStringLiteral("QMenu"), {"background=Menu", "color=MenuText"});
+    rule(QStringLiteral("QMenu::item:selected"),
+         {"background=MenuSelection", "color=MenuSelectionText"});
+    rule(QStringLiteral("QMenu::separator"), {"background=Separator"});
+    return s;
+}
+
+bool TSkinManager::AddSkin(const QStringList &Lines)
+{
+    auto skin = ParseSkin(Lines);
+    if (!skin)
+        return false;
+    for (TSkin &s : FSkins)
+        if (s.Name.compare(skin->Name, Qt::CaseInsensitive) == 0) {
+            s = *skin;
+            return true;
+        }
+    FSkins.append(*skin);
+    return true;
+}
+
+QStringList TSkinManager::SkinNames() const
+{
+    QStringList names;
+    for (const TSkin &s : FSkins)
+        names << s.Name;
+    return names;
+}
+
+bool TSkinManager::SetSkin(const QString &Name)
+{
+    for (const TSkin &s : FSkins)
+        if (s.Name.compare(Name, Qt::CaseInsensitive) == 0) {
+            FCurrent = s.Name;
+            Apply();
+            return true;
+        }
+    return false;
+}
+
+void TSkinManager::Attach(QWidget *Widget)
+{
+    if (!Widget)
+        return;
+    FWidgets.append(Widget);
+    Apply();
+}
+
+void TSkinManager::Clear()
+{
+    FSkins.clear();
+    FCurrent.clear();
+    Apply();
+    FWidgets.clear();
+}
+
+void TSkinManager::Apply()
+{
+    QString sheet;
+    for (const TSkin &s : FSkins)
+        if (s.Name == FCurrent)
+            sheet = SkinStyleSheet(s);
+    for (const QPointer<QWidget> &w : FWidgets)
+        if (w && w->styleSheet() != sheet)
+            w->setStyleSheet(sheet);
+}
+
+TSkinManager &SkinManager()
+{
+    static TSkinManager manager;
+    return manager;
+}
+
+} // namespace kelvara

@@ -1,0 +1,261 @@
+#include "ui/StyleManager.h"
+
+#include "components/StyleServices.h"
+#include "foundation/MemIniFile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStyleFactory>
+#include <array>
+
+namespace kelvara
+{
+
+namespace
+{
+
+struct TRoleName {
+    const char *Name;
+    QPalette::ColorRole Role;
+    QPalette::ColorGroup Group;
+};
+
+// The roles a descriptor may give; the first six are required.
+constexpr std::array<TRoleName, 13> Roles{{
+    {"Window", QPalette::Window, QPalette::All},
+    {"WindowText", QPalette::WindowText, QPalette::All},
+    {"Base", QPalette::Base, QPalette::All},
+    {"Text", QPalette::Text, QPalette::All},
+    {"Button", QPalette::Button, QPalette::All},
+    {"ButtonText", QPalette::ButtonText, QPalette::All},
+    {"Highlight", QPalette::Highlight, QPalette::All},
+    {"HighlightedText", QPalette::HighlightedText, QPalette::All},
+    {"ToolTipBase", QPalette::ToolTipBase, QPalette::All},
+    {"ToolTipText", QPalette::ToolTipText, QPalette::All},
+    {"Link", QPalette::Link, QPalette::All},
+    {"LinkVisited", QPalette::LinkVisited, QPalette::All},
+    {"DisabledText", QPalette::Text, QPalette::Disabled},
+}};
+constexpr int RequiredRoles = 6;
+
+QColor ToQ(TColor c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+TColor FromQ(const QColor &c)
+{
+    return RGBToColor(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                      static_cast<std::uint8_t>(c.blue()));
+}
+
+// Tells the pack's controls which style is active, and gives them its panel fill.
+class TManagedStyleServices : public IStyleServices
+{
+  public:
+    QString ActiveStyleName() const override { return TStyleManager::Instance().ActiveStyleName(); }
+    bool IsStyled() const override
+    {
+        return ActiveStyleName().compare(QLatin1String("Windows"), Qt::CaseInsensitive) != 0;
+    }
+    std::optional<TColor> StyleColor(TStyleColor Element) const override
+    {
+        if (!IsStyled())
+            return std::nullopt;
+        const QPalette p = TStyleManager::Instance().ActivePalette();
+        switch (Element) {
+        case scPanel:
+            return FromQ(p.color(QPalette::Window));
+        default:
+            return std::nullopt;
+        }
+    }
+};
+
+void Activate(const QString &Name, const QPalette &Palette, const QString &Sheet, bool Windows)
+{
+    // One application style for every look, never the desktop's own, so drawing does not
+    // depend on the desktop theme.
+    static bool styleSet = false;
+    if (!styleSet && qApp) {
+        if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(fusion);
+        styleSet = true;
+    }
+    if (qApp) {
+        QApplication::setPalette(Palette);
+        // Qt posts the change to existing widgets; deliver it now, so the windows' own
+        // recolouring that follows reads the new palette.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
+        qApp->setStyleSheet(Sheet);
+    }
+    if (Windows)
+        SetSysColorResolver({});
+    else
+        SetSysColorResolver([Palette](int index) { return SysColorFromPalette(Palette, index); });
+    Q_UNUSED(Name);
+    static bool servicesSet = false;
+    if (!servicesSet) {
+        SetStyleServices(std::make_unique<TManagedStyleServices>());
+        servicesSet = true;
+    }
+}
+
+} // namespace
+
+QPalette WindowsPalette()
+{
+    QPalette p(ToQ(DefaultSysColor(15)), ToQ(DefaultSysColor(15)));
+    p.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+    p.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, QColor(0, 0, 0));
+    p.setColor(QPalette::Highlight, QColor(0x00, 0x78, 0xD7));
+    p.setColor(QPalette::HighlightedText, QColor(0xFF, 0xFF, 0xFF));
+    p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
+    p.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
+    p.setColor(QPalette::Link, QColor(0x00, 0x66, 0xCC));
+    p.setColor(QPalette::LinkVisited, QColor(0x80, 0x00, 0x80));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(0x6D, 0x6D, 0x6D));
+    return p;
+}
+
+TColor SysColorFromPalette(const QPalette &Palette, int Index)
+{
+    struct Row {
+        int Index;
+        QPalette::ColorGroup Group;
+        QPalette::ColorRole Role;
+    };
+    static constexpr Row Rows[] = {
+        {15, QPalette::Active, QPalette::Button},          // clBtnFace
+        {5, QPalette::Active, QPalette::Base},             // clWindow
+        {8, QPalette::Active, QPalette::WindowText},       // clWindowText
+        {18, QPalette::Active, QPalette::ButtonText},      // clBtnText
+        {13, QPalette::Active, QPalette::Highlight},       // clHighlight
+        {14, QPalette::Active, QPalette::HighlightedText}, // clHighlightText
+        {17, QPalette::Disabled, QPalette::Text},          // clGrayText
+        {24, QPalette::Active, QPalette::ToolTipBase},     // clInfoBk
+        {23, QPalette::Active, QPalette::ToolTipText},     // clInfoText
+        {26, QPalette::Active, QPalette::Link},            // clHotLight
+        {16, QPalette::Active, QPalette::Dark},            // clBtnShadow
+        {20, QPalette::Active, QPalette::Light},           // clBtnHighlight
+        {22, QPalette::Active, QPalette::Midlight},        // cl3DLight
+        {21, QPalette::Active, QPalette::Shadow},          // cl3DDkShadow
+    };
+    for (const Row &row : Rows)
+        if (row.Index == Index)
+            return FromQ(Palette.color(row.Group, row.Role));
+    return DefaultSysColor(Index);
+}
+
+std::optional<TStyleDescriptor> ReadStyleFile(const QString &FileName)
+{
+    const QFileInfo info(FileName);
+    if (!info.isFile() || !info.isReadable())
+        return std::nullopt;
+    TQzpMemIniFile ini(FileName, TIniEncoding::None);
+    TStyleDescriptor d;
+    d.Name = ini.ReadString(QStringLiteral("Style"), QStringLiteral("Name"), QString()).trimmed();
+    if (d.Name.isEmpty())
+        return std::nullopt;
+    TColor colours[Roles.size()];
+    bool given[Roles.size()];
+    for (size_t i = 0; i < Roles.size(); ++i) {
+        const QString text =
+            ini.ReadString(QStringLiteral("Palette"), QLatin1String(Roles[i].Name), QString());
+        given[i] = !text.trimmed().isEmpty();
+        if (!given[i]) {
+            if (static_cast<int>(i) < RequiredRoles)
+                return std::nullopt;
+            continue;
+        }
+        if (!TryParseColor(text.trimmed(), colours[i]) || (colours[i] & 0xFF000000) != 0)
+            return std::nullopt;
+    }
+    // What the descriptor leaves out comes from the button and window colours.
+    d.Palette = QPalette(ToQ(colours[4]), ToQ(colours[0]));
+    for (size_t i = 0; i < Roles.size(); ++i)
+        if (given[i])
+            d.Palette.setColor(Roles[i].Group, Roles[i].Role, ToQ(colours[i]));
+    if (given[12]) {
+        d.Palette.setColor(QPalette::Disabled, QPalette::WindowText, ToQ(colours[12]));
+        d.Palette.setColor(QPalette::Disabled, QPalette::ButtonText, ToQ(colours[12]));
+    }
+    const QString sheet =
+        ini.ReadString(QStringLiteral("StyleSheet"), QStringLiteral("File"), QString()).trimmed();
+    if (!sheet.isEmpty()) {
+        // Only a plain name beside the descriptor: a style never reads files elsewhere.
+        if (sheet.contains(QLatin1Char('/')) || sheet.contains(QLatin1String("..")))
+            return std::nullopt;
+        QFile file(info.absolutePath() + QLatin1Char('/') + sheet);
+        if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        d.StyleSheet = QString::fromUtf8(file.readAll());
+    }
+    return d;
+}
+
+TStyleManager &TStyleManager::Instance()
+{
+    static TStyleManager manager;
+    return manager;
+}
+
+bool TStyleManager::IsValidStyleFile(const QString &FileName)
+{
+    return ReadStyleFile(FileName).has_value();
+}
+
+bool TStyleManager::LoadFromFile(const QString &FileName)
+{
+    auto d = ReadStyleFile(FileName);
+    if (!d)
+        return false;
+    for (const QString &name : StyleNames())
+        if (name.compare(d->Name, Qt::CaseInsensitive) == 0)
+            return false;
+    FStyles.append(std::move(*d));
+    return true;
+}
+
+QStringList TStyleManager::StyleNames() const
+{
+    QStringList names{QStringLiteral("Windows")};
+    for (const TStyleDescriptor &d : FStyles)
+        names << d.Name;
+    return names;
+}
+
+bool TStyleManager::TrySetStyle(const QString &Name)
+{
+    if (Name.compare(QLatin1String("Windows"), Qt::CaseInsensitive) == 0) {
+        FActive = QStringLiteral("Windows");
+        Activate(FActive, WindowsPalette(), QString(), true);
+        return true;
+    }
+    for (const TStyleDescriptor &d : FStyles)
+        if (d.Name.compare(Name, Qt::CaseInsensitive) == 0) {
+            FActive = d.Name;
+            Activate(d.Name, d.Palette, d.StyleSheet, false);
+            return true;
+        }
+    return false;
+}
+
+QPalette TStyleManager::ActivePalette() const
+{
+    for (const TStyleDescriptor &d : FStyles)
+        if (d.Name == FActive)
+            return d.Palette;
+    return WindowsPalette();
+}
+
+void TStyleManager::Reset()
+{
+    FStyles.clear();
+    TrySetStyle(QStringLiteral("Windows"));
+}
+
+} // namespace kelvara

@@ -1,0 +1,65 @@
+#pragma once
+// The program's own visual styles: small INI descriptors (".vsf") that name a style and give
+// its palette and an optional style sheet, and the one manager that knows the loaded styles
+// and activates one for the whole application.
+//
+// A descriptor:
+//   [Style]       Name=Carbon
+//   [Palette]     Window=#333333  WindowText=...  (QPalette role names, "#RRGGBB")
+//   [StyleSheet]  File=carbon.qss (optional: a plain file name beside the descriptor)
+#include "foundation/Colors.h"
+
+#include <QPalette>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+namespace kelvara
+{
+
+struct TStyleDescriptor {
+    QString Name;
+    QPalette Palette;
+    QString StyleSheet; // the sheet's text, read at load time
+};
+
+// Reads a descriptor whole; none when it is not a valid style file: a readable text with a
+// non-empty name, the six roles Window, WindowText, Base, Text, Button and ButtonText as
+// colours, every other role given as a colour, and a named sheet that is a readable file in
+// the same folder.
+std::optional<TStyleDescriptor> ReadStyleFile(const QString &FileName);
+
+// The built-in "Windows" look: the fixed Windows 10 colours.
+QPalette WindowsPalette();
+
+// The system colour a palette gives for a system-colour index (the resolver of a style).
+TColor SysColorFromPalette(const QPalette &Palette, int Index);
+
+class TStyleManager
+{
+  public:
+    static TStyleManager &Instance();
+
+    static bool IsValidStyleFile(const QString &FileName);
+    // False for an invalid file or a name already registered ("Windows" included), compared
+    // ignoring case.
+    bool LoadFromFile(const QString &FileName);
+    // "Windows" first, then the loaded styles in the order they were loaded.
+    QStringList StyleNames() const;
+    // Activates a registered style (name compared ignoring case) for every widget, hidden
+    // windows and later ones included; false when the name is not registered.
+    bool TrySetStyle(const QString &Name);
+    QString ActiveStyleName() const { return FActive; }
+    // The active style's palette.
+    QPalette ActivePalette() const;
+    // Forgets the loaded styles and returns to "Windows" (tests).
+    void Reset();
+
+  private:
+    TStyleManager() = default;
+    QVector<TStyleDescriptor> FStyles; // without "Windows"
+    QString FActive = QStringLiteral("Windows");
+};
+
+} // namespace kelvara
