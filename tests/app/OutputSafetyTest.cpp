@@ -143,12 +143,14 @@ TEST_F(OutputSafetyRealTool, OutputsOfOneBatchNeverOverwriteEachOther)
 
     // A bare -OUTFILE name lands in -OUTDIR, never in the current folder.
     const QString named = dir.filePath("named");
+    const QString inCurrent = QDir::current().filePath("keep.mp3");
+    const bool wasInCurrent = QFileInfo::exists(inCurrent);
     r = runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=SKIP",
                     "-OUTDIR=" + named, "-OUTFILE=keep.mp3", good, twin});
     ASSERT_TRUE(r.Finished);
     EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
     EXPECT_EQ(filesIn(named), QStringList({"keep.mp3", "keep_001.mp3"}));
-    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("keep.mp3")));
+    EXPECT_EQ(QFileInfo::exists(inCurrent), wasInCurrent);
 }
 
 // A FIFO where the output goes would block the encoder forever: the row fails with a message

@@ -195,6 +195,11 @@ const char *const kLanguageKeys[] = {
     "MAIN.DeleteUnfinished",
     "MAIN.CannotDeleteFile",
     "MAIN.CannotSaveFile",
+    "MAIN.OutputTakenInBatch",
+    "MAIN.NotARegularFile",
+    "MAIN.CannotReplaceFile",
+    "MAIN.ListFileTooBig",
+    "MAIN.DirListUnreadable",
     "Errors.Caption",
     "Errors.actClose",
     "Errors.actSaveLog",
@@ -360,7 +365,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 296u);
+    EXPECT_EQ(std::size(kLanguageKeys), 301u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
