@@ -823,12 +823,16 @@ class TGridFooter : public QWidget
         connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
     }
     std::array<QString, GridColumnCount> Texts;
+    // Set by the visual style; clNone draws no separators and no border.
+    TColor Color = clBtnFace;
+    TColor SplitterColor = clNone;
+    TColor BorderColor = clNone;
 
   protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), palette().window());
+        p.fillRect(rect(), ToQColor(Color));
         const QHeaderView *h = FView->horizontalHeader();
         const int x0 = FView->verticalHeader()->isVisible() ? FView->verticalHeader()->width() : 0;
         QFont f = font();
@@ -840,6 +844,19 @@ class TGridFooter : public QWidget
             const QRect r(x0 + FView->frameWidth() + h->sectionViewportPosition(col), 0,
                           h->sectionSize(col), height());
             p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter, Texts[std::size_t(col)]);
+        }
+        if (SplitterColor != clNone) {
+            p.setPen(ToQColor(SplitterColor));
+            for (int col = 0; col < GridColumnCount; ++col)
+                if (!h->isSectionHidden(col)) {
+                    const int x = x0 + FView->frameWidth() + h->sectionViewportPosition(col) +
+                                  h->sectionSize(col) - 1;
+                    p.drawLine(x, 1, x, height() - 2);
+                }
+        }
+        if (BorderColor != clNone) {
+            p.setPen(ToQColor(BorderColor));
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
         }
     }
 
@@ -1053,6 +1070,14 @@ void TFileGrid::SetPalette(const TGridPalette &palette)
 {
     FPalette = palette;
     FView->viewport()->update();
+}
+
+void TFileGrid::SetFooterColors(TColor color, TColor splitter, TColor border)
+{
+    FFooter->Color = color;
+    FFooter->SplitterColor = splitter;
+    FFooter->BorderColor = border;
+    FFooter->update();
 }
 
 bool TFileGrid::IsColumnVisible(int col) const

@@ -259,6 +259,8 @@ class TFileGrid : public QWidget, public IAddFilesView
     void SetLang();
     void SetPalette(const TGridPalette &palette);
     const TGridPalette &Palette() const { return FPalette; }
+    // The footer's background, column separators and border (clNone: none drawn).
+    void SetFooterColors(TColor color, TColor splitter, TColor border);
 
     // The check and remove actions; their enabling belongs to the window's InitControls,
     // through EnableActions.

@@ -4,6 +4,7 @@
 #include "engine/AppStrings.h"
 #include "foundation/MemIniFile.h"
 #include "ui/CaptionSetters.h"
+#include "ui/StyleAppliers.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -91,6 +92,8 @@ void TProgressLevelBar::paintEvent(QPaintEvent *)
     }
     painter.setPen(ToQColor(FColors.Border));
     painter.drawRect(all.adjusted(0, 0, -1, -1));
+    painter.setPen(ToQColor(FColors.PercentFont));
+    painter.drawText(inner, Qt::AlignCenter, QStringLiteral("%1%").arg(FPosition));
 }
 
 // --- TFormProgress ----------------------------------------------------------------------------
@@ -205,6 +208,8 @@ TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
     LoadSettings();
     SetLang();
     SetActionCaption(actAbort, AppStrings.Main.Close);
+    // The Windows palette restores the bar as designed.
+    FillProgressWindowsColors(VisualStyleColors[spWindows], TProgressLevelBar::DesignedColors);
     SetStyleColors(AppParams.StyleName);
 }
 
@@ -243,6 +248,7 @@ void TFormProgress::LoadSettings()
 void TFormProgress::SetStyleColors(const QString &StyleName)
 {
     FStyleName = StyleName;
+    SetProgressBarStyleColors(pbFile, GetStyleColors(StyleName, VisualStyleColors));
 }
 
 void TFormProgress::actAbortExecute()

@@ -29,7 +29,8 @@ class TEllipsisLabel : public QLabel
 };
 
 // The bar of the current file: 0..100, filled with a vertical gradient whose colours change
-// with three levels of the position (below Level1Perc, below Level2Perc, the rest).
+// with three levels of the position (below Level1Perc, below Level2Perc, the rest), and the
+// percentage written in its middle.
 class TProgressLevelBar : public QWidget
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ class TProgressLevelBar : public QWidget
     struct TColors {
         TColor Background = 0x00F7F7F7;
         TColor Border = 0x00B99D7F;
+        TColor PercentFont = 0x00000000; // the percentage written on the bar
         TLevel Levels[3] = {{0x00F0CA8A, 0x00D08A3C}, // the blue of a running file
                             {0x00F0CA8A, 0x00D08A3C},
                             {0x00A0E0A0, 0x0040A040}}; // green near the end
@@ -81,7 +83,7 @@ class TFormProgress : public QDialog, public IProgressView
     void SetLang();
     // Section "PROGRESS" of the settings INI (AppParams.IniName), when it exists.
     void LoadSettings();
-    // Styles come with the style table; for now the designed colours stay.
+    // The style's palette onto the bar.
     void SetStyleColors(const QString &StyleName);
 
     void actAbortExecute();

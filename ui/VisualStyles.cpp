@@ -382,4 +382,18 @@ void TVisualStyles::StyleChanged()
     FChangingStyle = false;
 }
 
+QString StartupStyleName(const TVisualStyles &Styles, const QString &StyleName)
+{
+    return Styles.GetStyleIndex(StyleName) < 0 ? QStringLiteral("Windows") : StyleName;
+}
+
+bool ChangeStylesDirectory(TVisualStyles &Styles, const QString &Directory)
+{
+    if (Directory == Styles.Directory())
+        return false;
+    Styles.SetDirectory(Directory);
+    Styles.GetStyles();
+    return true;
+}
+
 } // namespace kelvara

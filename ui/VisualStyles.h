@@ -193,4 +193,12 @@ class TVisualStyles
     QPointer<QWidget> FMainWindow;
 };
 
+// The style name to start with: a name the style manager does not list (its file removed, the
+// folder missing) becomes "Windows", so the standard widgets and the program-drawn parts never
+// take different looks.
+QString StartupStyleName(const TVisualStyles &Styles, const QString &StyleName);
+// A styles folder read from the settings after the default one was listed: when it differs,
+// the folder is taken and its styles are listed. True when it was re-listed.
+bool ChangeStylesDirectory(TVisualStyles &Styles, const QString &Directory);
+
 } // namespace kelvara

@@ -159,3 +159,22 @@ TEST(ShippedStylesTest, EachIsValidReadableAndSelectsItsPalette)
         EXPECT_GE(Contrast(p.color(QPalette::ButtonText), p.color(QPalette::Button)), 4.5);
     }
 }
+
+// The settings may name a style whose file is gone, or a styles folder of their own.
+TEST_F(StyleManagerTest, SettingsStyleNameAndStylesFolder)
+{
+    TVisualStyles styles(tmp.path() + "/missing");
+    EXPECT_EQ(styles.Count(), 1); // only the built-in look
+    EXPECT_EQ(StartupStyleName(styles, "Carbon"), "Windows");
+    EXPECT_EQ(StartupStyleName(styles, ""), "Windows");
+    EXPECT_EQ(StartupStyleName(styles, "windows"), "windows");
+
+    Write("own/carbon.vsf", Descriptor("Carbon"));
+    EXPECT_TRUE(ChangeStylesDirectory(styles, tmp.path() + "/own"));
+    EXPECT_EQ(styles.Directory(), tmp.path() + "/own");
+    ASSERT_EQ(styles.Count(), 2);
+    EXPECT_EQ(styles.Styles()[1].Name, "Carbon");
+    EXPECT_EQ(StartupStyleName(styles, "CARBON"), "CARBON");
+    EXPECT_FALSE(ChangeStylesDirectory(styles, tmp.path() + "/own")); // the same folder
+    EXPECT_EQ(styles.Count(), 2);
+}

@@ -1,0 +1,152 @@
+#include "ui/StyleAppliers.h"
+
+#include "components/Canvas.h"
+#include "engine/Types.h"
+#include "ui/FileGrid.h"
+#include "ui/HeaderPanel.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QPalette>
+#include <QTableView>
+
+namespace kelvara
+{
+
+namespace
+{
+
+QString Css(TColor Color)
+{
+    return ToQColor(Color).name(QColor::HexRgb);
+}
+
+bool HasColumns(const QTableView *Grid)
+{
+    return Grid && Grid->model() && Grid->model()->columnCount() > 0;
+}
+
+// Qt has no colour properties for headers, the corner and grid lines; a sheet on the view
+// reaches exactly these and leaves the cells to the palette and the delegate.
+QString GridStyleSheet(const TStyleColors &C)
+{
+    return QStringLiteral("QTableView { gridline-color: %1; }\n"
+                          "QTableView QHeaderView::section:horizontal { background-color: %2;"
+                          " color: %3; border: none; border-right: 1px solid %4;"
+                          " border-bottom: 1px solid %4; padding: 0px 2px; }\n"
+                          "QTableView QHeaderView::section:vertical { background-color: %5;"
+                          " border: none; border-right: 1px solid %6;"
+                          " border-bottom: 1px solid %6; }\n"
+                          "QTableView QHeaderView::section:vertical:checked {"
+                          " background-color: %7; }\n"
+                          "QTableView QHeaderView::section:vertical:hover {"
+                          " background-color: %8; }\n"
+                          "QTableView QTableCornerButton::section { background-color: %2;"
+                          " border: none; border-right: 1px solid %4;"
+                          " border-bottom: 1px solid %4; }\n")
+        .arg(Css(C[scGridLines]), Css(C[scGridHeader]), Css(C[scGridHeaderFont]),
+             Css(C[scGridHeaderGrid]), Css(C[scGridIndicatorBackground]),
+             Css(C[scGridIndicatorGrid]), Css(C[scGridIndicatorGridSelected]),
+             Css(C[scGridIndicatorHotBackground]));
+}
+
+} // namespace
+
+void SetGridStyleColors(QTableView *Grid, const TStyleColors &C)
+{
+    if (!HasColumns(Grid))
+        return;
+    const bool updates = Grid->updatesEnabled();
+    Grid->setUpdatesEnabled(false);
+    QPalette pal = Grid->palette();
+    pal.setColor(QPalette::Base, ToQColor(C[scGridBackground]));
+    pal.setColor(QPalette::Text, ToQColor(C[scGridFont]));
+    pal.setColor(QPalette::HighlightedText, ToQColor(C[scGridHighlightedText]));
+    pal.setColor(QPalette::Active, QPalette::Highlight, ToQColor(C[scGridSelection]));
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, ToQColor(C[scGridInactiveSelection]));
+    Grid->setPalette(pal);
+    Grid->setStyleSheet(GridStyleSheet(C));
+    Grid->setUpdatesEnabled(updates);
+    Grid->horizontalHeader()->viewport()->update();
+    Grid->verticalHeader()->viewport()->update();
+    Grid->viewport()->update();
+}
+
+void SetGridStyleColors(TFileGrid *Grid, const TStyleColors &C)
+{
+    if (!Grid || !HasColumns(Grid->ng()))
+        return;
+    SetGridStyleColors(Grid->ng(), C);
+    TGridPalette p = Grid->Palette();
+    p.Window = C[scGridCell];
+    p.Font = C[scGridFont];
+    p.GridSelection = C[scGridSelection];
+    p.Selection = C[scGridSelection];
+    p.InactiveSelection = C[scGridInactiveSelection];
+    p.SelectionText = C[scGridHighlightedText];
+    p.Unchecked = C[scGridUncheckedRow];
+    p.GridLine = C[scGridLines];
+    p.Dark = IsDarkStyle(AppParams.StyleName);
+    Grid->SetPalette(p);
+    Grid->SetFooterColors(C[scGridFooter], C[scGridFooterSplitter], C[scGridFooterBorder]);
+}
+
+void SetProgressBarStyleColors(TProgressLevelBar *Bar, const TStyleColors &C)
+{
+    TProgressLevelBar::TColors colors = Bar->Colors();
+    colors.Background = C[scProgressBackground];
+    colors.Border = C[scProgressBorder];
+    colors.PercentFont = C[scProgressPercentFont];
+    colors.Levels[0] = {C[scProgressLevel0Color], C[scProgressLevel0ColorTo]};
+    colors.Levels[1] = {C[scProgressLevel1Color], C[scProgressLevel1ColorTo]};
+    colors.Levels[2] = {C[scProgressLevel2Color], C[scProgressLevel2ColorTo]};
+    Bar->SetColors(colors);
+}
+
+void SetHeaderPanelStyleColors(THeaderPanel *Panel, const TStyleColors &C)
+{
+    Panel->SetColor(C[scHeaderPanelColor]);
+    Panel->SetHeaderColor(C[scHeaderPanelHeaderColor]);
+    Panel->SetBorderColor(C[scHeaderPanelBorderColor]);
+    Panel->SetHeaderLineColor(Panel->BorderColor());
+}
+
+void FillGridWindowsColors(TStyleColors &C)
+{
+    constexpr TColor header = 0x00E8E8E8; // the designed header colour of the number column
+    constexpr TColor indicatorHot = 0x005A6D45;
+    C[scGridBackground] = C[scGridCell] = C[scGridNumberFooter] = 0x00FFFFFF;
+    C[scGridHeader] = C[scGridFooter] = C[scGridIndicatorBackground] = header;
+    C[scGridHeaderGrid] = C[scGridFooterBorder] = C[scGridIndicatorGrid] = GrayColor(210);
+    C[scGridHeaderFont] = C[scGridHighlightedText] = 0;
+    C[scGridLines] = C[scGridUncheckedRow] = GrayColor(240);
+    C[scGridFont] = GrayColor(0);
+    C[scGridSelection] = 0x00C7D6BA;
+    C[scGridInactiveSelection] = GrayColor(229);
+    C[scGridFooterSplitter] = GrayColor(230);
+    C[scGridIndicatorGridSelected] = ChangeColorBrightness(indicatorHot, 40, true);
+    C[scGridIndicatorHotBackground] = indicatorHot;
+    C[scGridIndicatorHotTriangle] = 0x00FFFFFF;
+    C[scGridSortDarker] = clBtnFace;
+}
+
+void FillProgressWindowsColors(TStyleColors &C, const TProgressLevelBar::TColors &Designed)
+{
+    C[scProgressBackground] = Designed.Background;
+    C[scProgressBorder] = Designed.Border;
+    C[scProgressLevel0Color] = Designed.Levels[0].Color;
+    C[scProgressLevel0ColorTo] = Designed.Levels[0].ColorTo;
+    C[scProgressLevel1Color] = Designed.Levels[1].Color;
+    C[scProgressLevel1ColorTo] = Designed.Levels[1].ColorTo;
+    C[scProgressLevel2Color] = Designed.Levels[2].Color;
+    C[scProgressLevel2ColorTo] = Designed.Levels[2].ColorTo;
+}
+
+void FillHeaderPanelWindowsColors(TStyleColors &C)
+{
+    C[scHeaderPanelColor] = THeaderPanel::DesignedColor;
+    C[scHeaderPanelHeaderColor] = THeaderPanel::DesignedHeaderColor;
+    C[scHeaderPanelBorderColor] = THeaderPanel::DesignedBorderColor;
+}
+
+} // namespace kelvara

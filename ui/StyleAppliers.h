@@ -1,0 +1,34 @@
+#pragma once
+// The appliers that carry a visual style's palette into the program-drawn parts: grids, the
+// progress bar, header panels. Each takes a copy of the palette (GetStyleColors); applying the
+// WINDOWS palette brings the designed look back, so the windows fill it from their design.
+#include "ui/Progress.h"
+#include "ui/VisualStyles.h"
+
+class QTableView;
+
+namespace kelvara
+{
+
+class TFileGrid;
+class THeaderPanel;
+
+// A table view: background, texts, selection, grid lines, header sections, row indicator and
+// corner. Headers, corner and grid lines go through a style sheet on the view, which the
+// applier owns. Nothing happens when the view has no columns.
+void SetGridStyleColors(QTableView *Grid, const TStyleColors &C);
+// The file grid: the view as above, plus its cells, unchecked rows and footer. Whether cell
+// colours take the dark rules follows the settings' style name.
+void SetGridStyleColors(TFileGrid *Grid, const TStyleColors &C);
+
+void SetProgressBarStyleColors(TProgressLevelBar *Bar, const TStyleColors &C);
+void SetHeaderPanelStyleColors(THeaderPanel *Panel, const TStyleColors &C);
+
+// The file grid's designed colours into the grid entries (0-9, 12-22) of a palette.
+void FillGridWindowsColors(TStyleColors &C);
+// The progress bar's designed colours into entries 44, 45 and 47-52; 46 is left alone.
+void FillProgressWindowsColors(TStyleColors &C, const TProgressLevelBar::TColors &Designed);
+// The header panel's designed colours into entries 33-35.
+void FillHeaderPanelWindowsColors(TStyleColors &C);
+
+} // namespace kelvara
