@@ -789,13 +789,15 @@ void ParallelogramTransfer(QImage &Image, const TPoint (&Points)[3])
                                            Points[1].Y + Points[2].Y - Points[0].Y}));
     const int maxY = std::min(H, std::max({Points[0].Y, Points[1].Y, Points[2].Y,
                                            Points[1].Y + Points[2].Y - Points[0].Y}));
+    // a and b step by fixed amounts along a row, so each pixel costs two additions.
+    const double dax = by / det, dbx = -ay / det;
     for (int y = minY; y < maxY; ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(Image.scanLine(y));
         const double py = y + 0.5 - Points[0].Y;
-        for (int x = minX; x < maxX; ++x) {
-            const double px = x + 0.5 - Points[0].X;
-            const double a = (px * by - py * bx) / det;
-            const double b = (ax * py - ay * px) / det;
+        const double px0 = minX + 0.5 - Points[0].X;
+        double a = (px0 * by - py * bx) / det;
+        double b = (ax * py - ay * px0) / det;
+        for (int x = minX; x < maxX; ++x, a += dax, b += dbx) {
             if (a < 0 || a >= 1 || b < 0 || b >= 1)
                 continue;
             const int u = std::min(W - 1, int(a * W));

@@ -1,5 +1,10 @@
 #include "ui/CaptionSetters.h"
 
+#include "components/ComboBox.h"
+#include "components/Common.h"
+#include "components/LinkLabel.h"
+#include "components/Memo.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -54,6 +59,38 @@ void SetGroupBoxCaption(QGroupBox *groupBox, const QString &text)
 void SetFlatGroupBoxCaption(QGroupBox *groupBox, const QString &text)
 {
     SetCaption(groupBox, text);
+}
+
+void SetQzpLabelCaption(TQzpLabel *label, const QString &text)
+{
+    SetCaption(label, text);
+}
+
+void SetLinkLabelCaption(TQzpLinkLabel *label, const QString &text)
+{
+    SetCaption(label, text);
+}
+
+namespace
+{
+
+template <class Control> void SetBoundLabelCaption(Control *control, const QString &text)
+{
+    if (!control || !control->BoundLabel())
+        return;
+    control->BoundLabel()->SetCaption(text); // resizes and places it
+}
+
+} // namespace
+
+void SetComboLabelCaption(TQzpComboBox *comboBox, const QString &text)
+{
+    SetBoundLabelCaption(comboBox, text);
+}
+
+void SetComboLabelCaption(TQzpMemo *memo, const QString &text)
+{
+    SetBoundLabelCaption(memo, text);
 }
 
 void SetGridFont(QTableView *grid, const QString &fontName, int fontSize)

@@ -13,6 +13,11 @@ class QTableView;
 namespace kelvara
 {
 
+class TQzpComboBox;
+class TQzpLabel;
+class TQzpLinkLabel;
+class TQzpMemo;
+
 void SetLabelCaption(QLabel *label, const QString &text);
 // With setHint the tool tip becomes the same text.
 void SetActionCaption(QAction *action, const QString &text, bool setHint = false);
@@ -20,6 +25,12 @@ void SetCheckBoxCaption(QCheckBox *checkBox, const QString &text);
 void SetGroupBoxCaption(QGroupBox *groupBox, const QString &text);
 // A flat group box is a QGroupBox with its flat look.
 void SetFlatGroupBoxCaption(QGroupBox *groupBox, const QString &text);
+
+void SetQzpLabelCaption(TQzpLabel *label, const QString &text);
+void SetLinkLabelCaption(TQzpLinkLabel *label, const QString &text);
+// The bound label's text; the label takes its new size and its place beside the control.
+void SetComboLabelCaption(TQzpComboBox *comboBox, const QString &text);
+void SetComboLabelCaption(TQzpMemo *memo, const QString &text);
 
 // The grid's cells and column headers get the font.
 void SetGridFont(QTableView *grid, const QString &fontName, int fontSize);

@@ -915,10 +915,11 @@ TFileGrid::TFileGrid(QWidget *parent) : QWidget(parent)
 
     FAdder = std::make_unique<TFileAdder>(*FModel, this);
 
-    tmUpdateLastSelectedRow = new QTimer(this);
-    tmUpdateLastSelectedRow->setSingleShot(true);
-    tmUpdateLastSelectedRow->setInterval(400);
-    connect(tmUpdateLastSelectedRow, &QTimer::timeout, this, &TFileGrid::TimerFired);
+    tmUpdateLastSelectedRow = new TQzpTimer(this);
+    tmUpdateLastSelectedRow->SetEnabled(false);
+    tmUpdateLastSelectedRow->SetInterval(400);
+    tmUpdateLastSelectedRow->SetRepeatCountLimit(1);
+    tmUpdateLastSelectedRow->OnTimer = [this](QObject *) { TimerFired(); };
 
     popColumns = new QMenu(this);
     CreateActions();
@@ -1236,7 +1237,7 @@ void TFileGrid::UpdateInitialFolders(const QString &dir)
 void TFileGrid::ngSelectCell(int, int row)
 {
     LastSelectedRow = row;
-    tmUpdateLastSelectedRow->start(); // each selection pushes the refresh further
+    tmUpdateLastSelectedRow->Restart(); // each selection pushes the refresh further
 }
 
 void TFileGrid::TimerFired()

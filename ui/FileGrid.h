@@ -4,6 +4,7 @@
 // column-visibility actions, the stored column layout and the delayed refresh of the selected
 // row's information. What is not drawing is kept in plain functions and in the model, so it is
 // tested without a window.
+#include "components/Timer.h"
 #include "engine/AddFiles.h"
 #include "engine/FileRows.h"
 #include "engine/Types.h"
@@ -286,7 +287,7 @@ class TFileGrid : public QWidget, public IAddFilesView
 
     // The row of the last cell selection and the refresh that follows it 400 ms later.
     int LastSelectedRow = -1;
-    QTimer *tmUpdateLastSelectedRow;
+    TQzpTimer *tmUpdateLastSelectedRow;
     void ngSelectCell(int col, int row);
 
   Q_SIGNALS:

@@ -1,5 +1,6 @@
 #include "ui/Main.h"
 
+#include "components/SpTBXHelpers.h"
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/ProgramFolders.h"
@@ -42,7 +43,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
@@ -90,62 +90,6 @@ std::optional<QStringList> LoadSkinFromResource(const QString &Name)
     return LoadSkinFromStream(resource);
 }
 
-// --- The panel stand-in ---------------------------------------------------------------------
-
-TFlipPanelStandIn::TFlipPanelStandIn(const QString &Caption, QWidget *Parent) : QFrame(Parent)
-{
-    setFrameShape(QFrame::StyledPanel);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    FHeader = new QToolButton(this);
-    FHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    FHeader->setAutoRaise(true);
-    FHeader->setArrowType(Qt::DownArrow);
-    FHeader->setText(Caption);
-    FRight = new QLabel(this);
-    FRight->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    header->addWidget(FHeader);
-    header->addWidget(FRight, 1);
-    outer->addLayout(header);
-    FBody = new QWidget(this);
-    FBodyLayout = new QVBoxLayout(FBody);
-    outer->addWidget(FBody);
-    connect(FHeader, &QToolButton::clicked, this, [this] { SetExpanded(!Expanded()); });
-}
-
-QString TFlipPanelStandIn::Caption() const
-{
-    return FHeader->text();
-}
-
-void TFlipPanelStandIn::SetCaption(const QString &Text)
-{
-    FHeader->setText(Text);
-}
-
-QString TFlipPanelStandIn::RightCaption() const
-{
-    return FRight->text();
-}
-
-void TFlipPanelStandIn::SetRightCaption(const QString &Text)
-{
-    FRight->setText(Text);
-}
-
-bool TFlipPanelStandIn::Expanded() const
-{
-    return !FBody->isHidden();
-}
-
-void TFlipPanelStandIn::SetExpanded(bool Expanded)
-{
-    FBody->setHidden(!Expanded);
-    FHeader->setArrowType(Expanded ? Qt::DownArrow : Qt::RightArrow);
-}
-
 // --- Building the window --------------------------------------------------------------------
 
 namespace
@@ -156,6 +100,14 @@ QComboBox *newList(QWidget *parent, bool editable = false)
     auto *cb = new QComboBox(parent);
     cb->setEditable(editable);
     return cb;
+}
+
+// Header, body and margins: the height of the expanded panel.
+void FitFlipPanelHeight(TQZNxFlipPanel &panel)
+{
+    panel.SetHeight(panel.HeaderHeight() + panel.Body()->sizeHint().height() +
+                    panel.InnerMargins().Top + panel.InnerMargins().Bottom +
+                    2 * panel.BorderWidth());
 }
 
 QSpinBox *newSpin(QWidget *parent, int min, int max, int step = 1)
@@ -317,16 +269,24 @@ void TFormMain::BuildWindow()
     tbMain->addWidget(btnConvert);
     tbMain->addWidget(btnFileInfo);
 
-    fpOutput = new TFlipPanelStandIn(s.cpOutput, this);
-    fpProfile = new TFlipPanelStandIn(s.cpProfile, this);
-    fpAudio = new TFlipPanelStandIn(s.cpAudio, this);
-    fpAdditional = new TFlipPanelStandIn(s.cpAdditional, this);
-    fpTag = new TFlipPanelStandIn(s.cpTag, this);
+    fpOutput = new TQZNxFlipPanel(s.cpOutput, this);
+    fpProfile = new TQZNxFlipPanel(s.cpProfile, this);
+    fpAudio = new TQZNxFlipPanel(s.cpAudio, this);
+    fpAdditional = new TQZNxFlipPanel(s.cpAdditional, this);
+    fpTag = new TQZNxFlipPanel(s.cpTag, this);
+    fpTemplate = new TQZNxFlipPanel(this);
+    fpTemplate->hide();
     fpOutput->BodyLayout()->addWidget(BuildOutputPanel());
     fpProfile->BodyLayout()->addWidget(BuildProfilePanel());
     fpAudio->BodyLayout()->addWidget(BuildAudioPanel());
     fpAdditional->BodyLayout()->addWidget(BuildAdditionalPanel());
     fpTag->BodyLayout()->addWidget(BuildTagPanel());
+    for (TQZNxFlipPanel *panel : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTag, fpTemplate}) {
+        ApplyFlipPanelLook(*panel, DesignedFlipPanelLook);
+        FitFlipPanelHeight(*panel); // the expanded height, before anything collapses it
+    }
+    for (TQZNxFlipPanel *panel : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTemplate})
+        panel->OnChange = [this](TQZNxFlipPanel *) { fpOutputChange(); };
 
     auto *column = new QWidget(this);
     auto *columnLayout = new QVBoxLayout(column);
@@ -427,10 +387,17 @@ QWidget *TFormMain::BuildAudioPanel()
     chAudioLowpass = new QCheckBox(s.chAudioLowpassFilter, w);
     spedAudioLowpass = newSpin(w, LowpassMinHz, LowpassMaxHz, LowpassStepHz);
     lblAudioLowpassUnit = new QLabel(QStringLiteral("Hz"), w);
-    tbAudioVolume = new QSlider(Qt::Horizontal, w);
-    tbAudioVolume->setRange(VolumeMin, VolumeMax);
-    tbAudioVolume->setSingleStep(1);
-    lblAudioVolumeCaption = new QLabel(s.lblAudioVolume, w);
+    tbAudioVolume = new TQZNxTrackBar6(w);
+    // In this order: Max before Min, so the range never closes.
+    tbAudioVolume->SetStyle(stUserDefined);
+    tbAudioVolume->SetMax(VolumeMax);
+    tbAudioVolume->SetMin(VolumeMin);
+    tbAudioVolume->SetStep(1);
+    tbAudioVolume->SetPrecision(0);
+    tbAudioVolume->SetPosition(DefaultVolume);
+    tbAudioVolume->SetTickMarks(false); // 300 ticks would be a solid band
+    tbAudioVolume->setMinimumHeight(26);
+    lblAudioVolumeInfo = new QLabel(s.lblAudioVolume, w);
     lblAudioVolume = new QLabel(w);
     cbAudioTrackNo = newList(w);
 
@@ -452,7 +419,7 @@ QWidget *TFormMain::BuildAudioPanel()
     grid->addWidget(spedAudioLowpass, row, 1);
     grid->addWidget(lblAudioLowpassUnit, row, 2);
     ++row;
-    grid->addWidget(lblAudioVolumeCaption, row, 0);
+    grid->addWidget(lblAudioVolumeInfo, row, 0);
     grid->addWidget(tbAudioVolume, row, 1);
     grid->addWidget(lblAudioVolume, row, 2);
     ++row;
@@ -502,15 +469,26 @@ QWidget *TFormMain::BuildTagPanel()
     btnTagFileName = new QToolButton(w);
     btnTagFileName->setText(s.btnTagFileName);
     btnTagFileName->setToolTip(s.btnTagFileNameHint);
-    cbTagYear = newList(w, true);
-    cbTagGenres = newList(w, true);
+    // The two combos' and the memo's captions are their bound labels; the grid keeps their room.
+    const auto newTagList = [w](const QString &caption) {
+        auto *cb = new TQzpComboBox(w);
+        cb->setEditable(true);
+        cb->SetColorDisabled(0xF0F0F0);
+        SetComboLabelCaption(cb, caption);
+        return cb;
+    };
+    cbTagYear = newTagList(s.TagYear);
+    cbTagGenres = newTagList(s.TagGenre);
     edTagTrackNo = new QLineEdit(w);
     lblTagTrackSep = new QLabel(QStringLiteral(" / "), w);
     edTagTrackNo2 = new QLineEdit(w);
     chTagAutoNumbering = new QCheckBox(s.chTagAutoNumbering, w);
     chTagAddEncoderInfo = new QCheckBox(s.chTagAddEncoderInfo, w);
-    meTagComment = new QPlainTextEdit(w);
+    meTagComment = new TQzpMemo(w);
     meTagComment->setMaximumHeight(60);
+    meTagComment->SetBoundLabelPosition(lpAbove);
+    meTagComment->SetBoundLabelSpacing(2);
+    SetComboLabelCaption(meTagComment, s.TagComment);
     lblMP3TagsToWrite = new QLabel(s.MP3TagsToWrite, w);
     cbMP3TagsToWrite = newList(w);
     btnTagCopy = actionButton(actTagCopy, w);
@@ -531,9 +509,7 @@ QWidget *TFormMain::BuildTagPanel()
     grid->addWidget(new QLabel(s.TagTitle, w), 3, 0);
     grid->addWidget(edTagTitle, 3, 1);
     grid->addWidget(btnTagFileName, 3, 2);
-    grid->addWidget(new QLabel(s.TagYear, w), 1, 5);
     grid->addWidget(cbTagYear, 1, 6);
-    grid->addWidget(new QLabel(s.TagGenre, w), 2, 5);
     grid->addWidget(cbTagGenres, 2, 6);
     auto *track = new QHBoxLayout;
     track->addWidget(edTagTrackNo);
@@ -542,11 +518,12 @@ QWidget *TFormMain::BuildTagPanel()
     track->addWidget(chTagAutoNumbering);
     grid->addWidget(new QLabel(s.TagTrackNo, w), 3, 5);
     grid->addLayout(track, 3, 6);
-    grid->addWidget(new QLabel(s.TagComment, w), 4, 0);
-    grid->addWidget(meTagComment, 4, 1, 1, 6);
-    grid->addWidget(chTagAddEncoderInfo, 5, 1);
-    grid->addWidget(lblMP3TagsToWrite, 5, 5);
-    grid->addWidget(cbMP3TagsToWrite, 5, 6);
+    grid->addWidget(meTagComment, 5, 0, 1, 7);
+    grid->addWidget(chTagAddEncoderInfo, 6, 1);
+    grid->addWidget(lblMP3TagsToWrite, 6, 5);
+    grid->addWidget(cbMP3TagsToWrite, 6, 6);
+    FTagGrid = grid;
+    FitTagLabelRoom();
     return w;
 }
 
@@ -560,7 +537,7 @@ void TFormMain::ConnectHandlers()
         connect(ch, &QCheckBox::toggled, this, [this] { InitCtrls(); });
     connect(cbOutDir, &QComboBox::currentTextChanged, this,
             [this] { UpdateOutputPanelRightCaption(); });
-    connect(tbAudioVolume, &QSlider::valueChanged, this, [this] { tbAudioVolumeChange(); });
+    tbAudioVolume->OnChange = [this](TQZNxTrackBar6 *) { tbAudioVolumeChange(); };
     connect(actBrowseOutDir, &QAction::triggered, this, [this] { actBrowseOutDirExecute(); });
     connect(btnTagFileName, &QToolButton::clicked, this, [this] { btnTagFileNameClick(); });
     connect(sbtnAudioBitrateInfo, &QToolButton::clicked, this, [] {
@@ -647,7 +624,7 @@ void TFormMain::PrepareControls()
     fill(cbAudioAlgoQuality, AlgoQualityItems(), 0);
     chAudioLowpass->setChecked(false);
     spedAudioLowpass->setValue(DefaultLowpassHz);
-    tbAudioVolume->setValue(DefaultVolume);
+    tbAudioVolume->SetPosition(DefaultVolume);
     fill(cbAudioTrackNo, {AudioTrackAutoEntry(s)}, 0);
     chTimeStart->setChecked(false);
     chTimeEnd->setChecked(false);
@@ -686,8 +663,8 @@ void TFormMain::SetDefaultParams()
     cbAudioStereoMode->setCurrentIndex(0);
     cbAudioAlgoQuality->setCurrentIndex(0);
     chAudioLowpass->setChecked(false);
-    spedAudioLowpass->setValue(DefaultLowpassHz);
-    tbAudioVolume->setValue(DefaultVolume);
+    SetSpinEditIntValue(*spedAudioLowpass, DefaultLowpassHz);
+    tbAudioVolume->SetPosition(DefaultVolume);
     cbOutputFormat->setCurrentIndex(0);
     cbAudioTrackNo->setCurrentIndex(0);
     cbAfterConversion->setCurrentIndex(0);
@@ -695,7 +672,7 @@ void TFormMain::SetDefaultParams()
     chTimeEnd->setChecked(false);
     for (QSpinBox *sp : {spedTimeStartH, spedTimeStartM, spedTimeStartS, spedTimeStartMs,
                          spedTimeEndH, spedTimeEndM, spedTimeEndS, spedTimeEndMs})
-        sp->setValue(0);
+        SetSpinEditIntValue(*sp, 0);
 }
 
 TControlsState TFormMain::GetControlsState() const
@@ -761,7 +738,7 @@ void TFormMain::InitControls()
     lblAudioSamplingUnit->setEnabled(e.cbAudioSampling);
     cbAudioChannels->setEnabled(e.cbAudioChannels);
     tbAudioVolume->setEnabled(e.tbAudioVolume);
-    lblAudioVolumeCaption->setEnabled(e.tbAudioVolume);
+    lblAudioVolumeInfo->setEnabled(e.tbAudioVolume);
     lblAudioVolume->setEnabled(e.tbAudioVolume);
     cbAudioStereoMode->setEnabled(e.cbAudioStereoMode);
     spedAudioLowpass->setEnabled(e.spedAudioLowpass);
@@ -838,9 +815,29 @@ void TFormMain::UpdateAudioPanelRightCaption()
     fpAudio->SetRightCaption(cbOutputFormat->currentText());
 }
 
+void TFormMain::fpOutputChange()
+{
+    if (auto *column = qobject_cast<QScrollArea *>(FSettingsColumn); column && column->widget())
+        column->widget()->layout()->activate();
+    if (cbOutDir->lineEdit())
+        cbOutDir->lineEdit()->deselect();
+}
+
+void TFormMain::FitTagLabelRoom()
+{
+    // Row 4 is the room of the comment's label above the memo, column 5 that of the labels
+    // left of the year and genre combos.
+    FTagGrid->setRowMinimumHeight(4, meTagComment->BoundLabel()->height() +
+                                         meTagComment->BoundLabelSpacing() -
+                                         FTagGrid->verticalSpacing());
+    FTagGrid->setColumnMinimumWidth(
+        5, std::max(cbTagYear->BoundLabel()->width(), cbTagGenres->BoundLabel()->width()) +
+               cbTagYear->BoundLabelSpacing() - FTagGrid->horizontalSpacing());
+}
+
 void TFormMain::tbAudioVolumeChange()
 {
-    lblAudioVolume->setText(VolumeLabelText(tbAudioVolume->value()));
+    lblAudioVolume->setText(VolumeLabelText(tbAudioVolume->Position()));
     lblAudioVolume->update();
 }
 
@@ -920,19 +917,19 @@ TMainSettings TFormMain::GetMainSettings() const
     s.StereoMode = cbAudioStereoMode->currentIndex();
     s.AlgoQuality = cbAudioAlgoQuality->currentIndex();
     s.Lowpass = chAudioLowpass->isChecked();
-    s.LowpassFreq = spedAudioLowpass->value();
-    s.Volume = tbAudioVolume->value();
+    s.LowpassFreq = int(GetSpinEditIntValue(*spedAudioLowpass));
+    s.Volume = tbAudioVolume->Position();
     s.AudioTrack = cbAudioTrackNo->currentIndex();
     s.TimeStart = chTimeStart->isChecked();
-    s.TimeStartH = spedTimeStartH->value();
-    s.TimeStartM = spedTimeStartM->value();
-    s.TimeStartS = spedTimeStartS->value();
-    s.TimeStartMs = spedTimeStartMs->value();
+    s.TimeStartH = int(GetSpinEditIntValue(*spedTimeStartH));
+    s.TimeStartM = int(GetSpinEditIntValue(*spedTimeStartM));
+    s.TimeStartS = int(GetSpinEditIntValue(*spedTimeStartS));
+    s.TimeStartMs = int(GetSpinEditIntValue(*spedTimeStartMs));
     s.TimeEnd = chTimeEnd->isChecked();
-    s.TimeEndH = spedTimeEndH->value();
-    s.TimeEndM = spedTimeEndM->value();
-    s.TimeEndS = spedTimeEndS->value();
-    s.TimeEndMs = spedTimeEndMs->value();
+    s.TimeEndH = int(GetSpinEditIntValue(*spedTimeEndH));
+    s.TimeEndM = int(GetSpinEditIntValue(*spedTimeEndM));
+    s.TimeEndS = int(GetSpinEditIntValue(*spedTimeEndS));
+    s.TimeEndMs = int(GetSpinEditIntValue(*spedTimeEndMs));
     s.AfterConversion = cbAfterConversion->currentIndex();
     s.TagSettings = cbTagSettings->currentIndex();
     s.MP3TagsToWrite = cbMP3TagsToWrite->currentIndex();
@@ -977,19 +974,19 @@ void TFormMain::SetMainSettings(const TMainSettings &s)
     index(cbAudioStereoMode, s.StereoMode);
     index(cbAudioAlgoQuality, s.AlgoQuality);
     chAudioLowpass->setChecked(s.Lowpass);
-    spedAudioLowpass->setValue(s.LowpassFreq);
-    tbAudioVolume->setValue(int(std::nearbyint(s.Volume)));
+    SetSpinEditIntValue(*spedAudioLowpass, s.LowpassFreq);
+    tbAudioVolume->SetPosition(s.Volume);
     index(cbAudioTrackNo, s.AudioTrack);
     chTimeStart->setChecked(s.TimeStart);
-    spedTimeStartH->setValue(s.TimeStartH);
-    spedTimeStartM->setValue(s.TimeStartM);
-    spedTimeStartS->setValue(s.TimeStartS);
-    spedTimeStartMs->setValue(s.TimeStartMs);
+    SetSpinEditIntValue(*spedTimeStartH, s.TimeStartH);
+    SetSpinEditIntValue(*spedTimeStartM, s.TimeStartM);
+    SetSpinEditIntValue(*spedTimeStartS, s.TimeStartS);
+    SetSpinEditIntValue(*spedTimeStartMs, s.TimeStartMs);
     chTimeEnd->setChecked(s.TimeEnd);
-    spedTimeEndH->setValue(s.TimeEndH);
-    spedTimeEndM->setValue(s.TimeEndM);
-    spedTimeEndS->setValue(s.TimeEndS);
-    spedTimeEndMs->setValue(s.TimeEndMs);
+    SetSpinEditIntValue(*spedTimeEndH, s.TimeEndH);
+    SetSpinEditIntValue(*spedTimeEndM, s.TimeEndM);
+    SetSpinEditIntValue(*spedTimeEndS, s.TimeEndS);
+    SetSpinEditIntValue(*spedTimeEndMs, s.TimeEndMs);
     index(cbAfterConversion, s.AfterConversion);
     index(cbTagSettings, s.TagSettings);
     index(cbMP3TagsToWrite, s.MP3TagsToWrite);

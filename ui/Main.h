@@ -3,6 +3,10 @@
 // settings) and the Metadata panel. Its constructor builds the running program in a fixed
 // order; its close handler saves and stops tools; the automatic run of the command line goes
 // through actConvertExecute before the event loop starts.
+#include "components/ComboBox.h"
+#include "components/FlipPanel.h"
+#include "components/Memo.h"
+#include "components/TrackBar.h"
 #include "engine/Batch.h"
 #include "engine/CloseGuard.h"
 #include "engine/Progress.h"
@@ -22,10 +26,10 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QSlider;
 class QSpinBox;
 class QTableView;
 class QTimer;
@@ -70,28 +74,6 @@ class TUpdatingControls
 std::optional<QStringList> LoadSkinFromResource(const QString &Name);
 // The same for a container already in a stream (read from position 0).
 std::optional<QStringList> LoadSkinFromStream(QIODevice &Stream);
-
-// A settings panel with a caption, a right caption and a body that can be collapsed: the
-// stand-in for the flip panel until the component pack has one.
-class TFlipPanelStandIn : public QFrame
-{
-  public:
-    explicit TFlipPanelStandIn(const QString &Caption, QWidget *Parent = nullptr);
-    QString Caption() const;
-    void SetCaption(const QString &Text);
-    QString RightCaption() const;
-    void SetRightCaption(const QString &Text);
-    bool Expanded() const;
-    void SetExpanded(bool Expanded);
-    QWidget *Body() const { return FBody; }
-    QVBoxLayout *BodyLayout() const { return FBodyLayout; }
-
-  private:
-    QToolButton *FHeader;
-    QLabel *FRight;
-    QWidget *FBody;
-    QVBoxLayout *FBodyLayout;
-};
 
 class TFormMain : public QMainWindow,
                   public TRunParamsTarget,
@@ -182,8 +164,9 @@ class TFormMain : public QMainWindow,
     // --- Controls, named as the design names them
     QToolBar *tbMain = nullptr;
     QTableView *ng = nullptr;
-    TFlipPanelStandIn *fpOutput = nullptr, *fpProfile = nullptr, *fpAudio = nullptr,
-                      *fpAdditional = nullptr, *fpTag = nullptr;
+    // fpTemplate is the hidden template panel.
+    TQZNxFlipPanel *fpOutput = nullptr, *fpProfile = nullptr, *fpAudio = nullptr,
+                   *fpAdditional = nullptr, *fpTag = nullptr, *fpTemplate = nullptr;
 
     QComboBox *cbOutDirMode = nullptr, *cbOutDir = nullptr, *cbOutputExists = nullptr;
     QToolButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
@@ -195,12 +178,11 @@ class TFormMain : public QMainWindow,
               *cbAudioStereoMode = nullptr, *cbAudioAlgoQuality = nullptr,
               *cbAudioTrackNo = nullptr;
     QLabel *lblAudioBitrateUnit = nullptr, *lblAudioSamplingUnit = nullptr,
-           *lblAudioLowpassUnit = nullptr, *lblAudioVolumeCaption = nullptr,
-           *lblAudioVolume = nullptr;
+           *lblAudioLowpassUnit = nullptr, *lblAudioVolumeInfo = nullptr, *lblAudioVolume = nullptr;
     QToolButton *sbtnAudioBitrateInfo = nullptr;
     QCheckBox *chAudioLowpass = nullptr;
     QSpinBox *spedAudioLowpass = nullptr;
-    QSlider *tbAudioVolume = nullptr;
+    TQZNxTrackBar6 *tbAudioVolume = nullptr;
 
     QCheckBox *chTimeStart = nullptr, *chTimeEnd = nullptr;
     QSpinBox *spedTimeStartH = nullptr, *spedTimeStartM = nullptr, *spedTimeStartS = nullptr,
@@ -213,15 +195,15 @@ class TFormMain : public QMainWindow,
            *lblTimeEndMs = nullptr;
     QComboBox *cbAfterConversion = nullptr;
 
-    QComboBox *cbTagSettings = nullptr, *cbMP3TagsToWrite = nullptr, *cbTagYear = nullptr,
-              *cbTagGenres = nullptr;
+    QComboBox *cbTagSettings = nullptr, *cbMP3TagsToWrite = nullptr;
+    TQzpComboBox *cbTagYear = nullptr, *cbTagGenres = nullptr;
     QLabel *lblMP3TagsToWrite = nullptr, *lblTagTrackSep = nullptr;
     QLineEdit *edTagArtist = nullptr, *edTagAlbum = nullptr, *edTagTitle = nullptr,
               *edTagTrackNo = nullptr, *edTagTrackNo2 = nullptr;
     QToolButton *btnTagFileName = nullptr, *btnTagCopy = nullptr, *btnTagPaste = nullptr,
                 *btnTagClear = nullptr;
     QCheckBox *chTagAutoNumbering = nullptr, *chTagAddEncoderInfo = nullptr;
-    QPlainTextEdit *meTagComment = nullptr;
+    TQzpMemo *meTagComment = nullptr;
 
     QToolButton *btnConvert = nullptr, *btnRemove = nullptr, *btnFileInfo = nullptr;
 
@@ -257,6 +239,9 @@ class TFormMain : public QMainWindow,
     void ConnectHandlers();
     void InitCtrls();
     void tbAudioVolumeChange();
+    void fpOutputChange();
+    // The room the tag panel's bound labels need, after their captions changed.
+    void FitTagLabelRoom();
     void actBrowseOutDirExecute();
     void btnTagFileNameClick();
 
@@ -285,6 +270,7 @@ class TFormMain : public QMainWindow,
     int FRunParamsMissingInputs = 0;
     TProfileList *FProfileList = nullptr;
     QWidget *FSettingsColumn = nullptr;
+    QGridLayout *FTagGrid = nullptr;
     bool FEscExit = false; // only the settings INI switches Esc-to-close on
     bool FClosed = false;
     bool FCloseDuringBatch = false;

@@ -245,4 +245,24 @@ bool WantsOffscreenPlatform(const QStringList &Params, bool HasDisplay, bool Has
     return !HasDisplay && !HasWayland && !PlatformChosen && IsAutoRunWithClose(Params);
 }
 
+void ApplyFlipPanelLook(TQZNxFlipPanel &Panel, const TFlipPanelLook &Look)
+{
+    Panel.SetAdaptiveColors(Look.AdaptiveColors);
+    Panel.SetHeaderStyle(Look.HeaderStyle);
+    Panel.SetHeaderHotTrack(Look.HeaderHotTrack);
+    Panel.SetHeaderHeight(Look.HeaderHeight);
+    TFont font;
+    font.SetFont(Panel.font());
+    font.SetStyle(Look.HeaderFontBold ? TFontStyles(fsBold) : TFontStyles(0));
+    Panel.SetHeaderFont(font);
+    Panel.RightCaptionFont().SetColor(Look.RightCaptionColor);
+    Panel.SetColor(Look.Color);
+    Panel.SetHeaderColor(Look.HeaderColor);
+    Panel.SetHeaderColorTo(Look.HeaderColorTo);
+    Panel.SetHeaderHotColor(Look.HeaderHotColor);
+    Panel.SetHeaderHotColorTo(Look.HeaderHotColorTo);
+    Panel.SetToggleTriangleColor(Look.ToggleTriangleColor);
+    Panel.SetToggleTriangleHotColor(Look.ToggleTriangleHotColor);
+}
+
 } // namespace kelvara

@@ -2,6 +2,7 @@
 // What the main window puts into its settings controls and which of its actions and controls
 // are enabled. The lists and the enabling rules are plain data and one pure function, so they
 // are tested without widgets; TFormMain only copies them onto its controls.
+#include "components/FlipPanel.h"
 #include "engine/AppStrings.h"
 #include "engine/Types.h"
 
@@ -113,6 +114,38 @@ QString VolumeLabelText(double Position);
 
 namespace kelvara
 {
+
+// --- The settings panels' designed look --------------------------------------------------
+
+struct TFlipPanelLook {
+    bool AdaptiveColors;
+    THeaderStyle HeaderStyle;
+    bool HeaderHotTrack;
+    int HeaderHeight;
+    bool HeaderFontBold;
+    TColor RightCaptionColor;
+    TColor Color, HeaderColor, HeaderColorTo, HeaderHotColor, HeaderHotColorTo;
+    TColor ToggleTriangleColor, ToggleTriangleHotColor;
+};
+
+// The look the main window's flip panels are designed with (the styles copy it into their
+// WINDOWS palette).
+inline constexpr TFlipPanelLook DesignedFlipPanelLook{
+    .AdaptiveColors = false,
+    .HeaderStyle = hsTopGradient,
+    .HeaderHotTrack = true,
+    .HeaderHeight = 24,
+    .HeaderFontBold = true,
+    .RightCaptionColor = clGrayText,
+    .Color = 0xF0F0F0,
+    .HeaderColor = 0xFFFFFF,
+    .HeaderColorTo = 0xE5E5E5,
+    .HeaderHotColor = RGBToColor(0xD9, 0xEB, 0xF9),
+    .HeaderHotColorTo = RGBToColor(0xD9, 0xEB, 0xF9),
+    .ToggleTriangleColor = GrayColor(68),
+    .ToggleTriangleHotColor = RGBToColor(0, 114, 198)};
+
+void ApplyFlipPanelLook(TQZNxFlipPanel &Panel, const TFlipPanelLook &Look);
 
 // --- Start-up ---------------------------------------------------------------------------------
 

@@ -25,27 +25,6 @@ const QString kProgressSection = QStringLiteral("PROGRESS");
 
 } // namespace
 
-// --- TEllipsisLabel ---------------------------------------------------------------------------
-
-TEllipsisLabel::TEllipsisLabel(QWidget *parent) : QLabel(parent)
-{
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-QSize TEllipsisLabel::minimumSizeHint() const
-{
-    return QSize(0, QLabel::minimumSizeHint().height());
-}
-
-void TEllipsisLabel::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    const QRect area = contentsRect();
-    painter.setPen(palette().color(foregroundRole()));
-    painter.drawText(area, int(alignment()),
-                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-}
-
 // --- TProgressLevelBar ------------------------------------------------------------------------
 
 const TProgressLevelBar::TColors TProgressLevelBar::DesignedColors{};
@@ -114,7 +93,7 @@ TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
     outer->addWidget(pnMain);
 
     auto desc = [this](const char *name) {
-        auto *label = new QLabel(pnMain);
+        auto *label = new TQzpLabel(pnMain);
         label->setObjectName(QLatin1String(name));
         return label;
     };
@@ -135,13 +114,15 @@ TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
     lblBitrateDesc = desc("lblBitrateDesc");
     lblSpeedDesc = desc("lblSpeedDesc");
     lblProgress = desc("lblProgress");
-    lblStatus = value(new TEllipsisLabel(pnMain), "lblStatus", false);
-    lblInputFile = value(new TEllipsisLabel(pnMain), "lblInputFile", false);
-    lblOutputFile = value(new TEllipsisLabel(pnMain), "lblOutputFile", true);
-    lblTime = value(new QLabel(pnMain), "lblTime", false);
-    lblSize = value(new QLabel(pnMain), "lblSize", false);
-    lblBitrate = value(new QLabel(pnMain), "lblBitrate", false);
-    lblSpeed = value(new QLabel(pnMain), "lblSpeed", true);
+    lblStatus = value(new TQzpLabel(pnMain), "lblStatus", false);
+    lblInputFile = value(new TQzpLabel(pnMain), "lblInputFile", false);
+    lblOutputFile = value(new TQzpLabel(pnMain), "lblOutputFile", true);
+    for (TQzpLabel *label : {lblStatus, lblInputFile, lblOutputFile})
+        label->SetEllipsisPosition(epEndEllipsis);
+    lblTime = value(new TQzpLabel(pnMain), "lblTime", false);
+    lblSize = value(new TQzpLabel(pnMain), "lblSize", false);
+    lblBitrate = value(new TQzpLabel(pnMain), "lblBitrate", false);
+    lblSpeed = value(new TQzpLabel(pnMain), "lblSpeed", true);
 
     pbFile = new TProgressLevelBar(pnMain);
     pbFile->setObjectName(QStringLiteral("pbFile"));

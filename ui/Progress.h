@@ -2,6 +2,7 @@
 // The progress window: the file being converted, its position, size, bit rate and speed, the
 // bar of the current file, and the Abort button of a batch. Its logic (parsing, abort) is the
 // engine's TProgressHandler; the window shows what it is told through IProgressView.
+#include "components/Labels.h"
 #include "engine/Progress.h"
 
 #include <QAction>
@@ -15,18 +16,6 @@
 
 namespace kelvara
 {
-
-// A label that ends its text in an ellipsis when the text does not fit; text() keeps it whole.
-class TEllipsisLabel : public QLabel
-{
-    Q_OBJECT
-  public:
-    explicit TEllipsisLabel(QWidget *parent = nullptr);
-    QSize minimumSizeHint() const override;
-
-  protected:
-    void paintEvent(QPaintEvent *event) override;
-};
 
 // The bar of the current file: 0..100, filled with a vertical gradient whose colours change
 // with three levels of the position (below Level1Perc, below Level2Perc, the rest), and the
@@ -115,10 +104,11 @@ class TFormProgress : public QDialog, public IProgressView
     bool CloseAfterConversion() const override;
 
     QFrame *pnMain;
-    QLabel *lblStatusDesc, *lblInputFileDesc, *lblOutputFileDesc, *lblTimeDesc, *lblSizeDesc,
+    TQzpLabel *lblStatusDesc, *lblInputFileDesc, *lblOutputFileDesc, *lblTimeDesc, *lblSizeDesc,
         *lblBitrateDesc, *lblSpeedDesc, *lblProgress;
-    TEllipsisLabel *lblStatus, *lblInputFile, *lblOutputFile;
-    QLabel *lblTime, *lblSize, *lblBitrate, *lblSpeed;
+    // lblStatus, lblInputFile and lblOutputFile end a long text in an ellipsis.
+    TQzpLabel *lblStatus, *lblInputFile, *lblOutputFile;
+    TQzpLabel *lblTime, *lblSize, *lblBitrate, *lblSpeed;
     TProgressLevelBar *pbFile;
     QCheckBox *chCloseAfterConversion;
     QPushButton *btnAbort;

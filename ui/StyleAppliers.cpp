@@ -1,6 +1,9 @@
 #include "ui/StyleAppliers.h"
 
 #include "components/Canvas.h"
+#include "components/FlipPanel.h"
+#include "components/LinkLabel.h"
+#include "components/TrackBar.h"
 #include "engine/Types.h"
 #include "ui/FileGrid.h"
 #include "ui/HeaderPanel.h"
@@ -109,6 +112,49 @@ void SetHeaderPanelStyleColors(THeaderPanel *Panel, const TStyleColors &C)
     Panel->SetHeaderColor(C[scHeaderPanelHeaderColor]);
     Panel->SetBorderColor(C[scHeaderPanelBorderColor]);
     Panel->SetHeaderLineColor(Panel->BorderColor());
+}
+
+void SetFlipPanelStyleColors(TQZNxFlipPanel *Panel, const TStyleColors &C, bool NotWindows)
+{
+    Panel->SetColor(C[scFlipPanelColor]);
+    Panel->SetHeaderColor(C[scFlipHeaderColor]);
+    Panel->SetHeaderColorTo(C[scFlipHeaderColorTo]);
+    Panel->HeaderFont().SetColor(C[scFlipHeaderFont]);
+    Panel->SetHeaderHotColor(C[scFlipHeaderHotColor]);
+    Panel->SetHeaderHotColorTo(C[scFlipHeaderHotColor]);
+    Panel->SetHeaderHotBorderColor(C[scFlipHeaderHotColor]);
+    Panel->SetToggleTriangleColor(C[scFlipTriangleColor]);
+    Panel->SetToggleTriangleHotColor(C[scFlipTriangleHotColor]);
+    if (NotWindows) {
+        Panel->SetHeaderStyle(hsGradient);
+        Panel->SetBorderColor(C[scFlipBorderColor]);
+        Panel->SetBorderWidth(1);
+        // A negative percentage darkens.
+        Panel->SetHeaderHotColorTo(LightenColor(C[scFlipHeaderHotColor], C.FlipHeaderHotLighten()));
+        Panel->SetHeaderHotBorderColor(C[scFlipHeaderHotBorderColor]);
+    } else {
+        Panel->SetHeaderStyle(hsTopGradient);
+        Panel->SetBorderWidth(0);
+    }
+}
+
+void SetLinkLabelStyleColors(TQzpLinkLabel *Label, const TStyleColors &C)
+{
+    SetLinkLabelFontColors(Label, C[scLinkNormal], C[scLinkHot], C[scLinkDisabled],
+                           C[scLinkVisitedNormal], C[scLinkVisitedHot]);
+}
+
+void SetTrackBarStyleColors(TQZNxTrackBar6 *Bar, const TStyleColors &C)
+{
+    Bar->SetProgressColor(C[scTrackProgress]);
+    Bar->SetTrackColor(C[scTrackColor]);
+    Bar->SetTrackBorderColor(C[scTrackBorder]);
+    Bar->SetThumbColor(C[scTrackThumb]);
+    Bar->SetThumbBorderColor(C[scTrackThumbBorder]);
+    Bar->SetThumbHotColor(C[scTrackThumbHot]);
+    Bar->SetThumbHotBorderColor(C[scTrackThumbHotBorder]);
+    Bar->SetTickMarkColor(C[scTrackTickMark]);
+    Bar->SetSignsColor(C[scTrackSigns]);
 }
 
 void FillGridWindowsColors(TStyleColors &C)

@@ -12,6 +12,9 @@ namespace kelvara
 
 class TFileGrid;
 class THeaderPanel;
+class TQZNxFlipPanel;
+class TQZNxTrackBar6;
+class TQzpLinkLabel;
 
 // A table view: background, texts, selection, grid lines, header sections, row indicator and
 // corner. Headers, corner and grid lines go through a style sheet on the view, which the
@@ -23,6 +26,11 @@ void SetGridStyleColors(TFileGrid *Grid, const TStyleColors &C);
 
 void SetProgressBarStyleColors(TProgressLevelBar *Bar, const TStyleColors &C);
 void SetHeaderPanelStyleColors(THeaderPanel *Panel, const TStyleColors &C);
+// NotWindows: the framed gradient header of the styles; else the Windows top gradient without
+// a border.
+void SetFlipPanelStyleColors(TQZNxFlipPanel *Panel, const TStyleColors &C, bool NotWindows);
+void SetLinkLabelStyleColors(TQzpLinkLabel *Label, const TStyleColors &C);
+void SetTrackBarStyleColors(TQZNxTrackBar6 *Bar, const TStyleColors &C);
 
 // The file grid's designed colours into the grid entries (0-9, 12-22) of a palette.
 void FillGridWindowsColors(TStyleColors &C);

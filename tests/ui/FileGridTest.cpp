@@ -450,11 +450,12 @@ TEST_F(FileGridWidget, ColumnVisibilityAndLayout)
 TEST_F(FileGridWidget, RowInformationFollowsTheLastSelection)
 {
     QSignalSpy refresh(grid.get(), &TFileGrid::updateRowFileInfo);
-    QTimer *timer = grid->tmUpdateLastSelectedRow;
-    EXPECT_TRUE(timer->isSingleShot());
-    EXPECT_EQ(timer->interval(), 400);
+    TQzpTimer *timer = grid->tmUpdateLastSelectedRow;
+    EXPECT_FALSE(timer->Enabled());
+    EXPECT_EQ(timer->Interval(), 400);
+    EXPECT_EQ(timer->RepeatCountLimit(), 1u);
     auto waitForTheRefresh = [&] {
-        return QTest::qWaitFor([&] { return !timer->isActive(); }, 30000);
+        return QTest::qWaitFor([&] { return !timer->Enabled(); }, 30000);
     };
 
     // The thread sleeps past the first selection's refresh without running events, so that
@@ -467,7 +468,8 @@ TEST_F(FileGridWidget, RowInformationFollowsTheLastSelection)
         refresh.clear();
         grid->ngSelectCell(colFileName, 0);
         QThread::msleep(450);
-        EXPECT_EQ(timer->remainingTime(), 0); // overdue
+        EXPECT_TRUE(timer->Enabled());
+        EXPECT_EQ(timer->RemainingTime(), 0); // overdue
         QElapsedTimer sinceSecond;
         sinceSecond.start();
         grid->ngSelectCell(colFileName, 3);

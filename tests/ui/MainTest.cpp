@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -287,7 +286,7 @@ TEST_F(MainWindow, StartsWithoutSettingsIniWithDefaults)
     EXPECT_EQ(form.cbAudioBitrate->currentText(), "Auto");
     EXPECT_FALSE(form.chAudioLowpass->isChecked());
     EXPECT_EQ(form.spedAudioLowpass->value(), 16000);
-    EXPECT_EQ(form.tbAudioVolume->value(), 100);
+    EXPECT_EQ(form.tbAudioVolume->Position(), 100);
     EXPECT_EQ(form.lblAudioVolume->text(), "1.00x");
     EXPECT_EQ(form.cbAfterConversion->currentText(), "Do nothing");
     EXPECT_EQ(form.cbTagYear->count(), 101);
@@ -342,7 +341,7 @@ TEST_F(MainWindow, ControlsChangeTheRulesAndTheSettingsRecord)
     form.cbOutDir->setEditText("  /srv/out ");
     EXPECT_TRUE(form.cbOutDir->isEnabled());
     EXPECT_EQ(form.fpOutput->RightCaption(), "/srv/out");
-    form.tbAudioVolume->setValue(150);
+    form.tbAudioVolume->SetPosition(150);
     EXPECT_EQ(form.lblAudioVolume->text(), "1.50x");
     form.chTimeStart->setChecked(true);
     form.spedTimeStartS->setValue(2);
@@ -364,7 +363,7 @@ TEST_F(MainWindow, ControlsChangeTheRulesAndTheSettingsRecord)
     // The default encoder settings put the encoder back and keep the output choice.
     form.actSetDefaultEncoderSettings->trigger();
     EXPECT_EQ(form.cbBitrateMode->currentIndex(), 0);
-    EXPECT_EQ(form.tbAudioVolume->value(), 100);
+    EXPECT_EQ(form.tbAudioVolume->Position(), 100);
     EXPECT_FALSE(form.chTimeStart->isChecked());
     EXPECT_EQ(form.spedTimeStartS->value(), 0);
     EXPECT_EQ(form.cbOutDirMode->currentIndex(), 4);
@@ -476,7 +475,7 @@ TEST_F(MainWindow, ClosingSavesTheSettingsAndTheNextStartRestoresThem)
         form.cbAfterConversion->setCurrentIndex(2);
         form.cbOutputExists->setCurrentIndex(2);
         form.cbOutputFormat->setCurrentIndex(1);
-        form.tbAudioVolume->setValue(180);
+        form.tbAudioVolume->SetPosition(180);
         form.close();
         ASSERT_TRUE(form.IsClosed());
     }
@@ -486,13 +485,13 @@ TEST_F(MainWindow, ClosingSavesTheSettingsAndTheNextStartRestoresThem)
     EXPECT_EQ(form.cbAfterConversion->currentText(), "Close Windows");
     EXPECT_EQ(form.cbOutputExists->currentIndex(), 2);
     EXPECT_EQ(form.cbOutputFormat->currentIndex(), 1); // from the last-session profile
-    EXPECT_EQ(form.tbAudioVolume->value(), 180);
+    EXPECT_EQ(form.tbAudioVolume->Position(), 180);
     EXPECT_EQ(form.lblAudioVolume->text(), "1.80x");
     EXPECT_FALSE(form.cbAudioBitrate->isEnabled()); // the rules ran after the restore
 
     // "-PROFILE=default" puts the encoder back over what the last session left.
     TFormMain reset(appDir(), {"-profile=default"});
-    EXPECT_EQ(reset.tbAudioVolume->value(), 100);
+    EXPECT_EQ(reset.tbAudioVolume->Position(), 100);
     EXPECT_EQ(reset.cbOutputFormat->currentIndex(), 0);
 }
 

@@ -50,10 +50,8 @@ TEST_F(FormProgress, IsCreatedIdleWithItsTextsAndParts)
     EXPECT_EQ(form.lblSizeDesc->text(), "Size:");
     EXPECT_EQ(form.lblBitrateDesc->text(), "Bitrate:");
     EXPECT_EQ(form.lblSpeedDesc->text(), "Speed:");
-    for (QLabel *value :
-         {static_cast<QLabel *>(form.lblStatus), static_cast<QLabel *>(form.lblInputFile),
-          static_cast<QLabel *>(form.lblOutputFile), form.lblTime, form.lblSize, form.lblBitrate,
-          form.lblSpeed})
+    for (TQzpLabel *value : {form.lblStatus, form.lblInputFile, form.lblOutputFile, form.lblTime,
+                             form.lblSize, form.lblBitrate, form.lblSpeed})
         EXPECT_TRUE(value->text().isEmpty()) << value->objectName().toStdString();
     EXPECT_TRUE(form.lblOutputFile->font().bold());
     EXPECT_TRUE(form.lblSpeed->font().bold());

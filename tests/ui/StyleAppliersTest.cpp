@@ -1,6 +1,9 @@
 #include "ui/StyleAppliers.h"
 
 #include "components/Canvas.h"
+#include "components/FlipPanel.h"
+#include "components/LinkLabel.h"
+#include "components/TrackBar.h"
 #include "engine/CloseGuard.h"
 #include "engine/Types.h"
 #include "foundation/Strings.h"
@@ -124,7 +127,6 @@ TEST_F(StyleAppliersGrid, CarbonColoursTheCellsSelectionUncheckedRowsAndHeader)
     SetGridStyleColors(grid.get(), Colors("Carbon"));
     ASSERT_TRUE(grid->ng()->hasFocus());
     const QImage img = Grab();
-    img.save(QStringLiteral("/tmp/kelvara_grid_carbon.png"));
     EXPECT_EQ(img.pixel(Cell(2)), qRgb(0x26, 0x5F, 0x78)); // selected
     EXPECT_EQ(img.pixel(Cell(1)), qRgb(0x2C, 0x2C, 0x2C)); // unchecked
     EXPECT_EQ(img.pixel(Cell(0)), Rgb(table[spCarbon][scGridCell]));
@@ -150,7 +152,6 @@ TEST_F(StyleAppliersGrid, WindowsPaletteGivesTheDesignedLookBack)
     EXPECT_NE(Grab(), before);
     SetGridStyleColors(grid.get(), Colors("Windows"));
     const QImage after = Grab();
-    before.save(QStringLiteral("/tmp/kelvara_grid_windows.png"));
     EXPECT_TRUE(after == before);
 }
 
@@ -266,8 +267,65 @@ TEST_F(StyleAppliers, HeaderPanelDesignedAndStyled)
         EXPECT_EQ(img.pixel(159, 79), tc.Border);
         if (QString::fromLatin1(tc.Style) == QLatin1String("Windows"))
             EXPECT_TRUE(img == designed);
-        else
-            img.save(QStringLiteral("/tmp/kelvara_headerpanel.png"));
     }
     EXPECT_EQ(panel.contentsRect().top(), panel.HeaderHeight() + 1);
+}
+
+TEST_F(StyleAppliers, FlipPanelUnderAStyleAndUnderWindows)
+{
+    struct {
+        const char *Style;
+        bool NotWindows;
+    } cases[] = {{"Carbon", true}, {"Iceberg Classico", true}, {"Windows", false}};
+    TQZNxFlipPanel panel;
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.Style);
+        const TStyleColors c = Colors(QString::fromLatin1(tc.Style));
+        SetFlipPanelStyleColors(&panel, c, tc.NotWindows);
+        EXPECT_EQ(panel.Color(), c[scFlipPanelColor]);
+        EXPECT_EQ(panel.HeaderColor(), c[scFlipHeaderColor]);
+        EXPECT_EQ(panel.HeaderColorTo(), c[scFlipHeaderColorTo]);
+        EXPECT_EQ(panel.HeaderFont().Color(), c[scFlipHeaderFont]);
+        EXPECT_EQ(panel.HeaderHotColor(), c[scFlipHeaderHotColor]);
+        EXPECT_EQ(panel.ToggleTriangleColor(), c[scFlipTriangleColor]);
+        EXPECT_EQ(panel.ToggleTriangleHotColor(), c[scFlipTriangleHotColor]);
+        if (tc.NotWindows) {
+            EXPECT_EQ(panel.HeaderStyle(), hsGradient);
+            EXPECT_EQ(panel.BorderWidth(), 1);
+            EXPECT_EQ(panel.BorderColor(), c[scFlipBorderColor]);
+            EXPECT_EQ(panel.HeaderHotColorTo(),
+                      LightenColor(c[scFlipHeaderHotColor], c.FlipHeaderHotLighten()));
+            EXPECT_NE(panel.HeaderHotColorTo(), c[scFlipHeaderHotColor]); // darkened
+            EXPECT_EQ(panel.HeaderHotBorderColor(), c[scFlipHeaderHotBorderColor]);
+        } else {
+            EXPECT_EQ(panel.HeaderStyle(), hsTopGradient);
+            EXPECT_EQ(panel.BorderWidth(), 0);
+            EXPECT_EQ(panel.HeaderHotColorTo(), c[scFlipHeaderHotColor]);
+            EXPECT_EQ(panel.HeaderHotBorderColor(), c[scFlipHeaderHotColor]);
+        }
+    }
+}
+
+TEST_F(StyleAppliers, LinkLabelAndTrackBar)
+{
+    const TStyleColors c = Colors("Auric Mod");
+    TQzpLinkLabel label;
+    SetLinkLabelStyleColors(&label, c);
+    EXPECT_EQ(label.FontNormal().Color(), c[scLinkNormal]);
+    EXPECT_EQ(label.FontHot().Color(), c[scLinkHot]);
+    EXPECT_EQ(label.FontDisabled().Color(), 0u); // entry 41 is black under every style
+    EXPECT_EQ(label.FontVisitedNormal().Color(), c[scLinkVisitedNormal]);
+    EXPECT_EQ(label.FontVisitedHot().Color(), c[scLinkVisitedHot]);
+
+    TQZNxTrackBar6 bar;
+    SetTrackBarStyleColors(&bar, c);
+    EXPECT_EQ(bar.ProgressColor(), c[scTrackProgress]);
+    EXPECT_EQ(bar.TrackColor(), c[scTrackColor]);
+    EXPECT_EQ(bar.TrackBorderColor(), c[scTrackBorder]);
+    EXPECT_EQ(bar.ThumbColor(), c[scTrackThumb]);
+    EXPECT_EQ(bar.ThumbBorderColor(), c[scTrackThumbBorder]);
+    EXPECT_EQ(bar.ThumbHotColor(), c[scTrackThumbHot]);
+    EXPECT_EQ(bar.ThumbHotBorderColor(), c[scTrackThumbHotBorder]);
+    EXPECT_EQ(bar.TickMarkColor(), c[scTrackTickMark]);
+    EXPECT_EQ(bar.SignsColor(), c[scTrackSigns]);
 }

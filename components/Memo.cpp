@@ -1,0 +1,213 @@
+#include "components/Memo.h"
+
+#include "components/Common.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace kelvara
+{
+
+TQzpFlashMemo::TQzpFlashMemo(TQzpMemo *Edit) : TQzpFlashBase(Edit)
+{
+    SetEnabled(true);
+    SetFlashCount(3);
+    SetFlashInterval(150);
+    OnFlashColorChanged = [Edit](TQzpFlashBase *, TColor Color) { Edit->SetColor(Color); };
+    OnFlashFinished = [Edit](TQzpFlashBase *Sender) { Edit->SetColor(Sender->OriginalColor()); };
+    SetFreeOnFlashFinished(false);
+    SetOriginalColor(Edit->Color());
+}
+
+TQzpMemo::TQzpMemo(QWidget *Parent) : QPlainTextEdit(Parent)
+{
+    SetupInternalLabel();
+    FAppearance.OnChange = [this](TPersistent *) { ApplyStateColors(); };
+    FFlash = new TQzpFlashMemo(this);
+    SetColor(FAppearance.NormalBgColor());
+    SetFontColor(FAppearance.NormalTextColor());
+}
+
+TQzpMemo::~TQzpMemo()
+{
+    delete FBoundLabel.data();
+}
+
+void TQzpMemo::SetupInternalLabel()
+{
+    if (FBoundLabel)
+        return;
+    FBoundLabel = new TQzpControlBoundLabel(this);
+    FBoundLabel->setParent(parentWidget());
+    FBoundLabel->OnAdjustBounds = [this](QObject *) { AdjustLabelBounds(); };
+    FBoundLabel->setBuddy(this);
+}
+
+void TQzpMemo::SetBoundLabelPosition(TLabelPosition Value)
+{
+    if (!FBoundLabel)
+        return;
+    FBoundLabelPosition = Value;
+    AdjustLabelBounds();
+}
+
+void TQzpMemo::SetBoundLabelSpacing(int Value)
+{
+    FBoundLabelSpacing = Value;
+    AdjustLabelBounds();
+}
+
+void TQzpMemo::SetShowLabel(bool Value)
+{
+    if (!FBoundLabel || Value == !FBoundLabel->isHidden())
+        return;
+    FShowLabel = Value;
+    FBoundLabel->setVisible(Value);
+}
+
+void TQzpMemo::AdjustLabelBounds()
+{
+    // A label without a parent would become a window of its own.
+    if (!FBoundLabel || !FBoundLabel->parentWidget())
+        return;
+    FBoundLabel->move(
+        BoundLabelPos(geometry(), FBoundLabel->size(), FBoundLabelPosition, FBoundLabelSpacing));
+    FBoundLabel->setVisible(FShowLabel && !isHidden());
+}
+
+void TQzpMemo::setVisible(bool Visible)
+{
+    QPlainTextEdit::setVisible(Visible);
+    if (FBoundLabel && FBoundLabel->parentWidget())
+        FBoundLabel->setVisible(Visible);
+}
+
+bool TQzpMemo::event(QEvent *Event)
+{
+    const bool result = QPlainTextEdit::event(Event);
+    if (Event->type() == QEvent::ParentChange && FBoundLabel) {
+        FBoundLabel->setParent(parentWidget());
+        if (parentWidget())
+            FBoundLabel->setVisible(true);
+        AdjustLabelBounds();
+    }
+    return result;
+}
+
+void TQzpMemo::moveEvent(QMoveEvent *Event)
+{
+    QPlainTextEdit::moveEvent(Event);
+    AdjustLabelBounds();
+    FAnchoredControls.UpdateAllControlsPos();
+}
+
+void TQzpMemo::resizeEvent(QResizeEvent *Event)
+{
+    QPlainTextEdit::resizeEvent(Event);
+    AdjustLabelBounds();
+    FAnchoredControls.UpdateAllControlsPos();
+}
+
+void TQzpMemo::changeEvent(QEvent *Event)
+{
+    QPlainTextEdit::changeEvent(Event);
+    if (Event->type() == QEvent::EnabledChange) {
+        if (FBoundLabel)
+            FBoundLabel->setEnabled(isEnabled());
+        ApplyStateColors();
+    }
+}
+
+void TQzpMemo::SetColor(TColor Value)
+{
+    FColor = Value;
+    SetEditColors(this, FColor, FFontColor);
+}
+
+void TQzpMemo::SetFontColor(TColor Value)
+{
+    FFontColor = Value;
+    SetEditColors(this, FColor, FFontColor);
+}
+
+void TQzpMemo::ApplyStateColors()
+{
+    const TQzpCustomMemoAppearance &a = FAppearance;
+    TColor bg = a.NormalBgColor(), text = a.NormalTextColor();
+    if (!isEnabled()) {
+        bg = a.DisabledBgColor();
+        text = a.DisabledTextColor();
+    } else if (hasFocus()) {
+        bg = a.FocusedBgColor();
+        text = a.FocusedTextColor();
+    } else if (FMouseOver) {
+        bg = a.HotBgColor();
+        text = a.HotTextColor();
+    }
+    if (bg != FColor)
+        SetColor(bg);
+    if (text != FFontColor)
+        SetFontColor(text);
+}
+
+void TQzpMemo::focusInEvent(QFocusEvent *Event)
+{
+    SetColor(FAppearance.FocusedBgColor());
+    SetFontColor(FAppearance.FocusedTextColor());
+    QPlainTextEdit::focusInEvent(Event);
+}
+
+void TQzpMemo::focusOutEvent(QFocusEvent *Event)
+{
+    SetColor(FAppearance.NormalBgColor());
+    SetFontColor(FAppearance.NormalTextColor());
+    QPlainTextEdit::focusOutEvent(Event);
+}
+
+void TQzpMemo::enterEvent(QEnterEvent *Event)
+{
+    QPlainTextEdit::enterEvent(Event);
+    if (QApplication::activeWindow()) {
+        FMouseOver = true;
+        ApplyStateColors();
+    }
+}
+
+void TQzpMemo::leaveEvent(QEvent *Event)
+{
+    QPlainTextEdit::leaveEvent(Event);
+    FMouseOver = false;
+    ApplyStateColors();
+}
+
+void TQzpMemo::FlashBackground()
+{
+    if (!FFlash || !isEnabled())
+        return;
+    if (!FFlash->Flashing())
+        FFlash->SetOriginalColor(FColor);
+    FFlash->Flash();
+}
+
+void TQzpMemo::keyPressEvent(QKeyEvent *Event)
+{
+    const QString text = Event->text();
+    if (!text.isEmpty() && OnKeyPress) {
+        QChar key = text[0];
+        OnKeyPress(this, key);
+        if (key.isNull()) {
+            Event->accept();
+            return;
+        }
+    }
+    // Caught before the base class, which would insert the line break.
+    if (FTabOnEnter && (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)) {
+        Event->accept();
+        // The memo's own focusNextPrevChild keeps the focus while it takes Tab as text.
+        QWidget::focusNextPrevChild(!(Event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(Event);
+}
+
+} // namespace kelvara

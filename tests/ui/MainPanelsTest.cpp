@@ -1,0 +1,145 @@
+#include "ui/Main.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+
+namespace
+{
+
+class MainPanels : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QTemporaryDir dir;
+};
+
+bool SendWheel(QWidget *W, int Delta)
+{
+    const QPointF at(W->width() / 2, W->height() / 2);
+    QWheelEvent e(at, W->mapToGlobal(at), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(W, &e);
+    return e.isAccepted();
+}
+
+} // namespace
+
+TEST_F(MainPanels, HeaderClickExpandsToTheFullHeightAndStatesRoundTrip)
+{
+    {
+        TFormMain form(dir.path());
+        TQZNxFlipPanel *panel = form.fpAdditional;
+        ASSERT_FALSE(panel->Expanded());
+        EXPECT_EQ(panel->Height(), 24);
+        const int full = panel->FullHeight();
+        EXPECT_GT(full, 24 + panel->Body()->sizeHint().height() - 1);
+        int changes = 0;
+        const auto designed = panel->OnChange;
+        panel->OnChange = [&](TQZNxFlipPanel *Sender) {
+            ++changes;
+            designed(Sender);
+        };
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(60, 12));
+        EXPECT_TRUE(panel->Expanded());
+        EXPECT_EQ(panel->Height(), full);
+        EXPECT_EQ(changes, 1);
+        EXPECT_TRUE(form.fpTemplate->isHidden());
+
+        form.fpOutput->SetExpanded(false);
+        form.fpAudio->SetExpanded(false);
+        form.fpTag->SetExpanded(true);
+        form.close();
+        ASSERT_TRUE(form.IsClosed());
+    }
+    TFormMain form(dir.path());
+    EXPECT_FALSE(form.fpOutput->Expanded());
+    EXPECT_TRUE(form.fpProfile->Expanded());
+    EXPECT_FALSE(form.fpAudio->Expanded());
+    EXPECT_TRUE(form.fpAdditional->Expanded());
+    EXPECT_TRUE(form.fpTag->Expanded());
+    EXPECT_EQ(form.fpOutput->Height(), 24);
+    EXPECT_GT(form.fpAdditional->Height(), 24);
+}
+
+TEST_F(MainPanels, VolumeTrackBarKeepsTheWheelFromTheColumn)
+{
+    TFormMain form(dir.path());
+    EXPECT_EQ(form.tbAudioVolume->Min(), 1.0);
+    EXPECT_EQ(form.tbAudioVolume->Max(), 300.0);
+    EXPECT_FALSE(form.tbAudioVolume->TickMarks());
+    EXPECT_EQ(form.lblAudioVolume->text(), "1.00x");
+    EXPECT_EQ(form.lblAudioVolumeInfo->text(), "Volume:");
+    form.tbAudioVolume->SetPosition(150);
+    EXPECT_EQ(form.lblAudioVolume->text(), "1.50x");
+
+    form.fpAdditional->SetExpanded(true);
+    form.resize(600, 340);
+    form.show();
+    QApplication::processEvents();
+    auto *column = form.tbAudioVolume->parentWidget();
+    while (column && !qobject_cast<QScrollArea *>(column))
+        column = column->parentWidget();
+    ASSERT_TRUE(column);
+    QScrollBar *bar = static_cast<QScrollArea *>(column)->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 20);
+    bar->setValue(10);
+    EXPECT_TRUE(SendWheel(form.tbAudioVolume, -120));
+    EXPECT_EQ(form.tbAudioVolume->Position(), 150.0);
+    EXPECT_EQ(bar->value(), 10);
+    // Elsewhere in the column the wheel scrolls.
+    SendWheel(static_cast<QScrollArea *>(column)->viewport(), -120);
+    EXPECT_NE(bar->value(), 10);
+}
+
+TEST_F(MainPanels, MetadataFieldsCarryTheirBoundLabels)
+{
+    TFormMain form(dir.path());
+    form.fpTag->SetExpanded(true);
+    form.show();
+    form.cbTagSettings->setCurrentIndex(1); // "Add custom metadata"
+    QApplication::processEvents();
+    for (TQzpComboBox *cb : {form.cbTagYear, form.cbTagGenres}) {
+        const QLabel *label = cb->BoundLabel();
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_TRUE(label->isEnabled());
+        EXPECT_EQ(label->geometry().right() + 1 + 4, cb->x());
+        EXPECT_EQ(label->y(), cb->y() + (cb->height() - label->height()) / 2);
+    }
+    EXPECT_EQ(form.cbTagYear->BoundLabel()->text(), "Year:");
+    EXPECT_EQ(form.cbTagGenres->BoundLabel()->text(), "Genre:");
+    EXPECT_EQ(form.cbTagYear->maxVisibleItems(), 16);
+    const QLabel *comment = form.meTagComment->BoundLabel();
+    EXPECT_EQ(comment->text(), "Comment:");
+    EXPECT_EQ(comment->x(), form.meTagComment->x());
+    EXPECT_EQ(comment->geometry().bottom() + 1 + 2, form.meTagComment->y());
+    // The grid left their room free: no label covers another control.
+    for (const QLabel *label :
+         {static_cast<const QLabel *>(form.cbTagYear->BoundLabel()),
+          static_cast<const QLabel *>(form.cbTagGenres->BoundLabel()), comment})
+        for (QWidget *other :
+             {static_cast<QWidget *>(form.edTagArtist), static_cast<QWidget *>(form.edTagAlbum),
+              static_cast<QWidget *>(form.edTagTitle), static_cast<QWidget *>(form.btnTagFileName),
+              static_cast<QWidget *>(form.btnTagClear)})
+            EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+                << label->text().toStdString() << " " << other->objectName().toStdString();
+
+    form.cbTagSettings->setCurrentIndex(0); // "Copy from source": the fields are disabled
+    QApplication::processEvents();
+    for (TQzpComboBox *cb : {form.cbTagYear, form.cbTagGenres}) {
+        EXPECT_FALSE(cb->BoundLabel()->isEnabled());
+        const QImage image = cb->grab().toImage();
+        const QPoint inside = cb->lineEdit()->geometry().center() - QPoint(10, 0);
+        EXPECT_EQ(ToTColor(image.pixelColor(inside)), 0xF0F0F0u);
+    }
+}
