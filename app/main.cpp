@@ -1,8 +1,10 @@
 // The program's main block: the application, the windows in their order, the automatic run of
 // the command line before the event loop, and the exit status.
 #include "ui/Main.h"
+#include "engine/RunParams.h"
 #include "engine/Types.h"
 #include "platform/Process.h"
+#include "platform/QtNotices.h"
 #include "platform/StopSignals.h"
 #include "ui/MainControls.h"
 #include "ui/StyleManager.h"
@@ -20,6 +22,7 @@ int main(int argc, char *argv[])
     // Ctrl-C, SIGTERM and SIGHUP stop the batch as a hard abort: the encoder is killed, its
     // unfinished output deleted, and the program ends with status 1.
     platform::InstallStopSignals();
+    InstallQtNoticeFilter();
 
     // The parameters as the process got them, before Qt takes its own options out.
     QStringList params;
@@ -39,8 +42,13 @@ int main(int argc, char *argv[])
     TStyleManager::Instance().TrySetStyle(QStringLiteral("Windows"));
 
     // Qt has taken out the options it handled (-platform and its value among them): the rest
-    // is the program's, so a Qt option's value is never taken for an input file.
-    const QStringList runParams = QCoreApplication::arguments().mid(1);
+    // is the program's, so a Qt option's value is never taken for an input file. They are read
+    // as bytes, so a name that is not valid UTF-8 is never taken for another file.
+    QList<QByteArray> rawParams;
+    for (int i = 1; i < argc; ++i)
+        rawParams << QByteArray(argv[i]);
+    const TDecodedParams decoded = DecodeRunParams(rawParams);
+    const QStringList &runParams = decoded.Params;
 
     int status = 0;
     {
@@ -59,10 +67,13 @@ int main(int argc, char *argv[])
                                      FormMain.close();
                              });
         }
+        const bool autoRun = AppParams.RunParams.bAutoConvert;
+        if (autoRun)
+            for (const QString &bad : decoded.BadNames)
+                std::fprintf(stderr, "%s\n", bad.toLocal8Bit().constData());
         for (const QString &warning : FormMain.RunParamsWarnings())
             std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
 
-        const bool autoRun = AppParams.RunParams.bAutoConvert;
         if (autoRun && platform::StopSignalNumber() == 0) {
             FormMain.actConvertExecute(); // the whole batch, before the event loop
             // A batch that ended early (nothing checked, no encoder) closes nothing itself;
@@ -79,7 +90,7 @@ int main(int argc, char *argv[])
         if (autoRun) {
             status = FormMain.AutoRunExitStatus();
             // An input named on the command line that was not there was not converted.
-            if (FormMain.RunParamsMissingInputs() > 0)
+            if (FormMain.RunParamsMissingInputs() > 0 || !decoded.BadNames.isEmpty())
                 status = 1;
         }
         if (platform::StopSignalNumber() != 0)

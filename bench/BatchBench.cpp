@@ -1,9 +1,13 @@
-// The batch driver's own cost: 20 generated 5-second files converted to MP3 by the batch,
-// beside the same 20 encoder command lines (the batch's exported script) run one after another
-// by the shell. Prints both wall times, their ratio, and the batch's cost per row beyond the
-// two fixed 150 ms waits of every row.
+// The cost of adding and converting: 20 generated 5-second WebM files (VP8 and Opus, for
+// which adding runs the encoder's report) added to the grid with the default analysis and
+// converted to MP3 by the batch, beside the same 20 encoder command lines (the batch's
+// exported script) run one after another by the shell. Prints the wall times, the cost per
+// row beyond the two fixed 150 ms waits of every row, split into adding and the batch, and the
+// tool starts per row; the batch once more without the reused analyses, for comparison.
 
+#include "engine/AddFiles.h"
 #include "engine/Analysis.h"
+#include "engine/AnalysisCache.h"
 #include "engine/AppStrings.h"
 #include "engine/Batch.h"
 #include "engine/ConRun.h"
@@ -41,11 +45,32 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-struct TRows : IFileRows {
+constexpr double TargetAnalysesPerRow = 1.0;
+
+// The grid: filled by adding, walked by the batch.
+struct TRows : IFileRows, IFileRowTarget {
     std::vector<TFileRow> rows;
     int RowCount() const override { return int(rows.size()); }
     const TFileRow &Row(int i) const override { return rows.at(std::size_t(i)); }
     void SetStatus(int i, const QString &s) override { rows.at(std::size_t(i)).Status = s; }
+    bool IsFileOnList(const QString &f) const override
+    {
+        for (const TFileRow &r : rows)
+            if (r.FullFileName == f)
+                return true;
+        return false;
+    }
+    void AppendRows(const QVector<TFileRow> &added) override
+    {
+        for (const TFileRow &r : added)
+            rows.push_back(r);
+    }
+};
+
+// Every tool the program starts, by kind.
+struct TStarts {
+    int analyses = 0, probes = 0, conversions = 0;
+    int total() const { return analyses + probes + conversions; }
 };
 
 struct THost : IBatchHost {
@@ -115,10 +140,18 @@ bool MakeInput(const QString &ffmpeg, const QString &path, int i)
                      QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2")
                          .arg(300 + 20 * i)
                          .arg(len),
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(len),
                      "-c:a",
                      "libopus",
                      "-b:a",
                      "96k",
+                     "-c:v",
+                     "libvpx",
+                     "-b:v",
+                     "200k",
                      path};
     return RunCaptured(ffmpeg, args, nullptr) == 0;
 }
@@ -136,24 +169,42 @@ int main(int argc, char **argv)
     if (ffmpeg.isEmpty() || !tmp.isValid())
         return 1;
 
-    std::printf("making %d inputs of %.0f s...\n", Files, FileSeconds);
-    TRows rows;
+    std::printf("making %d inputs of %.0f s (VP8 and Opus)...\n", Files, FileSeconds);
+    QStringList inputs;
     for (int i = 0; i < Files; ++i) {
         const QString path =
             tmp.filePath(QStringLiteral("in/track %1.webm").arg(i + 1, 2, 10, QLatin1Char('0')));
         QDir().mkpath(QFileInfo(path).path());
         if (!MakeInput(ffmpeg, path, i))
             return 1;
-        TFileRow r;
-        r.FullFileName = path;
-        r.FileName = QFileInfo(path).fileName();
-        r.Directory = QFileInfo(path).path();
-        rows.rows.push_back(r);
+        inputs << path;
     }
 
     InitAppParams(AppParams);
     AppParams.ffmpeg = ffmpeg;
+    AppParams.FileAnalysis = faFull; // the program's default
     AppStrings.SetEN();
+
+    TStarts starts;
+    SetAnalysisRunner([&starts](const QString &exe, const QStringList &args) {
+        ++starts.analyses;
+        return RunToolDefault(exe, args);
+    });
+
+    // Adding, as the open dialog or the command line adds.
+    TRows rows;
+    TFileAdder adder(rows);
+    const auto readChapters = adder.Tools().ReadChapters;
+    adder.Tools().ReadChapters = [&](const QString &path, TVideoFileInfo &info) {
+        ++starts.probes;
+        readChapters(path, info);
+    };
+    auto start = Clock::now();
+    adder.AddFiles(inputs);
+    const double adding = Seconds(Clock::now() - start);
+    const TStarts afterAdding = starts;
+    if (int(rows.rows.size()) != Files)
+        return 1;
 
     TMainSettings settings;
     settings.OutDirMode = 4;
@@ -168,55 +219,78 @@ int main(int argc, char **argv)
     TMessages messages;
     TQtEventPump pump;
     TProgressHandler handler(&view, &pump);
-    ConsoleLineHandler = [&handler](std::uint32_t pid, const QString &line) {
-        handler.conev(pid, line);
+    const auto attach = [&handler] {
+        ConsoleLineHandler = [&handler](std::uint32_t pid, const QString &line) {
+            handler.conev(pid, line);
+        };
+    };
+    TBatchEnv env;
+    env.Run = [&starts](const QString &exe, const QStringList &args, QStringList *lines) {
+        ++starts.conversions;
+        return RunCaptured(exe, args, lines, 0, QString());
+    };
+    const auto convert = [&](const QString &outDir) {
+        settings.OutDir = outDir;
+        return TBatch(rows, settings, TBatchWindows{host, view, errors, messages, &pump}, env)
+            .actConvertExecute();
     };
 
-    // The same command lines as a script, run by the shell into a folder of their own.
-    settings.OutDir = tmp.filePath("shell");
+    // The same command lines as a script, run by the shell into a folder of their own. The
+    // export analyses too; its starts are not the conversion's.
+    attach();
     Batch.SaveBatMode = true;
     Batch.BatFileName = tmp.filePath("batch.sh");
-    TBatch(rows, settings, TBatchWindows{host, view, errors, messages, &pump}).actConvertExecute();
+    convert(tmp.filePath("shell"));
     Batch.SaveBatMode = false;
     if (!QFileInfo::exists(Batch.BatFileName))
         return 1;
-
     ConsoleLineHandler = nullptr; // the shell's output is read but not parsed
-    auto start = Clock::now();
+    start = Clock::now();
     RunCaptured("/bin/sh", {"-c", "sh \"$0\" </dev/null", Batch.BatFileName}, nullptr);
     const double shell = Seconds(Clock::now() - start);
 
-    ConsoleLineHandler = [&handler](std::uint32_t pid, const QString &line) {
-        handler.conev(pid, line);
-    };
-    settings.OutDir = tmp.filePath("batch");
+    attach();
+    const TStarts beforeBatch = starts;
     start = Clock::now();
-    const TBatchEnd end = TBatch(rows, settings, TBatchWindows{host, view, errors, messages, &pump})
-                              .actConvertExecute();
+    const TBatchEnd end = convert(tmp.filePath("batch"));
     const double batch = Seconds(Clock::now() - start);
-    ConsoleLineHandler = nullptr;
+    const int batchErrors = Batch.ErrorCount;
+    const TStarts afterBatch = starts;
 
-    const double overheadMs = (batch - shell - Files * FixedWaitsPerRow) * 1000.0 / Files;
-
-    // The part of that cost which is the per-row analysis (the encoder's report, MediaInfo):
-    // one more start of the encoder for every row.
+    // For comparison: the batch once more with every file analysed afresh.
+    ClearAnalysisReuse();
     start = Clock::now();
-    for (const TFileRow &r : rows.rows) {
-        TVideoFileInfo info;
-        AnalyzeWithFFmpeg(r.FullFileName, ffmpeg, info);
-    }
-    const double analysisMs = Seconds(Clock::now() - start) * 1000.0 / Files;
+    convert(tmp.filePath("fresh"));
+    const double fresh = Seconds(Clock::now() - start);
+    ConsoleLineHandler = nullptr;
+    SetAnalysisRunner({});
+
+    const double waits = Files * FixedWaitsPerRow;
+    const double addingMs = adding * 1000.0 / Files;
+    const double batchMs = (batch - shell - waits) * 1000.0 / Files;
+    const double freshMs = (fresh - shell - waits) * 1000.0 / Files;
+    const double analysesPerRow =
+        double(afterAdding.analyses + afterBatch.analyses - beforeBatch.analyses) / Files;
+    const double startsPerRow =
+        double(afterAdding.total() + afterBatch.total() - beforeBatch.total()) / Files;
+
     // The script's last line waits for Enter and meets the end of its input, so its exit code
     // is not the encoder's.
-    std::printf("shell loop, %d encoder runs:       %8.3f s\n", Files, shell);
-    std::printf("batch driver, %d rows:             %8.3f s (errors %d)\n", Files, batch,
-                Batch.ErrorCount);
-    std::printf("ratio batch / shell:                %8.2f\n", batch / shell);
-    std::printf("fixed waits (2 x 150 ms per row):   %8.3f s\n", Files * FixedWaitsPerRow);
-    std::printf("batch cost per row beyond waits:    %8.1f ms (target: under %.0f ms)\n",
-                overheadMs, TargetMsPerRow);
-    std::printf("  of which the row's analysis:      %8.1f ms\n", analysisMs);
-    std::printf("  the driver's own cost per row:    %8.1f ms\n", overheadMs - analysisMs);
-    const bool ok = end == TBatchEnd::Completed && Batch.ErrorCount == 0 && messages.count == 0;
+    std::printf("shell loop, %d encoder runs:         %8.3f s\n", Files, shell);
+    std::printf("adding %d files (full analysis):     %8.3f s\n", Files, adding);
+    std::printf("batch driver, %d rows:               %8.3f s (errors %d)\n", Files, batch,
+                batchErrors);
+    std::printf("fixed waits (2 x 150 ms per row):     %8.3f s\n", waits);
+    std::printf("cost per row beyond the shell and the waits:\n");
+    std::printf("  adding:                             %8.1f ms\n", addingMs);
+    std::printf("  batch:                              %8.1f ms (target: under %.0f ms)\n", batchMs,
+                TargetMsPerRow);
+    std::printf("  batch, every file analysed afresh:  %8.1f ms\n", freshMs);
+    std::printf("tool starts per row, adding + batch:  %8.2f (encoder reports %.2f, target %.0f;"
+                " prober %.2f; conversions %.2f)\n",
+                startsPerRow, analysesPerRow, TargetAnalysesPerRow,
+                double(afterAdding.probes + afterBatch.probes - beforeBatch.probes) / Files,
+                double(afterBatch.conversions - beforeBatch.conversions) / Files);
+    const bool ok = end == TBatchEnd::Completed && batchErrors == 0 && messages.count == 0;
     return ok ? 0 : 2;
 }

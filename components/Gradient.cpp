@@ -185,8 +185,13 @@ TPoint AnglePictureOrigin(const TRect &Rect, int D)
 void DrawAnglePicture(TCanvas &Canvas, const TRect &Rect, const QImage &Picture)
 {
     const TPoint at = AnglePictureOrigin(Rect, Picture.width());
-    TCanvasClip clip(Canvas, Rect);
-    Canvas.Draw(at.X, at.Y, Picture);
+    // Only the part inside Rect, which is what a clipped draw of the whole picture shows; a
+    // plain blit of it keeps a redraw from the cache cheap.
+    const QRect inside = QRect(Rect.Left - at.X, Rect.Top - at.Y, RectWidth(Rect), RectHeight(Rect))
+                             .intersected(Picture.rect());
+    if (inside.isEmpty())
+        return;
+    Canvas.Painter().drawImage(QPoint(at.X + inside.x(), at.Y + inside.y()), Picture, inside);
 }
 
 void RenderGradient(TCanvas &Canvas, const TRect &Rect, TColor ColorFrom, TColor ColorTo,

@@ -1,8 +1,10 @@
 #include "engine/AddFiles.h"
 
 #include "engine/Analysis.h"
+#include "engine/AnalysisCache.h"
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
+#include "engine/ConsoleReport.h"
 #include "engine/MediaInfoLib.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
@@ -39,8 +41,9 @@ TAddFilesTools DefaultAddFilesTools()
     tools.AnalyzeMediaInfo = [](const QString &path, TVideoFileInfo &info) {
         AnalyzeWithMediaInfo(path, GetMediaInfoDll(AppParams), info);
     };
+    // The batch reuses this report while the file stays unchanged.
     tools.AnalyzeFFmpeg = [](const QString &path, TVideoFileInfo &info) {
-        AnalyzeWithFFmpeg(path, GetFFmpegExe(AppParams), info);
+        AnalyzeWithFFmpegReused(path, GetFFmpegExe(AppParams), info);
     };
     tools.ReadChapters = [](const QString &path, TVideoFileInfo &info) {
         ReadChaptersFFprobe(path, GetFFprobeExe(AppParams), info);
@@ -96,11 +99,42 @@ bool ReadListFile(const QString &lstFile, QString &text)
     return true;
 }
 
-QString ListLineToPath(const QString &line)
+QString ListLineToPath(const QString &line, const QString &listDir)
 {
     const int slash = line.lastIndexOf(PathDelim);
     const QString dir = ExcludeTrailingDotAndDelimiter(line.left(slash + 1));
-    return JoinPath(dir, line.mid(slash + 1));
+    const QString path = JoinPath(dir, line.mid(slash + 1));
+    if (listDir.isEmpty() || path.startsWith(u'/'))
+        return path;
+    return JoinPath(listDir, path);
+}
+
+QString AddResultText(TAddResult why, const QString &name)
+{
+    const TConsoleModuleStrings &s = AppStrings.Console;
+    const QString *text = nullptr;
+    switch (why) {
+    case TAddResult::Missing:
+        text = &s.NoSuchFile;
+        break;
+    case TAddResult::Folder:
+        text = &s.IsFolder;
+        break;
+    case TAddResult::NotRegular:
+        text = &s.NotRegularFile;
+        break;
+    case TAddResult::TypeNotAccepted:
+        text = &s.TypeNotAccepted;
+        break;
+    case TAddResult::NoMediaType:
+        text = &s.NoMediaFile;
+        break;
+    case TAddResult::Added:
+    case TAddResult::Duplicate:
+    case TAddResult::Closing:
+        return QString();
+    }
+    return ConsoleText(*text, {name});
 }
 
 QString VideoDescription(const TVideoStreamInfo &video)
@@ -292,11 +326,23 @@ TFileAdder::TFileAdder(IFileRowTarget &target, IAddFilesView *view, TAddFilesToo
 
 bool TFileAdder::AddToList(const QString &fName, bool checked)
 {
-    if (!IsAcceptedInputFile(fName, AppParams.AcceptAllMediaFiles))
-        return false;
+    return AddInput(fName, checked) == TAddResult::Added;
+}
+
+TAddResult TFileAdder::AddInput(const QString &fName, bool checked)
+{
     const QString path = ExpandFileName(fName);
-    if (FTarget.IsFileOnList(path) || !QFileInfo(path).isFile())
-        return false;
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists())
+        return TAddResult::Missing;
+    if (fi.isDir())
+        return TAddResult::Folder;
+    if (!fi.isFile())
+        return TAddResult::NotRegular;
+    if (!IsAcceptedInputFile(fName, AppParams.AcceptAllMediaFiles))
+        return IsSupportedMediaFile(fName) ? TAddResult::TypeNotAccepted : TAddResult::NoMediaType;
+    if (FTarget.IsFileOnList(path))
+        return TAddResult::Duplicate;
 
     TVideoFileInfo info;
     TTagRec tags;
@@ -325,13 +371,13 @@ bool TFileAdder::AddToList(const QString &fName, bool checked)
 
     // An analysis may have let events run; a window that began to close gets no more rows.
     if (Closing)
-        return false;
+        return TAddResult::Closing;
     FTarget.AppendRows(
         BuildFileRows(path, checked, size, analysed, info, tags, icon, FTools.ChapterIcon));
     // Inside a loop the window catches up every few files and at the end, not per file.
     if (!Adding())
         View().InitControls();
-    return true;
+    return TAddResult::Added;
 }
 
 void TFileAdder::AddFiles(const QStringList &fileNames)
@@ -400,20 +446,24 @@ void TFileAdder::AddFolder(const QString &folder)
     View().CalcFooter();
 }
 
-void TFileAdder::LoadFileList(const QString &lstFile)
+void TFileAdder::LoadFileList(const QString &lstFile, QStringList *rejected)
 {
     if (Adding())
         return;
     TAddingScope adding(*this);
-    LoadFileListImpl(lstFile);
+    LoadFileListImpl(lstFile, rejected);
 }
 
-void TFileAdder::LoadFileListImpl(const QString &lstFile)
+void TFileAdder::LoadFileListImpl(const QString &lstFile, QStringList *rejected)
 {
     QString text;
-    if (!ReadListFile(lstFile, text))
+    if (!ReadListFile(lstFile, text)) {
+        if (rejected)
+            rejected->append(ConsoleText(AppStrings.Console.CannotReadList, {lstFile}));
         return;
+    }
     const QStringList lines = SplitLines(text);
+    const QString listDir = QFileInfo(ExpandFileName(lstFile)).path();
     TUpdateBracket update(View());
     for (qsizetype i = 0; i < lines.size() && !Closing; ++i) {
         if (i % 10 == 0) {
@@ -424,7 +474,13 @@ void TFileAdder::LoadFileListImpl(const QString &lstFile)
             if (Closing)
                 break;
         }
-        AddToList(ListLineToPath(lines[i]), true);
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        const QString path = ListLineToPath(lines[i], listDir);
+        const QString why = AddResultText(AddInput(path, true), path);
+        if (rejected && !why.isEmpty())
+            rejected->append(
+                ConsoleText(AppStrings.Console.ListLine, {lstFile, QString::number(i + 1)}) + why);
     }
 }
 
@@ -448,7 +504,7 @@ void TFileAdder::AddDropped(const QStringList &names)
             break;
         const QFileInfo fi(name);
         if (GetFileExtension(name, true).toUpper() == QLatin1String("LST")) {
-            LoadFileListImpl(name);
+            LoadFileListImpl(name, nullptr);
         } else if (fi.isDir() && AppParams.DragAcceptDirectories) {
             View().UpdateInitialFolders(name);
             const QStringList files = SearchAccepted(name);

@@ -65,6 +65,22 @@ TAddFilesTools DefaultAddFilesTools();
 
 // --- Plain steps ----------------------------------------------------------------------------
 
+// What became of a name given for the grid.
+enum class TAddResult {
+    Added,
+    Duplicate,       // already a row: it is converted once
+    Missing,         // nothing of that name
+    Folder,          // a folder, where a file was meant
+    NotRegular,      // a FIFO, device or socket
+    TypeNotAccepted, // a media type the settings leave out (AcceptAllMediaFiles)
+    NoMediaType,     // a type no setting accepts
+    Closing,         // the window began to close
+};
+
+// Why name did not become a row, for standard error; empty when that needs no word (it was
+// added, it is a row already, the window is closing).
+QString AddResultText(TAddResult why, const QString &name);
+
 // With acceptAllMediaFiles any of the media extensions, else only the default input ones.
 bool IsAcceptedInputFile(const QString &fName, bool acceptAllMediaFiles);
 // dir and name with exactly one "/" between them; an empty dir gives name.
@@ -78,8 +94,9 @@ constexpr qint64 MaxListFileBytes = 64 * 1024 * 1024;
 // MaxListFileBytes; false without a word for a missing one.
 bool ReadListFile(const QString &lstFile, QString &text);
 // The path a line of a file list names: its folder part without one trailing "/." and "/",
-// joined with its name part.
-QString ListLineToPath(const QString &line);
+// joined with its name part. A relative line is taken in listDir (the list's own folder),
+// so a list keeps working wherever it is used from; an empty listDir leaves it relative.
+QString ListLineToPath(const QString &line, const QString &listDir = QString());
 
 // The descriptions shown in the video and audio columns.
 QString VideoDescription(const TVideoStreamInfo &video);
@@ -110,13 +127,17 @@ class TFileAdder
     // One file (checked: its check box); true when rows were added. Rejected extensions,
     // duplicates and missing files are skipped silently.
     bool AddToList(const QString &fName, bool checked = true);
+    // The same, saying what became of the name.
+    TAddResult AddInput(const QString &fName, bool checked = true);
     // The open dialog's files, in order.
     void AddFiles(const QStringList &fileNames);
     // Every accepted file below folder (20 levels deep).
     void AddFolder(const QString &folder);
     // The files a list file names; also for dropped lists and the command line. Does not
-    // clear Closing.
-    void LoadFileList(const QString &lstFile);
+    // clear Closing. Blank lines are skipped. rejected (when given) gets one text per line
+    // that did not become a row and needs saying (AddResultText), or one for a list that
+    // cannot be read.
+    void LoadFileList(const QString &lstFile, QStringList *rejected = nullptr);
     // Dropped files, folders and list files.
     void AddDropped(const QStringList &names);
 
@@ -131,7 +152,7 @@ class TFileAdder
     class TAddingScope;
     IAddFilesView &View() { return FView ? *FView : FNoView; }
     QStringList SearchAccepted(const QString &folder);
-    void LoadFileListImpl(const QString &lstFile);
+    void LoadFileListImpl(const QString &lstFile, QStringList *rejected);
     bool SearchCallback();
 
     IFileRowTarget &FTarget;

@@ -239,6 +239,10 @@ constexpr TAppStringsEntry kTable[] = {
      true},
     // Our own: saving is explicit and can fail (a folder that cannot be written, a full disk).
     {"MAIN", "CannotSaveFile", FIELD(Main, CannotSaveFile), "Cannot save file:\\n\\n%s", true},
+    {"MAIN", "TimeRangeOutsideFile", FIELD(Main, TimeRangeOutsideFile),
+     "time range outside the file", true},
+    {"MAIN", "NoAudioWritten", FIELD(Main, NoAudioWritten),
+     "the encoder reported no progress: no audio was written", true},
     // Our own: outputs of one batch never overwrite each other.
     {"MAIN", "OutputTakenInBatch", FIELD(Main, OutputTakenInBatch),
      "This batch has already written %s; the output is written as %s", true},
@@ -398,6 +402,37 @@ constexpr TAppStringsEntry kTable[] = {
     {"CheckUpdate", "btnDownload", FIELD(CheckUpdate, btnDownload), "Download...", true},
     {"CheckUpdate", "CannotCheck", FIELD(CheckUpdate, CannotCheck),
      "Unable to retrieve version information.\\nPlease try again in a few minutes.", true},
+    {"CONSOLE", "NoSuchFile", FIELD(Console, NoSuchFile), "\"%s\": no such file, not converted",
+     true},
+    {"CONSOLE", "IsFolder", FIELD(Console, IsFolder),
+     "\"%s\": a folder, not converted (name its files, or a .lst list of them)", true},
+    {"CONSOLE", "NotRegularFile", FIELD(Console, NotRegularFile),
+     "\"%s\": not a regular file, not converted", true},
+    {"CONSOLE", "TypeNotAccepted", FIELD(Console, TypeNotAccepted),
+     "\"%s\": the settings do not accept this type, not converted; AcceptAllMediaFiles=1 in "
+     "the settings file accepts the other media extensions",
+     true},
+    {"CONSOLE", "NoMediaFile", FIELD(Console, NoMediaFile),
+     "\"%s\": no setting accepts this type, not converted", true},
+    {"CONSOLE", "NameNotUtf8", FIELD(Console, NameNotUtf8),
+     "\"%s\": the name is not valid UTF-8; rename the file", true},
+    {"CONSOLE", "ListLine", FIELD(Console, ListLine), "%s, line %s: ", true},
+    {"CONSOLE", "ToolNotFound", FIELD(Console, ToolNotFound), "%s\"%s\": no such file, ignored",
+     true},
+    {"CONSOLE", "ToolsFolderNotFound", FIELD(Console, ToolsFolderNotFound),
+     "-TOOLS=\"%s\": no such folder, ignored", true},
+    {"CONSOLE", "ProfileNotFound", FIELD(Console, ProfileNotFound),
+     "-PROFILE=\"%s\": no such profile, the current encoder settings are used", true},
+    {"CONSOLE", "ProfileEmpty", FIELD(Console, ProfileEmpty),
+     "-PROFILE=\"%s\": holds none of the profile settings, the current encoder settings are "
+     "used",
+     true},
+    {"CONSOLE", "RowFailed", FIELD(Console, RowFailed), "\"%s\": not converted: %s", true},
+    {"CONSOLE", "ExitCode", FIELD(Console, ExitCode), "the encoder's exit code is %s", true},
+    {"CONSOLE", "RowSkipped", FIELD(Console, RowSkipped),
+     "\"%s\": skipped, \"%s\" exists and the settings skip existing files", true},
+    {"CONSOLE", "CannotReadList", FIELD(Console, CannotReadList),
+     "\"%s\": the list cannot be read, nothing converted from it", true},
 };
 
 #undef FIELD
@@ -420,6 +455,7 @@ static_assert(sizeof(TAboutModuleStrings) == countOf("About") * sizeof(QString))
 static_assert(sizeof(TToolsInfoModuleStrings) == countOf("ToolsInfo") * sizeof(QString));
 static_assert(sizeof(TDirectoryListModuleStrings) == countOf("DirectoryList") * sizeof(QString));
 static_assert(sizeof(TCheckUpdateModuleStrings) == countOf("CheckUpdate") * sizeof(QString));
+static_assert(sizeof(TConsoleModuleStrings) == countOf("CONSOLE") * sizeof(QString));
 
 } // namespace
 
@@ -443,8 +479,8 @@ void TAppStrings::SetEN()
 
 bool TAppStrings::LoadFromFile(const QString &fName)
 {
-    if (!QFileInfo::exists(fName))
-        return false;
+    if (!QFileInfo(fName).isFile())
+        return false; // a folder or a FIFO is never opened
     const TQzpMemIniFile ini(fName);
     if (ini.LoadFailed())
         return false; // keep the texts rather than half a language

@@ -44,8 +44,8 @@ struct TMainModuleStrings {
         OutDirMode_Custom, EditOutputDirList, actPanelsExpand, actPanelsCollapse,
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate,
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
-        DeleteUnfinished, CannotDeleteFile, CannotSaveFile, OutputTakenInBatch, NotARegularFile,
-        CannotReplaceFile, ListFileTooBig, DirListUnreadable;
+        DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
+        OutputTakenInBatch, NotARegularFile, CannotReplaceFile, ListFileTooBig, DirListUnreadable;
 };
 
 struct TErrorsModuleStrings {
@@ -99,6 +99,13 @@ struct TCheckUpdateModuleStrings {
         CannotCheck;
 };
 
+// The lines an automatic run writes on standard error (each behind "Kelvara: ").
+struct TConsoleModuleStrings {
+    QString NoSuchFile, IsFolder, NotRegularFile, TypeNotAccepted, NoMediaFile, NameNotUtf8,
+        ListLine, ToolNotFound, ToolsFolderNotFound, ProfileNotFound, ProfileEmpty, RowFailed,
+        ExitCode, RowSkipped, CannotReadList;
+};
+
 class TAppStrings
 {
   public:
@@ -108,8 +115,8 @@ class TAppStrings
     // Every field to its English text, LanguageName to "English".
     void SetEN();
     // Overlays the texts with those of the language file fName. Keys the file lacks keep
-    // their current text. A missing file, or one that cannot be read, changes nothing and
-    // gives false.
+    // their current text. A missing file, one that is not a regular file, or one that cannot
+    // be read changes nothing and gives false.
     bool LoadFromFile(const QString &fName);
 
     TMainModuleStrings Main;
@@ -121,6 +128,7 @@ class TAppStrings
     TToolsInfoModuleStrings ToolsInfo;
     TDirectoryListModuleStrings DirectoryList;
     TCheckUpdateModuleStrings CheckUpdate;
+    TConsoleModuleStrings Console;
     QString LanguageName;
 
     // Named by SetEN in the FFmpegNotExists text.

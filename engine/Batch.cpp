@@ -1,9 +1,11 @@
 #include "engine/Batch.h"
 
 #include "engine/Analysis.h"
+#include "engine/AnalysisCache.h"
 #include "engine/AppStrings.h"
 #include "engine/CommandLines.h"
 #include "engine/ConRun.h"
+#include "engine/ConsoleReport.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
 #include "engine/ToolPaths.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QThread>
@@ -171,6 +174,36 @@ TTagPanel TagPanelOf(const TMainSettings &s)
 
 } // namespace
 
+bool TimeRangeOutsideFile(const TEncodingParams &ep, const TMainSettings &settings,
+                          const IFileRows &rows, std::int32_t row, const TVideoFileInfo &info)
+{
+    // The range as the encoder gets it: the last step of the command line may have replaced
+    // the duration for the player.
+    TEncodingParams range = ep;
+    GetAdditionalParamsStr(range, settings, false, &rows, row, nullptr);
+    if (range.DurationMs == 0)
+        return true;
+    return range.StartOffsetMs > 0 && info.Duration > 0 && range.StartOffsetMs >= info.Duration;
+}
+
+bool EncoderReportedProgress(const QStringList &output)
+{
+    const QLatin1String key("time=");
+    for (const QString &line : output) {
+        for (qsizetype at = line.indexOf(key); at >= 0; at = line.indexOf(key, at + 1)) {
+            const qsizetype from = at + key.size();
+            qsizetype end = line.indexOf(u' ', from);
+            if (end < 0)
+                end = line.size();
+            // A time below 0 (the first lines of some inputs) is no progress either.
+            const QString time = line.mid(from, end - from);
+            if (!time.startsWith(u'-') && TimeStrToSeconds(time) > 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 TBatch::TBatch(IFileRows &rows, const TMainSettings &settings, const TBatchWindows &windows,
                TBatchEnv env)
     : FRows(rows), FSettings(settings), FWin(windows), FEnv(std::move(env))
@@ -179,7 +212,8 @@ TBatch::TBatch(IFileRows &rows, const TMainSettings &settings, const TBatchWindo
         FWin.Pump = &FDefaultPump;
     if (!FEnv.Analyze)
         FEnv.Analyze = [](const QString &file, const QString &ffmpeg, TVideoFileInfo &info) {
-            AnalyzeWithFFmpeg(file, ffmpeg, info);
+            // A file analysed when it was added and unchanged since is not analysed again.
+            AnalyzeWithFFmpegReused(file, ffmpeg, info);
         };
     if (!FEnv.Run)
         FEnv.Run = [](const QString &exe, const QStringList &args, QStringList *lines) {
@@ -207,12 +241,27 @@ bool TBatch::Unattended() const
 
 void TBatch::Notify(const QString &text, unsigned flags)
 {
+    // An automatic run says it on standard error too: a script's log is where it is read.
+    if (AppParams.RunParams.bAutoConvert)
+        ReportLine(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" ")));
     if (Unattended()) {
         AddErrorLogEntry(text, QString(), QString(), QString(), 0);
-        std::fprintf(stderr, "Kelvara: %s\n", text.toLocal8Bit().constData());
         return;
     }
     FWin.Messages.MessageBox(text, ProgramCaption, flags);
+}
+
+void TBatch::ReportFailure(const QString &input, const QString &reason,
+                           const QStringList &output) const
+{
+    if (!AppParams.RunParams.bAutoConvert)
+        return;
+    // A reason worded for a message box keeps to one line here.
+    QString oneLine = reason;
+    oneLine.replace(QRegularExpression(QStringLiteral("[\r\n]+")), QStringLiteral(" "));
+    ReportLine(ConsoleText(AppStrings.Console.RowFailed, {input, oneLine}));
+    for (const QString &line : LastMessageLines(output))
+        ReportLine(QStringLiteral("  ") + line);
 }
 
 int TBatch::Ask(const QString &text, unsigned flags, int unattendedAnswer)
@@ -243,7 +292,7 @@ QString TBatch::OutputKey(const QString &fileName)
 void TBatch::Report(const QString &text) const
 {
     if (AppParams.RunParams.bAutoConvert)
-        std::fprintf(stderr, "Kelvara: %s\n", text.toLocal8Bit().constData());
+        ReportLine(text);
 }
 
 void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input)
@@ -262,7 +311,6 @@ void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input)
     FEncoderRan = false; // nothing of the encoder's is left under FOutFile
     if (complete) {
         const QString message = FormatLangStr(AppStrings.Main.CannotReplaceFile, FOutFile);
-        Report(message);
         FailRow(row, input, message);
     }
 }
@@ -381,6 +429,7 @@ void TBatch::FailRow(std::int32_t row, const QString &input, const QString &entr
     const QString status = FStrError;
     ++Batch.ErrorCount;
     AddErrorLogEntry(entry, input, FOutFile, QString(), Batch.ErrorCount);
+    ReportFailure(input, entry, {});
     FWin.Progress.SetStatus(status);
     FWin.Progress.SetStatusColor(AppParams.ColorError);
     if (!Batch.SaveBatMode)
@@ -499,8 +548,11 @@ TBatchEnd TBatch::Walk()
         FOutBefore = {};
         FLastRowFailed = false;
         FOutFile = GetOutputFileName(row, ext, chapter, status, err);
-        if (err == SkipMarker)
+        if (err == SkipMarker) {
+            if (rp.bAutoConvert)
+                ReportLine(ConsoleText(AppStrings.Console.RowSkipped, {input, FOutFile}));
             continue;
+        }
         if (!err.isEmpty()) {
             Notify(err, MB_ICONWARNING | MB_TOPMOST);
             return TBatchEnd::Stopped;
@@ -511,7 +563,6 @@ TBatchEnd TBatch::Walk()
         if (replacing && !platform::IsRegularFile(FOutFile)) {
             // A FIFO or a device would block the encoder forever; a folder is not a file.
             const QString message = FormatLangStr(AppStrings.Main.NotARegularFile, FOutFile);
-            Report(message);
             FailRow(row, input, message);
             continue;
         }
@@ -565,6 +616,12 @@ TBatchEnd TBatch::Walk()
             continue;
         }
 
+        if (TimeRangeOutsideFile(EncodingParams, FSettings, FRows, row, CurrentFileInfo)) {
+            // The encoder would write a header without a second of audio, and exit 0.
+            FailRow(row, input, AppStrings.Main.TimeRangeOutsideFile);
+            continue;
+        }
+
         FScript.AddFileHeader(k);
         if (EncodingParams.ParamsAudio == ParamsErrorMarker) {
             // A rejected bit-rate or sampling text: say so, never end silently.
@@ -601,7 +658,6 @@ TBatchEnd TBatch::Walk()
                 if (!temp.open() || !temp.setPermissions(QFile::permissions(FOutFile))) {
                     const QString message =
                         FormatLangStr(AppStrings.Main.CannotReplaceFile, FOutFile);
-                    Report(message);
                     FailRow(row, input, message);
                     continue;
                 }
@@ -617,14 +673,29 @@ TBatchEnd TBatch::Walk()
                 FEncoderRan = true;
                 FExitCode = FEnv.Run(EncodingParams.ffmpeg, runArgs, &ToolOutput);
             }
-            if (FExitCode != 0) {
-                status = FStrError + QStringLiteral(" (") + QString::number(FExitCode) + u')';
+            // An encoder that ends well without having got past 0 s wrote no audio: the
+            // file it leaves is a header no player opens.
+            const bool noAudio = FEncoderRan && FExitCode == 0 && !Aborting() &&
+                                 !EncoderReportedProgress(ToolOutput);
+            if (FExitCode != 0 || noAudio) {
+                const QStringList rawOutput = ToolOutput;
+                status = noAudio
+                             ? FStrError
+                             : FStrError + QStringLiteral(" (") + QString::number(FExitCode) + u')';
                 ++Batch.ErrorCount;
                 FilterFFmpegLog();
+                const QString head =
+                    noAudio ? AppStrings.Main.NoAudioWritten
+                            : QStringLiteral("ExitCode: ") + QString::number(FExitCode);
                 AddErrorLogEntry(
-                    QStringLiteral("ExitCode: ") + QString::number(FExitCode) +
-                        QStringLiteral("\r\n") + ToolOutput.join(QStringLiteral("\r\n")),
-                    input, FFinalOut.isEmpty() ? FOutFile : FFinalOut, params, Batch.ErrorCount);
+                    head + QStringLiteral("\r\n") + ToolOutput.join(QStringLiteral("\r\n")), input,
+                    FFinalOut.isEmpty() ? FOutFile : FFinalOut, params, Batch.ErrorCount);
+                ReportFailure(input,
+                              noAudio ? AppStrings.Main.NoAudioWritten
+                                      : ConsoleText(AppStrings.Console.ExitCode,
+                                                    {QString::number(FExitCode)}),
+                              rawOutput);
+                FLastRowFailed = true;
                 // Only what the encoder wrote: a failure before it opened the output leaves
                 // an older file of that name alone.
                 if (EncoderWroteOutput())
@@ -638,8 +709,9 @@ TBatchEnd TBatch::Walk()
             status = FStrAborted;
 
         FWin.Progress.SetStatus(status);
-        FWin.Progress.SetStatusColor(Aborting() || FExitCode != 0 ? AppParams.ColorError
-                                                                  : AppParams.ColorOK);
+        FWin.Progress.SetStatusColor(Aborting() || FExitCode != 0 || FLastRowFailed
+                                         ? AppParams.ColorError
+                                         : AppParams.ColorOK);
         if (!Batch.SaveBatMode)
             FRows.SetStatus(row, status);
 
@@ -650,7 +722,7 @@ TBatchEnd TBatch::Walk()
         // Tags and dates only on what the encoder wrote: an abort before the run leaves an
         // older file of that name as it was.
         const bool wrote = FEncoderRan && EncoderWroteOutput();
-        if (FExitCode == 0 && !Batch.SaveBatMode && wrote &&
+        if (FExitCode == 0 && !FLastRowFailed && !Batch.SaveBatMode && wrote &&
             (FSettings.OutputFormat == ofMP3 || FSettings.OutputFormat == ofExtract))
             ApplyOutputTags(input, FOutFile, row, FRows, TagPanelOf(FSettings));
 

@@ -136,6 +136,15 @@ enum class TBatchEnd {
     Failed,    // an exception (a tool that cannot be started) ended it
 };
 
+// Whether row's time range (the settings' start and end, or the chapter's) leaves nothing to
+// convert: it has no length, or it starts at or after the file's known duration. Checked
+// before the encoder runs, which would otherwise write an output without audio and exit 0.
+bool TimeRangeOutsideFile(const TEncodingParams &ep, const TMainSettings &settings,
+                          const IFileRows &rows, std::int32_t row, const TVideoFileInfo &info);
+
+// Whether a run's captured output holds a progress time past 0 s.
+bool EncoderReportedProgress(const QStringList &output);
+
 // One run of Convert over the grid's rows with the main window's settings. It reads and sets
 // the globals of a batch: Batch, AppParams (KeepFileDates, the tools, RunParams),
 // EncodingParams, CurrentFileInfo, ToolOutput, and the error log.
@@ -166,6 +175,10 @@ class TBatch
     int Ask(const QString &text, unsigned flags, int unattendedAnswer);
     bool Unattended() const;
     void FailRow(std::int32_t row, const QString &input, const QString &entry);
+    // In an automatic run, whatever the silence level: the row's input and reason, and the
+    // encoder's last message lines of output, on standard error.
+    void ReportFailure(const QString &input, const QString &reason,
+                       const QStringList &output) const;
     // A stopping signal (SIGINT, SIGTERM, SIGHUP) counts as a hard abort.
     bool Aborting() const;
     // Whether this batch's encoder has written the current output file.

@@ -246,6 +246,30 @@ bool LoadProfile(const QString &PresetFile, TMainSettings &s)
     return true;
 }
 
+bool ProfileHoldsSettings(const QString &PresetFile)
+{
+    // The keys LoadProfile reads; anything else in a profile changes no setting.
+    static const char *const audioKeys[] = {
+        "OutputFormat",  "AudioBitrate",       "AudioBitrateMode",         "LamePreset",
+        "AudioSampling", "AudioChannels",      "AudioStereoMode",          "AudioAlgoQuality",
+        "Volume",        "AudioLowpassFilter", "AudioLowpassFilterEnabled"};
+    static const char *const additionalKeys[] = {
+        "TimeStart", "TimeStartH", "TimeStartM", "TimeStartS", "TimeStartMs",
+        "TimeEnd",   "TimeEndH",   "TimeEndM",   "TimeEndS",   "TimeEndMs"};
+    if (!QFileInfo(PresetFile).isFile())
+        return false;
+    const TQzpMemIniFile ini(PresetFile, TIniEncoding::Utf8);
+    if (ini.LoadFailed())
+        return false;
+    for (const char *k : audioKeys)
+        if (ini.ValueExists(sAudio, key(k)))
+            return true;
+    for (const char *k : additionalKeys)
+        if (ini.ValueExists(sAdditional, key(k)))
+            return true;
+    return false;
+}
+
 // --- Listing ----------------------------------------------------------------------------------
 
 QString ExpandProfileText(const QString &Text)

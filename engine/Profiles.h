@@ -58,6 +58,8 @@ bool SaveProfile(const QString &PresetFile, const TMainSettings &Settings,
 // file lacks keeps the current value (the output format too). False, and Settings untouched,
 // when the file does not exist or cannot be read. The window runs InitControls afterwards.
 bool LoadProfile(const QString &PresetFile, TMainSettings &Settings);
+// Whether PresetFile holds at least one of the keys LoadProfile reads.
+bool ProfileHoldsSettings(const QString &PresetFile);
 
 // "\n" in a profile text becomes CR LF, "\t" a tab.
 QString ExpandProfileText(const QString &Text);

@@ -1,7 +1,12 @@
 #include "engine/RunParams.h"
 
+#include "engine/AddFiles.h"
+#include "engine/AppStrings.h"
+#include "engine/ConsoleReport.h"
+#include "engine/Profiles.h"
 #include "foundation/Strings.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace kelvara
@@ -106,7 +111,15 @@ QString absolute(const QString &path)
 
 QString missingFile(const char *sw, const QString &value)
 {
-    return QStringLiteral("Kelvara: %1\"%2\": no such file, ignored").arg(QLatin1String(sw), value);
+    return ConsoleLine(ConsoleText(AppStrings.Console.ToolNotFound, {QLatin1String(sw), value}));
+}
+
+// One pair of double quotes around the whole value goes; any other quote is part of the name.
+QString unquoted(const QString &value)
+{
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        return value.mid(1, value.size() - 2);
+    return value;
 }
 
 // The "-PROFILE=" lookup: the value with ".ini" added, as given, else in the profiles folder
@@ -132,30 +145,45 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
 
     for (const QString &param : Params) {
         const QString p = trimBlanks(param);
-        const QString u = asciiUpper(p);
-        const Switch *sw = findSwitch(u);
+        const Switch *sw = findSwitch(asciiUpper(p));
+        // A name may end in a blank on this system: what exists is taken as it was given, and
+        // only a switch loses the blanks around it.
+        const bool exists = !param.isEmpty() && QFileInfo::exists(param);
+        if (exists && param != p)
+            sw = nullptr;
 
         if (!sw) {
-            if (!isFile(p)) {
-                missing << QStringLiteral("Kelvara: \"%1\": no such file, not converted").arg(p);
-                ++missingInputs;
+            if (p.isEmpty() && !exists)
                 continue;
+            const QFileInfo fi(param);
+            QString why;
+            if (!exists)
+                why = AddResultText(TAddResult::Missing, param);
+            else if (fi.isDir())
+                why = AddResultText(TAddResult::Folder, param);
+            else if (!fi.isFile())
+                why = AddResultText(TAddResult::NotRegular, param);
+            else if (Target) {
+                const QString file = absolute(param);
+                if (asciiUpper(GetFileExtension(param, false)) == QLatin1String(".LST")) {
+                    const QStringList lines = Target->LoadFileList(file);
+                    for (const QString &line : lines)
+                        missing << ConsoleLine(line);
+                    missingInputs += int(lines.size());
+                } else {
+                    why = Target->AddToList(file);
+                }
             }
-            const QString file = absolute(p);
-            if (!Target)
-                continue;
-            if (asciiUpper(GetFileExtension(p, false)) == QLatin1String(".LST"))
-                Target->LoadFileList(file);
-            else
-                Target->AddToList(file);
+            if (!why.isEmpty()) {
+                missing << ConsoleLine(why);
+                ++missingInputs;
+            }
             continue;
         }
 
         QString value;
-        if (sw->kind == Kind::Prefix) {
-            value = p.mid(qstrlen(sw->text));
-            value.remove(u'"');
-        }
+        if (sw->kind == Kind::Prefix)
+            value = unquoted(p.mid(qstrlen(sw->text)));
 
         switch (sw->effect) {
         case Effect::FFmpeg:
@@ -173,8 +201,8 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
         case Effect::Tools: {
             const QString folder = ExcludeTrailingDotAndDelimiter(value);
             if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-                missing
-                    << QStringLiteral("Kelvara: -TOOLS=\"%1\": no such folder, ignored").arg(value);
+                missing << ConsoleLine(
+                    ConsoleText(AppStrings.Console.ToolsFolderNotFound, {value}));
                 break;
             }
             App.ToolsDir = absolute(folder);
@@ -203,10 +231,12 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
             } else if (const QString file = findProfile(value, App.ProfilesDir); !file.isEmpty()) {
                 if (Target)
                     Target->LoadProfile(file);
+                // A file of the right name that sets nothing would leave the run on settings
+                // nobody chose.
+                if (!ProfileHoldsSettings(file))
+                    missing << ConsoleLine(ConsoleText(AppStrings.Console.ProfileEmpty, {value}));
             } else {
-                missing << QStringLiteral("Kelvara: -PROFILE=\"%1\": no such profile, the "
-                                          "current encoder settings are used")
-                               .arg(value);
+                missing << ConsoleLine(ConsoleText(AppStrings.Console.ProfileNotFound, {value}));
             }
             break;
         case Effect::OverwriteRename:
@@ -242,6 +272,19 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
     if (MissingInputs)
         *MissingInputs = run.bAutoConvert ? missingInputs : 0;
     return run.bAutoConvert ? missing : QStringList();
+}
+
+TDecodedParams DecodeRunParams(const QList<QByteArray> &Raw)
+{
+    TDecodedParams r;
+    for (const QByteArray &bytes : Raw) {
+        const QString text = QFile::decodeName(bytes);
+        if (QFile::encodeName(text) == bytes)
+            r.Params << text;
+        else
+            r.BadNames << ConsoleLine(ConsoleText(AppStrings.Console.NameNotUtf8, {text}));
+    }
+    return r;
 }
 
 } // namespace kelvara

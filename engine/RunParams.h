@@ -4,6 +4,8 @@
 // files for the grid) to a small target, in the order the parameters were given.
 #include "engine/Types.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +21,12 @@ class TRunParamsTarget
     // "-PROFILE=DEFAULT": the encoder settings go back to their defaults.
     virtual void SetDefaultEncoderSettings() = 0;
     virtual void LoadProfile(const QString &FileName) = 0;
-    // A ".lst" file given as a plain parameter.
-    virtual void LoadFileList(const QString &FileName) = 0;
-    // Any other file given as a plain parameter: added to the grid checked.
-    virtual void AddToList(const QString &FileName) = 0;
+    // A ".lst" file given as a plain parameter; the texts of its lines that did not become
+    // rows (AddResultText, with the list and line named).
+    virtual QStringList LoadFileList(const QString &FileName) = 0;
+    // Any other file given as a plain parameter: added to the grid checked; why it was not,
+    // when that needs saying (AddResultText), else empty.
+    virtual QString AddToList(const QString &FileName) = 0;
 };
 
 // The Linux tool files below the "-TOOLS=" folder.
@@ -31,14 +35,27 @@ inline constexpr const char *ToolsSubPathFFplay = "FFmpeg/ffplay";
 inline constexpr const char *ToolsSubPathMediaInfo = "MediaInfo/libmediainfo.so.0";
 
 // Applies the parameters (without the program name) in order; later switches override earlier
-// ones. Target may be null (profiles and files are then dropped). Missing files and folders
-// are ignored; when the run is automatic (RunParams.bAutoConvert after all parameters), each
-// "-PROFILE=", tool path and input file that named nothing gives one warning text in the
-// result, for the caller to print on standard error; the input files among them are counted
-// into MissingInputs (when given), since a run that skipped an input has failed. Relative paths
-// are made absolute against the current folder, since the tools run with the program's folder
-// as theirs.
+// ones. Target may be null (profiles and files are then dropped). A parameter that names an
+// existing file or folder is an input, taken whole; otherwise the blanks around it are dropped
+// for matching a switch. One pair of double quotes around a switch's whole value is removed
+// (a habit from other systems); quotes inside it stay. Missing files and folders are ignored;
+// when the run is automatic (RunParams.bAutoConvert after all parameters), each "-PROFILE="
+// that names nothing or holds no profile settings, each tool path that names nothing, and each
+// input (or list line) that did not become a row gives one line in the result (ConsoleLine),
+// for the caller to print on standard error; the inputs among them are counted into
+// MissingInputs (when given), since a run that skipped an input has failed. Relative paths are
+// made absolute against the current folder, since the tools run with the program's folder as
+// theirs.
 QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParamsTarget *Target,
                            int *MissingInputs = nullptr);
+
+// The process's parameters as texts. A parameter whose bytes do not come back from the text
+// (QFile::decodeName, then encodeName: a name that is not valid UTF-8) is left out of Params
+// and named in BadNames, so no other file that looks the same is ever taken for it.
+struct TDecodedParams {
+    QStringList Params;
+    QStringList BadNames; // the lines for standard error (ConsoleLine)
+};
+TDecodedParams DecodeRunParams(const QList<QByteArray> &Raw);
 
 } // namespace kelvara

@@ -4,6 +4,7 @@
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
 #include "foundation/BrowseForFolder.h"
+#include "ui/FileDialogFilters.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -20,12 +21,15 @@ namespace kelvara
 
 QStringList ShowAddFilesDialog(QWidget *parent, const QString &startDir, const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(parent, QString(), startDir, filter);
+    return QFileDialog::getOpenFileNames(parent, QString(), startDir, filter, nullptr,
+                                         DialogFilterOptions);
 }
 
 QString ShowFileListDialog(QWidget *parent, const QString &startDir)
 {
-    QFileDialog dlg(parent, QString(), startDir, AppStrings.Main.dlgOpenFileList_Filter);
+    QFileDialog dlg(parent, QString(), startDir,
+                    DialogFilter(TDialogFilter::OpenFileList, AppStrings.Main));
+    dlg.setOptions(DialogFilterOptions);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(QStringLiteral("lst"));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

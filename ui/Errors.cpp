@@ -1,5 +1,6 @@
 #include "ui/Errors.h"
 
+#include "components/Panel.h"
 #include "engine/AppStrings.h"
 #include "engine/ToolPaths.h"
 #include "foundation/Dialogs.h"
@@ -7,7 +8,6 @@
 
 #include <QAction>
 #include <QFileDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,7 +37,7 @@ TFormErrors::TFormErrors(QWidget *parent)
         me->setFont(f);
     }
 
-    pnBottom = new QFrame(this);
+    pnBottom = new TQzpPanel(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
 
     actClearLog = new QAction(this);
@@ -111,7 +111,7 @@ void TFormErrors::SetStyleColors(const QString &StyleName)
     // Only the Windows style draws the bottom panel's border.
     const bool windowsStyle = StyleName.isEmpty() ||
                               StyleName.compare(QLatin1String("Windows"), Qt::CaseInsensitive) == 0;
-    pnBottom->setFrameShape(windowsStyle ? QFrame::StyledPanel : QFrame::NoFrame);
+    pnBottom->Appearance().SetDrawBorder(windowsStyle);
 }
 
 QStringList TFormErrors::LogLines() const

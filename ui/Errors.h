@@ -11,12 +11,13 @@
 #include <functional>
 
 class QAction;
-class QFrame;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace kelvara
 {
+
+class TQzpPanel;
 
 class TFormErrors : public QDialog, public TErrorLogView, public IBatchErrorWindow
 {
@@ -49,7 +50,7 @@ class TFormErrors : public QDialog, public TErrorLogView, public IBatchErrorWind
     void ShowErrorsModal() override;
 
     QPlainTextEdit *me = nullptr;
-    QFrame *pnBottom = nullptr;
+    TQzpPanel *pnBottom = nullptr; // the gradient panel holding the buttons
     QPushButton *btnClearLog = nullptr;
     QPushButton *btnSaveLog = nullptr;
     QPushButton *btnClose = nullptr;

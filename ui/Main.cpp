@@ -1,5 +1,9 @@
 #include "ui/Main.h"
 
+#include "components/AdvSplitter.h"
+#include "components/BasicPanel.h"
+#include "components/Panel.h"
+#include "components/SimplePanel.h"
 #include "components/SpTBXHelpers.h"
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
@@ -18,7 +22,10 @@
 #include "ui/AddFilesDialogs.h"
 #include "ui/CaptionSetters.h"
 #include "ui/Errors.h"
+#include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
+#include "ui/MainLang.h"
+#include "ui/MainPanels.h"
 #include "ui/Progress.h"
 
 #include <QAction>
@@ -35,6 +42,7 @@
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -44,7 +52,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QTableView>
 #include <QTextStream>
 #include <QTimer>
@@ -99,6 +106,9 @@ QComboBox *newList(QWidget *parent, bool editable = false)
 {
     auto *cb = new QComboBox(parent);
     cb->setEditable(editable);
+    // The layout, not the longest entry of a list, sets the width: translated entries are long.
+    cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cb->setMinimumContentsLength(6);
     return cb;
 }
 
@@ -149,6 +159,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     : QMainWindow(Parent)
 {
     BuildWindow();
+    NameMainActions(*this);
     ConnectHandlers();
 
     // Minimum 600 x 340, initial 1024 x 722.
@@ -181,6 +192,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     QApplication::setApplicationName(QStringLiteral("Kelvara"));
 
     CheckIniFile();
+    InitLang();
     LoadListFiles();
     PrepareControls();
     SetDefaultParams();
@@ -192,9 +204,10 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
         FProfileList->LoadProfileFile(AppParams.LastProfileFile);
 
     LoadSettingsFromIni();
+    SetLang();
+    InitControls();
     // The language texts are in place: the list gets its fixed entries and the profiles.
     FProfileList->GetProfiles();
-    InitControls();
 
     // Last, so the command line overrides the settings INI and the last profile.
     FRunParamsWarnings = ParseRunParams(Params, AppParams, this, &FRunParamsMissingInputs);
@@ -213,32 +226,33 @@ void TFormMain::BuildWindow()
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setMovable(false);
 
-    const auto act = [this](const QString &text) {
+    // SetLang words the actions; "<-- Load" is the design's own caption.
+    const auto act = [this](const QString &text = QString()) {
         auto *a = new QAction(text, this);
         addAction(a);
         return a;
     };
     const TMainModuleStrings &s = AppStrings.Main;
-    actConvert = act(s.actConvert);
-    actSaveBAT = act(s.actSaveBAT);
-    actAddFiles = act(s.actAddFiles);
-    actAddFolder = act(s.actAddFolder);
-    actLoadFileList = act(s.actLoadFileList);
-    actSaveFileList = act(s.actSaveFileList);
-    actShowHideFileInfo = act(s.actShowHideFileInfo);
-    actPlay = act(s.Play);
-    actExploreDirectory = act(s.actExploreDirectory);
-    actShowHideMainWindow = act(s.actMinimizeToTray);
-    actBrowseOutDir = act(QStringLiteral("..."));
-    actEditOutputDirList = act(s.EditOutputDirList);
-    actTagCopy = act(s.actTagCopy);
-    actTagPaste = act(s.actTagPaste);
-    actTagClear = act(s.actTagClear);
-    actSetDefaultEncoderSettings = act(s.actSetDefaultEncoderSettings);
-    actExit = act(s.actExit);
-    actLoadProfile = act(s.actLoadProfile);
+    actConvert = act();
+    actSaveBAT = act();
+    actAddFiles = act();
+    actAddFolder = act();
+    actLoadFileList = act();
+    actSaveFileList = act();
+    actShowHideFileInfo = act();
+    actPlay = act();
+    actExploreDirectory = act();
+    actShowHideMainWindow = act();
+    actBrowseOutDir = act();
+    actEditOutputDirList = act();
+    actTagCopy = act();
+    actTagPaste = act();
+    actTagClear = act();
+    actSetDefaultEncoderSettings = act();
+    actExit = act();
+    actLoadProfile = act();
     actLoadProfile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    actSaveProfile = act(s.actSaveProfile);
+    actSaveProfile = act();
     actSaveProfile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     actLoadSelectedProfile = act(QStringLiteral("<-- Load"));
     actEsc = act(QString());
@@ -289,6 +303,7 @@ void TFormMain::BuildWindow()
         panel->OnChange = [this](TQZNxFlipPanel *) { fpOutputChange(); };
 
     auto *column = new QWidget(this);
+    column->setMinimumWidth(1); // the column takes the panel's fixed width, not its contents'
     auto *columnLayout = new QVBoxLayout(column);
     for (QWidget *panel : {static_cast<QWidget *>(fpOutput), static_cast<QWidget *>(fpProfile),
                            static_cast<QWidget *>(fpAudio), static_cast<QWidget *>(fpAdditional)})
@@ -297,22 +312,31 @@ void TFormMain::BuildWindow()
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(column);
-    scroll->setMinimumWidth(382);
     FSettingsColumn = scroll;
 
-    auto *left = new QWidget(this);
+    // The grid's area stretches; the splitter sizes the settings column's fixed width.
+    auto *central = new QWidget(this);
+    auto *left = new QWidget(central);
+    pnMain = new TQzpPanel(left);
+    SetupGridPanel(*pnMain, FGrid);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(FGrid, 1);
+    leftLayout->addWidget(pnMain, 1);
     leftLayout->addWidget(fpTag);
-
-    auto *spMain = new QSplitter(Qt::Horizontal, this);
-    spMain->setObjectName(QStringLiteral("spMain"));
-    spMain->addWidget(left);
-    spMain->addWidget(scroll);
-    spMain->setStretchFactor(0, 1);
-    setCentralWidget(spMain);
+    spMain = new TQZAdvSplitter(central);
+    SetupMainSplitter(*spMain);
+    pnNav = new TQzpBasicPanel(central);
+    SetupNavPanel(*pnNav, scroll);
+    auto *centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    centralLayout->addWidget(left, 1);
+    centralLayout->addWidget(spMain);
+    centralLayout->addWidget(pnNav);
+    setCentralWidget(central);
+    spMain->LoadState();
 
     tmExit = new QTimer(this);
     tmExit->setInterval(200);
@@ -334,10 +358,10 @@ QWidget *TFormMain::BuildOutputPanel()
     dirRow->addWidget(btnEditOutputDirList);
     dirRow->addWidget(btnBrowseOutDir);
     cbOutputExists = newList(w);
-    chKeepDates = new QCheckBox(AppStrings.Main.chKeepDates, w);
-    form->addRow(AppStrings.Main.OutputDir, cbOutDirMode);
+    chKeepDates = new QCheckBox(w);
+    form->addRow(NewBoundLabel(cbOutDirMode, w), cbOutDirMode);
     form->addRow(dirRow);
-    form->addRow(AppStrings.Main.lblIfOutputExists, cbOutputExists);
+    form->addRow(NewBoundLabel(cbOutputExists, w), cbOutputExists);
     form->addRow(chKeepDates);
     return w;
 }
@@ -361,12 +385,11 @@ QWidget *TFormMain::BuildProfilePanel()
 
 QWidget *TFormMain::BuildAudioPanel()
 {
-    const TMainModuleStrings &s = AppStrings.Main;
     auto *w = new QWidget(this);
     auto *grid = new QGridLayout(w);
     int row = 0;
-    const auto addRow = [&](const QString &caption, QWidget *control, QWidget *extra = nullptr) {
-        grid->addWidget(new QLabel(caption, w), row, 0);
+    const auto addRow = [&](QWidget *control, QWidget *extra = nullptr) {
+        grid->addWidget(NewBoundLabel(control, w), row, 0);
         grid->addWidget(control, row, 1);
         if (extra)
             grid->addWidget(extra, row, 2);
@@ -384,7 +407,7 @@ QWidget *TFormMain::BuildAudioPanel()
     cbAudioChannels = newList(w);
     cbAudioStereoMode = newList(w);
     cbAudioAlgoQuality = newList(w);
-    chAudioLowpass = new QCheckBox(s.chAudioLowpassFilter, w);
+    chAudioLowpass = new QCheckBox(w);
     spedAudioLowpass = newSpin(w, LowpassMinHz, LowpassMaxHz, LowpassStepHz);
     lblAudioLowpassUnit = new QLabel(QStringLiteral("Hz"), w);
     tbAudioVolume = new TQZNxTrackBar6(w);
@@ -397,69 +420,73 @@ QWidget *TFormMain::BuildAudioPanel()
     tbAudioVolume->SetPosition(DefaultVolume);
     tbAudioVolume->SetTickMarks(false); // 300 ticks would be a solid band
     tbAudioVolume->setMinimumHeight(26);
-    lblAudioVolumeInfo = new QLabel(s.lblAudioVolume, w);
+    lblAudioVolumeInfo = new QLabel(w);
     lblAudioVolume = new QLabel(w);
     cbAudioTrackNo = newList(w);
 
-    addRow(s.lblOutputFormat, cbOutputFormat);
-    addRow(s.lblBitrateMode, cbBitrateMode);
+    addRow(cbOutputFormat);
+    addRow(cbBitrateMode);
     auto *bitrate = new QHBoxLayout;
     bitrate->addWidget(lblAudioBitrateUnit);
     bitrate->addWidget(sbtnAudioBitrateInfo);
-    grid->addWidget(new QLabel(s.lblAudioBitrate, w), row, 0);
+    grid->addWidget(NewBoundLabel(cbAudioBitrate, w), row, 0);
     grid->addWidget(cbAudioBitrate, row, 1);
     grid->addLayout(bitrate, row, 2);
     ++row;
-    addRow(s.lblLamePreset, cbPresets);
-    addRow(s.lblAudioSampling, cbAudioSampling, lblAudioSamplingUnit);
-    addRow(s.lblAudioChannels, cbAudioChannels);
-    addRow(s.lblAudioStereoMode, cbAudioStereoMode);
-    addRow(s.lblAudioAlgoQuality, cbAudioAlgoQuality);
+    addRow(cbPresets);
+    addRow(cbAudioSampling, lblAudioSamplingUnit);
+    addRow(cbAudioChannels);
+    addRow(cbAudioStereoMode);
+    addRow(cbAudioAlgoQuality);
     grid->addWidget(chAudioLowpass, row, 0);
     grid->addWidget(spedAudioLowpass, row, 1);
     grid->addWidget(lblAudioLowpassUnit, row, 2);
     ++row;
-    grid->addWidget(lblAudioVolumeInfo, row, 0);
-    grid->addWidget(tbAudioVolume, row, 1);
-    grid->addWidget(lblAudioVolume, row, 2);
-    ++row;
-    addRow(s.gbAudioTrackNo, cbAudioTrackNo);
+    pnAudioVolume =
+        NewAudioBox(w, "pnAudioVolume", {lblAudioVolumeInfo, tbAudioVolume, lblAudioVolume});
+    grid->addWidget(pnAudioVolume, row++, 0, 1, 3);
+    pnAudioTrack =
+        NewAudioBox(w, "pnAudioTrack", {NewBoundLabel(cbAudioTrackNo, w), cbAudioTrackNo});
+    grid->addWidget(pnAudioTrack, row++, 0, 1, 3);
     return w;
 }
 
 QWidget *TFormMain::BuildAdditionalPanel()
 {
-    const TMainModuleStrings &s = AppStrings.Main;
     auto *w = new QWidget(this);
     auto *grid = new QGridLayout(w);
-    const auto timeRow = [&](int row, QCheckBox *&check, const QString &caption,
-                             std::array<QSpinBox **, 4> spins, std::array<QLabel **, 4> labels) {
-        check = new QCheckBox(caption, w);
-        grid->addWidget(check, row, 0);
+    // The two time rows sit in the flat group box of the range.
+    gbTimeRange = new QGroupBox(w);
+    gbTimeRange->setObjectName(QStringLiteral("gbTimeRange"));
+    gbTimeRange->setFlat(true);
+    auto *range = new QGridLayout(gbTimeRange);
+    // Each row: its check box, then the unit labels above their fields, so the column's width
+    // holds the translated words.
+    const auto timeRow = [&](int row, QCheckBox *&check, std::array<QSpinBox **, 4> spins,
+                             std::array<QLabel **, 4> labels) {
+        check = new QCheckBox(gbTimeRange);
+        range->addWidget(check, row, 0, 1, 4);
         const int max[4] = {24, 60, 60, 999};
-        const QString units[4] = {s.lblTimeH, s.lblTimeM, s.lblTimeS, s.lblTimeMs};
         for (int i = 0; i < 4; ++i) {
-            *spins[i] = newSpin(w, 0, max[i]);
-            *labels[i] = new QLabel(units[i], w);
-            grid->addWidget(*spins[i], row, 1 + 2 * i);
-            grid->addWidget(*labels[i], row, 2 + 2 * i);
+            *spins[i] = newSpin(gbTimeRange, 0, max[i]);
+            *labels[i] = new QLabel(gbTimeRange);
+            range->addWidget(*labels[i], row + 1, i);
+            range->addWidget(*spins[i], row + 2, i);
         }
     };
-    timeRow(0, chTimeStart, s.chTimeStart,
-            {&spedTimeStartH, &spedTimeStartM, &spedTimeStartS, &spedTimeStartMs},
+    timeRow(0, chTimeStart, {&spedTimeStartH, &spedTimeStartM, &spedTimeStartS, &spedTimeStartMs},
             {&lblTimeStartH, &lblTimeStartM, &lblTimeStartS, &lblTimeStartMs});
-    timeRow(1, chTimeEnd, s.chTimeEnd,
-            {&spedTimeEndH, &spedTimeEndM, &spedTimeEndS, &spedTimeEndMs},
+    timeRow(3, chTimeEnd, {&spedTimeEndH, &spedTimeEndM, &spedTimeEndS, &spedTimeEndMs},
             {&lblTimeEndH, &lblTimeEndM, &lblTimeEndS, &lblTimeEndMs});
+    grid->addWidget(gbTimeRange, 0, 0, 1, 2);
     cbAfterConversion = newList(w);
-    grid->addWidget(new QLabel(s.lblAfterConversion, w), 2, 0);
-    grid->addWidget(cbAfterConversion, 2, 1, 1, 8);
+    grid->addWidget(NewBoundLabel(cbAfterConversion, w), 1, 0);
+    grid->addWidget(cbAfterConversion, 1, 1);
     return w;
 }
 
 QWidget *TFormMain::BuildTagPanel()
 {
-    const TMainModuleStrings &s = AppStrings.Main;
     auto *w = new QWidget(this);
     auto *grid = new QGridLayout(w);
     cbTagSettings = newList(w);
@@ -467,29 +494,26 @@ QWidget *TFormMain::BuildTagPanel()
     edTagAlbum = new QLineEdit(w);
     edTagTitle = new QLineEdit(w);
     btnTagFileName = new QToolButton(w);
-    btnTagFileName->setText(s.btnTagFileName);
-    btnTagFileName->setToolTip(s.btnTagFileNameHint);
     // The two combos' and the memo's captions are their bound labels; the grid keeps their room.
-    const auto newTagList = [w](const QString &caption) {
+    const auto newTagList = [w]() {
         auto *cb = new TQzpComboBox(w);
         cb->setEditable(true);
         cb->SetColorDisabled(0xF0F0F0);
-        SetComboLabelCaption(cb, caption);
         return cb;
     };
-    cbTagYear = newTagList(s.TagYear);
-    cbTagGenres = newTagList(s.TagGenre);
+    cbTagYear = newTagList();
+    cbTagGenres = newTagList();
     edTagTrackNo = new QLineEdit(w);
     lblTagTrackSep = new QLabel(QStringLiteral(" / "), w);
     edTagTrackNo2 = new QLineEdit(w);
-    chTagAutoNumbering = new QCheckBox(s.chTagAutoNumbering, w);
-    chTagAddEncoderInfo = new QCheckBox(s.chTagAddEncoderInfo, w);
+    chTagAutoNumbering = new QCheckBox(w);
+    chTagAddEncoderInfo = new QCheckBox(w);
     meTagComment = new TQzpMemo(w);
     meTagComment->setMaximumHeight(60);
     meTagComment->SetBoundLabelPosition(lpAbove);
     meTagComment->SetBoundLabelSpacing(2);
-    SetComboLabelCaption(meTagComment, s.TagComment);
-    lblMP3TagsToWrite = new QLabel(s.MP3TagsToWrite, w);
+    lblTagSettings = new QLabel(w);
+    lblMP3TagsToWrite = new QLabel(w);
     cbMP3TagsToWrite = newList(w);
     btnTagCopy = actionButton(actTagCopy, w);
     btnTagPaste = actionButton(actTagPaste, w);
@@ -497,34 +521,53 @@ QWidget *TFormMain::BuildTagPanel()
     for (QToolButton *b : {btnTagCopy, btnTagPaste, btnTagClear})
         b->setToolButtonStyle(Qt::ToolButtonIconOnly); // the three tag buttons show pictures only
 
-    grid->addWidget(new QLabel(s.lblTagSettings, w), 0, 0);
+    grid->addWidget(lblTagSettings, 0, 0);
     grid->addWidget(cbTagSettings, 0, 1);
-    grid->addWidget(btnTagCopy, 0, 2);
-    grid->addWidget(btnTagPaste, 0, 3);
-    grid->addWidget(btnTagClear, 0, 4);
-    grid->addWidget(new QLabel(s.TagArtist, w), 1, 0);
+    auto *tagButtons = new QHBoxLayout;
+    for (QToolButton *b : {btnTagCopy, btnTagPaste, btnTagClear})
+        tagButtons->addWidget(b);
+    tagButtons->addStretch(1);
+    grid->addLayout(tagButtons, 0, 2, 1, 5);
+    grid->addWidget(NewBoundLabel(edTagArtist, w), 1, 0);
     grid->addWidget(edTagArtist, 1, 1);
-    grid->addWidget(new QLabel(s.TagAlbum, w), 2, 0);
+    grid->addWidget(NewBoundLabel(edTagAlbum, w), 2, 0);
     grid->addWidget(edTagAlbum, 2, 1);
-    grid->addWidget(new QLabel(s.TagTitle, w), 3, 0);
+    grid->addWidget(NewBoundLabel(edTagTitle, w), 3, 0);
     grid->addWidget(edTagTitle, 3, 1);
     grid->addWidget(btnTagFileName, 3, 2);
     grid->addWidget(cbTagYear, 1, 6);
     grid->addWidget(cbTagGenres, 2, 6);
+    // Track numbers are short; the room goes to the automatic numbering's caption.
+    for (QLineEdit *ed : {edTagTrackNo, edTagTrackNo2})
+        ed->setMaximumWidth(ed->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
     auto *track = new QHBoxLayout;
     track->addWidget(edTagTrackNo);
     track->addWidget(lblTagTrackSep);
     track->addWidget(edTagTrackNo2);
     track->addWidget(chTagAutoNumbering);
-    grid->addWidget(new QLabel(s.TagTrackNo, w), 3, 5);
+    grid->addWidget(NewBoundLabel(edTagTrackNo, w), 3, 5);
     grid->addLayout(track, 3, 6);
     grid->addWidget(meTagComment, 5, 0, 1, 7);
-    grid->addWidget(chTagAddEncoderInfo, 6, 1);
+    grid->addWidget(chTagAddEncoderInfo, 6, 1, 1, 2);
     grid->addWidget(lblMP3TagsToWrite, 6, 5);
     grid->addWidget(cbMP3TagsToWrite, 6, 6);
     FTagGrid = grid;
     FitTagLabelRoom();
     return w;
+}
+
+QLabel *TFormMain::NewBoundLabel(QWidget *Control, QWidget *Parent)
+{
+    auto *label = new QLabel(Parent);
+    label->setBuddy(Control);
+    FBoundLabels[Control] = label;
+    return label;
+}
+
+QLabel *TFormMain::BoundLabel(const QWidget *Control) const
+{
+    const auto it = FBoundLabels.find(Control);
+    return it == FBoundLabels.end() ? nullptr : it->second;
 }
 
 void TFormMain::ConnectHandlers()
@@ -570,8 +613,9 @@ void TFormMain::ConnectHandlers()
             [this](const QStringList &names) { FGrid->Adder().AddDropped(names); });
     new TFileDropTarget(this, FGrid->Adder()); // files dropped from the desktop
     connect(actAddFiles, &QAction::triggered, this, [this] {
-        const QStringList files =
-            ShowAddFilesDialog(this, AppParams.LastDir, AppStrings.Main.dlgOpen_Filter1);
+        const QStringList files = ShowAddFilesDialog(
+            this, AppParams.LastDir,
+            DialogFilter(TDialogFilter::Open, AppStrings.Main, AppParams.AcceptAllMediaFiles));
         if (!files.isEmpty())
             FGrid->Adder().AddFiles(files);
     });
@@ -626,6 +670,8 @@ void TFormMain::PrepareControls()
     spedAudioLowpass->setValue(DefaultLowpassHz);
     tbAudioVolume->SetPosition(DefaultVolume);
     fill(cbAudioTrackNo, {AudioTrackAutoEntry(s)}, 0);
+    PrepareAudioBox(*pnAudioTrack, *fpAudio);
+    PrepareAudioBox(*pnAudioVolume, *fpAudio);
     chTimeStart->setChecked(false);
     chTimeEnd->setChecked(false);
     fill(cbAfterConversion, AfterConversionItems(s), 0);
@@ -1120,18 +1166,22 @@ void TFormMain::SetSettingsPanelCollapsed(bool Collapsed)
 {
     SettingsPanelCollapsed = Collapsed;
     FSettingsColumn->setHidden(Collapsed);
+    pnNav->setFixedWidth(Collapsed ? NavPanelCollapsedWidth : NavPanelWidth);
+    spMain->setHidden(Collapsed);
     // Once the column was collapsed or shown, the list's entries are drawn 36 pixels high.
     FProfileList->SetItemHeight(36);
 }
 
-void TFormMain::LoadFileList(const QString &FileName)
+QStringList TFormMain::LoadFileList(const QString &FileName)
 {
-    FGrid->Adder().LoadFileList(FileName);
+    QStringList rejected;
+    FGrid->Adder().LoadFileList(FileName, &rejected);
+    return rejected;
 }
 
-void TFormMain::AddToList(const QString &FileName)
+QString TFormMain::AddToList(const QString &FileName)
 {
-    FGrid->Adder().AddToList(FileName, true);
+    return AddResultText(FGrid->Adder().AddInput(FileName, true), FileName);
 }
 
 // --- Settings INI and profiles (their own units) --------------------------------------------
@@ -1222,6 +1272,9 @@ void TFormMain::LoadSettingsFromIni()
         screen = TScreenSize{primary->geometry().width(), primary->geometry().height()};
     if (!kelvara::LoadSettingsFromIni(AppParams.IniName, records, screen, FAppDir))
         return;
+    // The file's LanguageIni wins over the language chosen at the start.
+    AppStrings.SetEN();
+    LoadLangFile(AppStrings, AppParams.LangDir, AppParams.LanguageIni);
     SetMainSettings(settings);
     SetWindowState(window);
 }
@@ -1271,6 +1324,7 @@ void TFormMain::closeEvent(QCloseEvent *Event)
     if (save) {
         SaveSettingsToIni();
         SaveListFiles();
+        spMain->SaveState();
     }
     if (!AppParams.BatPreview.isEmpty() && QFileInfo::exists(AppParams.BatPreview))
         QFile::remove(AppParams.BatPreview);
@@ -1293,6 +1347,7 @@ void TFormMain::FreeSharedObjects()
     ConsoleLineHandler = nullptr;
     SetErrorLogView(nullptr);
     ToolOutput.clear();
+    LangIniList.reset();
 }
 
 } // namespace kelvara

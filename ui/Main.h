@@ -14,12 +14,14 @@
 #include "engine/Settings.h"
 #include "engine/SettingsIni.h"
 #include "engine/Types.h"
+#include "ui/LangIniList.h"
 #include "ui/MainControls.h"
 #include "ui/ProfileList.h"
 
 #include <QFrame>
 #include <QMainWindow>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -27,8 +29,10 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QSpinBox;
 class QTableView;
@@ -43,6 +47,10 @@ namespace kelvara
 
 class IFileRows;
 class TFileGrid;
+class TQZAdvSplitter;
+class TQzpBasicPanel;
+class TQzpPanel;
+class TQzpSimplePanel;
 class TFormErrors;
 class TFormProgress;
 
@@ -104,6 +112,16 @@ class TFormMain : public QMainWindow,
     void UpdateAudioPanelRightCaption();
     void LoadListFiles();
     void SaveListFiles();
+
+    // --- Language
+    // Builds the list of language files and loads the start-up language: the one the settings
+    // file names, or on a first start the one of Locale (the user's messages locale).
+    void InitLang(const QLocale &Locale = MessagesLocale());
+    void PrepareLangIniList();
+    // Puts every text of the window from the string table onto its controls.
+    void SetLang();
+    // The label bound to a settings control, which SetLang words (null when it has none).
+    QLabel *BoundLabel(const QWidget *Control) const;
     static void LoadComboList(QComboBox *cb, const QVector<TListFileRec> &Arr);
 
     // The controls as the engine reads them, and back onto the controls.
@@ -147,8 +165,8 @@ class TFormMain : public QMainWindow,
     // TRunParamsTarget and TProfileHost
     void SetDefaultEncoderSettings() override;
     void LoadProfile(const QString &FileName) override;
-    void LoadFileList(const QString &FileName) override;
-    void AddToList(const QString &FileName) override;
+    QStringList LoadFileList(const QString &FileName) override;
+    QString AddToList(const QString &FileName) override;
     // Input files of an automatic run that named nothing (they make the run fail).
     int RunParamsMissingInputs() const { return FRunParamsMissingInputs; }
 
@@ -164,6 +182,11 @@ class TFormMain : public QMainWindow,
     // --- Controls, named as the design names them
     QToolBar *tbMain = nullptr;
     QTableView *ng = nullptr;
+    // The file area (pnMain, holding the grid) and the settings column (pnNav), split by spMain.
+    TQzpPanel *pnMain = nullptr;
+    TQZAdvSplitter *spMain = nullptr;
+    TQzpBasicPanel *pnNav = nullptr;
+    TQzpSimplePanel *pnAudioTrack = nullptr, *pnAudioVolume = nullptr;
     // fpTemplate is the hidden template panel.
     TQZNxFlipPanel *fpOutput = nullptr, *fpProfile = nullptr, *fpAudio = nullptr,
                    *fpAdditional = nullptr, *fpTag = nullptr, *fpTemplate = nullptr;
@@ -184,6 +207,7 @@ class TFormMain : public QMainWindow,
     QSpinBox *spedAudioLowpass = nullptr;
     TQZNxTrackBar6 *tbAudioVolume = nullptr;
 
+    QGroupBox *gbTimeRange = nullptr;
     QCheckBox *chTimeStart = nullptr, *chTimeEnd = nullptr;
     QSpinBox *spedTimeStartH = nullptr, *spedTimeStartM = nullptr, *spedTimeStartS = nullptr,
              *spedTimeStartMs = nullptr;
@@ -197,7 +221,7 @@ class TFormMain : public QMainWindow,
 
     QComboBox *cbTagSettings = nullptr, *cbMP3TagsToWrite = nullptr;
     TQzpComboBox *cbTagYear = nullptr, *cbTagGenres = nullptr;
-    QLabel *lblMP3TagsToWrite = nullptr, *lblTagTrackSep = nullptr;
+    QLabel *lblTagSettings = nullptr, *lblMP3TagsToWrite = nullptr, *lblTagTrackSep = nullptr;
     QLineEdit *edTagArtist = nullptr, *edTagAlbum = nullptr, *edTagTitle = nullptr,
               *edTagTrackNo = nullptr, *edTagTrackNo2 = nullptr;
     QToolButton *btnTagFileName = nullptr, *btnTagCopy = nullptr, *btnTagPaste = nullptr,
@@ -220,6 +244,20 @@ class TFormMain : public QMainWindow,
             *actEsc = nullptr;
     QToolButton *btnLoadSelectedProfile = nullptr;
 
+    // Actions, menus and buttons of the menu bar, the tray and the settings column that the
+    // window does not have yet; the language method words each one once it exists.
+    QAction *actShowCmdLine = nullptr, *actMinimizeToTray = nullptr, *actGoToHomePage = nullptr,
+            *actAbout = nullptr, *actShowOptions = nullptr, *actExploreOutDir = nullptr,
+            *actShowHideFormErrors = nullptr, *actShowProgressWindow = nullptr,
+            *actCheckUpdate = nullptr, *actStayOnTop = nullptr, *actToolsInfo = nullptr,
+            *actPanelsExpand = nullptr, *actPanelsCollapse = nullptr, *actHelp = nullptr,
+            *actPanels_ShowOutput = nullptr, *actPanels_ShowProfile = nullptr,
+            *actPanels_ShowAudio = nullptr, *actPanels_ShowAdditional = nullptr,
+            *actGoToDonation = nullptr;
+    QMenu *mnuFile = nullptr, *mnuFileList = nullptr, *mnuEncoder = nullptr, *mnuHelp = nullptr,
+          *mnuColumnsMenu = nullptr, *popColumnsSubmenu = nullptr;
+    QToolButton *spbtnExpander = nullptr;
+
     QTimer *tmExit = nullptr, *tmFixControlPos = nullptr;
 
     // The secondary windows (nullptr until CreateSecondaryForms).
@@ -237,6 +275,8 @@ class TFormMain : public QMainWindow,
     QWidget *BuildAdditionalPanel();
     QWidget *BuildTagPanel();
     void ConnectHandlers();
+    // A label for Control, kept so that SetLang can word it.
+    QLabel *NewBoundLabel(QWidget *Control, QWidget *Parent);
     void InitCtrls();
     void tbAudioVolumeChange();
     void fpOutputChange();
@@ -269,6 +309,7 @@ class TFormMain : public QMainWindow,
     QStringList FRunParamsWarnings;
     int FRunParamsMissingInputs = 0;
     TProfileList *FProfileList = nullptr;
+    std::map<const QWidget *, QLabel *> FBoundLabels;
     QWidget *FSettingsColumn = nullptr;
     QGridLayout *FTagGrid = nullptr;
     bool FEscExit = false; // only the settings INI switches Esc-to-close on

@@ -4,6 +4,7 @@
 #include "engine/AppStrings.h"
 #include "engine/SettingsIni.h"
 #include "engine/Types.h"
+#include "ui/FileDialogFilters.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -23,15 +24,10 @@ namespace kelvara
 namespace
 {
 
-QString dialogFilter(const QString &text)
-{
-    // The string table gives the text; Linux names are case-sensitive, so both cases match.
-    return text + QStringLiteral(" (*.ini *.INI)");
-}
-
 QString runDialog(QFileDialog::AcceptMode mode, const QString &startDir, const QString &filter)
 {
     QFileDialog dlg(nullptr, QString(), startDir, filter);
+    dlg.setOptions(DialogFilterOptions);
     dlg.setAcceptMode(mode);
     dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                     : QFileDialog::AnyFile);
@@ -149,7 +145,7 @@ bool TProfileList::SaveLastSession()
 void TProfileList::actLoadProfileExecute()
 {
     const QString f =
-        ChooseOpenFile(AppParams.ProfilesDir, dialogFilter(AppStrings.Main.dlgOpenProfile_Filter));
+        ChooseOpenFile(AppParams.ProfilesDir, DialogFilter(TDialogFilter::OpenProfile, AppStrings.Main));
     if (!f.isEmpty())
         LoadProfileFile(f);
 }
@@ -157,7 +153,7 @@ void TProfileList::actLoadProfileExecute()
 void TProfileList::actSaveProfileExecute()
 {
     QString f =
-        ChooseSaveFile(AppParams.ProfilesDir, dialogFilter(AppStrings.Main.dlgSaveProfile_Filter));
+        ChooseSaveFile(AppParams.ProfilesDir, DialogFilter(TDialogFilter::SaveProfile, AppStrings.Main));
     if (f.isEmpty())
         return;
     if (QFileInfo(f).suffix().isEmpty())

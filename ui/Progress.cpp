@@ -1,6 +1,7 @@
 #include "ui/Progress.h"
 
 #include "components/Canvas.h"
+#include "components/Panel.h"
 #include "engine/AppStrings.h"
 #include "foundation/MemIniFile.h"
 #include "ui/CaptionSetters.h"
@@ -86,7 +87,7 @@ TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
     setObjectName(QStringLiteral("FormProgress"));
     tmAbort = &FHandler.tmAbort;
 
-    pnMain = new QFrame(this);
+    pnMain = new TQzpPanel(this);
     pnMain->setObjectName(QStringLiteral("pnMain"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

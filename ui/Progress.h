@@ -17,6 +17,8 @@
 namespace kelvara
 {
 
+class TQzpPanel;
+
 // The bar of the current file: 0..100, filled with a vertical gradient whose colours change
 // with three levels of the position (below Level1Perc, below Level2Perc, the rest), and the
 // percentage written in its middle.
@@ -31,7 +33,7 @@ class TProgressLevelBar : public QWidget
     struct TColors {
         TColor Background = 0x00F7F7F7;
         TColor Border = 0x00B99D7F;
-        TColor PercentFont = 0x00000000; // the percentage written on the bar
+        TColor PercentFont = 0x00000000;              // the percentage written on the bar
         TLevel Levels[3] = {{0x00F0CA8A, 0x00D08A3C}, // the blue of a running file
                             {0x00F0CA8A, 0x00D08A3C},
                             {0x00A0E0A0, 0x0040A040}}; // green near the end
@@ -103,7 +105,7 @@ class TFormProgress : public QDialog, public IProgressView
     void SetAbortText(const QString &text) override;
     bool CloseAfterConversion() const override;
 
-    QFrame *pnMain;
+    TQzpPanel *pnMain; // the gradient panel the window stands on
     TQzpLabel *lblStatusDesc, *lblInputFileDesc, *lblOutputFileDesc, *lblTimeDesc, *lblSizeDesc,
         *lblBitrateDesc, *lblSpeedDesc, *lblProgress;
     // lblStatus, lblInputFile and lblOutputFile end a long text in an ellipsis.

@@ -3,9 +3,11 @@
 #include "tests/support/Media.h"
 #include "tests/support/RunProgram.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace kelvara::test;
@@ -96,6 +98,142 @@ TEST(AutoRunRealTool, AnInputThatIsNotThereFailsTheRun)
     EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
     EXPECT_TRUE(r.StdErr.contains(gone)) << r.StdErr.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("here.mp3"))); // the rest is still converted
+}
+
+} // namespace
+
+namespace
+{
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Every line of standard error that is not the program's own.
+QStringList foreignLines(const QString &stdErr)
+{
+    QStringList foreign;
+    for (const QString &line : stdErr.split('\n', Qt::SkipEmptyParts))
+        if (!line.startsWith("Kelvara: "))
+            foreign << line;
+    return foreign;
+}
+
+// Hostile inputs beside a good one, unattended: the good file converts, each of the others is
+// named on standard error with its reason, the exit status tells whether anything failed, and
+// nothing but the program's own lines reaches standard error.
+TEST(AutoRunRealTool, EveryInputIsAccountedForAndEveryFailureExplained)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString D = tmp.path();
+    const auto p = [&](const QString &name) { return D + '/' + name; };
+    const QStringList opus{"-c:a", "libopus"};
+    ASSERT_TRUE(makeMedia(p("good.webm"), 1.0, opus));
+    ASSERT_TRUE(makeMedia(p("talk.mkv"), 1.0, {"-c:a", "libvorbis"}));
+    ASSERT_TRUE(makeMedia(p("twin.webm"), 1.0, opus));
+    ASSERT_TRUE(makeMedia(p("dup.webm"), 1.0, opus));
+    ASSERT_TRUE(makeMedia(p("say \"hi\".webm"), 1.0, opus));
+    ASSERT_TRUE(makeMedia(p("video.webm"), 1.0, {"-an", "-c:v", "libvpx"}, true));
+    ASSERT_TRUE(makeMedia(p("\uFFFD\uFFFD.webm"), 1.0, opus));
+    QDir(D).mkpath("lists");
+    ASSERT_TRUE(makeMedia(p("lists/near.webm"), 1.0, opus));
+    // Longer than its twin, so its output tells it apart.
+    ASSERT_TRUE(makeMedia(p("long.webm"), 2.0, opus));
+    ASSERT_TRUE(QFile::rename(p("long.webm"), p("twin.webm ")));
+    writeFile(p("notes.txt"), "not media\n");
+    QDir(D).mkpath("folder");
+    {
+        QFile good(p("good.webm"));
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        writeFile(p("cut.webm"), good.read(300)); // the header and nothing after it
+    }
+    writeFile(p("lists/in.lst"),
+              "near.webm\n\n" + p("gone.webm").toUtf8() + "\n" + p("folder").toUtf8() + "\n");
+    writeFile(p("late.ini"), "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[ADDITIONAL]\n"
+                             "TimeStart=1\nTimeStartS=30\n");
+    writeFile(p("empty.ini"), "[MAIN]\nAppName=Kelvara\n");
+    // Named with the bytes FF FE, beside the file named with two replacement characters.
+    const QByteArray badName = QFile::encodeName(D) + "/\xff\xfe.webm";
+    ASSERT_TRUE(QFile::copy(p("good.webm"), p("bad.webm")));
+    ASSERT_EQ(std::rename(QFile::encodeName(p("bad.webm")).constData(), badName.constData()), 0);
+
+    const struct {
+        const char *what;
+        QStringList args;
+        QStringList said;      // each on standard error
+        QStringList converted; // outputs that must exist
+        QStringList notMade;   // outputs that must not
+        int exitCode;
+        QByteArray raw = {};
+    } cases[] = {
+        // One run of many inputs keeps the test short: each start of the program costs.
+        {"hostile inputs beside a good one",
+         {p("talk.mkv"), p("notes.txt"), p("folder"), p("gone.webm"), p("lists/in.lst"),
+          p("cut.webm"), p("video.webm"), p("twin.webm "), p("dup.webm ")},
+         {// a type the settings leave out, and one that no setting accepts
+          "\"" + p("talk.mkv") + "\": the settings do not accept this type",
+          "AcceptAllMediaFiles=1 in the settings file",
+          "\"" + p("notes.txt") + "\": no setting accepts this type",
+          // a folder and a missing file
+          "\"" + p("folder") + "\": a folder", "\"" + p("gone.webm") + "\": no such file",
+          // a list: its relative line converts, its blank line is skipped
+          p("lists/in.lst") + ", line 3: \"" + p("gone.webm") + "\": no such file",
+          p("lists/in.lst") + ", line 4: \"" + p("folder") + "\": a folder",
+          // a truncated file and one without audio, with the encoder's own words
+          "\"" + p("cut.webm") + "\": not converted",
+          "\"" + p("video.webm") + "\": not converted: the encoder's exit code is",
+          "Kelvara:   Output file #0 does not contain any stream",
+          // a name ending in a blank whose twin exists only without it
+          "\"" + p("dup.webm ") + "\": no such file",
+          // a name that is not valid UTF-8
+          "the name is not valid UTF-8; rename the file"},
+         {"good.mp3", "near.mp3", "twin.mp3"}, // twin.mp3 from "twin.webm " (checked below)
+         {"talk.mp3", "notes.mp3", "cut.mp3", "video.mp3", "dup.mp3", "\uFFFD\uFFFD.mp3"},
+         1,
+         badName},
+        {"a start beyond the end",
+         {"-PROFILE=" + p("late.ini")},
+         {"\"" + p("good.webm") + "\": not converted: time range outside the file"},
+         {},
+         {"good.mp3"},
+         1},
+        {"a profile that holds nothing, and a name with a double quote",
+         {"-PROFILE=" + p("empty.ini"), p("say \"hi\".webm")},
+         {"-PROFILE=\"" + p("empty.ini") + "\": holds none of the profile settings"},
+         {"good.mp3", "say \"hi\".mp3"},
+         {},
+         0},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString out = p(QString("out%1").arg(++n));
+        const QStringList args = QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                             "-OUTDIR=" + out, p("good.webm")} +
+                                 c.args;
+        const TRunResult r = c.raw.isEmpty() ? runKelvara(args) : runKelvara(args, c.raw);
+        ASSERT_TRUE(r.Finished) << c.what << ": the program did not end";
+        const std::string err = r.StdErr.toStdString();
+        EXPECT_EQ(r.ExitCode, c.exitCode) << c.what << "\n" << err;
+        for (const QString &s : c.said)
+            EXPECT_TRUE(r.StdErr.contains(s)) << c.what << ": " << s.toStdString() << "\n" << err;
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(r.StdErr, QString()) << c.what;
+        }
+        for (const QString &f : c.converted)
+            EXPECT_EQ(probeAudioCodec(out + '/' + f), "mp3") << c.what << ": " << f.toStdString();
+        for (const QString &f : c.notMade)
+            EXPECT_FALSE(QFileInfo::exists(out + '/' + f)) << c.what << ": " << f.toStdString();
+        EXPECT_EQ(foreignLines(r.StdErr), QStringList()) << c.what << "\n" << err;
+        if (QByteArray(c.what).startsWith("hostile")) {
+            // The named file, not its twin.
+            EXPECT_NEAR(probeDuration(out + "/twin.mp3"), 2.0, 0.2);
+        }
+    }
+    std::remove(badName.constData()); // a name the temporary folder's clean-up cannot spell
 }
 
 } // namespace

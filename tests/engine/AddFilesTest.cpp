@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace kelvara;
 
@@ -543,4 +544,58 @@ TEST_F(AddFiles, RealToolsAnalyseAndSplitChapters)
     ASSERT_EQ(quick.RowCount(), 1);
     EXPECT_TRUE(quick.Rows[0].Active);
     EXPECT_GT(quick.Rows[0].DurationMs, 0);
+}
+
+// Every line of a list that does not become a row is named with its reason; a relative line is
+// read in the list's own folder, wherever the program runs from.
+TEST_F(AddFiles, ListLinesAreAccountedForAndReadInTheListsFolder)
+{
+    touch(path("lists/near.webm"));
+    touch(path("lists/sub/deep.mp4"));
+    touch(path("talk.mkv"));
+    touch(path("notes.txt"));
+    QDir().mkpath(path("lists/folder.webm"));
+    const QByteArray fifo = QFile::encodeName(path("pipe.webm"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QByteArray lines = "near.webm\n"
+                             "\n"
+                             "   \n"
+                             "sub/deep.mp4\n" +
+                             path("gone.webm").toUtf8() + "\n" + "folder.webm\n" +
+                             path("pipe.webm").toUtf8() + "\n" + path("talk.mkv").toUtf8() + "\n" +
+                             path("notes.txt").toUtf8() + "\n" + "near.webm\n";
+    touch(path("lists/in.lst"), lines);
+
+    TRows rows;
+    TFileAdder adder(rows);
+    QStringList rejected;
+    adder.LoadFileList(path("lists/in.lst"), &rejected); // the current folder is elsewhere
+    EXPECT_EQ(rows.Names(), QStringList({"near.webm", "deep.mp4"}));
+    const QString list = path("lists/in.lst");
+    const auto line = [&](int n, const QString &text) {
+        return list + ", line " + QString::number(n) + ": " + text;
+    };
+    EXPECT_EQ(
+        rejected,
+        QStringList({
+            line(5, "\"" + path("gone.webm") + "\": no such file, not converted"),
+            line(6, "\"" + path("lists/folder.webm") +
+                        "\": a folder, not converted (name its files, or a .lst list of "
+                        "them)"),
+            line(7, "\"" + path("pipe.webm") + "\": not a regular file, not converted"),
+            line(8, "\"" + path("talk.mkv") +
+                        "\": the settings do not accept this type, not converted; "
+                        "AcceptAllMediaFiles=1 in the settings file accepts the other media "
+                        "extensions"),
+            line(9, "\"" + path("notes.txt") + "\": no setting accepts this type, not converted"),
+        })); // the blank lines and the repeated line need no word
+
+    // With every media type accepted the Matroska file is a row; the text file still is not.
+    AppParams.AcceptAllMediaFiles = true;
+    EXPECT_EQ(adder.AddInput(path("talk.mkv")), TAddResult::Added);
+    EXPECT_EQ(adder.AddInput(path("notes.txt")), TAddResult::NoMediaType);
+
+    rejected.clear();
+    adder.LoadFileList(path("lists/none.lst"), &rejected);
+    EXPECT_EQ(rejected.size(), 1);
 }

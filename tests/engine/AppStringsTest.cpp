@@ -195,6 +195,8 @@ const char *const kLanguageKeys[] = {
     "MAIN.DeleteUnfinished",
     "MAIN.CannotDeleteFile",
     "MAIN.CannotSaveFile",
+    "MAIN.TimeRangeOutsideFile",
+    "MAIN.NoAudioWritten",
     "MAIN.OutputTakenInBatch",
     "MAIN.NotARegularFile",
     "MAIN.CannotReplaceFile",
@@ -315,6 +317,21 @@ const char *const kLanguageKeys[] = {
     "CheckUpdate.GoToDownloadPage",
     "CheckUpdate.btnDownload",
     "CheckUpdate.CannotCheck",
+    "CONSOLE.NoSuchFile",
+    "CONSOLE.IsFolder",
+    "CONSOLE.NotRegularFile",
+    "CONSOLE.TypeNotAccepted",
+    "CONSOLE.NoMediaFile",
+    "CONSOLE.NameNotUtf8",
+    "CONSOLE.ListLine",
+    "CONSOLE.ToolNotFound",
+    "CONSOLE.ToolsFolderNotFound",
+    "CONSOLE.ProfileNotFound",
+    "CONSOLE.ProfileEmpty",
+    "CONSOLE.RowFailed",
+    "CONSOLE.ExitCode",
+    "CONSOLE.RowSkipped",
+    "CONSOLE.CannotReadList",
 };
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -365,7 +382,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 301u);
+    EXPECT_EQ(std::size(kLanguageKeys), 318u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

@@ -4,6 +4,7 @@
 #include "engine/Batch.h"
 #include "engine/CommandLines.h"
 #include "engine/ConRun.h"
+#include "engine/ConsoleReport.h"
 #include "engine/PROCS.h"
 #include "engine/ToolPaths.h"
 #include "foundation/Dialogs.h"
@@ -117,6 +118,9 @@ struct TNoPump : IEventPump {
     int calls = 0;
     void ProcessEvents() override { ++calls; }
 };
+
+// What the encoder prints once it has converted a second.
+const QString ProgressLine = "size=      10kB time=00:00:01.00 bitrate=  64.0kbits/s speed=50x";
 
 QByteArray ReadAll(const QString &path)
 {
@@ -759,8 +763,9 @@ TEST_F(BatchTest, NoFreeNumberedNameFailsTheRow)
     rows.Add(dir.filePath("c.wav"));
     env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
     QStringList outputs;
-    env.Run = [&](const QString &, const QStringList &args, QStringList *) {
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
         outputs << args.last();
+        lines->append(ProgressLine);
         return 0u;
     };
     EXPECT_EQ(Run(), TBatchEnd::Completed);
@@ -814,4 +819,147 @@ TEST_F(BatchTest, MissingEncoderStopsBeforeAnything)
     EXPECT_EQ(waits, 0);
     EXPECT_EQ(progress.shown, 0);
     EXPECT_FALSE(Batch.ConversionRunning);
+}
+
+// --- Failures an unattended run must explain -------------------------------------------------
+
+TEST_F(BatchTest, ATimeRangeWithNothingInTheFileFailsBeforeTheEncoder)
+{
+    rows.Add(dir.filePath("a.wav"));
+    rows.AddChapter(dir.filePath("a.mkv"), 1, "x", 1000, 2000);
+    TVideoFileInfo fiveSeconds;
+    fiveSeconds.Duration = 5000;
+    const struct {
+        const char *what;
+        bool start;
+        int startS;
+        bool end;
+        int endS;
+        double durationMs;
+        int row;
+        bool outside;
+    } cases[] = {
+        {"start beyond the end", true, 30, false, 0, 5000, 0, true},
+        {"start at the end", true, 5, false, 0, 5000, 0, true},
+        {"start inside", true, 2, false, 0, 5000, 0, false},
+        {"length unknown", true, 30, false, 0, 0, 0, false},
+        {"start equals end", true, 2, true, 2, 5000, 0, true},
+        {"end before start", true, 3, true, 1, 5000, 0, true},
+        {"end at 0 without start", false, 0, true, 0, 5000, 0, true},
+        {"end inside", false, 0, true, 3, 5000, 0, false},
+        {"no range", false, 0, false, 0, 5000, 0, false},
+        {"a chapter's own range", true, 30, false, 0, 5000, 1, false},
+    };
+    for (const auto &c : cases) {
+        settings.TimeStart = c.start;
+        settings.TimeStartS = c.startS;
+        settings.TimeEnd = c.end;
+        settings.TimeEndS = c.endS;
+        TVideoFileInfo info;
+        info.Duration = c.durationMs;
+        TEncodingParams ep;
+        GetEncodingParams(ep, settings, info, false, &rows, c.row, {});
+        EXPECT_EQ(TimeRangeOutsideFile(ep, settings, rows, c.row, info), c.outside) << c.what;
+    }
+
+    // In a batch: the row fails with the string table's text and the encoder never starts.
+    rows.rows.pop_back();
+    settings.TimeStart = true;
+    settings.TimeStartS = 30;
+    settings.TimeEnd = false;
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &info) {
+        info.Duration = 5000;
+    };
+    int runs = 0;
+    env.Run = [&](const QString &, const QStringList &, QStringList *) {
+        ++runs;
+        return 0u;
+    };
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(rows.rows[0].Status, "Error");
+    EXPECT_TRUE(ErrorLogLines().contains("time range outside the file"));
+}
+
+TEST(BatchProgress, OnlyATimePastZeroIsProgress)
+{
+    const struct {
+        QStringList lines;
+        bool progress;
+    } cases[] = {
+        {{}, false},
+        {{"Output #0, mp3, to 'a.mp3':", "size=       0kB time=00:00:00.00 bitrate=N/A"}, false},
+        {{"size=N/A time=N/A bitrate=N/A speed=N/A"}, false},
+        {{"size=       0kB time=-00:00:00.02 bitrate=N/A"}, false},
+        {{"size=      40kB time=00:00:01.50 bitrate= 217.6kbits/s", "video:0kB audio:40kB"}, true},
+        {{"frame=1 fps=0 time=00:00:00.00 x", "size=  9kB time=00:00:00.04 bitrate=1.8kbits/s"},
+         true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(EncoderReportedProgress(c.lines), c.progress)
+            << c.lines.join(" | ").toStdString();
+}
+
+TEST_F(BatchTest, AnAutomaticRunNamesEveryFailedAndSkippedRowOnStandardError)
+{
+    QStringList reported;
+    const TReportSink previous = SetReportSink([&](const QString &l) { reported << l; });
+    QDir().mkpath(dir.filePath("out"));
+    ASSERT_TRUE(WriteBytes(Out("kept.mp3"), "old"));
+    rows.Add(dir.filePath("bad.wav"));
+    rows.Add(dir.filePath("empty.wav"));
+    rows.Add(dir.filePath("kept.wav"));
+    rows.Add(dir.filePath("good.wav"));
+    settings.OutputExists = 2;
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
+        const QString out = args.last();
+        WriteBytes(out, "header");
+        if (out.endsWith("bad.mp3")) {
+            *lines << "ffmpeg version 5.1"
+                   << "  configuration: --x"
+                   << dir.filePath("bad.wav") + ": Invalid data found when processing input";
+            return 1u;
+        }
+        if (out.endsWith("empty.mp3")) {
+            *lines << "size=       0kB time=00:00:00.00 bitrate=N/A"
+                   << "Output file is empty, nothing was encoded";
+            return 0u;
+        }
+        *lines << ProgressLine;
+        return 0u;
+    };
+    AppParams.RunParams.bAutoConvert = true;
+    AppParams.RunParams.bAutoClose = true;
+    for (int silent : {0, 2}) {
+        reported.clear();
+        AppParams.RunParams.Silent = silent;
+        EXPECT_EQ(Run(), TBatchEnd::Completed);
+        EXPECT_EQ(
+            reported,
+            QStringList({"Kelvara: \"" + dir.filePath("bad.wav") +
+                             "\": not converted: the encoder's exit code is 1",
+                         "Kelvara:   ffmpeg version 5.1",
+                         "Kelvara:   " + dir.filePath("bad.wav") +
+                             ": Invalid data found when processing input",
+                         "Kelvara: \"" + dir.filePath("empty.wav") +
+                             "\": not converted: the encoder reported no progress: no "
+                             "audio was written",
+                         "Kelvara:   Output file is empty, nothing was encoded",
+                         "Kelvara: \"" + dir.filePath("kept.wav") + "\": skipped, \"" +
+                             Out("kept.mp3") + "\" exists and the settings skip existing files"}))
+            << silent;
+        EXPECT_EQ(Batch.ErrorCount, 2);
+        EXPECT_EQ(rows.rows[1].Status, "Error");
+        EXPECT_FALSE(QFileInfo::exists(Out("empty.mp3"))); // the header without audio goes
+        EXPECT_TRUE(QFileInfo::exists(Out("good.mp3")));
+        QFile::remove(Out("good.mp3"));
+    }
+
+    // A run the user started says nothing there.
+    reported.clear();
+    AppParams.RunParams = TRunParams();
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    EXPECT_TRUE(reported.isEmpty());
+    SetReportSink(previous);
 }

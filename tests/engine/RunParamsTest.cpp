@@ -19,8 +19,19 @@ struct RecordingTarget : TRunParamsTarget {
     QStringList calls;
     void SetDefaultEncoderSettings() override { calls << "defaults"; }
     void LoadProfile(const QString &f) override { calls << "profile:" + f; }
-    void LoadFileList(const QString &f) override { calls << "list:" + f; }
-    void AddToList(const QString &f) override { calls << "add:" + f + " ffmpeg=" + app->ffmpeg; }
+    // What the grid says of a list's lines and of files it does not take.
+    QStringList listRejects;
+    QString addReject;
+    QStringList LoadFileList(const QString &f) override
+    {
+        calls << "list:" + f;
+        return listRejects;
+    }
+    QString AddToList(const QString &f) override
+    {
+        calls << "add:" + f + " ffmpeg=" + app->ffmpeg;
+        return addReject;
+    }
 };
 
 class RunParamsTest : public ::testing::Test
@@ -42,6 +53,11 @@ class RunParamsTest : public ::testing::Test
               "profiles/sub/Deep.ini", "elsewhere/Talk.ini", "media/clip.webm", "media/b c.mp4",
               "media/notes.txt", "media/list.LST", "media/-SILENTLY"})
             touch(f);
+        {
+            QFile podcast(T + "/profiles/Podcast.ini"); // a profile that sets something
+            ASSERT_TRUE(podcast.open(QIODevice::WriteOnly));
+            podcast.write("[MAIN]\nAppName=Kelvara\n[ADDITIONAL]\nTimeStart=0\n");
+        }
         QDir(T).mkpath("media/folder.webm");
         QDir(T).mkpath("partial/MediaInfo/libmediainfo.so.0"); // a folder is no tool
         resetApp();
@@ -181,9 +197,15 @@ TEST_F(RunParamsTest, TableOfSwitches)
         {{"-OUTDIR=\"$T/out dir/.\""},
          {old, oldPlay, oldMi, "/old/tools",
           runWith([](TRunParams &r) { r.OutDir = "$T/out dir"; })}},
+        // One pair of quotes around the whole value goes; a quote inside a name stays.
         {{"-outfile=$T/new/a \"b\".mp3"},
          {old, oldPlay, oldMi, "/old/tools",
-          runWith([](TRunParams &r) { r.OutFile = "$T/new/a b.mp3"; })}},
+          runWith([](TRunParams &r) { r.OutFile = "$T/new/a \"b\".mp3"; })}},
+        {{"-OUTDIR=\"$T/a b\""},
+         {old, oldPlay, oldMi, "/old/tools", runWith([](TRunParams &r) { r.OutDir = "$T/a b"; })}},
+        {{"-OUTDIR=$T/x/out\"q"}, {old, oldPlay, oldMi, "/old/tools", runWith([](TRunParams &r) {
+                                       r.OutDir = "$T/x/out\"q";
+                                   })}},
         {{"-OUTDIR=$T/x", "-OUTDIR="}, {}},
         // Together; later switches win.
         {{"-OVERWRITE=skip", "-SILENT", "-AUTOCONVERT", "-AUTOCLOSE", "-OUTDIR=/o/"},
@@ -240,7 +262,7 @@ TEST_F(RunParamsTest, ProfilesAreLookedUpInTheProfilesFolderOnlyForBareNames)
 TEST_F(RunParamsTest, ExistingFilesAreAddedInOrderListsByTheirExtension)
 {
     parse({"$T/media/b c.mp4", "$T/media/list.LST", "$T/media/folder.webm", "$T/media/none.webm",
-           "  $T/media/notes.txt  ", "", "-SILENTLY", "$T/media/clip.webm"});
+           "$T/media/notes.txt", "", "-SILENTLY", "$T/media/clip.webm"});
     const QString ff = " ffmpeg=/old/ffmpeg";
     EXPECT_EQ(
         target.calls,
@@ -287,14 +309,14 @@ TEST_F(RunParamsTest, RelativePathsBecomeAbsolute)
 TEST_F(RunParamsTest, AnAutomaticRunWarnsOfProfilesAndToolsThatNameNothing)
 {
     const QStringList params = {
-        "-PROFILE=Missing",  "-FFMPEG=$T/nope",           "-ffplay=\"$T/no play\"",
-        "-MEDIAINFO=",       "-TOOLS=$T/notools",         "-PROFILE=Podcast",
-        "-PROFILE=default",  "-FFMPEG=$T/ff mpeg/ffmpeg", "-TOOLS=$T/partial",
-        "$T/media/none.webm"};
+        "-PROFILE=Missing",   "-FFMPEG=$T/nope",           "-ffplay=\"$T/no play\"",
+        "-MEDIAINFO=",        "-TOOLS=$T/notools",         "-PROFILE=Podcast",
+        "-PROFILE=default",   "-FFMPEG=$T/ff mpeg/ffmpeg", "-TOOLS=$T/partial",
+        "$T/media/none.webm", "-PROFILE=Voice.INI"}; // Voice.INI holds nothing
     EXPECT_TRUE(parse(params).isEmpty()); // the user is there and sees the settings
 
     const QStringList warnings = parse(QStringList(params) << "-AUTOCONVERT");
-    ASSERT_EQ(warnings.size(), 6) << warnings.join("\n").toStdString();
+    ASSERT_EQ(warnings.size(), 7) << warnings.join("\n").toStdString();
     EXPECT_EQ(warnings[0], "Kelvara: -PROFILE=\"Missing\": no such profile, the current encoder "
                            "settings are used");
     EXPECT_EQ(warnings[1], "Kelvara: -FFMPEG=\"" + T + "/nope\": no such file, ignored");
@@ -302,6 +324,8 @@ TEST_F(RunParamsTest, AnAutomaticRunWarnsOfProfilesAndToolsThatNameNothing)
     EXPECT_EQ(warnings[3], "Kelvara: -MEDIAINFO=\"\": no such file, ignored");
     EXPECT_EQ(warnings[4], "Kelvara: -TOOLS=\"" + T + "/notools\": no such folder, ignored");
     EXPECT_EQ(warnings[5], "Kelvara: \"" + T + "/media/none.webm\": no such file, not converted");
+    EXPECT_EQ(warnings[6], "Kelvara: -PROFILE=\"Voice.INI\": holds none of the profile "
+                           "settings, the current encoder settings are used");
     // The run still goes on with what was found.
     EXPECT_EQ(app.ffmpeg, T + "/partial/FFmpeg/ffmpeg");
 }
@@ -332,4 +356,67 @@ TEST_F(RunParamsTest, AnAutomaticRunCountsInputFilesThatNameNothing)
     EXPECT_EQ(warnings.size(), 4);
     EXPECT_TRUE(warnings[0].contains(T + "/media/gone.webm"));
     EXPECT_EQ(target.calls, QStringList({"add:" + T + "/media/clip.webm ffmpeg=/old/ffmpeg"}));
+}
+
+TEST_F(RunParamsTest, NamesAreTakenAsTheyAreGiven)
+{
+    touch("media/twin.mp4");
+    touch("media/twin.mp4 ");
+    touch("media/dup.mp4");
+    touch("media/say \"hi\".webm");
+    const QString ff = " ffmpeg=/old/ffmpeg";
+    struct Case {
+        QString param;
+        QString call;    // empty: not handed to the grid
+        QString warning; // empty: none
+    } cases[] = {
+        // A name ending in a blank is its own file, never its trimmed twin.
+        {"$T/media/twin.mp4 ", "add:$T/media/twin.mp4 " + ff, ""},
+        {"$T/media/twin.mp4", "add:$T/media/twin.mp4" + ff, ""},
+        {"$T/media/dup.mp4 ", "", "Kelvara: \"$T/media/dup.mp4 \": no such file, not converted"},
+        {"$T/media/say \"hi\".webm", "add:$T/media/say \"hi\".webm" + ff, ""},
+        {"$T/media/folder.webm", "",
+         "Kelvara: \"$T/media/folder.webm\": a folder, not converted (name its files, or a .lst "
+         "list of them)"},
+        // Only a switch loses its blanks.
+        {"  -SILENT ", "", ""},
+    };
+    for (const Case &c : cases) {
+        resetApp();
+        const QStringList warnings = parse({c.param, "-AUTOCONVERT"});
+        const auto x = [&](QString s) { return s.replace("$T", T); };
+        EXPECT_EQ(target.calls, c.call.isEmpty() ? QStringList() : QStringList{x(c.call)})
+            << c.param.toStdString();
+        EXPECT_EQ(warnings, c.warning.isEmpty() ? QStringList() : QStringList{x(c.warning)})
+            << c.param.toStdString();
+    }
+    EXPECT_EQ(app.RunParams.Silent, 1);
+}
+
+TEST_F(RunParamsTest, WhatTheGridDidNotTakeIsWarnedOfAndCounted)
+{
+    target.listRejects = {"list.LST, line 2: \"x\": no such file, not converted",
+                          "list.LST, line 5: \"y\": a folder, not converted"};
+    target.addReject = "\"notes.txt\": no setting accepts this type, not converted";
+    int missingInputs = -1;
+    const QStringList warnings =
+        ParseRunParams(expand({"-AUTOCONVERT", "$T/media/list.LST", "$T/media/notes.txt"}), app,
+                       &target, &missingInputs);
+    EXPECT_EQ(missingInputs, 3);
+    EXPECT_EQ(warnings,
+              QStringList({"Kelvara: " + target.listRejects[0], "Kelvara: " + target.listRejects[1],
+                           "Kelvara: " + target.addReject}));
+}
+
+TEST(RunParamsDecode, ANameThatIsNotUtf8IsLeftOutAndNamed)
+{
+    const QList<QByteArray> raw = {"-AUTOCONVERT", "/m/\xff\xfe.webm", "/m/\xc3\xbcn\xc3\xaf.webm",
+                                   "/m/\xef\xbf\xbd\xef\xbf\xbd.webm", "-OUTDIR=/o/\xe9"};
+    const TDecodedParams d = DecodeRunParams(raw);
+    EXPECT_EQ(d.Params, QStringList({"-AUTOCONVERT", QString::fromUtf8("/m/\xc3\xbcn\xc3\xaf.webm"),
+                                     QString::fromUtf8("/m/\xef\xbf\xbd\xef\xbf\xbd.webm")}));
+    ASSERT_EQ(d.BadNames.size(), 2);
+    EXPECT_TRUE(d.BadNames[0].startsWith("Kelvara: \"/m/"));
+    EXPECT_TRUE(d.BadNames[0].endsWith("the name is not valid UTF-8; rename the file"));
+    EXPECT_TRUE(d.BadNames[1].contains("-OUTDIR=/o/"));
 }

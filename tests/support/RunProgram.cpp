@@ -9,15 +9,20 @@
 namespace kelvara::test
 {
 
-TRunResult runKelvara(const QStringList &args)
+namespace
+{
+TRunResult run(const QString &program, const QStringList &args,
+               const QProcessEnvironment &extra = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
+    env.remove("XDG_RUNTIME_DIR"); // as under cron or a service
+    env.insert(extra);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KELVARA_BINARY), args);
+    p.start(program, args);
     TRunResult r;
     r.Finished = p.waitForFinished(240000);
     if (!r.Finished)
@@ -25,6 +30,27 @@ TRunResult runKelvara(const QStringList &args)
     r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.StdErr = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+} // namespace
+
+TRunResult runKelvara(const QStringList &args)
+{
+    return run(QStringLiteral(KELVARA_BINARY), args);
+}
+
+TRunResult runKelvara(const QStringList &args, const QByteArray &rawLastArg)
+{
+    // The shell's printf makes the bytes from octal escapes (\0ddd), which are plain ASCII.
+    QString escaped;
+    for (const char c : rawLastArg)
+        escaped += QStringLiteral("\\0%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
+    QProcessEnvironment extra;
+    extra.insert("KELVARA_RAW_ARG", escaped);
+    return run("/bin/sh",
+               QStringList{"-c", "exec \"$0\" \"$@\" \"$(printf '%b' \"$KELVARA_RAW_ARG\")\"",
+                           QStringLiteral(KELVARA_BINARY)} +
+                   args,
+               extra);
 }
 
 QString settingsIniState()

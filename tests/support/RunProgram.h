@@ -1,5 +1,6 @@
 #pragma once
 // The built program run as a script runs it: no display, no chosen platform.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +13,12 @@ struct TRunResult {
     QString StdErr;
 };
 
-// Runs KELVARA_BINARY with args and waits up to four minutes for it to end.
+// Runs KELVARA_BINARY with args and waits up to four minutes for it to end. The environment is
+// a script's: no display and no XDG runtime folder.
 TRunResult runKelvara(const QStringList &args);
+// The same with one more parameter of exactly these bytes at the end (a name that is not valid
+// UTF-8, which a QString cannot carry).
+TRunResult runKelvara(const QStringList &args, const QByteArray &rawLastArg);
 
 // The settings INI beside the program: its time and size, or "missing", to see that a run did
 // not write it.

@@ -265,8 +265,9 @@ TEST_F(StyleAppliers, HeaderPanelDesignedAndStyled)
         EXPECT_EQ(img.pixel(150, strip - 1), tc.Border); // the line under the strip
         EXPECT_EQ(img.pixel(0, 40), tc.Border);
         EXPECT_EQ(img.pixel(159, 79), tc.Border);
-        if (QString::fromLatin1(tc.Style) == QLatin1String("Windows"))
+        if (QString::fromLatin1(tc.Style) == QLatin1String("Windows")) {
             EXPECT_TRUE(img == designed);
+        }
     }
     EXPECT_EQ(panel.contentsRect().top(), panel.HeaderHeight() + 1);
 }

@@ -1,0 +1,120 @@
+#include "engine/AnalysisCache.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <deque>
+#include <sys/stat.h>
+#include <utility>
+
+namespace kelvara
+{
+
+namespace
+{
+
+// Enough for the grids people fill; beyond it the oldest reports go and those files are
+// simply analysed again.
+constexpr int MaxKept = 4096;
+
+struct TKept {
+    TFileStamp Stamp;
+    QString Encoder;
+    TToolOutput Report;
+};
+
+struct TReuse {
+    QHash<QString, TKept> Kept;
+    std::deque<QString> Order; // the kept names, oldest first, each once
+    TToolRunner Runner;
+};
+
+TReuse &Reuse()
+{
+    static TReuse r;
+    return r;
+}
+
+std::int64_t Ns(const timespec &t)
+{
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void Keep(const QString &file, TKept kept)
+{
+    TReuse &r = Reuse();
+    if (!r.Kept.contains(file))
+        r.Order.push_back(file);
+    r.Kept.insert(file, std::move(kept));
+    while (r.Kept.size() > MaxKept && !r.Order.empty()) {
+        r.Kept.remove(r.Order.front());
+        r.Order.pop_front();
+    }
+}
+
+} // namespace
+
+TFileStamp StampOfFile(const QString &path)
+{
+    TFileStamp st;
+    struct stat sb {
+    };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &sb) != 0 ||
+        !S_ISREG(sb.st_mode))
+        return st;
+    st.Valid = true;
+    st.Device = std::uint64_t(sb.st_dev);
+    st.Inode = std::uint64_t(sb.st_ino);
+    st.Size = std::int64_t(sb.st_size);
+    st.ModifiedNs = Ns(sb.st_mtim);
+    st.ChangedNs = Ns(sb.st_ctim);
+    return st;
+}
+
+void AnalyzeWithFFmpegReused(const QString &fileName, const QString &ffmpegExe,
+                             TVideoFileInfo &info, const TToolRunner &run)
+{
+    const TToolRunner &fresh = run ? run : Reuse().Runner;
+    const TFileStamp before = StampOfFile(fileName);
+    const QStringList args{QStringLiteral("-i"), fileName};
+
+    const auto found = Reuse().Kept.constFind(fileName);
+    if (before.Valid && found != Reuse().Kept.constEnd() && found->Stamp == before &&
+        found->Encoder == ffmpegExe) {
+        const TToolOutput report = found->Report;
+        AnalyzeWithFFmpeg(fileName, ffmpegExe, info,
+                          [&](const QString &, const QStringList &) { return report; });
+        return;
+    }
+
+    bool ran = false;
+    TToolOutput report;
+    AnalyzeWithFFmpeg(fileName, ffmpegExe, info, [&](const QString &exe, const QStringList &a) {
+        ran = true;
+        report = fresh ? fresh(exe, a) : RunToolDefault(exe, a);
+        return report;
+    });
+    // Kept only when the file stayed as it was while the encoder read it, and the encoder
+    // could be started at all.
+    // An older report left behind no longer matches the file's stamp and is never used.
+    if (ran && report.ExitCode != -1 && before.Valid && StampOfFile(fileName) == before)
+        Keep(fileName, TKept{before, ffmpegExe, std::move(report)});
+}
+
+TToolRunner SetAnalysisRunner(TToolRunner run)
+{
+    return std::exchange(Reuse().Runner, std::move(run));
+}
+
+void ClearAnalysisReuse()
+{
+    Reuse().Kept.clear();
+    Reuse().Order.clear();
+}
+
+int AnalysisReuseCount()
+{
+    return int(Reuse().Kept.size());
+}
+
+} // namespace kelvara

@@ -1,0 +1,45 @@
+#pragma once
+// The encoder's report of each file analysed, kept so that a file analysed when it was added
+// is not analysed again by the batch. Each start of the encoder costs about as much as
+// converting a short clip, and the batch analyses every row right before converting it. The
+// report is reused only while the file is the same one, unchanged (path, device, inode, size,
+// modification and change times) and the same encoder is asked; anything else runs the
+// encoder again. What is kept is the encoder's own output, a few kilobytes per file, and the
+// record is parsed from it as from a fresh run, so the analysis gives the same record either
+// way.
+#include "engine/Analysis.h"
+#include "engine/Types.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace kelvara
+{
+
+// A file's identity and state as stat sees them (links followed). Valid only for a regular
+// file.
+struct TFileStamp {
+    bool Valid = false;
+    std::uint64_t Device = 0, Inode = 0;
+    std::int64_t Size = 0;
+    std::int64_t ModifiedNs = 0, ChangedNs = 0;
+    bool operator==(const TFileStamp &) const = default;
+};
+TFileStamp StampOfFile(const QString &path);
+
+// AnalyzeWithFFmpeg, with the encoder's report taken from the last analysis of the same,
+// unchanged file with the same encoder when there is one. run: the runner of a fresh
+// analysis (empty: AnalysisRunner()).
+void AnalyzeWithFFmpegReused(const QString &fileName, const QString &ffmpegExe,
+                             TVideoFileInfo &info, const TToolRunner &run = {});
+
+// The runner of the analyses that are given none: RunToolDefault unless a test set another.
+// Returns the previous one; an empty runner restores RunToolDefault.
+TToolRunner SetAnalysisRunner(TToolRunner run);
+
+// Forgets every kept report.
+void ClearAnalysisReuse();
+// How many reports are kept.
+int AnalysisReuseCount();
+
+} // namespace kelvara
