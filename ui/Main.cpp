@@ -9,6 +9,7 @@
 #include "components/SpTBXHelpers.h"
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
+#include "engine/ProgramFolders.h"
 #include "engine/CloseGuard.h"
 #include "engine/ConRun.h"
 #include "engine/FileRows.h"
@@ -33,6 +34,7 @@
 #include "ui/Progress.h"
 
 #include <QAction>
+#include <cstdio>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -190,6 +192,8 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
 
     FAppDir = AppDir.isEmpty() ? ProgramDir() : AppDir;
     InitAppParams(AppParams, FAppDir);
+    if (AppDir.isEmpty()) // the real program: an installed copy keeps its settings elsewhere
+        ApplyProgramFolders(AppParams, ResolveProgramFolders(FAppDir));
     GetFFmpegExe(AppParams);
     GetFFplayExe(AppParams);
     GetFFprobeExe(AppParams);
@@ -909,12 +913,22 @@ void TFormMain::btnTagFileNameClick()
 void TFormMain::LoadListFiles()
 {
     ClearListFileRecs(AppParams.ArrListOutputDirectories);
-    ReadDirListFile(AppParams.ListFile_Directories, AppParams.ArrListOutputDirectories, true);
+    // A list that cannot be read is kept as it is: saving the empty list would lose it.
+    FDirListKept =
+        !ReadDirListFile(AppParams.ListFile_Directories, AppParams.ArrListOutputDirectories, true);
+    if (FDirListKept)
+        std::fprintf(stderr, "Kelvara: %s\n",
+                     FormatLangStr(AppStrings.Main.DirListUnreadable,
+                                   AppParams.ListFile_Directories)
+                         .toLocal8Bit()
+                         .constData());
     RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
 }
 
 void TFormMain::SaveListFiles()
 {
+    if (FDirListKept)
+        return;
     if (!QDir(AppParams.DataDir).exists())
         QDir().mkpath(AppParams.DataDir);
     if (!QDir(AppParams.DataDir).exists())
@@ -1324,9 +1338,9 @@ void TFormMain::closeEvent(QCloseEvent *Event)
     const bool save = SaveSettingsOnClose(AppParams.RunParams);
     if (save) {
         SaveSettingsToIni();
+        SaveListFiles();
         spMain->SaveState();
     }
-    SaveListFiles();
     if (!AppParams.BatPreview.isEmpty() && QFileInfo::exists(AppParams.BatPreview))
         QFile::remove(AppParams.BatPreview);
     if (save)

@@ -324,6 +324,7 @@ class TFormMain : public QMainWindow,
     bool FEscExit = false; // only the settings INI switches Esc-to-close on
     bool FClosed = false;
     bool FCloseDuringBatch = false;
+    bool FDirListKept = false; // directories.ini could not be read: never overwritten
     bool FAutoRunFailed = false;
     bool FSharedFreed = false;
     std::unique_ptr<TFormProgress> FFormProgress;
