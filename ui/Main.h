@@ -6,6 +6,8 @@
 #include "components/ComboBox.h"
 #include "components/FlipPanel.h"
 #include "components/Memo.h"
+#include "components/PngButton.h"
+#include "components/SpeedButton.h"
 #include "components/TrackBar.h"
 #include "engine/Batch.h"
 #include "engine/CloseGuard.h"
@@ -193,7 +195,7 @@ class TFormMain : public QMainWindow,
 
     TQzpComboBox *cbOutDirMode = nullptr, *cbOutputExists = nullptr;
     QComboBox *cbOutDir = nullptr;
-    QToolButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
+    TQzpPngButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
     QCheckBox *chKeepDates = nullptr;
     QComboBox *cbProfileNew = nullptr;
 
@@ -203,7 +205,7 @@ class TFormMain : public QMainWindow,
                  *cbAudioTrackNo = nullptr;
     QLabel *lblAudioBitrateUnit = nullptr, *lblAudioSamplingUnit = nullptr,
            *lblAudioLowpassUnit = nullptr, *lblAudioVolumeInfo = nullptr, *lblAudioVolume = nullptr;
-    QToolButton *sbtnAudioBitrateInfo = nullptr;
+    TQzpBasicSpeedButton *sbtnAudioBitrateInfo = nullptr;
     QCheckBox *chAudioLowpass = nullptr;
     QSpinBox *spedAudioLowpass = nullptr;
     TQZNxTrackBar6 *tbAudioVolume = nullptr;
@@ -225,8 +227,10 @@ class TFormMain : public QMainWindow,
     QLabel *lblTagSettings = nullptr, *lblMP3TagsToWrite = nullptr, *lblTagTrackSep = nullptr;
     QLineEdit *edTagArtist = nullptr, *edTagAlbum = nullptr, *edTagTitle = nullptr,
               *edTagTrackNo = nullptr, *edTagTrackNo2 = nullptr;
-    QToolButton *btnTagFileName = nullptr, *btnTagCopy = nullptr, *btnTagPaste = nullptr,
-                *btnTagClear = nullptr;
+    TQzpPngButton *btnTagFileName = nullptr, *btnTagCopy = nullptr, *btnTagPaste = nullptr,
+                  *btnTagClear = nullptr;
+    // Hidden: the designed look the window's PNG buttons copy.
+    TQzpPngButton *btnT = nullptr;
     QCheckBox *chTagAutoNumbering = nullptr, *chTagAddEncoderInfo = nullptr;
     TQzpMemo *meTagComment = nullptr;
 
