@@ -9,6 +9,7 @@
 #include "components/SpTBXHelpers.h"
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
+#include "engine/ProgramFolders.h"
 #include "engine/CloseGuard.h"
 #include "engine/ConRun.h"
 #include "engine/FileRows.h"
@@ -28,11 +29,13 @@
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
 #include "ui/Glyphs.h"
+#include "ui/MainActions.h"
 #include "ui/MainLang.h"
 #include "ui/MainPanels.h"
 #include "ui/Progress.h"
 
 #include <QAction>
+#include <cstdio>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -190,7 +193,6 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     : QMainWindow(Parent)
 {
     BuildWindow();
-    NameMainActions(*this);
     ConnectHandlers();
 
     // Minimum 600 x 340, initial 1024 x 722.
@@ -207,6 +209,8 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
 
     FAppDir = AppDir.isEmpty() ? ProgramDir() : AppDir;
     InitAppParams(AppParams, FAppDir);
+    if (AppDir.isEmpty()) // the real program: an installed copy keeps its settings elsewhere
+        ApplyProgramFolders(AppParams, ResolveProgramFolders(FAppDir));
     GetFFmpegExe(AppParams);
     GetFFplayExe(AppParams);
     GetFFprobeExe(AppParams);
@@ -255,42 +259,12 @@ void TFormMain::BuildWindow()
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setMovable(false);
 
-    // SetLang words the actions; "<-- Load" is the design's own caption.
-    const auto act = [this](const QString &text = QString()) {
-        auto *a = new QAction(text, this);
-        addAction(a);
-        return a;
-    };
+    CreateMainActions(*this);
     const TMainModuleStrings &s = AppStrings.Main;
-    actConvert = act();
-    actSaveBAT = act();
-    actAddFiles = act();
-    actAddFolder = act();
-    actLoadFileList = act();
-    actSaveFileList = act();
-    actShowHideFileInfo = act();
-    actPlay = act();
-    actExploreDirectory = act();
-    actShowHideMainWindow = act();
-    actBrowseOutDir = act();
-    actEditOutputDirList = act();
-    actTagCopy = act();
-    actTagPaste = act();
-    actTagClear = act();
     actEditOutputDirList->setIcon(ProgramGlyphIcon(TGlyphKind::EditList));
     actTagCopy->setIcon(ProgramGlyphIcon(TGlyphKind::TagCopy));
     actTagPaste->setIcon(ProgramGlyphIcon(TGlyphKind::TagPaste));
     actTagClear->setIcon(ProgramGlyphIcon(TGlyphKind::TagClear));
-    actSetDefaultEncoderSettings = act();
-    actExit = act();
-    actLoadProfile = act();
-    actLoadProfile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    actSaveProfile = act();
-    actSaveProfile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    actLoadSelectedProfile = act(QStringLiteral("<-- Load"));
-    actEsc = act(QString());
-    actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
-    actEsc->setEnabled(false);
 
     // The designed look of the window's PNG buttons: the pack's defaults in the window font.
     btnT = new TQzpPngButton(this);
@@ -312,15 +286,6 @@ void TFormMain::BuildWindow()
     for (QAction *a : {actCheckAll, actUncheckAll, actInvertSelection, actCheckSelected,
                        actUncheckSelected, actRemoveChecked, actClearFileList})
         addAction(a);
-
-    btnConvert = actionButton(actConvert, tbMain);
-    btnRemove = actionButton(actRemoveChecked, tbMain);
-    btnFileInfo = actionButton(actShowHideFileInfo, tbMain);
-    tbMain->addAction(actAddFiles);
-    tbMain->addAction(actAddFolder);
-    tbMain->addWidget(btnRemove);
-    tbMain->addWidget(btnConvert);
-    tbMain->addWidget(btnFileInfo);
 
     fpOutput = new TQZNxFlipPanel(s.cpOutput, this);
     fpProfile = new TQZNxFlipPanel(s.cpProfile, this);
@@ -376,6 +341,7 @@ void TFormMain::BuildWindow()
     centralLayout->addWidget(pnNav);
     setCentralWidget(central);
     spMain->LoadState();
+    BuildMainMenus(*this);
 
     tmExit = new QTimer(this);
     tmExit->setInterval(200);
@@ -646,7 +612,10 @@ void TFormMain::ConnectHandlers()
             [this] { actSetDefaultEncoderSettingsExecute(); });
     connect(actConvert, &QAction::triggered, this, [this] { actConvertExecute(); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
-    connect(actEsc, &QAction::triggered, this, [this] { close(); });
+    connect(actEsc, &QAction::triggered, this, [this] {
+        if (!Batch.ConversionRunning) // whoever enabled it: a close now would lose the list
+            close();
+    });
     connect(actLoadProfile, &QAction::triggered, this,
             [this] { FProfileList->actLoadProfileExecute(); });
     connect(actSaveProfile, &QAction::triggered, this,
@@ -668,6 +637,8 @@ void TFormMain::ConnectHandlers()
             [this](const QStringList &names) { FGrid->Adder().AddDropped(names); });
     new TFileDropTarget(this, FGrid->Adder()); // files dropped from the desktop
     connect(actAddFiles, &QAction::triggered, this, [this] {
+        if (FGrid->Adding())
+            return; // the loop pumps events; one list grows at a time
         const QStringList files = ShowAddFilesDialog(
             this, AppParams.LastDir,
             DialogFilter(TDialogFilter::Open, AppStrings.Main, AppParams.AcceptAllMediaFiles));
@@ -675,11 +646,15 @@ void TFormMain::ConnectHandlers()
             FGrid->Adder().AddFiles(files);
     });
     connect(actAddFolder, &QAction::triggered, this, [this] {
+        if (FGrid->Adding())
+            return; // the loop pumps events; one list grows at a time
         const QString folder = ShowAddFolderDialog(this, AppParams.LastDir);
         if (!folder.isEmpty())
             FGrid->Adder().AddFolder(folder);
     });
     connect(actLoadFileList, &QAction::triggered, this, [this] {
+        if (FGrid->Adding())
+            return; // the loop pumps events; one list grows at a time
         const QString list = ShowFileListDialog(this, AppParams.LastDir);
         if (!list.isEmpty())
             FGrid->Adder().LoadFileList(list);
@@ -877,6 +852,11 @@ void TFormMain::InitControls()
     fpTag->SetCaption(s.cpTag + QStringLiteral(" - ") + cbTagSettings->currentText());
     UpdateOutputPanelRightCaption();
     UpdateAudioPanelRightCaption();
+
+    for (QAction *a : {actAddFiles, actAddFolder, actLoadFileList})
+        a->setEnabled(true);
+    // Last: a batch's lock and the adding loops' rule hold whoever runs this.
+    ApplyActionPolicy(*this, {Batch.ConversionRunning, e.AddingFiles});
 }
 
 void TFormMain::InitCtrls()
@@ -965,12 +945,22 @@ void TFormMain::btnTagFileNameClick()
 void TFormMain::LoadListFiles()
 {
     ClearListFileRecs(AppParams.ArrListOutputDirectories);
-    ReadDirListFile(AppParams.ListFile_Directories, AppParams.ArrListOutputDirectories, true);
+    // A list that cannot be read is kept as it is: saving the empty list would lose it.
+    FDirListKept =
+        !ReadDirListFile(AppParams.ListFile_Directories, AppParams.ArrListOutputDirectories, true);
+    if (FDirListKept)
+        std::fprintf(stderr, "Kelvara: %s\n",
+                     FormatLangStr(AppStrings.Main.DirListUnreadable,
+                                   AppParams.ListFile_Directories)
+                         .toLocal8Bit()
+                         .constData());
     RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
 }
 
 void TFormMain::SaveListFiles()
 {
+    if (FDirListKept)
+        return;
     if (!QDir(AppParams.DataDir).exists())
         QDir().mkpath(AppParams.DataDir);
     if (!QDir(AppParams.DataDir).exists())
@@ -1110,8 +1100,8 @@ void TFormMain::actSetDefaultEncoderSettingsExecute()
 
 void TFormMain::actConvertExecute()
 {
-    if (Batch.ConversionRunning)
-        return; // never a second batch inside the first
+    if (Batch.ConversionRunning || FGrid->Adding())
+        return; // never a second batch inside the first, nor one over a list still growing
     if (!FFormProgress)
         CreateSecondaryForms();
     const TMainSettings settings = GetMainSettings();
@@ -1154,6 +1144,15 @@ void TFormMain::CreateSecondaryForms()
     ConsoleLineHandler = [progress](std::uint32_t pID, const QString &line) {
         progress->conev(pID, line);
     };
+    BindWindowAction(*actShowProgressWindow, this, [this] {
+        FFormProgress->show();
+        FFormProgress->raise();
+    });
+    BindWindowAction(*actShowHideFormErrors, this, [this] {
+        FFormErrors->setVisible(!FFormErrors->isVisible());
+        if (FFormErrors->isVisible())
+            FFormErrors->raise();
+    });
 }
 
 void TFormMain::CloseAllSecondaryForms()
@@ -1171,8 +1170,7 @@ void TFormMain::SetAllEnabled(bool enabled)
     for (QWidget *panel :
          std::initializer_list<QWidget *>{fpOutput, fpProfile, fpAudio, fpAdditional, fpTag})
         panel->setEnabled(enabled);
-    for (QAction *a : actions())
-        a->setEnabled(enabled);
+    SetAllMainActions(*this, enabled);
 }
 
 void TFormMain::DisableAll()
@@ -1372,9 +1370,9 @@ void TFormMain::closeEvent(QCloseEvent *Event)
     const bool save = SaveSettingsOnClose(AppParams.RunParams);
     if (save) {
         SaveSettingsToIni();
+        SaveListFiles();
         spMain->SaveState();
     }
-    SaveListFiles();
     if (!AppParams.BatPreview.isEmpty() && QFileInfo::exists(AppParams.BatPreview))
         QFile::remove(AppParams.BatPreview);
     if (save)

@@ -258,7 +258,12 @@ class TFormMain : public QMainWindow,
             *actPanelsExpand = nullptr, *actPanelsCollapse = nullptr, *actHelp = nullptr,
             *actPanels_ShowOutput = nullptr, *actPanels_ShowProfile = nullptr,
             *actPanels_ShowAudio = nullptr, *actPanels_ShowAdditional = nullptr,
-            *actGoToDonation = nullptr;
+            *actGoToDonation = nullptr, *actGoToFacebook = nullptr, *actGoToTwitter = nullptr,
+            *actShowHideSettingsPanel = nullptr;
+    QToolButton *btnAdd = nullptr, *btnAddFolder = nullptr, *btnOptions = nullptr,
+                *btnHomePage = nullptr, *btnFacebook = nullptr, *btnStayOnTop = nullptr;
+    // The grid's context menu and the tray's menu.
+    QMenu *popNg = nullptr, *popTi = nullptr;
     QMenu *mnuFile = nullptr, *mnuFileList = nullptr, *mnuEncoder = nullptr, *mnuHelp = nullptr,
           *mnuColumnsMenu = nullptr, *popColumnsSubmenu = nullptr;
     QToolButton *spbtnExpander = nullptr;
@@ -320,6 +325,7 @@ class TFormMain : public QMainWindow,
     bool FEscExit = false; // only the settings INI switches Esc-to-close on
     bool FClosed = false;
     bool FCloseDuringBatch = false;
+    bool FDirListKept = false; // directories.ini could not be read: never overwritten
     bool FAutoRunFailed = false;
     bool FSharedFreed = false;
     std::unique_ptr<TFormProgress> FFormProgress;
