@@ -194,15 +194,16 @@ class TFormMain : public QMainWindow,
     TQZNxFlipPanel *fpOutput = nullptr, *fpProfile = nullptr, *fpAudio = nullptr,
                    *fpAdditional = nullptr, *fpTag = nullptr, *fpTemplate = nullptr;
 
-    QComboBox *cbOutDirMode = nullptr, *cbOutDir = nullptr, *cbOutputExists = nullptr;
+    TQzpComboBox *cbOutDirMode = nullptr, *cbOutputExists = nullptr;
+    QComboBox *cbOutDir = nullptr;
     TQzpPngButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
     QCheckBox *chKeepDates = nullptr;
     QComboBox *cbProfileNew = nullptr;
 
-    QComboBox *cbOutputFormat = nullptr, *cbBitrateMode = nullptr, *cbAudioBitrate = nullptr,
-              *cbPresets = nullptr, *cbAudioSampling = nullptr, *cbAudioChannels = nullptr,
-              *cbAudioStereoMode = nullptr, *cbAudioAlgoQuality = nullptr,
-              *cbAudioTrackNo = nullptr;
+    TQzpComboBox *cbOutputFormat = nullptr, *cbBitrateMode = nullptr, *cbAudioBitrate = nullptr,
+                 *cbPresets = nullptr, *cbAudioSampling = nullptr, *cbAudioChannels = nullptr,
+                 *cbAudioStereoMode = nullptr, *cbAudioAlgoQuality = nullptr,
+                 *cbAudioTrackNo = nullptr;
     QLabel *lblAudioBitrateUnit = nullptr, *lblAudioSamplingUnit = nullptr,
            *lblAudioLowpassUnit = nullptr, *lblAudioVolumeInfo = nullptr, *lblAudioVolume = nullptr;
     TQzpBasicSpeedButton *sbtnAudioBitrateInfo = nullptr;
@@ -220,7 +221,7 @@ class TFormMain : public QMainWindow,
            *lblTimeStartMs = nullptr;
     QLabel *lblTimeEndH = nullptr, *lblTimeEndM = nullptr, *lblTimeEndS = nullptr,
            *lblTimeEndMs = nullptr;
-    QComboBox *cbAfterConversion = nullptr;
+    TQzpComboBox *cbAfterConversion = nullptr;
 
     QComboBox *cbTagSettings = nullptr, *cbMP3TagsToWrite = nullptr;
     TQzpComboBox *cbTagYear = nullptr, *cbTagGenres = nullptr;
