@@ -24,19 +24,19 @@ QString ShellFolder(const QString &valueName)
     return {};
 }
 
-QString EntryName(const QString &linkFileName)
-{
-    if (linkFileName.endsWith(u".lnk", Qt::CaseInsensitive))
-        return linkFileName.chopped(4) + QStringLiteral(".desktop");
-    return linkFileName;
-}
-
 } // namespace
 
-QString ShortcutFileName(const QString &FolderValueName, const QString &LinkFileName)
+QString ShortcutEntryName(const QString &LinkFileName)
+{
+    if (LinkFileName.endsWith(u".lnk", Qt::CaseInsensitive))
+        return LinkFileName.chopped(4) + QStringLiteral(".desktop");
+    return LinkFileName;
+}
+
+QString ShortcutEntryPath(const QString &FolderValueName, const QString &LinkFileName)
 {
     const QString folder = ShellFolder(FolderValueName);
-    const QString name = EntryName(LinkFileName);
+    const QString name = ShortcutEntryName(LinkFileName);
     if (folder.isEmpty() || name.isEmpty())
         return {};
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
@@ -44,14 +44,14 @@ QString ShortcutFileName(const QString &FolderValueName, const QString &LinkFile
 
 bool ShortcutExists(const QString &FolderValueName, const QString &LinkFileName)
 {
-    const QString file = ShortcutFileName(FolderValueName, LinkFileName);
+    const QString file = ShortcutEntryPath(FolderValueName, LinkFileName);
     return !file.isEmpty() && platform::EntryExists(file);
 }
 
 bool CreateShortcut(const QString &Target, const QString &FolderValueName,
                     const QString &LinkFileName, const QString &Description)
 {
-    const QString file = ShortcutFileName(FolderValueName, LinkFileName);
+    const QString file = ShortcutEntryPath(FolderValueName, LinkFileName);
     if (file.isEmpty() || Target.isEmpty())
         return false;
     const QString folder = QFileInfo(file).path();

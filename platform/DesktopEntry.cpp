@@ -1,7 +1,13 @@
 #include "platform/DesktopEntry.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kelvara::platform
 {
@@ -65,17 +71,32 @@ bool WriteDesktopEntry(const QString &fileName, const DesktopEntry &entry)
 {
     if (fileName.isEmpty() || entry.executable.isEmpty())
         return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    const QFileInfo target(fileName);
+    // Written beside the entry, then put in place only where no entry of that name exists:
+    // a launcher the user already has is never replaced, not even by a race.
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!file.open())
         return false;
-    file.write(DesktopEntryText(entry).toUtf8());
-    if (!file.commit())
-        return false;
+    const QByteArray text = DesktopEntryText(entry).toUtf8();
     // Desktops launch only entries marked executable.
-    return QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                               QFileDevice::ExeOther);
+    if (file.write(text) != text.size() || !file.flush() ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                             QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                             QFileDevice::ExeOther) ||
+        ::fsync(file.handle()) != 0)
+        return false;
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        file.setAutoRemove(false);
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return false; // EEXIST: an entry is there
+    // File systems without the no-replace rename: a hard link fails on an existing name too.
+    return ::link(from.constData(), to.constData()) == 0;
 }
 
 } // namespace kelvara::platform

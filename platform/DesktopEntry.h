@@ -17,7 +17,8 @@ struct DesktopEntry {
 QString DesktopEntryText(const DesktopEntry &entry);
 // Quotes one Exec argument ("..." with \" \` \$ \\ inside, % doubled), before string escaping.
 QString QuoteExecArgument(const QString &argument);
-// Writes the entry atomically with mode 0755; false on any failure.
+// Writes a new entry, whole, with mode 0755. An entry already at fileName (a dangling link
+// too) is never replaced: false then, as on any other failure.
 bool WriteDesktopEntry(const QString &fileName, const DesktopEntry &entry);
 
 } // namespace kelvara::platform

@@ -1016,7 +1016,8 @@ void TFileGrid::CreateActions()
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, col] {
             SetColumnVisible(col, !IsColumnVisible(col));
-            Q_EMIT initControlsRequested(); // the options window follows
+            Q_EMIT initControlsRequested();
+            Q_EMIT columnVisibilityChanged(); // the options window follows
         });
         FColActions[std::size_t(col)] = a;
     }
@@ -1102,6 +1103,46 @@ bool TFileGrid::FooterVisible() const
 void TFileGrid::SetFooterVisible(bool visible)
 {
     FFooter->setHidden(!visible);
+}
+
+bool TFileGrid::AllowRowMoving() const
+{
+    return FView->dragEnabled();
+}
+
+void TFileGrid::SetAllowRowMoving(bool allow)
+{
+    FView->setDragEnabled(allow);
+}
+
+bool TFileGrid::AllowColumnMoving() const
+{
+    return FView->horizontalHeader()->sectionsMovable();
+}
+
+void TFileGrid::SetAllowColumnMoving(bool allow)
+{
+    FView->horizontalHeader()->setSectionsMovable(allow);
+}
+
+bool TFileGrid::GridLines() const
+{
+    return FView->showGrid();
+}
+
+void TFileGrid::SetGridLines(bool show)
+{
+    FView->setShowGrid(show);
+}
+
+bool TFileGrid::RowIndicator() const
+{
+    return !FView->verticalHeader()->isHidden();
+}
+
+void TFileGrid::SetRowIndicator(bool show)
+{
+    FView->verticalHeader()->setHidden(!show);
 }
 
 void TFileGrid::ngGetColumnInfo(int col, TColumnInfo &ci) const

@@ -271,9 +271,20 @@ class TFileGrid : public QWidget, public IAddFilesView
     // files are being added.
     void EnableActions();
 
-    // The footer row under the grid.
+    // The footer row under the grid (goFooter).
     bool FooterVisible() const;
     void SetFooterVisible(bool visible);
+    // The grid options as the settings and the options window name them: rows dragged to a
+    // new place (goRowMoving), columns moved by their headers (goDisableColumnMoving,
+    // inverted), grid lines (goGrid) and the row indicator (goIndicator).
+    bool AllowRowMoving() const;
+    void SetAllowRowMoving(bool allow);
+    bool AllowColumnMoving() const;
+    void SetAllowColumnMoving(bool allow);
+    bool GridLines() const;
+    void SetGridLines(bool show);
+    bool RowIndicator() const;
+    void SetRowIndicator(bool show);
     // The footer sums.
     void CalcFooter() override;
     void ClearFooter();
@@ -293,6 +304,8 @@ class TFileGrid : public QWidget, public IAddFilesView
   Q_SIGNALS:
     // The window's InitControls should run (after edits, sorts, clicks, keys, row changes).
     void initControlsRequested();
+    // A column-visibility action showed or hid its column.
+    void columnVisibilityChanged();
     // The refresh of a valid row's information is due (caption, audio tracks, file info).
     void updateRowFileInfo(int row);
     // A folder became the starting folder of the dialogs.

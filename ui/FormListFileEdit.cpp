@@ -1,6 +1,7 @@
 #include "ui/FormListFileEdit.h"
 
 #include "components/Panel.h"
+#include "components/PngButton.h"
 #include "engine/AppStrings.h"
 #include "engine/PROCS.h"
 #include "foundation/BrowseForFolder.h"
@@ -451,7 +452,7 @@ TFormListFileEdit::TFormListFileEdit(QWidget *Parent)
     pnBottom = new TQzpPanel(this);
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
     const auto button = [this](const char *name) {
-        auto *b = new QPushButton(pnBottom);
+        auto *b = new TQzpPngButton(pnBottom);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         b->setMinimumSize(88, 26);
@@ -488,8 +489,10 @@ TFormListFileEdit::TFormListFileEdit(QWidget *Parent)
     SetLang();
     // Wide enough for the toolbar's captions in every language.
     resize(std::max(560, tbList->sizeHint().width() + 8), 400);
-    // The window's font for the grid and its headers.
+    // The window's font for the grid, its headers and the buttons.
     SetGridFont(ng, font().family(), font().pointSize());
+    for (TQzpPngButton *b : {btnOk, btnCancel})
+        SetPngButtonFonts(b, font().family(), font().pointSize());
     InitControls();
     SetStyleColors(AppParams.StyleName);
 }
@@ -557,8 +560,8 @@ void TFormListFileEdit::SetLang()
     SetActionCaption(actSaveList, s.actSaveList, true);
     SetActionCaption(actSelectAll, s.actSelectAll, true);
     SetActionCaption(actUnselectAll, s.actUnselectAll, true);
-    btnOk->setText(s.actOk);
-    btnCancel->setText(s.actCancel);
+    SetPngButtonText(btnOk, s.actOk);
+    SetPngButtonText(btnCancel, s.actCancel);
     SetLabelCaption(lblDragInfo, s.lblDragInfo);
     FModel->HeadersChanged();
 }
@@ -568,9 +571,11 @@ void TFormListFileEdit::SetStyleColors(const QString &StyleName)
     // The bottom panel draws its border only in the Windows look.
     const bool windows = IsWindowsStyle(AppParams.StyleName);
     pnBottom->Appearance().SetDrawBorder(windows);
-    for (QPushButton *b : {btnOk, btnCancel})
+    for (TQzpPngButton *b : {btnOk, btnCancel}) {
+        SetPngButtonColorMapForStyle(b, AppParams.StyleName);
         if (windows && TemplateButton)
-            b->setFont(TemplateButton->font());
+            b->Appearance().Assign(TemplateButton->Appearance());
+    }
     TStyleColors colors = GetStyleColors(StyleName, VisualStyleColors);
     // The designed grid colours, also before the main window has put them into the table.
     if (IsWindowsStyle(StyleName))
@@ -669,6 +674,14 @@ QString TFormListFileEdit::DefaultListFileName(bool Save)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+void TFormListFileEdit::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    // The first showing polishes the grid, and polishing a view with a sheet puts back the
+    // palette it had before: the style's colours go on again.
+    SetStyleColors(AppParams.StyleName);
 }
 
 void TFormListFileEdit::dragEnterEvent(QDragEnterEvent *Event)

@@ -15,7 +15,6 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
-class QPushButton;
 class QTableView;
 class QToolBar;
 class QUrl;
@@ -24,6 +23,7 @@ namespace kelvara
 {
 
 class TQzpPanel;
+class TQzpPngButton;
 
 // --- The rules -----------------------------------------------------------------------------
 
@@ -148,8 +148,9 @@ class TFormListFileEdit : public QDialog
 
     // The main window's output-folder combo box, where the folder dialog starts.
     QPointer<QComboBox> OutDirCombo;
-    // The main window's template button under the Windows style (copied by SetStyleColors).
-    QPointer<QPushButton> TemplateButton;
+    // The main window's template button, whose look the buttons copy under the Windows style;
+    // it lives as long as the main window, this window's owner.
+    TQzpPngButton *TemplateButton = nullptr;
 
     TListFileEditModel *Model() const { return FModel; }
 
@@ -158,12 +159,13 @@ class TFormListFileEdit : public QDialog
     QMenu *pmList = nullptr;
     QLabel *lblDragInfo = nullptr;
     TQzpPanel *pnBottom = nullptr;
-    QPushButton *btnOk = nullptr, *btnCancel = nullptr;
+    TQzpPngButton *btnOk = nullptr, *btnCancel = nullptr;
     QAction *actAddNewRow = nullptr, *actAddNewFolder = nullptr, *actRemoveSelected = nullptr,
             *actLoadList = nullptr, *actSaveList = nullptr, *actSelectAll = nullptr,
             *actUnselectAll = nullptr;
 
   protected:
+    void showEvent(QShowEvent *Event) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;
     void dragMoveEvent(QDragMoveEvent *Event) override;
     void dropEvent(QDropEvent *Event) override;

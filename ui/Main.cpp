@@ -33,6 +33,7 @@
 #include "ui/MainActions.h"
 #include "ui/MainLang.h"
 #include "ui/MainPanels.h"
+#include "ui/Options.h"
 #include "ui/Progress.h"
 
 #include <QAction>
@@ -1135,6 +1136,17 @@ void TFormMain::ClosePreview()
 
 void TFormMain::CreateSecondaryForms()
 {
+    FFormOptions = std::make_unique<TFormOptions>(*this);
+    BindWindowAction(*actShowOptions, this, [this] {
+        FFormOptions->show();
+        FFormOptions->raise();
+        FFormOptions->activateWindow();
+    });
+    // A column shown or hidden from the grid's menu: an open options window follows.
+    connect(FGrid, &TFileGrid::columnVisibilityChanged, FFormOptions.get(), [this] {
+        if (FFormOptions->isVisible())
+            FFormOptions->InitControls();
+    });
     FFormProgress = std::make_unique<TFormProgress>(nullptr, &FEventPump);
     connect(FFormProgress.get(), &TFormProgress::MainCaptionChanged, this,
             [this](const QString &text) { setWindowTitle(text); });
@@ -1157,6 +1169,8 @@ void TFormMain::CreateSecondaryForms()
     // Last: centred on this window, it starts at the output folder.
     FFormListFileEdit = std::make_unique<TFormListFileEdit>(this);
     FFormListFileEdit->OutDirCombo = cbOutDir;
+    FFormListFileEdit->TemplateButton = btnT;
+    FFormListFileEdit->SetStyleColors(AppParams.StyleName);
     BindWindowAction(*actEditOutputDirList, this, [this] { actEditOutputDirListExecute(); });
 }
 
@@ -1180,7 +1194,8 @@ void TFormMain::actEditOutputDirListExecute()
 void TFormMain::CloseAllSecondaryForms()
 {
     for (QWidget *form : std::initializer_list<QWidget *>{
-             FFormListFileEdit.get(), FFormErrors.get(), FFormProgress.get()})
+             FFormListFileEdit.get(), FFormErrors.get(), FFormProgress.get(),
+             FFormOptions.get()})
         if (form && form->isVisible())
             form->close();
 }
@@ -1272,11 +1287,11 @@ TSettingsWindowState TFormMain::GetWindowState() const
     st.fpAdditionalExpanded = fpAdditional->Expanded();
     st.fpTagExpanded = fpTag->Expanded();
 
-    st.GridLines = ng->showGrid();
-    st.RowIndicator = !ng->verticalHeader()->isHidden();
+    st.GridLines = FGrid->GridLines();
+    st.RowIndicator = FGrid->RowIndicator();
     st.GridFooter = FGrid->FooterVisible();
-    st.AllowRowMoving = ng->dragEnabled();
-    st.AllowColumnMoving = ng->horizontalHeader()->sectionsMovable();
+    st.AllowRowMoving = FGrid->AllowRowMoving();
+    st.AllowColumnMoving = FGrid->AllowColumnMoving();
     st.RowHeight = ng->verticalHeader()->defaultSectionSize();
     st.ListFontName = ng->font().family();
     st.ListFontSize = ng->font().pointSize();
@@ -1312,11 +1327,11 @@ void TFormMain::SetWindowState(const TSettingsWindowState &State)
     ng->verticalHeader()->setDefaultSectionSize(State.RowHeight);
     SetGridFont(ng, State.ListFontName, State.ListFontSize);
     ng->horizontalHeader()->setFixedHeight(GridHeaderHeight(State.ListFontSize));
-    ng->setShowGrid(State.GridLines);
-    ng->verticalHeader()->setHidden(!State.RowIndicator);
+    FGrid->SetGridLines(State.GridLines);
+    FGrid->SetRowIndicator(State.RowIndicator);
     FGrid->SetFooterVisible(State.GridFooter);
-    ng->setDragEnabled(State.AllowRowMoving);
-    ng->horizontalHeader()->setSectionsMovable(State.AllowColumnMoving);
+    FGrid->SetAllowRowMoving(State.AllowRowMoving);
+    FGrid->SetAllowColumnMoving(State.AllowColumnMoving);
 
     // Positions in ascending order, so every saved order comes back as it was; each column
     // then takes its width and visibility.

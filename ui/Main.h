@@ -55,6 +55,7 @@ class TQzpPanel;
 class TQzpSimplePanel;
 class TFormErrors;
 class TFormListFileEdit;
+class TFormOptions;
 class TFormProgress;
 
 // --- Globals of the main module -------------------------------------------------------------
@@ -275,6 +276,7 @@ class TFormMain : public QMainWindow,
     TFormProgress *FormProgress() const { return FFormProgress.get(); }
     TFormErrors *FormErrors() const { return FFormErrors.get(); }
     TFormListFileEdit *FormListFileEdit() const { return FFormListFileEdit.get(); }
+    TFormOptions *FormOptions() const { return FFormOptions.get(); }
     // Edits the output-folder history in its window; OK takes the edited list.
     void actEditOutputDirListExecute();
 
@@ -335,6 +337,7 @@ class TFormMain : public QMainWindow,
     std::unique_ptr<TFormProgress> FFormProgress;
     std::unique_ptr<TFormErrors> FFormErrors;
     std::unique_ptr<TFormListFileEdit> FFormListFileEdit;
+    std::unique_ptr<TFormOptions> FFormOptions;
 };
 
 } // namespace kelvara

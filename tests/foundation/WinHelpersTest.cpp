@@ -220,7 +220,7 @@ TEST(WinShortcuts, NoDesktopFolderMeansFailureNotTheRoot)
         DesktopOverride none(QString{});
         EXPECT_FALSE(ShortcutExists("Desktop", "Kelvara.lnk"));
         EXPECT_FALSE(CreateShortcut("/usr/bin/true", "Desktop", "Kelvara.lnk", "d"));
-        EXPECT_EQ(ShortcutFileName("Desktop", "Kelvara.lnk"), QString());
+        EXPECT_EQ(ShortcutEntryPath("Desktop", "Kelvara.lnk"), QString());
     }
     EXPECT_FALSE(QFileInfo::exists("/Kelvara.desktop"));
     EXPECT_FALSE(QFileInfo::exists("/Kelvara.lnk"));
@@ -234,4 +234,30 @@ TEST(WinShortcuts, NoDesktopFolderMeansFailureNotTheRoot)
     DesktopOverride impossible(tmp.filePath("file/Desktop"));
     EXPECT_FALSE(CreateShortcut("/usr/bin/true", "Desktop", "Kelvara.lnk", "d"));
     EXPECT_FALSE(ShortcutExists("Desktop", "Kelvara.lnk"));
+}
+
+TEST(WinShortcuts, AnEntryAlreadyThereIsNeverReplaced)
+{
+    QTemporaryDir tmp;
+    DesktopOverride desk(tmp.path());
+    const QString entry = tmp.filePath("Kelvara.desktop");
+    QFile mine(entry);
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("[Desktop Entry]\nName=Mine\n");
+    mine.close();
+    EXPECT_FALSE(CreateShortcut("/usr/bin/true", "Desktop", "Kelvara.lnk", "d"));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), "[Desktop Entry]\nName=Mine\n");
+    mine.close();
+
+    // A dangling link of that name is an entry too: neither it nor its target is written.
+    ASSERT_TRUE(QFile::remove(entry));
+    ASSERT_TRUE(QFile::link(tmp.filePath("elsewhere"), entry));
+    EXPECT_TRUE(ShortcutExists("Desktop", "Kelvara.lnk"));
+    EXPECT_FALSE(CreateShortcut("/usr/bin/true", "Desktop", "Kelvara.lnk", "d"));
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("elsewhere")));
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(tmp.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"Kelvara.desktop"});
 }

@@ -202,3 +202,66 @@ TEST(PlatformDesktopEntry, ExecQuotingAndStringEscapes)
     EXPECT_FALSE(WriteDesktopEntry(tmp.filePath("noexec.desktop"), DesktopEntry{"n", "", "", ""}));
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("noexec.desktop")));
 }
+
+namespace
+{
+
+// The Exec value as a launcher reads it: the string escapes first, then the quoting rules
+// (a reserved character inside double quotes escaped by a backslash, "%%" a literal "%").
+QStringList LauncherArguments(const QString &value)
+{
+    QString unescaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\' && i + 1 < value.size()) {
+            const QChar n = value[++i];
+            unescaped += n == u's'    ? u' '
+                         : n == u'n'  ? u'\n'
+                         : n == u't'  ? u'\t'
+                         : n == u'r'  ? u'\r'
+                         : n == u'\\' ? u'\\'
+                                      : QChar(u'?');
+            continue;
+        }
+        unescaped += value[i];
+    }
+    QStringList args;
+    QString arg;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (quoted && c == u'\\' && i + 1 < unescaped.size()) {
+            arg += unescaped[++i];
+        } else if (c == u'"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == u'%' && i + 1 < unescaped.size() && unescaped[i + 1] == u'%') {
+            arg += u'%';
+            ++i;
+        } else if (c == u' ' && !quoted) {
+            if (any || !arg.isEmpty())
+                args << arg;
+            arg.clear();
+            any = false;
+        } else {
+            arg += c;
+        }
+    }
+    if (any || !arg.isEmpty())
+        args << arg;
+    return args;
+}
+
+} // namespace
+
+TEST(PlatformDesktopEntry, AHostileProgramPathLaunchesExactlyThatProgram)
+{
+    for (const char *path : {"/opt/my apps/kelvara", "/x/\"quoted\" dir/k", "/x/$HOME/k",
+                             "/x/100% sure/%f %u", "/x/back\\slash/`id`", "/x/semi;colon & pipe|/k",
+                             "/x/it's/k", "/x/tab\there/new\nline", " /x/leading blank"}) {
+        const DesktopEntry e{"Kelvara", "", QString::fromUtf8(path), "/x"};
+        const QString text = DesktopEntryText(e);
+        const qsizetype at = text.indexOf("\nExec=") + 6;
+        const QString value = text.mid(at, text.indexOf(u'\n', at) - at);
+        EXPECT_EQ(LauncherArguments(value), QStringList{QString::fromUtf8(path)}) << path;
+    }
+}

@@ -1,9 +1,11 @@
 #include "ui/FormListFileEdit.h"
 
+#include "components/Canvas.h"
 #include "engine/AppStrings.h"
 #include "engine/PROCS.h"
 #include "foundation/Strings.h"
 #include "ui/Main.h"
+#include "ui/VisualStyles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -290,6 +292,19 @@ TEST_F(ListFileEditWindow, ActionsFollowTheSelection)
     editor.actAddNewFolder->trigger();
     editor.SaveGridData(arr);
     EXPECT_EQ(arr.last().ItemValue, "/srv/new");
+}
+
+TEST_F(ListFileEditWindow, AStyleAppliedWhileHiddenHoldsAtTheFirstShowing)
+{
+    InitStyleColors(VisualStyleColors);
+    TFormListFileEdit editor;
+    AppParams.StyleName = "Carbon";
+    editor.SetStyleColors("Carbon"); // before the view was ever polished
+    editor.show();
+    const TStyleColors carbon = GetStyleColors("Carbon", VisualStyleColors);
+    EXPECT_EQ(editor.ng->palette().color(QPalette::Base), ToQColor(carbon[scGridBackground]));
+    EXPECT_EQ(editor.ng->palette().color(QPalette::Text), ToQColor(carbon[scGridFont]));
+    AppParams.StyleName = "Windows";
 }
 
 // Through the main window's action, answered by a timer as the user would.
