@@ -31,6 +31,7 @@
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
+#include "ui/FormListFileEdit.h"
 #include "ui/Glyphs.h"
 #include "ui/MainActions.h"
 #include "ui/MainLang.h"
@@ -1166,13 +1167,34 @@ void TFormMain::CreateSecondaryForms()
     BindWindowAction(*actShowCmdLine, this, [this] { actShowCmdLineExecute(true); });
     BindWindowAction(*actAbout, this, [this] { actAboutExecute(); });
     BindWindowAction(*actCheckUpdate, this, [this] { actCheckUpdateExecute(); });
+    // Last: centred on this window, it starts at the output folder.
+    FFormListFileEdit = std::make_unique<TFormListFileEdit>(this);
+    FFormListFileEdit->OutDirCombo = cbOutDir;
+    BindWindowAction(*actEditOutputDirList, this, [this] { actEditOutputDirListExecute(); });
+}
+
+void TFormMain::actEditOutputDirListExecute()
+{
+    if (!FFormListFileEdit)
+        CreateSecondaryForms();
+    TFormListFileEdit &editor = *FFormListFileEdit;
+    RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
+    editor.LoadGridData(AppParams.ArrListOutputDirectories, cbOutDir->currentText());
+    editor.setWindowTitle(AppStrings.DirectoryList.Caption);
+    editor.SetLang();
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    editor.SaveGridData(AppParams.ArrListOutputDirectories);
+    RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
+    LoadComboList(cbOutDir, AppParams.ArrListOutputDirectories);
+    InitControls();
 }
 
 void TFormMain::CloseAllSecondaryForms()
 {
     for (QWidget *form : std::initializer_list<QWidget *>{
-             FFormErrors.get(), FFormProgress.get(), FFormCmdLine.get(), FFormAbout.get(),
-             FFormCheckUpdate.get()})
+             FFormListFileEdit.get(), FFormErrors.get(), FFormProgress.get(), FFormCmdLine.get(),
+             FFormAbout.get(), FFormCheckUpdate.get()})
         if (form && form->isVisible())
             form->close();
 }

@@ -57,6 +57,7 @@ class TFormAbout;
 class TFormCheckUpdate;
 class TFormCmdLine;
 class TFormErrors;
+class TFormListFileEdit;
 class TFormProgress;
 
 // --- Globals of the main module -------------------------------------------------------------
@@ -288,6 +289,9 @@ class TFormMain : public QMainWindow,
     void actAboutExecute();
     // The update window, cleared; its check starts by itself a second later.
     void actCheckUpdateExecute();
+    TFormListFileEdit *FormListFileEdit() const { return FFormListFileEdit.get(); }
+    // Edits the output-folder history in its window; OK takes the edited list.
+    void actEditOutputDirListExecute();
 
   protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -348,6 +352,7 @@ class TFormMain : public QMainWindow,
     std::unique_ptr<TFormCmdLine> FFormCmdLine;
     std::unique_ptr<TFormAbout> FFormAbout;
     std::unique_ptr<TFormCheckUpdate> FFormCheckUpdate;
+    std::unique_ptr<TFormListFileEdit> FFormListFileEdit;
 };
 
 } // namespace kelvara
