@@ -8,7 +8,10 @@
 #include "foundation/Dialogs.h"
 #include "foundation/WinShortcuts.h"
 #include "platform/KnownFolders.h"
+#include "ui/About.h"
 #include "ui/CaptionSetters.h"
+#include "ui/CheckUpdate.h"
+#include "ui/CmdLine.h"
 #include "ui/Errors.h"
 #include "ui/FileGrid.h"
 #include "ui/FormListFileEdit.h"
@@ -433,7 +436,13 @@ void TFormOptions::cbLanguageChange()
     // Every other window that exists, in the program's order.
     if (TFormProgress *w = FMain.FormProgress())
         w->SetLang();
+    if (TFormAbout *w = FMain.FormAbout())
+        w->SetLang();
     if (TFormErrors *w = FMain.FormErrors())
+        w->SetLang();
+    if (TFormCmdLine *w = FMain.FormCmdLine())
+        w->SetLang();
+    if (TFormCheckUpdate *w = FMain.FormCheckUpdate())
         w->SetLang();
     if (TFormListFileEdit *w = FMain.FormListFileEdit())
         w->SetLang();
@@ -452,6 +461,10 @@ void TFormOptions::cbVisualStylesChange()
     if (TFormProgress *w = FMain.FormProgress())
         w->SetStyleColors(name);
     if (TFormErrors *w = FMain.FormErrors())
+        w->SetStyleColors(name);
+    if (TFormAbout *w = FMain.FormAbout())
+        w->SetStyleColors(name);
+    if (TFormCheckUpdate *w = FMain.FormCheckUpdate())
         w->SetStyleColors(name);
     if (TFormListFileEdit *w = FMain.FormListFileEdit())
         w->SetStyleColors(name);
