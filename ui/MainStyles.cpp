@@ -10,6 +10,7 @@
 #include "engine/PROCS.h"
 #include "ui/Errors.h"
 #include "ui/FileGrid.h"
+#include "ui/FormListFileEdit.h"
 #include "ui/Main.h"
 #include "ui/MainImages.h"
 #include "ui/Progress.h"
@@ -20,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -78,6 +80,8 @@ void TFormMain::PrepareSkins()
     skins.Attach(tbMain);
     if (auto *bar = qobject_cast<QMenuBar *>(menuWidget()))
         skins.Attach(bar);
+    for (QMenu *menu : findChildren<QMenu *>())
+        skins.Attach(menu);
     skins.SetSkin(QStringLiteral("main"));
 }
 
@@ -190,6 +194,8 @@ void TFormMain::SetAllStyleColors()
         FFormProgress->SetStyleColors(name);
     if (FFormErrors)
         FFormErrors->SetStyleColors(name);
+    if (FFormListFileEdit)
+        FFormListFileEdit->SetStyleColors(name);
 }
 
 bool TFormMain::ApplyStyle(const QString &StyleName)

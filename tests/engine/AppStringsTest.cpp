@@ -197,6 +197,12 @@ const char *const kLanguageKeys[] = {
     "MAIN.CannotSaveFile",
     "MAIN.TimeRangeOutsideFile",
     "MAIN.NoAudioWritten",
+    "MAIN.OutputTakenInBatch",
+    "MAIN.NotARegularFile",
+    "MAIN.CannotReplaceFile",
+    "MAIN.ListFileTooBig",
+    "MAIN.DirListUnreadable",
+    "MAIN.CannotReadFile",
     "Errors.Caption",
     "Errors.actClose",
     "Errors.actSaveLog",
@@ -327,6 +333,7 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.ExitCode",
     "CONSOLE.RowSkipped",
     "CONSOLE.CannotReadList",
+    "CONSOLE.ListTooBig",
 };
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -377,7 +384,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 313u);
+    EXPECT_EQ(std::size(kLanguageKeys), 320u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
