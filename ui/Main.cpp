@@ -22,9 +22,12 @@
 #include "foundation/WinFileSystem.h"
 #include "foundation/ZlibUtils.h"
 #include "platform/Shell.h"
+#include "ui/About.h"
 #include "ui/AddFilesDialogs.h"
 #include "ui/BoundLabelRoom.h"
 #include "ui/CaptionSetters.h"
+#include "ui/CheckUpdate.h"
+#include "ui/CmdLine.h"
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
@@ -647,6 +650,10 @@ void TFormMain::ConnectHandlers()
 
     connect(FGrid, &TFileGrid::initControlsRequested, this, [this] { InitControls(); });
     connect(FGrid, &TFileGrid::updateRowFileInfo, this, [this] { UpdateCbAudioTrackNo(); });
+    connect(FGrid, &TFileGrid::updateRowFileInfo, this, [this] {
+        if (FFormCmdLine && FFormCmdLine->isVisible())
+            actShowCmdLineExecute(false);
+    });
     connect(FGrid, &TFileGrid::initialFolderChanged, this,
             [this](const QString &dir) { UpdateInitialFolders(dir); });
     connect(&FGrid->Model(), &TFileGridModel::filesDropped, this,
@@ -1157,6 +1164,9 @@ void TFormMain::CreateSecondaryForms()
     // From now on every line of every tool run reaches the progress window; files analysed
     // before (those of the command line) ran without a line handler.
     FFormErrors = std::make_unique<TFormErrors>(nullptr); // the error log's view from now on
+    FFormCmdLine = std::make_unique<TFormCmdLine>(nullptr);
+    FFormAbout = std::make_unique<TFormAbout>(nullptr, actAbout->shortcut());
+    FFormCheckUpdate = std::make_unique<TFormCheckUpdate>(nullptr);
     TFormProgress *progress = FFormProgress.get();
     ConsoleLineHandler = [progress](std::uint32_t pID, const QString &line) {
         progress->conev(pID, line);
@@ -1170,6 +1180,9 @@ void TFormMain::CreateSecondaryForms()
         if (FFormErrors->isVisible())
             FFormErrors->raise();
     });
+    BindWindowAction(*actShowCmdLine, this, [this] { actShowCmdLineExecute(true); });
+    BindWindowAction(*actAbout, this, [this] { actAboutExecute(); });
+    BindWindowAction(*actCheckUpdate, this, [this] { actCheckUpdateExecute(); });
     // Last: centred on this window, it starts at the output folder.
     FFormListFileEdit = std::make_unique<TFormListFileEdit>(this);
     FFormListFileEdit->OutDirCombo = cbOutDir;
@@ -1196,7 +1209,8 @@ void TFormMain::actEditOutputDirListExecute()
 void TFormMain::CloseAllSecondaryForms()
 {
     for (QWidget *form : std::initializer_list<QWidget *>{
-             FFormListFileEdit.get(), FFormErrors.get(), FFormProgress.get()})
+             FFormListFileEdit.get(), FFormErrors.get(), FFormProgress.get(), FFormCmdLine.get(),
+             FFormAbout.get(), FFormCheckUpdate.get()})
         if (form && form->isVisible())
             form->close();
 }
