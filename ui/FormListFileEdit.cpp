@@ -571,11 +571,8 @@ void TFormListFileEdit::SetStyleColors(const QString &StyleName)
     // The bottom panel draws its border only in the Windows look.
     const bool windows = IsWindowsStyle(AppParams.StyleName);
     pnBottom->Appearance().SetDrawBorder(windows);
-    for (TQzpPngButton *b : {btnOk, btnCancel}) {
-        SetPngButtonColorMapForStyle(b, AppParams.StyleName);
-        if (windows && TemplateButton)
-            b->Appearance().Assign(TemplateButton->Appearance());
-    }
+    // Under the Windows style they copy the main window's template button.
+    SetWindowButtonsStyle({btnOk, btnCancel}, AppParams.StyleName);
     TStyleColors colors = GetStyleColors(StyleName, VisualStyleColors);
     // The designed grid colours, also before the main window has put them into the table.
     if (IsWindowsStyle(StyleName))
@@ -626,11 +623,16 @@ void TFormListFileEdit::actRemoveSelectedExecute()
 void TFormListFileEdit::actLoadListExecute()
 {
     const QString fileName = AskOpenListFile ? AskOpenListFile(this) : QString();
-    // Only a regular file is read: a FIFO or a device could block or have effects.
-    if (fileName.isEmpty() || !IsRegularFile(fileName))
+    if (fileName.isEmpty())
         return;
+    // Only a regular file is read (a FIFO or a device could block or have effects), and only a
+    // whole, readable list replaces the rows.
     QVector<TListFileRec> list;
-    ReadDirListFile(fileName, list, true);
+    if (!IsRegularFile(fileName) || !ReadDirListFile(fileName, list, true)) {
+        if (ShowMessage)
+            ShowMessage(this, FormatLangStr(AppStrings.Main.CannotReadFile, fileName));
+        return;
+    }
     LoadGridData(list, QString());
 }
 

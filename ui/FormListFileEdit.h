@@ -148,9 +148,6 @@ class TFormListFileEdit : public QDialog
 
     // The main window's output-folder combo box, where the folder dialog starts.
     QPointer<QComboBox> OutDirCombo;
-    // The main window's template button, whose look the buttons copy under the Windows style;
-    // it lives as long as the main window, this window's owner.
-    TQzpPngButton *TemplateButton = nullptr;
 
     TListFileEditModel *Model() const { return FModel; }
 

@@ -348,7 +348,7 @@ void TFormOptions::InitCbLanguage()
 
 void TFormOptions::InitCbVisualStyles()
 {
-    if (!QFileInfo(AppParams.StylesDir).isDir())
+    if (!QFileInfo(AppParams.StylesDir).isDir() || !FMain.VisualStyles())
         return;
     TUpdatingControls updating;
     QStringList names = TStyleManager::Instance().StyleNames();
@@ -360,7 +360,7 @@ void TFormOptions::InitCbVisualStyles()
     });
     cbVisualStyles->clear();
     cbVisualStyles->addItems(names);
-    const QString active = TStyleManager::Instance().ActiveStyleName();
+    const QString active = FMain.VisualStyles()->ActiveStyle().Name;
     for (int i = 0; i < names.size(); ++i)
         if (names[i].compare(active, Qt::CaseInsensitive) == 0) {
             cbVisualStyles->setCurrentIndex(i);
@@ -409,13 +409,8 @@ void TFormOptions::SetStyleColors(const QString &StyleName)
 
 void TFormOptions::SetButtonsStyle()
 {
-    // Under the Windows style the buttons look like the main window's template button.
-    const bool windows = IsWindowsStyle(AppParams.StyleName);
-    for (TQzpPngButton *b : {btnOK, btnCreateShortcutOnDesktop}) {
-        SetPngButtonColorMapForStyle(b, AppParams.StyleName);
-        if (windows && FMain.btnT)
-            b->Appearance().Assign(FMain.btnT->Appearance());
-    }
+    // Under the Windows style both copy the main window's template button.
+    SetWindowButtonsStyle({btnOK, btnCreateShortcutOnDesktop}, AppParams.StyleName);
 }
 
 // --- The handlers --------------------------------------------------------------------------
@@ -454,10 +449,12 @@ void TFormOptions::cbVisualStylesChange()
         return;
     const QString name = cbVisualStyles->currentText();
     AppParams.StyleName = name;
-    TStyleManager::Instance().TrySetStyle(name);
+    if (TVisualStyles *styles = FMain.VisualStyles())
+        styles->SetStyle(name);
     AppParams.DarkStyle = IsDarkStyle(name);
     // Every window that exists, in the program's order.
     SetStyleColors(name);
+    FMain.SetStyleColors(name);
     if (TFormProgress *w = FMain.FormProgress())
         w->SetStyleColors(name);
     if (TFormErrors *w = FMain.FormErrors())

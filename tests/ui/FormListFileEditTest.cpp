@@ -231,19 +231,27 @@ TEST_F(ListFileEditWindow, SaveAndLoadRoundTripAndAFailedSaveIsShown)
     EXPECT_FALSE(arr[1].Active);
     EXPECT_EQ(arr[2].ItemValue, "/music/c"); // the file keeps no trailing "/"
 
-    // A folder, or a FIFO, given as the list is neither read nor replaced.
+    // A folder, a FIFO or a list with a broken line given as the list: the rows stay, and
+    // the folder is not replaced by a save either.
     QDir(dir.path()).mkpath("folder.dirlist");
-    editor.AskOpenListFile = [this](TFormListFileEdit *) { return dir.filePath("folder.dirlist"); };
-    editor.actLoadList->trigger();
-    EXPECT_EQ(editor.Model()->rowCount(), 3);
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("fifo.dirlist")).constData(), 0600), 0);
+    QFile broken(dir.filePath("broken.dirlist"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("[Item_01]\r\nValue=[/x]\r\nno key here\r\n");
+    broken.close();
+    for (const char *name : {"folder.dirlist", "fifo.dirlist", "broken.dirlist"}) {
+        const QString path = dir.filePath(name);
+        editor.AskOpenListFile = [path](TFormListFileEdit *) { return path; };
+        editor.actLoadList->trigger(); // a FIFO would block if it were opened
+        EXPECT_EQ(editor.Model()->rowCount(), 3) << name;
+        ASSERT_FALSE(messages.isEmpty()) << name;
+        EXPECT_EQ(messages.takeLast(), FormatLangStr(AppStrings.Main.CannotReadFile, path));
+    }
     editor.AskSaveListFile = [this](TFormListFileEdit *) { return dir.filePath("folder.dirlist"); };
     editor.actSaveList->trigger();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(dir.filePath("folder.dirlist")));
-    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("fifo.dirlist")).constData(), 0600), 0);
-    editor.AskOpenListFile = [this](TFormListFileEdit *) { return dir.filePath("fifo.dirlist"); };
-    editor.actLoadList->trigger(); // would block if it were opened
-    EXPECT_EQ(editor.Model()->rowCount(), 3);
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder.dirlist")).isDir());
 
     if (geteuid() != 0) { // root writes anywhere
         QDir(dir.path()).mkpath("ro");
@@ -257,7 +265,14 @@ TEST_F(ListFileEditWindow, SaveAndLoadRoundTripAndAFailedSaveIsShown)
                   FormatLangStr(AppStrings.Main.CannotSaveFile, dir.filePath("ro/x.dirlist")));
         QFile::setPermissions(dir.filePath("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ExeOwner);
+        messages.removeLast();
     }
+    // A folder that cannot exist (below a regular file) fails for root too.
+    const QString below = dir.filePath("out.dirlist/x.dirlist");
+    editor.AskSaveListFile = [below](TFormListFileEdit *) { return below; };
+    editor.actSaveList->trigger();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], FormatLangStr(AppStrings.Main.CannotSaveFile, below));
 }
 
 TEST_F(ListFileEditWindow, ActionsFollowTheSelection)

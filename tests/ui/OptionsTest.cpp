@@ -309,7 +309,6 @@ TEST_F(OptionsWindow, DesktopLauncherIsWrittenOnceAndAFailureIsShown)
 TEST_F(OptionsWindow, AStyleChangeRecoloursTheWindowsShownOrNot)
 {
     InitStyleColors(VisualStyleColors);
-    ASSERT_TRUE(TStyleManager::Instance().LoadFromFile(dir.filePath("styles/Carbon.vsf")));
     TFormMain form(dir.path());
     form.CreateSecondaryForms();
     TFormOptions &o = *form.FormOptions();
