@@ -39,6 +39,7 @@
 #include "ui/Progress.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <cstdio>
 #include <QApplication>
 #include <QBuffer>
@@ -1126,6 +1127,11 @@ void TFormMain::actConvertExecute()
         hide();
         QCoreApplication::quit();
     }
+}
+
+bool TFormMain::WindowsSeen() const
+{
+    return PlatformShowsWindows(QGuiApplication::platformName());
 }
 
 int TFormMain::MessageBox(const QString &Text, const QString &Caption, unsigned Flags)
