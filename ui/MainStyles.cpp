@@ -8,6 +8,8 @@
 #include "components/SimplePanel.h"
 #include "components/TrackBar.h"
 #include "engine/PROCS.h"
+#include "ui/About.h"
+#include "ui/CheckUpdate.h"
 #include "ui/Errors.h"
 #include "ui/FileGrid.h"
 #include "ui/FormListFileEdit.h"
@@ -194,6 +196,10 @@ void TFormMain::SetAllStyleColors()
         FFormProgress->SetStyleColors(name);
     if (FFormErrors)
         FFormErrors->SetStyleColors(name);
+    if (FFormAbout)
+        FFormAbout->SetStyleColors(name);
+    if (FFormCheckUpdate)
+        FFormCheckUpdate->SetStyleColors(name);
     if (FFormListFileEdit)
         FFormListFileEdit->SetStyleColors(name);
 }
