@@ -23,9 +23,12 @@
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
+#include "ui/FileInfo.h"
+#include "ui/MainInfoWindows.h"
 #include "ui/MainLang.h"
 #include "ui/MainPanels.h"
 #include "ui/Progress.h"
+#include "ui/ToolsInfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -236,6 +239,11 @@ void TFormMain::BuildWindow()
     actLoadFileList = act();
     actSaveFileList = act();
     actShowHideFileInfo = act();
+    actShowHideFileInfo->setObjectName(QStringLiteral("actShowHideFileInfo"));
+    actShowHideFileInfo->setShortcut(QKeySequence(Qt::Key_F10));
+    actToolsInfo = act(s.actToolsInfo); // its menu entry comes with the menus
+    actToolsInfo->setObjectName(QStringLiteral("actToolsInfo"));
+    actToolsInfo->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_I));
     actPlay = act();
     actExploreDirectory = act();
     actShowHideMainWindow = act();
@@ -602,7 +610,10 @@ void TFormMain::ConnectHandlers()
     connect(tmFixControlPos, &QTimer::timeout, this, [] {});
 
     connect(FGrid, &TFileGrid::initControlsRequested, this, [this] { InitControls(); });
-    connect(FGrid, &TFileGrid::updateRowFileInfo, this, [this] { UpdateCbAudioTrackNo(); });
+    connect(FGrid, &TFileGrid::updateRowFileInfo, this,
+            [this](int row) { ngUpdateRowFileInfo(row); });
+    connect(actShowHideFileInfo, &QAction::triggered, this, [this] { ShowHideFileInfo(*this); });
+    connect(actToolsInfo, &QAction::triggered, this, [this] { ShowToolsInfo(*this); });
     connect(FGrid, &TFileGrid::initialFolderChanged, this,
             [this](const QString &dir) { UpdateInitialFolders(dir); });
     connect(&FGrid->Model(), &TFileGridModel::filesDropped, this,
@@ -839,6 +850,15 @@ void TFormMain::UpdateCbAudioTrackNo()
     cbAudioTrackNo->clear();
     cbAudioTrackNo->addItems(items);
     cbAudioTrackNo->setCurrentIndex(remembered >= 0 && remembered < items.size() ? remembered : 0);
+}
+
+void TFormMain::ngUpdateRowFileInfo(int ARow)
+{
+    if (!FGrid->IsValidRowIndex(ARow))
+        return;
+    setWindowTitle(RowInfoCaption(FGrid->GetNgFullFileName(ARow)));
+    UpdateCbAudioTrackNo();
+    RefreshFileInfo(*this, ARow);
 }
 
 void TFormMain::UpdateInitialFolders(const QString &Dir)
@@ -1086,7 +1106,10 @@ void TFormMain::CreateSecondaryForms()
             [this](const QString &text) { setWindowTitle(text); });
     // From now on every line of every tool run reaches the progress window; files analysed
     // before (those of the command line) ran without a line handler.
+    FFormFileInfo = std::make_unique<TFormFileInfo>(this);
+    FFormFileInfo->SetGridPalette(FGrid->Palette());
     FFormErrors = std::make_unique<TFormErrors>(nullptr); // the error log's view from now on
+    FFormToolsInfo = std::make_unique<TFormToolsInfo>(this);
     TFormProgress *progress = FFormProgress.get();
     ConsoleLineHandler = [progress](std::uint32_t pID, const QString &line) {
         progress->conev(pID, line);
@@ -1095,7 +1118,8 @@ void TFormMain::CreateSecondaryForms()
 
 void TFormMain::CloseAllSecondaryForms()
 {
-    for (QWidget *form : std::initializer_list<QWidget *>{FFormErrors.get(), FFormProgress.get()})
+    for (QWidget *form : std::initializer_list<QWidget *>{FFormFileInfo.get(), FFormErrors.get(),
+                                                          FFormProgress.get()})
         if (form && form->isVisible())
             form->close();
 }

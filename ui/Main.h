@@ -52,7 +52,9 @@ class TQzpBasicPanel;
 class TQzpPanel;
 class TQzpSimplePanel;
 class TFormErrors;
+class TFormFileInfo;
 class TFormProgress;
+class TFormToolsInfo;
 
 // --- Globals of the main module -------------------------------------------------------------
 
@@ -263,6 +265,10 @@ class TFormMain : public QMainWindow,
     // The secondary windows (nullptr until CreateSecondaryForms).
     TFormProgress *FormProgress() const { return FFormProgress.get(); }
     TFormErrors *FormErrors() const { return FFormErrors.get(); }
+    TFormFileInfo *FormFileInfo() const { return FFormFileInfo.get(); }
+    TFormToolsInfo *FormToolsInfo() const { return FFormToolsInfo.get(); }
+    // The selected row's refresh, after the selection has rested.
+    void ngUpdateRowFileInfo(int ARow);
 
   protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -319,6 +325,8 @@ class TFormMain : public QMainWindow,
     bool FSharedFreed = false;
     std::unique_ptr<TFormProgress> FFormProgress;
     std::unique_ptr<TFormErrors> FFormErrors;
+    std::unique_ptr<TFormFileInfo> FFormFileInfo;
+    std::unique_ptr<TFormToolsInfo> FFormToolsInfo;
 };
 
 } // namespace kelvara
