@@ -1,5 +1,10 @@
 #include "components/StyleServices.h"
 
+#include "components/Canvas.h"
+
+#include <QApplication>
+#include <QPalette>
+
 namespace kelvara
 {
 
@@ -24,9 +29,19 @@ bool TDefaultStyleServices::IsStyled() const
     return false;
 }
 
-std::optional<TColor> TDefaultStyleServices::StyleColor(TStyleColor) const
+std::optional<TColor> TDefaultStyleServices::StyleColor(TStyleColor Element) const
 {
-    return std::nullopt;
+    switch (Element) {
+    case scButtonTextNormal:
+    case scButtonTextHot:
+    case scButtonTextPressed:
+    case scButtonTextDefaulted:
+        return ToTColor(QApplication::palette().color(QPalette::Active, QPalette::ButtonText));
+    case scButtonTextDisabled:
+        return ToTColor(QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText));
+    default:
+        return std::nullopt;
+    }
 }
 
 IStyleServices &StyleServices()

@@ -23,6 +23,12 @@ inline constexpr TStyleElements DefaultStyleElements = seFont | seClient | seBor
 // Colours a style may give; append new elements at the end.
 enum TStyleColor {
     scPanel, // the panel background fill
+    // The push button's text, one per element state; by default the palette's ButtonText.
+    scButtonTextNormal,
+    scButtonTextHot,
+    scButtonTextPressed,
+    scButtonTextDefaulted,
+    scButtonTextDisabled,
 };
 
 class IStyleServices
@@ -36,7 +42,7 @@ class IStyleServices
     virtual std::optional<TColor> StyleColor(TStyleColor Element) const = 0;
 };
 
-// The system look: "Windows", not styled, no colours.
+// The system look: "Windows", not styled, no colours but the push-button text (ButtonText).
 class TDefaultStyleServices : public IStyleServices
 {
   public:

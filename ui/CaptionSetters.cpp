@@ -1,5 +1,6 @@
 #include "ui/CaptionSetters.h"
 
+#include "components/PngButton.h"
 #include "components/ComboBox.h"
 #include "components/Common.h"
 #include "components/LinkLabel.h"
@@ -60,6 +61,16 @@ void SetGroupBoxCaption(QGroupBox *groupBox, const QString &text)
 void SetFlatGroupBoxCaption(QGroupBox *groupBox, const QString &text)
 {
     SetCaption(groupBox, text);
+}
+
+void SetPngButtonCaption(TQzpPngButton *button, const QString &text)
+{
+    SetCaption(button, text);
+}
+
+void SetPngButtonText(TQzpPngButton *button, const QString &text)
+{
+    SetCaption(button, text);
 }
 
 void SetQzpLabelCaption(TQzpLabel *label, const QString &text)

@@ -14,6 +14,7 @@ class QTableView;
 namespace kelvara
 {
 
+class TQzpPngButton;
 class TQzpComboBox;
 class TQzpLabel;
 class TQzpLinkLabel;
@@ -26,6 +27,9 @@ void SetCheckBoxCaption(QCheckBox *checkBox, const QString &text);
 void SetGroupBoxCaption(QGroupBox *groupBox, const QString &text);
 // A flat group box is a QGroupBox with its flat look.
 void SetFlatGroupBoxCaption(QGroupBox *groupBox, const QString &text);
+// The PNG button's caption; both names are in use by the windows.
+void SetPngButtonCaption(TQzpPngButton *button, const QString &text);
+void SetPngButtonText(TQzpPngButton *button, const QString &text);
 
 void SetQzpLabelCaption(TQzpLabel *label, const QString &text);
 void SetLinkLabelCaption(TQzpLinkLabel *label, const QString &text);

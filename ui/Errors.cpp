@@ -1,6 +1,7 @@
 #include "ui/Errors.h"
 
 #include "components/Panel.h"
+#include "components/PngButton.h"
 #include "engine/AppStrings.h"
 #include "engine/ToolPaths.h"
 #include "foundation/Dialogs.h"
@@ -10,7 +11,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
@@ -52,28 +52,25 @@ TFormErrors::TFormErrors(QWidget *parent)
     connect(actClose, &QAction::triggered, this, &TFormErrors::actCloseExecute);
     connect(actEsc, &QAction::triggered, this, &TFormErrors::actEscExecute);
 
-    auto makeButton = [this](QAction *action, const char *name) {
-        auto *b = new QPushButton(pnBottom);
-        b->setObjectName(QLatin1String(name));
-        b->setFont(QFont(QStringLiteral("Segoe UI"), 8));
+    btnClearLog = new TQzpPngButton(pnBottom);
+    btnSaveLog = new TQzpPngButton(pnBottom);
+    btnClose = new TQzpPngButton(pnBottom);
+    const std::pair<TQzpPngButton *, QAction *> buttons[] = {
+        {btnClearLog, actClearLog}, {btnSaveLog, actSaveLog}, {btnClose, actClose}};
+    const char *names[] = {"btnClearLog", "btnSaveLog", "btnClose"};
+    for (int i = 0; i < 3; ++i) {
+        TQzpPngButton *b = buttons[i].first;
+        b->setObjectName(QLatin1String(names[i]));
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, action, &QAction::trigger);
-        // The button follows its action's caption and hint.
-        connect(action, &QAction::changed, b, [b, action] {
-            b->setText(action->text());
-            b->setToolTip(action->toolTip());
-        });
-        return b;
-    };
-    btnClearLog = makeButton(actClearLog, "btnClearLog");
-    btnSaveLog = makeButton(actSaveLog, "btnSaveLog");
-    btnClose = makeButton(actClose, "btnClose");
+        b->SetAction(buttons[i].second);
+        SetPngButtonFonts(b, QStringLiteral("Segoe UI"), 8);
+    }
 
-    auto *buttons = new QHBoxLayout(pnBottom);
-    buttons->addWidget(btnClearLog);
-    buttons->addWidget(btnSaveLog);
-    buttons->addStretch(1);
-    buttons->addWidget(btnClose);
+    auto *row = new QHBoxLayout(pnBottom);
+    row->addWidget(btnClearLog);
+    row->addWidget(btnSaveLog);
+    row->addStretch(1);
+    row->addWidget(btnClose);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 // The error window: the error log of the batches in an editable memo, which the user can
 // clear or save. It is the log's view (AddErrorLogEntry appends to it) and the window the
 // batch captions and shows after a batch with failures.
+#include "components/PngButton.h"
 #include "engine/Batch.h"
 #include "engine/PROCS.h"
 
@@ -12,7 +13,6 @@
 
 class QAction;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace kelvara
 {
@@ -51,9 +51,9 @@ class TFormErrors : public QDialog, public TErrorLogView, public IBatchErrorWind
 
     QPlainTextEdit *me = nullptr;
     TQzpPanel *pnBottom = nullptr; // the gradient panel holding the buttons
-    QPushButton *btnClearLog = nullptr;
-    QPushButton *btnSaveLog = nullptr;
-    QPushButton *btnClose = nullptr;
+    TQzpPngButton *btnClearLog = nullptr;
+    TQzpPngButton *btnSaveLog = nullptr;
+    TQzpPngButton *btnClose = nullptr;
     QAction *actClearLog = nullptr;
     QAction *actSaveLog = nullptr;
     QAction *actClose = nullptr;

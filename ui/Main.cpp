@@ -3,7 +3,9 @@
 #include "components/AdvSplitter.h"
 #include "components/BasicPanel.h"
 #include "components/Panel.h"
+#include "components/PngButton.h"
 #include "components/SimplePanel.h"
+#include "components/SpeedButton.h"
 #include "components/SpTBXHelpers.h"
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
@@ -18,12 +20,14 @@
 #include "foundation/Dialogs.h"
 #include "foundation/WinFileSystem.h"
 #include "foundation/ZlibUtils.h"
+#include "platform/Shell.h"
 #include "ui/AddFilesDialogs.h"
 #include "ui/CaptionSetters.h"
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
 #include "ui/FileInfo.h"
+#include "ui/Glyphs.h"
 #include "ui/MainInfoWindows.h"
 #include "ui/MainLang.h"
 #include "ui/MainPanels.h"
@@ -143,6 +147,18 @@ QToolButton *actionButton(QAction *action, QWidget *parent)
     return btn;
 }
 
+// A PNG button bound to its action; with a glyph only, the caption is not shown.
+TQzpPngButton *pngActionButton(QAction *action, QWidget *parent, bool glyphOnly = false)
+{
+    auto *btn = new TQzpPngButton(parent);
+    btn->setAutoDefault(false);
+    btn->SetAction(action);
+    btn->Appearance().SetShowCaption(!glyphOnly);
+    if (glyphOnly)
+        btn->setFixedSize(26, 24);
+    return btn;
+}
+
 // The monospace font of the report windows: the first of three the system has.
 TFontParams monospaceFont()
 {
@@ -252,6 +268,10 @@ void TFormMain::BuildWindow()
     actTagCopy = act();
     actTagPaste = act();
     actTagClear = act();
+    actEditOutputDirList->setIcon(ProgramGlyphIcon(TGlyphKind::EditList));
+    actTagCopy->setIcon(ProgramGlyphIcon(TGlyphKind::TagCopy));
+    actTagPaste->setIcon(ProgramGlyphIcon(TGlyphKind::TagPaste));
+    actTagClear->setIcon(ProgramGlyphIcon(TGlyphKind::TagClear));
     actSetDefaultEncoderSettings = act();
     actExit = act();
     actLoadProfile = act();
@@ -262,6 +282,12 @@ void TFormMain::BuildWindow()
     actEsc = act(QString());
     actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
     actEsc->setEnabled(false);
+
+    // The designed look of the window's PNG buttons: the pack's defaults in the window font.
+    btnT = new TQzpPngButton(this);
+    btnT->setObjectName(QStringLiteral("btnT"));
+    btnT->hide();
+    SetPngButtonFonts(btnT, font().family(), font().pointSize());
 
     // The grid brings its own check, remove and clear actions.
     FGrid = new TFileGrid(this);
@@ -355,8 +381,9 @@ QWidget *TFormMain::BuildOutputPanel()
     auto *form = new QFormLayout(w);
     cbOutDirMode = newList(w);
     cbOutDir = newList(w, true);
-    btnBrowseOutDir = actionButton(actBrowseOutDir, w);
-    btnEditOutputDirList = actionButton(actEditOutputDirList, w);
+    btnBrowseOutDir = pngActionButton(actBrowseOutDir, w);
+    btnBrowseOutDir->setFixedWidth(30);
+    btnEditOutputDirList = pngActionButton(actEditOutputDirList, w, true);
     auto *dirRow = new QHBoxLayout;
     dirRow->addWidget(cbOutDir, 1);
     dirRow->addWidget(btnEditOutputDirList);
@@ -403,8 +430,9 @@ QWidget *TFormMain::BuildAudioPanel()
     cbBitrateMode = newList(w);
     cbAudioBitrate = newList(w);
     lblAudioBitrateUnit = new QLabel(QStringLiteral("kbit/s"), w);
-    sbtnAudioBitrateInfo = new QToolButton(w);
-    sbtnAudioBitrateInfo->setText(QStringLiteral("Info"));
+    sbtnAudioBitrateInfo = new TQzpBasicSpeedButton(w);
+    sbtnAudioBitrateInfo->setObjectName(QStringLiteral("sbtnAudioBitrateInfo"));
+    sbtnAudioBitrateInfo->SetCaption(QStringLiteral("Info"));
     cbPresets = newList(w);
     cbAudioSampling = newList(w);
     lblAudioSamplingUnit = new QLabel(QStringLiteral("Hz"), w);
@@ -497,7 +525,8 @@ QWidget *TFormMain::BuildTagPanel()
     edTagArtist = new QLineEdit(w);
     edTagAlbum = new QLineEdit(w);
     edTagTitle = new QLineEdit(w);
-    btnTagFileName = new QToolButton(w);
+    btnTagFileName = new TQzpPngButton(w);
+    btnTagFileName->setAutoDefault(false);
     // The two combos' and the memo's captions are their bound labels; the grid keeps their room.
     const auto newTagList = [w]() {
         auto *cb = new TQzpComboBox(w);
@@ -519,16 +548,14 @@ QWidget *TFormMain::BuildTagPanel()
     lblTagSettings = new QLabel(w);
     lblMP3TagsToWrite = new QLabel(w);
     cbMP3TagsToWrite = newList(w);
-    btnTagCopy = actionButton(actTagCopy, w);
-    btnTagPaste = actionButton(actTagPaste, w);
-    btnTagClear = actionButton(actTagClear, w);
-    for (QToolButton *b : {btnTagCopy, btnTagPaste, btnTagClear})
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly); // the three tag buttons show pictures only
+    btnTagCopy = pngActionButton(actTagCopy, w, true); // the three tag buttons show glyphs only
+    btnTagPaste = pngActionButton(actTagPaste, w, true);
+    btnTagClear = pngActionButton(actTagClear, w, true);
 
     grid->addWidget(lblTagSettings, 0, 0);
     grid->addWidget(cbTagSettings, 0, 1);
     auto *tagButtons = new QHBoxLayout;
-    for (QToolButton *b : {btnTagCopy, btnTagPaste, btnTagClear})
+    for (TQzpPngButton *b : {btnTagCopy, btnTagPaste, btnTagClear})
         tagButtons->addWidget(b);
     tagButtons->addStretch(1);
     grid->addLayout(tagButtons, 0, 2, 1, 5);
@@ -586,11 +613,11 @@ void TFormMain::ConnectHandlers()
             [this] { UpdateOutputPanelRightCaption(); });
     tbAudioVolume->OnChange = [this](TQZNxTrackBar6 *) { tbAudioVolumeChange(); };
     connect(actBrowseOutDir, &QAction::triggered, this, [this] { actBrowseOutDirExecute(); });
-    connect(btnTagFileName, &QToolButton::clicked, this, [this] { btnTagFileNameClick(); });
-    connect(sbtnAudioBitrateInfo, &QToolButton::clicked, this, [] {
+    connect(btnTagFileName, &QPushButton::clicked, this, [this] { btnTagFileNameClick(); });
+    sbtnAudioBitrateInfo->OnClick = [](QObject *) {
         if (QFileInfo::exists(AppParams.AudioBitratesFile))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(AppParams.AudioBitratesFile));
-    });
+            platform::OpenPath(AppParams.AudioBitratesFile);
+    };
     connect(actSetDefaultEncoderSettings, &QAction::triggered, this,
             [this] { actSetDefaultEncoderSettingsExecute(); });
     connect(actConvert, &QAction::triggered, this, [this] { actConvertExecute(); });
@@ -658,6 +685,10 @@ void TFormMain::PrepareControls()
 
     AppParams.MonospaceFont = monospaceFont();
     SetGridFont(ng, QStringLiteral("Segoe UI"), 8);
+    for (TQzpPngButton *b : {btnT, btnBrowseOutDir, btnTagCopy})
+        SetPngButtonFonts(b, QStringLiteral("Segoe UI"), 8);
+    btnTagPaste->Appearance().Assign(btnTagCopy->Appearance());
+    btnTagClear->Appearance().Assign(btnTagCopy->Appearance());
 
     fill(cbOutDirMode, OutDirModeItems(s), 0);
     const QString designedDir = cbOutDir->currentText();

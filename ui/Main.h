@@ -6,6 +6,8 @@
 #include "components/ComboBox.h"
 #include "components/FlipPanel.h"
 #include "components/Memo.h"
+#include "components/PngButton.h"
+#include "components/SpeedButton.h"
 #include "components/TrackBar.h"
 #include "engine/Batch.h"
 #include "engine/CloseGuard.h"
@@ -194,7 +196,7 @@ class TFormMain : public QMainWindow,
                    *fpAdditional = nullptr, *fpTag = nullptr, *fpTemplate = nullptr;
 
     QComboBox *cbOutDirMode = nullptr, *cbOutDir = nullptr, *cbOutputExists = nullptr;
-    QToolButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
+    TQzpPngButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
     QCheckBox *chKeepDates = nullptr;
     QComboBox *cbProfileNew = nullptr;
 
@@ -204,7 +206,7 @@ class TFormMain : public QMainWindow,
               *cbAudioTrackNo = nullptr;
     QLabel *lblAudioBitrateUnit = nullptr, *lblAudioSamplingUnit = nullptr,
            *lblAudioLowpassUnit = nullptr, *lblAudioVolumeInfo = nullptr, *lblAudioVolume = nullptr;
-    QToolButton *sbtnAudioBitrateInfo = nullptr;
+    TQzpBasicSpeedButton *sbtnAudioBitrateInfo = nullptr;
     QCheckBox *chAudioLowpass = nullptr;
     QSpinBox *spedAudioLowpass = nullptr;
     TQZNxTrackBar6 *tbAudioVolume = nullptr;
@@ -226,8 +228,10 @@ class TFormMain : public QMainWindow,
     QLabel *lblTagSettings = nullptr, *lblMP3TagsToWrite = nullptr, *lblTagTrackSep = nullptr;
     QLineEdit *edTagArtist = nullptr, *edTagAlbum = nullptr, *edTagTitle = nullptr,
               *edTagTrackNo = nullptr, *edTagTrackNo2 = nullptr;
-    QToolButton *btnTagFileName = nullptr, *btnTagCopy = nullptr, *btnTagPaste = nullptr,
-                *btnTagClear = nullptr;
+    TQzpPngButton *btnTagFileName = nullptr, *btnTagCopy = nullptr, *btnTagPaste = nullptr,
+                  *btnTagClear = nullptr;
+    // Hidden: the designed look the window's PNG buttons copy.
+    TQzpPngButton *btnT = nullptr;
     QCheckBox *chTagAutoNumbering = nullptr, *chTagAddEncoderInfo = nullptr;
     TQzpMemo *meTagComment = nullptr;
 

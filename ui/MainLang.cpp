@@ -153,7 +153,8 @@ constexpr TCaptionRow kCaptionRows[] = {
     {LABEL(lblMP3TagsToWrite), &S::MP3TagsToWrite},
     {[](TFormMain &f, const QString &t) { SetFlatGroupBoxCaption(f.gbTimeRange, t); },
      &S::gbTimeRange},
-    {[](TFormMain &f, const QString &t) { f.btnTagFileName->setText(t); }, &S::btnTagFileName},
+    {[](TFormMain &f, const QString &t) { SetPngButtonCaption(f.btnTagFileName, t); },
+     &S::btnTagFileName},
     // The settings panels; the Metadata panel's caption follows its list (below).
     {PANEL(fpProfile), &S::cpProfile},
     {PANEL(fpOutput), &S::cpOutput},
@@ -247,7 +248,11 @@ void TFormMain::SetLang()
     }
     if (actGoToDonation)
         SetActionCaption(actGoToDonation, AppStrings.About.Donation, true);
-    actBrowseOutDir->setIconText(QStringLiteral("..."));
+    // The PNG buttons bound to actions: "..." beside the folder, and the glyph-only buttons with
+    // no text; their hints stay their actions'.
+    SetPngButtonCaption(btnBrowseOutDir, QStringLiteral("..."));
+    for (TQzpPngButton *b : {btnEditOutputDirList, btnTagCopy, btnTagPaste, btnTagClear})
+        SetPngButtonText(b, QString());
 
     // Menus, bound labels, check boxes, labels and panels.
     for (const TCaptionRow &row : kCaptionRows)

@@ -138,17 +138,11 @@ TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
     actF8->setShortcut(QKeySequence(Qt::Key_F8));
     actF8->setShortcutContext(Qt::WindowShortcut);
     addAction(actF8);
-    btnAbort = new QPushButton(pnMain);
+    btnAbort = new TQzpPngButton(pnMain);
     btnAbort->setObjectName(QStringLiteral("btnAbort"));
     btnAbort->setAutoDefault(false);
-    btnAbort->setFont(QFont(QStringLiteral("Segoe UI"), 8));
     btnAbort->setMinimumWidth(90);
-    // The button shows its action, as a bound control does.
-    connect(btnAbort, &QPushButton::clicked, actAbort, &QAction::trigger);
-    connect(actAbort, &QAction::changed, btnAbort, [this] {
-        btnAbort->setText(actAbort->text());
-        btnAbort->setEnabled(actAbort->isEnabled());
-    });
+    btnAbort->SetAction(actAbort);
     connect(actAbort, &QAction::triggered, this, &TFormProgress::actAbortExecute);
     connect(actF8, &QAction::triggered, this, &TFormProgress::actF8Execute);
 
@@ -193,6 +187,7 @@ TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
     // The Windows palette restores the bar as designed.
     FillProgressWindowsColors(VisualStyleColors[spWindows], TProgressLevelBar::DesignedColors);
     SetStyleColors(AppParams.StyleName);
+    SetPngButtonFonts(btnAbort, QStringLiteral("Segoe UI"), 8);
 }
 
 void TFormProgress::conev(std::uint32_t pID, const QString &OutputLine)

@@ -2,6 +2,7 @@
 // The progress window: the file being converted, its position, size, bit rate and speed, the
 // bar of the current file, and the Abort button of a batch. Its logic (parsing, abort) is the
 // engine's TProgressHandler; the window shows what it is told through IProgressView.
+#include "components/PngButton.h"
 #include "components/Labels.h"
 #include "engine/Progress.h"
 
@@ -10,7 +11,6 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
-#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -113,7 +113,7 @@ class TFormProgress : public QDialog, public IProgressView
     TQzpLabel *lblTime, *lblSize, *lblBitrate, *lblSpeed;
     TProgressLevelBar *pbFile;
     QCheckBox *chCloseAfterConversion;
-    QPushButton *btnAbort;
+    TQzpPngButton *btnAbort;
     QAction *actAbort, *actF8;
     QTimer *tmAbort; // the handler's escalation timer
 
