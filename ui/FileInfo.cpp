@@ -3,9 +3,11 @@
 #include "components/Canvas.h"
 #include "components/LinkLabel.h"
 #include "components/Panel.h"
+#include "components/PngButton.h"
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/FFprobe.h"
+#include "engine/PROCS.h"
 #include "engine/ToolPaths.h"
 #include "engine/ToolsReport.h"
 #include "foundation/Dialogs.h"
@@ -34,7 +36,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -140,11 +141,6 @@ void SetLabelColor(QLabel *l, TColor c)
     l->setPalette(p);
 }
 
-QString StyleFirstWord(const QString &StyleName)
-{
-    return StyleName.trimmed().section(u' ', 0, 0).toUpper();
-}
-
 } // namespace
 
 TInfoCellColors StreamRowColors(const TGridPalette &Grid, int Kind, bool Selected, bool Dark,
@@ -200,12 +196,8 @@ TFormFileInfo::TFormFileInfo(QWidget *parent)
     resize(661, 671);
     setMinimumSize(560, 620);
     setMaximumWidth(661 + 300);
-    for (QPushButton *b : {btnCopy, btnSave, btnClose}) {
-        QFont f = b->font();
-        f.setFamily(font().family());
-        f.setPointSize(9);
-        b->setFont(f);
-    }
+    for (TQzpPngButton *b : {btnCopy, btnSave, btnClose})
+        SetPngButtonFonts(b, font().family(), 9);
     SetLinkLabelFonts(lblFileName, QStringLiteral("Segoe UI"), 9);
     SetLinkLabelFonts(lblDirectory, QStringLiteral("Segoe UI"), 9);
     SetGridFont(ngFFmpeg, QStringLiteral("Segoe UI"), 8);
@@ -417,23 +409,16 @@ void TFormFileInfo::BuildWindow()
     pnBottom->setObjectName(QStringLiteral("pnBottom"));
     pnBottom->setFixedHeight(41);
     const auto makeButton = [this](QAction *action, const char *name) {
-        auto *b = new QPushButton(pnBottom);
+        auto *b = new TQzpPngButton(pnBottom);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
-        b->setFixedHeight(27);
-        b->setMinimumWidth(110);
-        connect(b, &QPushButton::clicked, action, &QAction::trigger);
-        connect(action, &QAction::changed, b, [b, action] {
-            b->setToolTip(action->toolTip());
-            b->setEnabled(action->isEnabled());
-        });
+        b->setFixedSize(110, 27);
+        b->SetAction(action);
         return b;
     };
     btnCopy = makeButton(actCopyToClipboard, "btnCopy");
     btnSave = makeButton(actSave, "btnSave");
     btnClose = makeButton(actClose, "btnClose");
-    connect(actSave, &QAction::changed, btnSave, [this] { btnSave->setText(actSave->text()); });
-    connect(actClose, &QAction::changed, btnClose, [this] { btnClose->setText(actClose->text()); });
     auto *buttons = new QHBoxLayout(pnBottom);
     buttons->setContentsMargins(8, 7, 8, 7);
     buttons->addWidget(btnCopy);
@@ -652,7 +637,7 @@ void TFormFileInfo::SetGridPalette(const TGridPalette &Palette)
     ngFFmpeg->viewport()->update();
 }
 
-void TFormFileInfo::SetTemplateButton(const QPushButton *Button)
+void TFormFileInfo::SetTemplateButton(const TQzpPngButton *Button)
 {
     FTemplateButton = Button;
     SetButtonsStyle();
@@ -670,7 +655,7 @@ void TFormFileInfo::SetStyleColors(const QString &StyleName)
     p.setColor(QPalette::Window, ToQColor(C[scHeaderPanelHeaderColor]));
     lblDataStreams->setPalette(p);
 
-    const QString word = StyleFirstWord(StyleName);
+    const QString word = GetFirstWord(StyleName.trimmed().toUpper());
     const bool windows = word.isEmpty() || word == QLatin1String("WINDOWS");
     const bool darkKind = word == QLatin1String("AURIC") || word == QLatin1String("CARBON") ||
                           word == QLatin1String("CHARCOAL") || word == QLatin1String("TABLETDARK");
@@ -690,7 +675,14 @@ void TFormFileInfo::SetStyleColors(const QString &StyleName)
     ngDetails->viewport()->update();
 }
 
-void TFormFileInfo::SetButtonsStyle() {}
+void TFormFileInfo::SetButtonsStyle()
+{
+    for (TQzpPngButton *b : {btnCopy, btnSave, btnClose}) {
+        SetPngButtonColorMapForStyle(b, AppParams.StyleName);
+        if (IsWindowsStyle(AppParams.StyleName) && FTemplateButton)
+            b->Appearance().Assign(FTemplateButton->Appearance());
+    }
+}
 
 void TFormFileInfo::cbAudioStreamNoChange()
 {

@@ -16,7 +16,6 @@ class QComboBox;
 class QLabel;
 class QModelIndex;
 class QPlainTextEdit;
-class QPushButton;
 class QStandardItemModel;
 class QTabWidget;
 class QTableView;
@@ -29,6 +28,7 @@ class TFFProbe;
 class THeaderPanel;
 class TQzpLinkLabel;
 class TQzpPanel;
+class TQzpPngButton;
 
 // The colours of one cell of the two grids, as $00BBGGRR.
 struct TInfoCellColors {
@@ -70,7 +70,7 @@ class TFormFileInfo : public QDialog
     // The main grid's colours, which the encoder's stream list starts from.
     void SetGridPalette(const TGridPalette &Palette);
     // The button whose look the three buttons copy under the Windows style.
-    void SetTemplateButton(const QPushButton *Button);
+    void SetTemplateButton(const TQzpPngButton *Button);
 
     // The full path of the file shown (the file-name link's target); empty: nothing shown.
     QString ShownFileName() const;
@@ -115,7 +115,7 @@ class TFormFileInfo : public QDialog
     QStandardItemModel *ngDetailsModel = nullptr;
     QPlainTextEdit *meMediaInfo = nullptr;
     QString meDetails; // the prober's text, for the report only
-    QPushButton *btnCopy = nullptr, *btnSave = nullptr, *btnClose = nullptr;
+    TQzpPngButton *btnCopy = nullptr, *btnSave = nullptr, *btnClose = nullptr;
     QAction *actCopyToClipboard = nullptr, *actSave = nullptr, *actClose = nullptr,
             *actEsc = nullptr;
 
@@ -144,7 +144,7 @@ class TFormFileInfo : public QDialog
     QString DefaultAskSaveFileName(const QString &Proposed);
 
     TGridPalette FGridPalette;
-    const QPushButton *FTemplateButton = nullptr;
+    const TQzpPngButton *FTemplateButton = nullptr;
     // The prober tree's grid colours after the style (dark styles: grey).
     TColor FDetailsCell = 0xFFFFFF, FDetailsSelection = 0xD77800, FDetailsGridLine = 0xE3E3E3;
 };

@@ -1139,8 +1139,10 @@ void TFormMain::CreateSecondaryForms()
     // before (those of the command line) ran without a line handler.
     FFormFileInfo = std::make_unique<TFormFileInfo>(this);
     FFormFileInfo->SetGridPalette(FGrid->Palette());
+    FFormFileInfo->SetTemplateButton(btnT);
     FFormErrors = std::make_unique<TFormErrors>(nullptr); // the error log's view from now on
     FFormToolsInfo = std::make_unique<TFormToolsInfo>(this);
+    FFormToolsInfo->SetTemplateButton(btnT);
     TFormProgress *progress = FFormProgress.get();
     ConsoleLineHandler = [progress](std::uint32_t pID, const QString &line) {
         progress->conev(pID, line);

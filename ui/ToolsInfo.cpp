@@ -1,6 +1,7 @@
 #include "ui/ToolsInfo.h"
 
 #include "components/Panel.h"
+#include "components/PngButton.h"
 #include "engine/AppStrings.h"
 #include "engine/Types.h"
 #include "ui/CaptionSetters.h"
@@ -10,7 +11,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kelvara
@@ -61,16 +61,12 @@ TFormToolsInfo::TFormToolsInfo(QWidget *parent)
     connect(actEsc, &QAction::triggered, this, &TFormToolsInfo::actEscExecute);
     connect(actSelectAll, &QAction::triggered, this, &TFormToolsInfo::actSelectAllExecute);
 
-    btnClose = new QPushButton(pnBottom);
+    btnClose = new TQzpPngButton(pnBottom);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setAutoDefault(false);
     btnClose->setFixedSize(120, 27);
-    btnClose->setFont(QFont(QStringLiteral("Segoe UI"), 8));
-    connect(btnClose, &QPushButton::clicked, actClose, &QAction::trigger);
-    connect(actClose, &QAction::changed, btnClose, [this] {
-        btnClose->setText(actClose->text());
-        btnClose->setToolTip(actClose->toolTip());
-    });
+    btnClose->SetAction(actClose);
+    SetPngButtonFonts(btnClose, QStringLiteral("Segoe UI"), 8);
 
     auto *row = new QHBoxLayout(pnBottom);
     row->setContentsMargins(0, 7, 9, 7);
@@ -101,10 +97,13 @@ void TFormToolsInfo::SetStyleColors(const QString &)
 {
     const QString style = AppParams.StyleName;
     const bool windows = IsWindowsStyle(style);
+    SetPngButtonColorMapForStyle(btnClose, style);
+    if (windows && FTemplateButton)
+        btnClose->Appearance().Assign(FTemplateButton->Appearance());
     pnBottom->Appearance().SetDrawBorder(windows);
 }
 
-void TFormToolsInfo::SetTemplateButton(const QPushButton *Button)
+void TFormToolsInfo::SetTemplateButton(const TQzpPngButton *Button)
 {
     FTemplateButton = Button;
     SetStyleColors(AppParams.StyleName);

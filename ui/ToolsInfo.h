@@ -7,12 +7,12 @@
 
 class QAction;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace kelvara
 {
 
 class TQzpPanel;
+class TQzpPngButton;
 
 class TFormToolsInfo : public QDialog
 {
@@ -26,14 +26,14 @@ class TFormToolsInfo : public QDialog
     void SetStyleColors(const QString &StyleName);
     // The button whose look the close button copies under the Windows style (the main
     // window's template button); none keeps the button's own look.
-    void SetTemplateButton(const QPushButton *Button);
+    void SetTemplateButton(const TQzpPngButton *Button);
 
     // Replaces the memo's text with the report and shows the window (not modal).
     void ShowReport(const QString &Report);
 
     QPlainTextEdit *me = nullptr;
     TQzpPanel *pnBottom = nullptr;
-    QPushButton *btnClose = nullptr;
+    TQzpPngButton *btnClose = nullptr;
     QAction *actClose = nullptr;
     QAction *actEsc = nullptr;
     QAction *actSelectAll = nullptr;
@@ -44,7 +44,7 @@ class TFormToolsInfo : public QDialog
     void actSelectAllExecute();
 
   private:
-    const QPushButton *FTemplateButton = nullptr;
+    const TQzpPngButton *FTemplateButton = nullptr;
 };
 
 } // namespace kelvara

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "components/Panel.h"
+#include "components/PngButton.h"
 #include "engine/AppStrings.h"
 #include "engine/Types.h"
 #include "ui/Main.h"
@@ -60,9 +61,17 @@ TEST(ToolsInfoWindow, StyleFollowsTheSettingsNotTheArgument)
     EXPECT_TRUE(w.pnBottom->Appearance().DrawBorder());
     AppParams.StyleName = "Luna Mod";
     w.SetStyleColors("Windows");
+    EXPECT_EQ(w.btnClose->ColorMapType(), cmtVclLuna);
+    EXPECT_FALSE(w.btnClose->Appearance().DefaultDrawing());
     EXPECT_FALSE(w.pnBottom->Appearance().DrawBorder());
+
+    // Back under Windows the button copies the main window's template button.
+    TQzpPngButton templateButton;
+    templateButton.Appearance().Normal().SetColor(0x00123456);
+    w.SetTemplateButton(&templateButton);
     AppParams.StyleName = "Windows";
     w.SetStyleColors("Carbon");
+    EXPECT_EQ(w.btnClose->Appearance().Normal().Color(), TColor(0x00123456));
     EXPECT_TRUE(w.pnBottom->Appearance().DrawBorder());
     AppParams.StyleName = previous;
 }
