@@ -5,17 +5,23 @@
 #include "engine/Types.h"
 #include "platform/Process.h"
 #include "platform/QtNotices.h"
+#include "platform/StopSignals.h"
 #include "ui/MainControls.h"
 #include "ui/StyleManager.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     using namespace kelvara;
     InitProcessSignals(); // a tool that has gone away must not end the program
+    // Ctrl-C, SIGTERM and SIGHUP stop the batch as a hard abort: the encoder is killed, its
+    // unfinished output deleted, and the program ends with status 1.
+    platform::InstallStopSignals();
     InstallQtNoticeFilter();
 
     // The parameters as the process got them, before Qt takes its own options out.
@@ -48,6 +54,19 @@ int main(int argc, char *argv[])
     {
         TFormMain FormMain(QString(), runParams);
         FormMain.CreateSecondaryForms();
+        // In the event loop a stopping signal closes the main window; a running batch is
+        // stopped by the tool runner and the batch itself, and the close waits for it.
+        std::unique_ptr<QSocketNotifier> stopNotifier;
+        if (platform::StopSignalFd() >= 0) {
+            stopNotifier =
+                std::make_unique<QSocketNotifier>(platform::StopSignalFd(), QSocketNotifier::Read);
+            QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &FormMain,
+                             [&FormMain, &stopNotifier] {
+                                 stopNotifier->setEnabled(false); // the pipe stays readable
+                                 if (!FormMain.IsClosed())
+                                     FormMain.close();
+                             });
+        }
         const bool autoRun = AppParams.RunParams.bAutoConvert;
         if (autoRun)
             for (const QString &bad : decoded.BadNames)
@@ -55,13 +74,15 @@ int main(int argc, char *argv[])
         for (const QString &warning : FormMain.RunParamsWarnings())
             std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
 
-        if (autoRun) {
+        if (autoRun && platform::StopSignalNumber() == 0) {
             FormMain.actConvertExecute(); // the whole batch, before the event loop
             // A batch that ended early (nothing checked, no encoder) closes nothing itself;
             // an unattended run must still end.
             if (AppParams.RunParams.bAutoClose && !FormMain.IsClosed())
                 FormMain.close();
         }
+        if (!FormMain.IsClosed() && platform::StopSignalNumber() != 0)
+            FormMain.close(); // stopped before the event loop
         if (!FormMain.IsClosed()) {
             FormMain.show();
             status = app.exec();
@@ -72,6 +93,8 @@ int main(int argc, char *argv[])
             if (FormMain.RunParamsMissingInputs() > 0 || !decoded.BadNames.isEmpty())
                 status = 1;
         }
+        if (platform::StopSignalNumber() != 0)
+            status = 1;
         // The event loop has returned: nothing uses the shared objects any more.
         FormMain.FreeSharedObjects();
     }

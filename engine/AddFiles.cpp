@@ -14,14 +14,26 @@
 #include "foundation/Math.h"
 #include "foundation/Strings.h"
 #include "foundation/TextFile.h"
+#include "platform/FileSystem.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdio>
 
 namespace kelvara
 {
+
+namespace
+{
+
+void ReportListProblem(const QString &message)
+{
+    std::fprintf(stderr, "Kelvara: %s\n", message.toLocal8Bit().constData());
+}
+
+} // namespace
 
 TAddFilesTools DefaultAddFilesTools()
 {
@@ -61,6 +73,30 @@ QString ExpandFileName(const QString &fName)
     if (fName.isEmpty())
         return QString();
     return QDir::cleanPath(QDir::current().absoluteFilePath(fName));
+}
+
+bool ReadListFile(const QString &lstFile, QString &text)
+{
+    text.clear();
+    QFile file;
+    if (!platform::OpenRegularFileForRead(file, lstFile)) {
+        // A missing list says nothing; a FIFO or device would block the program.
+        if (platform::EntryExists(lstFile))
+            ReportListProblem(FormatLangStr(AppStrings.Main.NotARegularFile, lstFile));
+        return false;
+    }
+    if (file.size() > MaxListFileBytes) {
+        ReportListProblem(FormatLangStr(AppStrings.Main.ListFileTooBig, lstFile));
+        return false;
+    }
+    // Never more than the limit, even when the file grows while it is read.
+    const QByteArray bytes = file.read(MaxListFileBytes + 1);
+    if (bytes.size() > MaxListFileBytes) {
+        ReportListProblem(FormatLangStr(AppStrings.Main.ListFileTooBig, lstFile));
+        return false;
+    }
+    text = DecodeText(bytes);
+    return true;
 }
 
 QString ListLineToPath(const QString &line, const QString &listDir)
@@ -421,7 +457,7 @@ void TFileAdder::LoadFileList(const QString &lstFile, QStringList *rejected)
 void TFileAdder::LoadFileListImpl(const QString &lstFile, QStringList *rejected)
 {
     QString text;
-    if (!ReadTextFile(lstFile, text)) {
+    if (!ReadListFile(lstFile, text)) {
         if (rejected)
             rejected->append(ConsoleText(AppStrings.Console.CannotReadList, {lstFile}));
         return;

@@ -87,6 +87,12 @@ bool IsAcceptedInputFile(const QString &fName, bool acceptAllMediaFiles);
 QString JoinPath(const QString &dir, const QString &name);
 // The absolute, cleaned path of fName (relative to the current folder); blanks are kept.
 QString ExpandFileName(const QString &fName);
+// A list file larger than this is refused: it cannot be a list a person made.
+constexpr qint64 MaxListFileBytes = 64 * 1024 * 1024;
+// The text of a list file (byte-order mark, else UTF-8, else Windows-1252). False, with the
+// reason on standard error, for a file that is not a regular file or is larger than
+// MaxListFileBytes; false without a word for a missing one.
+bool ReadListFile(const QString &lstFile, QString &text);
 // The path a line of a file list names: its folder part without one trailing "/." and "/",
 // joined with its name part. A relative line is taken in listDir (the list's own folder),
 // so a list keeps working wherever it is used from; an empty listDir leaves it relative.

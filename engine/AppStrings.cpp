@@ -9,7 +9,8 @@ namespace kelvara {
 
 TAppStrings AppStrings;
 
-namespace {
+namespace
+{
 
 #define FIELD(record, field) [](TAppStrings &s) -> QString & { return s.record.field; }
 
@@ -242,6 +243,18 @@ constexpr TAppStringsEntry kTable[] = {
      "time range outside the file", true},
     {"MAIN", "NoAudioWritten", FIELD(Main, NoAudioWritten),
      "the encoder reported no progress: no audio was written", true},
+    // Our own: outputs of one batch never overwrite each other.
+    {"MAIN", "OutputTakenInBatch", FIELD(Main, OutputTakenInBatch),
+     "This batch has already written %s; the output is written as %s", true},
+    // Our own: a FIFO or a device is never read or replaced as if it were a file.
+    {"MAIN", "NotARegularFile", FIELD(Main, NotARegularFile),
+     "Not a regular file (a pipe, a device or a folder):\\n\\n%s", true},
+    {"MAIN", "CannotReplaceFile", FIELD(Main, CannotReplaceFile),
+     "Cannot replace the file; the old file is kept:\\n\\n%s", true},
+    {"MAIN", "ListFileTooBig", FIELD(Main, ListFileTooBig),
+     "The list file is larger than 64 MB and is not read:\\n\\n%s", true},
+    {"MAIN", "DirListUnreadable", FIELD(Main, DirListUnreadable),
+     "The list of output folders cannot be read; it is left as it is:\\n\\n%s", true},
     {"Errors", "Caption", FIELD(Errors, Caption), "Errors", true},
     {"Errors", "actClose", FIELD(Errors, actClose), "Close", true},
     {"Errors", "actSaveLog", FIELD(Errors, actSaveLog), "Save log...", true},

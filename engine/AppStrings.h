@@ -44,7 +44,8 @@ struct TMainModuleStrings {
         OutDirMode_Custom, EditOutputDirList, actPanelsExpand, actPanelsCollapse,
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate,
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
-        DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten;
+        DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
+        OutputTakenInBatch, NotARegularFile, CannotReplaceFile, ListFileTooBig, DirListUnreadable;
 };
 
 struct TErrorsModuleStrings {

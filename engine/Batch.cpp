@@ -15,11 +15,14 @@
 #include "foundation/Strings.h"
 #include "foundation/WinFileSystem.h"
 #include "foundation/WinSystem.h"
+#include "platform/StopSignals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -222,6 +225,15 @@ TBatch::TBatch(IFileRows &rows, const TMainSettings &settings, const TBatchWindo
         FEnv.SpecialFolder = [](int id) { return GetSpecialFolderPath(id); };
 }
 
+bool TBatch::Aborting() const
+{
+    if (platform::StopSignalNumber() != 0) {
+        Batch.AbortRequested = true;
+        Batch.ForceAbort = true;
+    }
+    return Batch.AbortRequested || Batch.ForceAbort;
+}
+
 bool TBatch::Unattended() const
 {
     return AppParams.RunParams.bAutoConvert && AppParams.RunParams.Silent >= 2;
@@ -244,7 +256,10 @@ void TBatch::ReportFailure(const QString &input, const QString &reason,
 {
     if (!AppParams.RunParams.bAutoConvert)
         return;
-    ReportLine(ConsoleText(AppStrings.Console.RowFailed, {input, reason}));
+    // A reason worded for a message box keeps to one line here.
+    QString oneLine = reason;
+    oneLine.replace(QRegularExpression(QStringLiteral("[\r\n]+")), QStringLiteral(" "));
+    ReportLine(ConsoleText(AppStrings.Console.RowFailed, {input, oneLine}));
     for (const QString &line : LastMessageLines(output))
         ReportLine(QStringLiteral("  ") + line);
 }
@@ -267,6 +282,37 @@ TBatch::TStamp TBatch::StampOf(const QString &fileName)
     st.Size = std::filesystem::is_regular_file(p, ec) ? std::filesystem::file_size(p, ec) : 0;
     st.Time = std::filesystem::last_write_time(p, ec);
     return st;
+}
+
+QString TBatch::OutputKey(const QString &fileName)
+{
+    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
+void TBatch::Report(const QString &text) const
+{
+    if (AppParams.RunParams.bAutoConvert)
+        ReportLine(text);
+}
+
+void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input)
+{
+    const QString temp = FOutFile;
+    FOutFile = FFinalOut;
+    FFinalOut.clear();
+    // Only a complete result replaces the old file: a failure or an abort keeps it as it was.
+    const bool complete = FExitCode == 0 && !Aborting() && FEncoderRan && GetFileSize64(temp) > 0;
+    if (complete && ::rename(QFile::encodeName(temp).constData(),
+                             QFile::encodeName(FOutFile).constData()) == 0) {
+        FOutBefore = {}; // the file of that name is now the encoder's
+        return;
+    }
+    platform::RemoveFile(temp);
+    FEncoderRan = false; // nothing of the encoder's is left under FOutFile
+    if (complete) {
+        const QString message = FormatLangStr(AppStrings.Main.CannotReplaceFile, FOutFile);
+        FailRow(row, input, message);
+    }
 }
 
 bool TBatch::EncoderWroteOutput() const
@@ -337,6 +383,16 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
         if (!StartsWithDigits(title))
             title = no + QStringLiteral(" - ") + title;
         name = ChangeExt(name, QString()) + QStringLiteral(" - ") + title + Ext;
+    }
+
+    // Outputs of one batch never overwrite each other, whatever the policy.
+    const auto givenOut = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
+    if (givenOut(name)) {
+        const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3, givenOut);
+        if (!renamed.isEmpty())
+            Report(FormatLangStr(AppStrings.Main.OutputTakenInBatch, name, renamed));
+        sStatus = AppStrings.Main.OK_Renamed;
+        return renamed;
     }
 
     if (QFileInfo::exists(name)) {
@@ -419,6 +475,8 @@ TBatchEnd TBatch::Walk()
     FWasAborted = false;
     FEncoderRan = false;
     FOutBefore = {};
+    FFinalOut.clear();
+    FBatchOutputs.clear();
     FStrError = AppStrings.Main.Error;
     FStrAborted = AppStrings.Main.Aborted;
     FStrClose = AppStrings.Main.Close;
@@ -465,6 +523,10 @@ TBatchEnd TBatch::Walk()
     for (int row = 0; row < rowCount; ++row) {
         if (!FRows.IsValidRowIndex(row) || !FRows.Row(row).Active)
             continue;
+        if (platform::StopSignalNumber() != 0 && Aborting()) {
+            FWasAborted = true; // stopped between rows: no later row starts
+            break;
+        }
         FEnv.Wait(150);
         ++k;
         Batch.ConvertFileNo = k;
@@ -492,6 +554,15 @@ TBatchEnd TBatch::Walk()
         if (!err.isEmpty()) {
             Notify(err, MB_ICONWARNING | MB_TOPMOST);
             return TBatchEnd::Stopped;
+        }
+        // An existing file is replaced (the overwrite policy); a free name is simply written.
+        const bool replacing = !FOutFile.isEmpty() && status == AppStrings.Main.OK_Overwritten &&
+                               platform::EntryExists(FOutFile);
+        if (replacing && !platform::IsRegularFile(FOutFile)) {
+            // A FIFO or a device would block the encoder forever; a folder is not a file.
+            const QString message = FormatLangStr(AppStrings.Main.NotARegularFile, FOutFile);
+            FailRow(row, input, message);
+            continue;
         }
         if (FOutFile.isEmpty()) {
             // Every numbered name is taken: the encoder must not get an empty name.
@@ -570,11 +641,35 @@ TBatchEnd TBatch::Walk()
             FWin.Progress.ClearStats();
             if (AppParams.KeepFileDates)
                 timesRead = GetFileTimes(input, times);
+            QStringList runArgs = EncodingParams.Args_OnePass;
+            FFinalOut.clear();
+            if (!Aborting() && replacing) {
+                // The old file stays until the new one is complete: the encoder writes a
+                // temporary file in the same folder (a rename there is atomic) that keeps the
+                // extension the encoder picks the format by. The shown, logged and exported
+                // command keeps the output's own name.
+                const QString suffix = QFileInfo(FOutFile).suffix();
+                QTemporaryFile temp(QFileInfo(FOutFile).path() +
+                                    QStringLiteral("/.kelvara-XXXXXX") +
+                                    (suffix.isEmpty() ? QString() : u'.' + suffix));
+                temp.setAutoRemove(false);
+                if (!temp.open() || !temp.setPermissions(QFile::permissions(FOutFile))) {
+                    const QString message =
+                        FormatLangStr(AppStrings.Main.CannotReplaceFile, FOutFile);
+                    FailRow(row, input, message);
+                    continue;
+                }
+                FFinalOut = FOutFile;
+                FOutFile = temp.fileName();
+                temp.close();
+                for (QString &arg : runArgs)
+                    if (arg == FFinalOut)
+                        arg = FOutFile;
+            }
             if (!Aborting()) {
                 FOutBefore = StampOf(FOutFile);
                 FEncoderRan = true;
-                FExitCode =
-                    FEnv.Run(EncodingParams.ffmpeg, EncodingParams.Args_OnePass, &ToolOutput);
+                FExitCode = FEnv.Run(EncodingParams.ffmpeg, runArgs, &ToolOutput);
             }
             // An encoder that ends well without having got past 0 s wrote no audio: the
             // file it leaves is a header no player opens.
@@ -590,9 +685,9 @@ TBatchEnd TBatch::Walk()
                 const QString head =
                     noAudio ? AppStrings.Main.NoAudioWritten
                             : QStringLiteral("ExitCode: ") + QString::number(FExitCode);
-                AddErrorLogEntry(head + QStringLiteral("\r\n") +
-                                     ToolOutput.join(QStringLiteral("\r\n")),
-                                 input, FOutFile, params, Batch.ErrorCount);
+                AddErrorLogEntry(
+                    head + QStringLiteral("\r\n") + ToolOutput.join(QStringLiteral("\r\n")), input,
+                    FFinalOut.isEmpty() ? FOutFile : FFinalOut, params, Batch.ErrorCount);
                 ReportFailure(input,
                               noAudio ? AppStrings.Main.NoAudioWritten
                                       : ConsoleText(AppStrings.Console.ExitCode,
@@ -618,7 +713,8 @@ TBatchEnd TBatch::Walk()
         if (!Batch.SaveBatMode)
             FRows.SetStatus(row, status);
 
-        if (GetFileSize64(FOutFile) == 0)
+        // An empty result of the encoder's goes; a 0-byte file of the user's stays.
+        if (FEncoderRan && EncoderWroteOutput() && GetFileSize64(FOutFile) == 0)
             ForceDeleteFile(FOutFile);
 
         // Tags and dates only on what the encoder wrote: an abort before the run leaves an
@@ -630,6 +726,11 @@ TBatchEnd TBatch::Walk()
 
         if (AppParams.KeepFileDates && timesRead && !Batch.SaveBatMode && wrote)
             SetFileTimes(FOutFile, times);
+
+        if (!FFinalOut.isEmpty())
+            FinishTemporaryOutput(row, input);
+        if (Batch.SaveBatMode || (FExitCode == 0 && FEncoderRan && EncoderWroteOutput()))
+            FBatchOutputs.insert(OutputKey(FOutFile));
 
         if (Aborting()) {
             FWasAborted = true;
@@ -652,6 +753,13 @@ void TBatch::FinalCleanup() noexcept
         return;
     FCleanedUp = true;
     try {
+        if (!FFinalOut.isEmpty()) {
+            // The walk ended inside a row (an exception): its temporary file goes.
+            platform::RemoveFile(FOutFile);
+            FOutFile = FFinalOut;
+            FFinalOut.clear();
+            FEncoderRan = false;
+        }
         FilterFFmpegLog();
         FScript.Clear();
         Batch.ConversionRunning = false;

@@ -11,6 +11,7 @@
 #include "engine/Types.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -178,7 +179,8 @@ class TBatch
     // encoder's last message lines of output, on standard error.
     void ReportFailure(const QString &input, const QString &reason,
                        const QStringList &output) const;
-    bool Aborting() const { return Batch.AbortRequested || Batch.ForceAbort; }
+    // A stopping signal (SIGINT, SIGTERM, SIGHUP) counts as a hard abort.
+    bool Aborting() const;
     // Whether this batch's encoder has written the current output file.
     bool EncoderWroteOutput() const;
 
@@ -206,6 +208,15 @@ class TBatch
     };
     TStamp FOutBefore;
     static TStamp StampOf(const QString &fileName);
+    // Under the overwrite policy the encoder writes FOutFile, a temporary file beside the
+    // output, and the complete result replaces FFinalOut; empty otherwise.
+    QString FFinalOut;
+    // Every output this batch has written (or put into the script), by absolute path.
+    QSet<QString> FBatchOutputs;
+    static QString OutputKey(const QString &fileName);
+    // Replaces FFinalOut by the complete temporary file, or deletes the temporary file.
+    void FinishTemporaryOutput(std::int32_t row, const QString &input);
+    void Report(const QString &text) const; // standard error, in an automatic run
     QString FStrError, FStrAborted, FStrClose;
 };
 

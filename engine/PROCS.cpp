@@ -122,8 +122,9 @@ struct TDirListSection {
     }
 };
 
-QVector<TDirListSection> ParseIni(const QString &text)
+QVector<TDirListSection> ParseIni(const QString &text, bool *wellFormed)
 {
+    *wellFormed = true;
     QVector<TDirListSection> sections;
     for (const QString &raw : text.split(u'\n')) {
         const QString line = raw.trimmed();
@@ -133,11 +134,11 @@ QVector<TDirListSection> ParseIni(const QString &text)
             sections.append({line.mid(1, line.size() - 2).trimmed(), {}, {}});
             continue;
         }
-        if (sections.isEmpty())
-            continue;
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
+        if (sections.isEmpty() || eq < 0) {
+            *wellFormed = false;
             continue;
+        }
         sections.last().Keys.append(line.left(eq).trimmed());
         sections.last().Values.append(line.mid(eq + 1).trimmed());
     }
@@ -194,17 +195,35 @@ void ClearErrorLog()
 
 // --- Files ----------------------------------------------------------------------------------
 
-QString UniqueFileName(const QString &fileName, const QString &separator, std::int32_t width)
+QString FitFileName(const QString &stem, const QString &suffix)
 {
-    if (!NameTaken(fileName))
+    const qsizetype slash = stem.lastIndexOf(u'/');
+    const QString folder = stem.left(slash + 1);
+    QString name = stem.mid(slash + 1);
+    const qsizetype suffixBytes = QFile::encodeName(suffix).size();
+    while (!name.isEmpty() && QFile::encodeName(name).size() + suffixBytes > MaxFileNameBytes) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1); // never half a character
+    }
+    return folder + name + suffix;
+}
+
+QString UniqueFileName(const QString &fileName, const QString &separator, std::int32_t width,
+                       const std::function<bool(const QString &)> &alsoTaken)
+{
+    auto taken = [&alsoTaken](const QString &name) {
+        return NameTaken(name) || (alsoTaken && alsoTaken(name));
+    };
+    if (!taken(fileName))
         return fileName;
     const QString ext = GetFileExtension(fileName, false);
     const QString stem = fileName.left(fileName.size() - ext.size());
     const int digits = std::max(0, int(std::min<std::int32_t>(width, 32)));
     for (int i = 1; i <= 100000; ++i) {
-        const QString candidate =
-            stem + separator + QStringLiteral("%1").arg(i, digits, 10, QLatin1Char('0')) + ext;
-        if (!NameTaken(candidate))
+        const QString candidate = FitFileName(
+            stem, separator + QStringLiteral("%1").arg(i, digits, 10, QLatin1Char('0')) + ext);
+        if (!taken(candidate))
             return candidate;
     }
     return {};
@@ -348,17 +367,22 @@ void ClearGridInfo(TGridInfo &info)
 
 // --- Output-directory lists -----------------------------------------------------------------
 
-void ReadDirListFile(const QString &fileName, QVector<TListFileRec> &list,
+// From foundation/TextFile.h, whose SplitLines would clash with this unit's own.
+QString DecodeText(QByteArrayView bytes);
+
+bool ReadDirListFile(const QString &fileName, QVector<TListFileRec> &list,
                      bool excludeTrailingDelimiter)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    const QString text = QString::fromUtf8(bytes);
-    for (const TDirListSection &section : ParseIni(text)) {
+    if (!platform::EntryExists(fileName))
+        return true;
+    QFile file;
+    if (!platform::OpenRegularFileForRead(file, fileName))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    bool wellFormed = true;
+    for (const TDirListSection &section : ParseIni(DecodeText(bytes), &wellFormed)) {
         if (section.Name.isEmpty())
             continue;
         bool found = false;
@@ -376,6 +400,7 @@ void ReadDirListFile(const QString &fileName, QVector<TListFileRec> &list,
         const int active = activeText.toInt(&ok);
         list.append({!ok || active != 0, value});
     }
+    return wellFormed;
 }
 
 bool WriteDirListFile(const QString &fileName, const QVector<TListFileRec> &list,

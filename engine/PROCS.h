@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 class QAbstractItemModel;
@@ -48,8 +49,17 @@ void ClearErrorLog();
 // --- Files --------------------------------------------------------------------------------
 
 // The name itself when free, else name + sep + counter (zero-padded to width) + extension;
-// empty when all 100000 numbered names are taken.
-QString UniqueFileName(const QString &fileName, const QString &separator, std::int32_t width);
+// empty when all 100000 numbered names are taken. A name is taken when its directory entry
+// exists or alsoTaken says so (names a batch has already given out). When the counter would
+// make the file's name longer than the file system allows (255 bytes), the stem is shortened
+// at a character boundary so the counter fits.
+QString UniqueFileName(const QString &fileName, const QString &separator, std::int32_t width,
+                       const std::function<bool(const QString &)> &alsoTaken = {});
+// The longest name of one folder entry, in bytes.
+constexpr qsizetype MaxFileNameBytes = 255;
+// stem + suffix as a folder entry's name: the last part of stem is shortened, whole characters
+// at a time, until its name (the part after the last "/") with suffix fits in MaxFileNameBytes.
+QString FitFileName(const QString &stem, const QString &suffix);
 // The preview script in the temporary folder (the main window deletes it on close).
 QString GetBatPreviewFileName();
 // The warning that the encoder is missing, naming the portable archive and the program; the
@@ -127,8 +137,11 @@ template <class Profiles> void SortProfiles(Profiles &profiles, int highIndex)
 // The comment of the history file.
 inline const QString DirListHistoryComment = QStringLiteral("\r\n;List of directories\r\n;");
 
-// Appends the file's folders to the list; a missing file adds nothing.
-void ReadDirListFile(const QString &fileName, QVector<TListFileRec> &list,
+// Appends the file's folders to the list; a missing file adds nothing. Read with the common
+// text rules (byte-order mark, else UTF-8 when valid, else Windows-1252). False when the file
+// exists but is no regular file, cannot be read, or holds a line that is no section, key,
+// comment or blank: such a file must not be overwritten by the list read from it.
+bool ReadDirListFile(const QString &fileName, QVector<TListFileRec> &list,
                      bool excludeTrailingDelimiter = true);
 // UTF-8 with a byte-order mark, CR LF; false when the file could not be saved.
 bool WriteDirListFile(const QString &fileName, const QVector<TListFileRec> &list,

@@ -260,7 +260,9 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
             run.OutDir = absolute(ExcludeTrailingDotAndDelimiter(value));
             break;
         case Effect::OutFile:
-            run.OutFile = absolute(value);
+            // A bare name goes into -OUTDIR or beside its input when the batch names the
+            // output, never into the current folder.
+            run.OutFile = value.contains(u'/') ? absolute(value) : value;
             break;
         }
     }

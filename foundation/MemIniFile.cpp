@@ -2,25 +2,29 @@
 
 #include "foundation/Conversion.h"
 #include "foundation/TextFile.h"
+#include "platform/FileSystem.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <zlib.h>
 
 namespace kelvara {
 
-namespace {
+namespace
+{
 
 // Trims characters at or below the blank, as the INI syntax does.
-QString trimIni(QStringView s)
+QStringView trimView(QStringView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b].unicode() <= u' ')
         ++b;
     while (e > b && s[e - 1].unicode() <= u' ')
         --e;
-    return s.sliced(b, e - b).toString();
+    return s.sliced(b, e - b);
 }
 
 int hexDigit(QChar c)
@@ -79,21 +83,84 @@ bool inflateAll(const QByteArray &in, QByteArray &out)
     return rc == Z_STREAM_END;
 }
 
+// A section with fewer keys is searched key by key: a hash per small section costs more
+// than it saves.
+constexpr size_t SmallSection = 8;
+
+// Of two equal names the first one is the one found.
+void insertFirst(QHash<TIniName, qsizetype> &index, const TIniName &key, qsizetype position)
+{
+    if (!index.contains(key))
+        index.insert(key, position);
+}
+
 } // namespace
+
+bool operator==(const TIniName &a, const TIniName &b)
+{
+    return a.Name.compare(b.Name, a.CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+size_t qHash(const TIniName &name, size_t seed)
+{
+    if (name.CaseSensitive)
+        return qHash(name.Name, seed);
+    // Surrogates are left out, so names equal ignoring case always hash alike.
+    size_t h = seed ^ 0x9e3779b9u;
+    for (const QChar c : name.Name)
+        if (!c.isSurrogate())
+            h = (h ^ QChar::toCaseFolded(c.unicode())) * 0x100000001b3ull;
+    // Spread the bits: the table uses the low ones.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
 
 // ---- TIniDocument ----
 
-bool TIniDocument::sameName(const QString &a, const QString &b) const
+TIniName TIniDocument::key(const QString &name) const
 {
-    return a.compare(b, FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+    return TIniName{name, FCaseSensitive};
+}
+
+void TIniDocument::Clear()
+{
+    FSections.clear();
+    FSectionIndex.clear();
+}
+
+void TIniDocument::SetCaseSensitive(bool value)
+{
+    if (value == FCaseSensitive)
+        return;
+    FCaseSensitive = value;
+    reindex();
+}
+
+void TIniDocument::reindexSection(TSection &s) const
+{
+    s.Index.clear();
+    if (s.Entries.size() < SmallSection)
+        return;
+    for (qsizetype i = 0; i < qsizetype(s.Entries.size()); ++i)
+        if (s.Entries[size_t(i)].HasEquals)
+            insertFirst(s.Index, key(s.Entries[size_t(i)].Name), i);
+}
+
+void TIniDocument::reindex()
+{
+    FSectionIndex.clear();
+    for (qsizetype i = 0; i < qsizetype(FSections.size()); ++i) {
+        insertFirst(FSectionIndex, key(FSections[size_t(i)].Name), i);
+        reindexSection(FSections[size_t(i)]);
+    }
 }
 
 const TIniDocument::TSection *TIniDocument::FindSection(const QString &section) const
 {
-    for (const TSection &s : FSections)
-        if (sameName(s.Name, section))
-            return &s;
-    return nullptr;
+    const auto it = FSectionIndex.constFind(key(section));
+    return it == FSectionIndex.cend() ? nullptr : &FSections[size_t(*it)];
 }
 
 TIniDocument::TSection *TIniDocument::findSection(const QString &section)
@@ -105,31 +172,66 @@ TIniDocument::TSection &TIniDocument::addSection(const QString &section)
 {
     if (TSection *s = findSection(section))
         return *s;
-    FSections.push_back(TSection{section, {}});
+    FSectionIndex.insert(key(section), qsizetype(FSections.size()));
+    FSections.push_back(TSection{section, {}, {}});
     return FSections.back();
+}
+
+const TIniDocument::TEntry *TIniDocument::findEntry(const TSection &s, const QString &ident) const
+{
+    if (s.Index.isEmpty()) {
+        const TIniName name = key(ident);
+        for (const TEntry &e : s.Entries)
+            if (e.HasEquals && TIniName{e.Name, FCaseSensitive} == name)
+                return &e;
+        return nullptr;
+    }
+    const auto it = s.Index.constFind(key(ident));
+    return it == s.Index.cend() ? nullptr : &s.Entries[size_t(*it)];
+}
+
+void TIniDocument::addEntry(TSection &s, TEntry entry)
+{
+    s.Entries.push_back(std::move(entry));
+    if (s.Entries.size() == SmallSection)
+        reindexSection(s);
+    else if (s.Entries.size() > SmallSection && s.Entries.back().HasEquals)
+        insertFirst(s.Index, key(s.Entries.back().Name), qsizetype(s.Entries.size() - 1));
 }
 
 void TIniDocument::SetText(const QString &text)
 {
-    FSections.clear();
-    TSection *current = nullptr;
-    for (const QString &line : SplitLines(text)) {
-        const QString s = trimIni(line);
-        if (s.isEmpty() || s.startsWith(u';'))
+    Clear();
+    // An index, not a pointer: adding a section may move the others.
+    qsizetype current = -1;
+    // Line by line over views of the text: only names and values become strings.
+    const QStringView all(text);
+    const qsizetype n = all.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && all[end] != u'\r' && all[end] != u'\n')
+            ++end;
+        const QStringView s = trimView(all.sliced(start, end - start));
+        start = end + 1;
+        if (end < n && all[end] == u'\r' && end + 1 < n && all[end + 1] == u'\n')
+            ++start;
+        if (s.isEmpty() || s.front() == u';')
             continue;
-        if (s.startsWith(u'[') && s.endsWith(u']') && s.size() >= 2) {
-            const QString name = trimIni(QStringView(s).sliced(1, s.size() - 2));
-            current = &addSection(name);
+        if (s.size() >= 2 && s.front() == u'[' && s.back() == u']') {
+            const QString name = trimView(s.sliced(1, s.size() - 2)).toString();
+            current = qsizetype(&addSection(name) - FSections.data());
             continue;
         }
-        if (!current)
+        if (current < 0)
             continue; // lines before the first section belong to none
+        TSection &sec = FSections[size_t(current)];
         const qsizetype eq = s.indexOf(u'=');
         if (eq < 0)
-            current->Entries.push_back(TEntry{QString(), s, false});
+            addEntry(sec, TEntry{QString(), s.toString(), false});
         else
-            current->Entries.push_back(TEntry{trimIni(QStringView(s).first(eq)),
-                                              trimIni(QStringView(s).sliced(eq + 1)), true});
+            addEntry(sec, TEntry{trimView(s.first(eq)).toString(),
+                                 trimView(s.sliced(eq + 1)).toString(), true});
     }
 }
 
@@ -156,47 +258,49 @@ bool TIniDocument::SectionExists(const QString &section) const
 
 bool TIniDocument::ValueExists(const QString &section, const QString &ident) const
 {
-    if (const TSection *s = FindSection(section))
-        for (const TEntry &e : s->Entries)
-            if (e.HasEquals && sameName(e.Name, ident))
-                return true;
-    return false;
+    const TSection *s = FindSection(section);
+    return s && findEntry(*s, ident);
 }
 
 QString TIniDocument::ReadString(const QString &section, const QString &ident,
                                  const QString &defaultValue) const
 {
     if (const TSection *s = FindSection(section))
-        for (const TEntry &e : s->Entries)
-            if (e.HasEquals && sameName(e.Name, ident))
-                return e.Value;
+        if (const TEntry *e = findEntry(*s, ident))
+            return e->Value;
     return defaultValue;
 }
 
 void TIniDocument::WriteString(const QString &section, const QString &ident, const QString &value)
 {
     TSection &s = addSection(section);
-    for (TEntry &e : s.Entries)
-        if (e.HasEquals && sameName(e.Name, ident)) {
-            e.Value = value;
-            return;
-        }
-    s.Entries.push_back(TEntry{ident, value, true});
+    if (const TEntry *e = findEntry(s, ident)) {
+        const_cast<TEntry *>(e)->Value = value;
+        return;
+    }
+    addEntry(s, TEntry{ident, value, true});
 }
 
 void TIniDocument::EraseSection(const QString &section)
 {
-    std::erase_if(FSections, [&](const TSection &s) { return sameName(s.Name, section); });
+    const auto it = FSectionIndex.constFind(key(section));
+    if (it == FSectionIndex.cend())
+        return;
+    FSections.erase(FSections.begin() + *it);
+    // Later sections moved up by one.
+    FSectionIndex.clear();
+    for (qsizetype i = 0; i < qsizetype(FSections.size()); ++i)
+        insertFirst(FSectionIndex, key(FSections[size_t(i)].Name), i);
 }
 
 void TIniDocument::DeleteKey(const QString &section, const QString &ident)
 {
     if (TSection *s = findSection(section)) {
-        auto it = std::find_if(s->Entries.begin(), s->Entries.end(), [&](const TEntry &e) {
-            return e.HasEquals && sameName(e.Name, ident);
-        });
-        if (it != s->Entries.end())
-            s->Entries.erase(it);
+        const TEntry *e = findEntry(*s, ident);
+        if (!e)
+            return;
+        s->Entries.erase(s->Entries.begin() + (e - s->Entries.data()));
+        reindexSection(*s); // a later duplicate becomes the one that is read
     }
 }
 
@@ -223,12 +327,13 @@ QStringList TIniDocument::ReadSection(const QString &section) const
 TQzpMemIniFile::TQzpMemIniFile(const QString &AFileName, TIniEncoding AEncoding)
     : FFileName(AFileName), FEncoding(AEncoding)
 {
-    QFile file(AFileName);
-    if (AFileName.isEmpty() || !file.exists())
+    QFile file;
+    if (AFileName.isEmpty() || !QFile::exists(AFileName))
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: a FIFO or device of that name must not block the program.
+    if (!platform::OpenRegularFileForRead(file, AFileName)) {
         FLoadFailed = true;
-        FLoadError = file.errorString();
+        FLoadError = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -413,6 +518,12 @@ bool TQzpMemIniFile::UpdateFile(QString *error) const
     if (FEncoding == TIniEncoding::Utf8)
         bytes = "\xEF\xBB\xBF";
     bytes += FIni.Text().toUtf8();
+    // A FIFO or device of that name is not ours to replace by a file.
+    if (!platform::IsMissingOrRegularFile(FFileName)) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(EINVAL));
+        return false;
+    }
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)

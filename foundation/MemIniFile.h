@@ -2,11 +2,21 @@
 // Kelvara's INI store: an in-memory INI document read whole at creation, with a current
 // section, bounded values and string lists stored as numbered keys (plain or zlib-compressed
 // as hexadecimal text). The file is written only by an explicit, atomic UpdateFile.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 namespace kelvara {
+
+// A name as the indexes of a document compare it: ignoring case unless CaseSensitive. The
+// hash folds case without making a new string.
+struct TIniName {
+    QString Name;
+    bool CaseSensitive = false;
+};
+bool operator==(const TIniName &a, const TIniName &b);
+size_t qHash(const TIniName &name, size_t seed = 0);
 
 // How a document reads and writes its file. Utf8: read as UTF-8 (a mark skipped), written
 // as UTF-8 with a mark (settings, profiles). None: read by its byte-order mark, else UTF-8
@@ -16,7 +26,8 @@ enum class TIniEncoding { None, Utf8 };
 // The document: ordered sections, each an ordered list of lines "name=value". Names are
 // trimmed and compared ignoring case unless CaseSensitive is set; a value is what follows
 // the first "=", trimmed; ";" comment lines and blank lines are skipped; LF, CR LF and a lone
-// CR end a line. The first of duplicate keys wins; duplicate sections are merged.
+// CR end a line. The first of duplicate keys wins; duplicate sections are merged. Sections
+// and keys are found through hash indexes, so reading a file is linear in its size.
 class TIniDocument
 {
   public:
@@ -28,14 +39,15 @@ class TIniDocument
     struct TSection {
         QString Name;
         std::vector<TEntry> Entries;
+        QHash<TIniName, qsizetype> Index; // key name -> first entry; only in big sections
     };
 
     void SetText(const QString &text); // replaces the content by the parsed text
     QString Text() const;              // "[name]" then "name=value" lines, each ended by CR LF
-    void Clear() { FSections.clear(); }
+    void Clear();
 
     bool CaseSensitive() const { return FCaseSensitive; }
-    void SetCaseSensitive(bool value) { FCaseSensitive = value; }
+    void SetCaseSensitive(bool value);
 
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &ident) const;
@@ -49,11 +61,16 @@ class TIniDocument
     const TSection *FindSection(const QString &section) const;
 
   private:
-    bool sameName(const QString &a, const QString &b) const;
+    TIniName key(const QString &name) const;
+    const TEntry *findEntry(const TSection &s, const QString &ident) const;
     TSection *findSection(const QString &section);
     TSection &addSection(const QString &section);
+    void addEntry(TSection &s, TEntry entry);
+    void reindexSection(TSection &s) const;
+    void reindex();
 
     std::vector<TSection> FSections;
+    QHash<TIniName, qsizetype> FSectionIndex; // section name -> position
     bool FCaseSensitive = false;
 };
 

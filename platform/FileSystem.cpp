@@ -119,6 +119,46 @@ std::optional<std::int64_t> FileSizeOf(const QString &path)
     return static_cast<std::int64_t>(st.st_size);
 }
 
+bool IsRegularFile(const QString &path)
+{
+    struct stat st {
+    };
+    return !path.isEmpty() && ::stat(Native(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsMissingOrRegularFile(const QString &path)
+{
+    struct stat st {
+    };
+    if (::lstat(Native(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISLNK(st.st_mode) && ::stat(Native(path).constData(), &st) != 0)
+        return errno == ENOENT; // a dangling link: writing makes a file where it points
+    return S_ISREG(st.st_mode);
+}
+
+bool OpenRegularFileForRead(QFile &file, const QString &path)
+{
+    // O_NONBLOCK: opening a FIFO without a writer would wait forever.
+    const int fd = ::open(Native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
 bool RemoveFile(const QString &path)
 {
     return !path.isEmpty() && unlink(Native(path).constData()) == 0;

@@ -2,6 +2,7 @@
 // File times, attributes and folder reading on Linux: the only place that calls stat and readdir.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <compare>
 #include <cstdint>
@@ -48,6 +49,15 @@ bool EntryExists(const QString &path);
 std::optional<std::int64_t> FileSizeOf(const QString &path);
 // Removes a non-folder entry.
 bool RemoveFile(const QString &path);
+
+// Whether path is a regular file or a link to one. A FIFO or a device would block or never
+// end when read, so configurations, lists and outputs to replace are used only when this holds.
+bool IsRegularFile(const QString &path);
+// Whether path is missing or a regular file (a name the program may create or replace).
+bool IsMissingOrRegularFile(const QString &path);
+// Opens path for reading only when it is a regular file (checked on the opened descriptor, so
+// no FIFO ever blocks the open). False with errno set (EINVAL for a file of another kind).
+bool OpenRegularFileForRead(QFile &file, const QString &path);
 bool MakeDir(const QString &path);
 
 // Identity of a folder, so a search never enters one twice.

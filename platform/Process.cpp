@@ -1,13 +1,17 @@
 #include "platform/Process.h"
 
+#include "platform/StopSignals.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <initializer_list>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -79,6 +83,65 @@ int openPidFd(pid_t pid)
     (void)pid;
 #endif
     return -1;
+}
+
+// Looks a program name up in PATH as the shell does (an empty entry is the current folder).
+QByteArray searchPath(const QByteArray &name)
+{
+    QByteArray path = qgetenv("PATH");
+    if (path.isNull())
+        path = "/usr/local/bin:/usr/bin:/bin";
+    for (const QByteArray &dir : path.split(':')) {
+        const QByteArray candidate = (dir.isEmpty() ? QByteArray(".") : dir) + '/' + name;
+        struct stat st {
+        };
+        if (::stat(candidate.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.constData(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+[[noreturn]] void failChild(int reportFd, int error)
+{
+    [[maybe_unused]] const ssize_t n = ::write(reportFd, &error, sizeof error);
+    ::_exit(127);
+}
+
+// The child up to exec: it shares our memory (vfork), so only async-signal-safe calls, no
+// allocation, and it never returns.
+[[noreturn]] void execChild(pid_t parent, int stdinFd, int outFd, int reportFd, const char *dir,
+                            const char *path, char *const argv[])
+{
+    auto fail = [reportFd](int error) { failChild(reportFd, error); };
+    ::setpgid(0, 0);
+    // The tool dies with the program, even when the program is killed outright. A parent
+    // that has already gone would never send the signal: then the tool does not start.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        fail(ESRCH);
+    struct sigaction dfl {
+    };
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (const int signo : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) // ignored or caught here
+        ::sigaction(signo, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (stdinFd >= 0) {
+        if (::dup2(stdinFd, 0) < 0)
+            fail(errno);
+    } else {
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null < 0 || (null != 0 && ::dup2(null, 0) < 0))
+            fail(errno);
+    }
+    if (::dup2(outFd, 1) < 0 || ::dup2(outFd, 2) < 0)
+        fail(errno);
+    if (dir && ::chdir(dir) != 0)
+        fail(errno);
+    ::execve(path, argv, environ);
+    failChild(reportFd, errno);
 }
 
 } // namespace
@@ -185,39 +248,58 @@ void ChildProcess::Start(const QString &program, const QStringList &args, const 
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (haveInput)
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    if (!dirBytes.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&actions, dirBytes.constData());
+    // Found before the fork: the child may only make async-signal-safe calls.
+    QByteArray execPath = programBytes;
+    if (!programBytes.contains('/')) {
+        execPath = searchPath(programBytes);
+        if (execPath.isEmpty()) {
+            closeFd(out[0]);
+            closeFd(out[1]);
+            closeFd(in[0]);
+            closeFd(in[1]);
+            throw EOSError(ENOENT);
+        }
+    }
+    // The child reports a failed chdir or exec through this pipe; a successful exec closes it.
+    int report[2] = {-1, -1};
+    if (!makePipe(report)) {
+        const int saved = errno;
+        closeFd(out[0]);
+        closeFd(out[1]);
+        closeFd(in[0]);
+        closeFd(in[1]);
+        throw EOSError(saved);
+    }
 
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE); // ignored here, but the tool expects the default
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    sigset_t mask;
-    sigemptyset(&mask);
-    posix_spawnattr_setsigmask(&attr, &mask);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
-                                        POSIX_SPAWN_SETSIGMASK);
-
-    pid_t pid = 0;
-    const int rc =
-        ::posix_spawnp(&pid, programBytes.constData(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    const pid_t parent = ::getpid();
+    // vfork, as posix_spawn does: copying the page tables of a big process (or one under a
+    // sanitizer) for a fork would make every tool start slow. The child only runs execChild.
+    const pid_t pid = ::vfork();
+    if (pid == 0)
+        execChild(parent, haveInput ? in[0] : -1, out[1], report[1],
+                  dirBytes.isEmpty() ? nullptr : dirBytes.constData(), execPath.constData(),
+                  argv.data());
+    const int forkError = pid < 0 ? errno : 0;
 
     // Our copies of the child's ends go, so the end of output is seen when the tool closes it.
     closeFd(out[1]);
     closeFd(in[0]);
+    closeFd(report[1]);
+    int rc = forkError;
+    if (pid > 0) {
+        int childError = 0;
+        ssize_t n;
+        do
+            n = ::read(report[0], &childError, sizeof childError);
+        while (n < 0 && errno == EINTR);
+        if (n == ssize_t(sizeof childError)) {
+            rc = childError;
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    closeFd(report[0]);
     if (rc != 0) {
         closeFd(out[0]);
         closeFd(in[1]);
@@ -226,6 +308,7 @@ void ChildProcess::Start(const QString &program, const QStringList &args, const 
     FPid = pid;
     FReaped = false;
     FTerminated = false;
+    FStopSeen = false;
     FExitCode = 0;
     FOutRead = out[0];
     FStdInWrite = in[1];
@@ -237,12 +320,20 @@ qsizetype ChildProcess::ReadOutput(char *buffer, qsizetype size)
     if (FOutRead < 0 || size <= 0)
         return 0;
     for (;;) {
-        pollfd p{FOutRead, POLLIN, 0};
-        if (::poll(&p, 1, -1) < 0) {
+        // A stopping signal ends the tool at once; its output then closes.
+        const int stopFd = FStopSeen ? -1 : platform::StopSignalFd();
+        pollfd p[2] = {{FOutRead, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        if (::poll(p, stopFd >= 0 ? 2 : 1, -1) < 0) {
             if (errno == EINTR)
                 continue;
             return 0;
         }
+        if (stopFd >= 0 && (p[1].revents & POLLIN)) {
+            FStopSeen = true;
+            Terminate(ExitCodeSignaled);
+        }
+        if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
         ssize_t n = ::read(FOutRead, buffer, size_t(size));
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)

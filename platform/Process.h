@@ -44,7 +44,8 @@ constexpr std::uint32_t ExitCodeSignaled = 1;
 bool WritePipe(int fd, const char *data, qsizetype size);
 
 // One started tool: standard output and standard error share one pipe, standard input is a
-// second pipe whose write end stays with us. The tool runs in its own process group. It is
+// second pipe whose write end stays with us. The tool runs in its own process group and is
+// killed by the system when this program ends, however it ends (PR_SET_PDEATHSIG). It is
 // always reaped: by Finish, or by the destructor (which kills it first when it still runs).
 class ChildProcess
 {
@@ -61,7 +62,8 @@ class ChildProcess
     void Start(const QString &program, const QStringList &args, const QString &workDir);
 
     // Blocks (poll + read, retried on EINTR) until output arrives. Returns the number of bytes
-    // read, or 0 once every writer has closed the pipe (or on a read error).
+    // read, or 0 once every writer has closed the pipe (or on a read error). A stopping signal
+    // (platform/StopSignals.h) kills the tool while it waits, reported as ExitCodeSignaled.
     qsizetype ReadOutput(char *buffer, qsizetype size);
 
     // Writes bytes to the tool's standard input without blocking; see WritePipe.
@@ -94,6 +96,7 @@ class ChildProcess
     bool FTerminated = false;
     std::uint32_t FTerminateCode = 0;
     std::uint32_t FExitCode = 0;
+    bool FStopSeen = false;
 };
 
 } // namespace kelvara

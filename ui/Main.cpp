@@ -9,6 +9,7 @@
 #include "components/SpTBXHelpers.h"
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
+#include "engine/ProgramFolders.h"
 #include "engine/CloseGuard.h"
 #include "engine/ConRun.h"
 #include "engine/FileRows.h"
@@ -22,12 +23,14 @@
 #include "foundation/ZlibUtils.h"
 #include "platform/Shell.h"
 #include "ui/AddFilesDialogs.h"
+#include "ui/BoundLabelRoom.h"
 #include "ui/CaptionSetters.h"
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
 #include "ui/FileInfo.h"
 #include "ui/Glyphs.h"
+#include "ui/MainActions.h"
 #include "ui/MainInfoWindows.h"
 #include "ui/MainLang.h"
 #include "ui/MainPanels.h"
@@ -35,6 +38,7 @@
 #include "ui/ToolsInfo.h"
 
 #include <QAction>
+#include <cstdio>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -45,7 +49,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -117,6 +120,23 @@ QComboBox *newList(QWidget *parent, bool editable = false)
     return cb;
 }
 
+// A settings list whose caption is its bound label, on the left.
+TQzpComboBox *newSettingsList(QWidget *parent)
+{
+    auto *cb = new TQzpComboBox(parent);
+    cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Short, so the longest caption beside it still fits the column's fixed width.
+    cb->setMinimumContentsLength(3);
+    return cb;
+}
+
+// The room of cb's label in grid's first column.
+QWidget *gridLabelRoom(TQzpComboBox *cb, QGridLayout *grid, QWidget *parent)
+{
+    return new TBoundLabelRoom(
+        cb, [grid] { return grid->horizontalSpacing(); }, parent);
+}
+
 // Header, body and margins: the height of the expanded panel.
 void FitFlipPanelHeight(TQZNxFlipPanel &panel)
 {
@@ -176,7 +196,6 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     : QMainWindow(Parent)
 {
     BuildWindow();
-    NameMainActions(*this);
     ConnectHandlers();
 
     // Minimum 600 x 340, initial 1024 x 722.
@@ -193,6 +212,8 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
 
     FAppDir = AppDir.isEmpty() ? ProgramDir() : AppDir;
     InitAppParams(AppParams, FAppDir);
+    if (AppDir.isEmpty()) // the real program: an installed copy keeps its settings elsewhere
+        ApplyProgramFolders(AppParams, ResolveProgramFolders(FAppDir));
     GetFFmpegExe(AppParams);
     GetFFplayExe(AppParams);
     GetFFprobeExe(AppParams);
@@ -241,47 +262,12 @@ void TFormMain::BuildWindow()
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setMovable(false);
 
-    // SetLang words the actions; "<-- Load" is the design's own caption.
-    const auto act = [this](const QString &text = QString()) {
-        auto *a = new QAction(text, this);
-        addAction(a);
-        return a;
-    };
+    CreateMainActions(*this);
     const TMainModuleStrings &s = AppStrings.Main;
-    actConvert = act();
-    actSaveBAT = act();
-    actAddFiles = act();
-    actAddFolder = act();
-    actLoadFileList = act();
-    actSaveFileList = act();
-    actShowHideFileInfo = act();
-    actShowHideFileInfo->setObjectName(QStringLiteral("actShowHideFileInfo"));
-    actShowHideFileInfo->setShortcut(QKeySequence(Qt::Key_F10));
-    actToolsInfo = act(s.actToolsInfo); // its menu entry comes with the menus
-    actToolsInfo->setObjectName(QStringLiteral("actToolsInfo"));
-    actToolsInfo->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_I));
-    actPlay = act();
-    actExploreDirectory = act();
-    actShowHideMainWindow = act();
-    actBrowseOutDir = act();
-    actEditOutputDirList = act();
-    actTagCopy = act();
-    actTagPaste = act();
-    actTagClear = act();
     actEditOutputDirList->setIcon(ProgramGlyphIcon(TGlyphKind::EditList));
     actTagCopy->setIcon(ProgramGlyphIcon(TGlyphKind::TagCopy));
     actTagPaste->setIcon(ProgramGlyphIcon(TGlyphKind::TagPaste));
     actTagClear->setIcon(ProgramGlyphIcon(TGlyphKind::TagClear));
-    actSetDefaultEncoderSettings = act();
-    actExit = act();
-    actLoadProfile = act();
-    actLoadProfile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    actSaveProfile = act();
-    actSaveProfile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    actLoadSelectedProfile = act(QStringLiteral("<-- Load"));
-    actEsc = act(QString());
-    actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
-    actEsc->setEnabled(false);
 
     // The designed look of the window's PNG buttons: the pack's defaults in the window font.
     btnT = new TQzpPngButton(this);
@@ -303,15 +289,6 @@ void TFormMain::BuildWindow()
     for (QAction *a : {actCheckAll, actUncheckAll, actInvertSelection, actCheckSelected,
                        actUncheckSelected, actRemoveChecked, actClearFileList})
         addAction(a);
-
-    btnConvert = actionButton(actConvert, tbMain);
-    btnRemove = actionButton(actRemoveChecked, tbMain);
-    btnFileInfo = actionButton(actShowHideFileInfo, tbMain);
-    tbMain->addAction(actAddFiles);
-    tbMain->addAction(actAddFolder);
-    tbMain->addWidget(btnRemove);
-    tbMain->addWidget(btnConvert);
-    tbMain->addWidget(btnFileInfo);
 
     fpOutput = new TQZNxFlipPanel(s.cpOutput, this);
     fpProfile = new TQZNxFlipPanel(s.cpProfile, this);
@@ -367,6 +344,7 @@ void TFormMain::BuildWindow()
     centralLayout->addWidget(pnNav);
     setCentralWidget(central);
     spMain->LoadState();
+    BuildMainMenus(*this);
 
     tmExit = new QTimer(this);
     tmExit->setInterval(200);
@@ -378,8 +356,8 @@ void TFormMain::BuildWindow()
 QWidget *TFormMain::BuildOutputPanel()
 {
     auto *w = new QWidget(this);
-    auto *form = new QFormLayout(w);
-    cbOutDirMode = newList(w);
+    auto *grid = new QGridLayout(w);
+    cbOutDirMode = newSettingsList(w);
     cbOutDir = newList(w, true);
     btnBrowseOutDir = pngActionButton(actBrowseOutDir, w);
     btnBrowseOutDir->setFixedWidth(30);
@@ -388,12 +366,14 @@ QWidget *TFormMain::BuildOutputPanel()
     dirRow->addWidget(cbOutDir, 1);
     dirRow->addWidget(btnEditOutputDirList);
     dirRow->addWidget(btnBrowseOutDir);
-    cbOutputExists = newList(w);
+    cbOutputExists = newSettingsList(w);
     chKeepDates = new QCheckBox(w);
-    form->addRow(NewBoundLabel(cbOutDirMode, w), cbOutDirMode);
-    form->addRow(dirRow);
-    form->addRow(NewBoundLabel(cbOutputExists, w), cbOutputExists);
-    form->addRow(chKeepDates);
+    grid->addWidget(gridLabelRoom(cbOutDirMode, grid, w), 0, 0);
+    grid->addWidget(cbOutDirMode, 0, 1);
+    grid->addLayout(dirRow, 1, 0, 1, 2);
+    grid->addWidget(gridLabelRoom(cbOutputExists, grid, w), 2, 0);
+    grid->addWidget(cbOutputExists, 2, 1);
+    grid->addWidget(chKeepDates, 3, 0, 1, 2);
     return w;
 }
 
@@ -419,26 +399,30 @@ QWidget *TFormMain::BuildAudioPanel()
     auto *w = new QWidget(this);
     auto *grid = new QGridLayout(w);
     int row = 0;
-    const auto addRow = [&](QWidget *control, QWidget *extra = nullptr) {
-        grid->addWidget(NewBoundLabel(control, w), row, 0);
-        grid->addWidget(control, row, 1);
-        if (extra)
+    const auto addRow = [&](TQzpComboBox *control, QWidget *extra = nullptr) {
+        grid->addWidget(gridLabelRoom(control, grid, w), row, 0);
+        // A list without a unit beside it takes the unit's column too: the column is narrow.
+        if (extra) {
+            grid->addWidget(control, row, 1);
             grid->addWidget(extra, row, 2);
+        } else {
+            grid->addWidget(control, row, 1, 1, 2);
+        }
         ++row;
     };
-    cbOutputFormat = newList(w);
-    cbBitrateMode = newList(w);
-    cbAudioBitrate = newList(w);
+    cbOutputFormat = newSettingsList(w);
+    cbBitrateMode = newSettingsList(w);
+    cbAudioBitrate = newSettingsList(w);
     lblAudioBitrateUnit = new QLabel(QStringLiteral("kbit/s"), w);
     sbtnAudioBitrateInfo = new TQzpBasicSpeedButton(w);
     sbtnAudioBitrateInfo->setObjectName(QStringLiteral("sbtnAudioBitrateInfo"));
     sbtnAudioBitrateInfo->SetCaption(QStringLiteral("Info"));
-    cbPresets = newList(w);
-    cbAudioSampling = newList(w);
+    cbPresets = newSettingsList(w);
+    cbAudioSampling = newSettingsList(w);
     lblAudioSamplingUnit = new QLabel(QStringLiteral("Hz"), w);
-    cbAudioChannels = newList(w);
-    cbAudioStereoMode = newList(w);
-    cbAudioAlgoQuality = newList(w);
+    cbAudioChannels = newSettingsList(w);
+    cbAudioStereoMode = newSettingsList(w);
+    cbAudioAlgoQuality = newSettingsList(w);
     chAudioLowpass = new QCheckBox(w);
     spedAudioLowpass = newSpin(w, LowpassMinHz, LowpassMaxHz, LowpassStepHz);
     lblAudioLowpassUnit = new QLabel(QStringLiteral("Hz"), w);
@@ -454,14 +438,14 @@ QWidget *TFormMain::BuildAudioPanel()
     tbAudioVolume->setMinimumHeight(26);
     lblAudioVolumeInfo = new QLabel(w);
     lblAudioVolume = new QLabel(w);
-    cbAudioTrackNo = newList(w);
+    cbAudioTrackNo = newSettingsList(w);
 
     addRow(cbOutputFormat);
     addRow(cbBitrateMode);
     auto *bitrate = new QHBoxLayout;
     bitrate->addWidget(lblAudioBitrateUnit);
     bitrate->addWidget(sbtnAudioBitrateInfo);
-    grid->addWidget(NewBoundLabel(cbAudioBitrate, w), row, 0);
+    grid->addWidget(gridLabelRoom(cbAudioBitrate, grid, w), row, 0);
     grid->addWidget(cbAudioBitrate, row, 1);
     grid->addLayout(bitrate, row, 2);
     ++row;
@@ -477,8 +461,13 @@ QWidget *TFormMain::BuildAudioPanel()
     pnAudioVolume =
         NewAudioBox(w, "pnAudioVolume", {lblAudioVolumeInfo, tbAudioVolume, lblAudioVolume});
     grid->addWidget(pnAudioVolume, row++, 0, 1, 3);
-    pnAudioTrack =
-        NewAudioBox(w, "pnAudioTrack", {NewBoundLabel(cbAudioTrackNo, w), cbAudioTrackNo});
+    auto *trackRoom = new TBoundLabelRoom(
+        cbAudioTrackNo,
+        [this] {
+            return pnAudioTrack && pnAudioTrack->layout() ? pnAudioTrack->layout()->spacing() : 0;
+        },
+        w);
+    pnAudioTrack = NewAudioBox(w, "pnAudioTrack", {trackRoom, cbAudioTrackNo});
     grid->addWidget(pnAudioTrack, row++, 0, 1, 3);
     return w;
 }
@@ -511,8 +500,8 @@ QWidget *TFormMain::BuildAdditionalPanel()
     timeRow(3, chTimeEnd, {&spedTimeEndH, &spedTimeEndM, &spedTimeEndS, &spedTimeEndMs},
             {&lblTimeEndH, &lblTimeEndM, &lblTimeEndS, &lblTimeEndMs});
     grid->addWidget(gbTimeRange, 0, 0, 1, 2);
-    cbAfterConversion = newList(w);
-    grid->addWidget(NewBoundLabel(cbAfterConversion, w), 1, 0);
+    cbAfterConversion = newSettingsList(w);
+    grid->addWidget(gridLabelRoom(cbAfterConversion, grid, w), 1, 0);
     grid->addWidget(cbAfterConversion, 1, 1);
     return w;
 }
@@ -597,6 +586,8 @@ QLabel *TFormMain::NewBoundLabel(QWidget *Control, QWidget *Parent)
 
 QLabel *TFormMain::BoundLabel(const QWidget *Control) const
 {
+    if (const auto *cb = qobject_cast<const TQzpComboBox *>(Control))
+        return cb->BoundLabel();
     const auto it = FBoundLabels.find(Control);
     return it == FBoundLabels.end() ? nullptr : it->second;
 }
@@ -605,7 +596,9 @@ void TFormMain::ConnectHandlers()
 {
     // The controls whose change re-applies the enabling rules.
     for (QComboBox *cb :
-         {cbTagSettings, cbOutDirMode, cbOutputFormat, cbBitrateMode, cbAudioChannels})
+         {cbTagSettings, static_cast<QComboBox *>(cbOutDirMode),
+          static_cast<QComboBox *>(cbOutputFormat), static_cast<QComboBox *>(cbBitrateMode),
+          static_cast<QComboBox *>(cbAudioChannels)})
         connect(cb, &QComboBox::currentIndexChanged, this, [this] { InitCtrls(); });
     for (QCheckBox *ch : {chTagAutoNumbering, chAudioLowpass, chTimeStart, chTimeEnd})
         connect(ch, &QCheckBox::toggled, this, [this] { InitCtrls(); });
@@ -622,7 +615,10 @@ void TFormMain::ConnectHandlers()
             [this] { actSetDefaultEncoderSettingsExecute(); });
     connect(actConvert, &QAction::triggered, this, [this] { actConvertExecute(); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
-    connect(actEsc, &QAction::triggered, this, [this] { close(); });
+    connect(actEsc, &QAction::triggered, this, [this] {
+        if (!Batch.ConversionRunning) // whoever enabled it: a close now would lose the list
+            close();
+    });
     connect(actLoadProfile, &QAction::triggered, this,
             [this] { FProfileList->actLoadProfileExecute(); });
     connect(actSaveProfile, &QAction::triggered, this,
@@ -639,14 +635,14 @@ void TFormMain::ConnectHandlers()
     connect(FGrid, &TFileGrid::initControlsRequested, this, [this] { InitControls(); });
     connect(FGrid, &TFileGrid::updateRowFileInfo, this,
             [this](int row) { ngUpdateRowFileInfo(row); });
-    connect(actShowHideFileInfo, &QAction::triggered, this, [this] { ShowHideFileInfo(*this); });
-    connect(actToolsInfo, &QAction::triggered, this, [this] { ShowToolsInfo(*this); });
     connect(FGrid, &TFileGrid::initialFolderChanged, this,
             [this](const QString &dir) { UpdateInitialFolders(dir); });
     connect(&FGrid->Model(), &TFileGridModel::filesDropped, this,
             [this](const QStringList &names) { FGrid->Adder().AddDropped(names); });
     new TFileDropTarget(this, FGrid->Adder()); // files dropped from the desktop
     connect(actAddFiles, &QAction::triggered, this, [this] {
+        if (FGrid->Adding())
+            return; // the loop pumps events; one list grows at a time
         const QStringList files = ShowAddFilesDialog(
             this, AppParams.LastDir,
             DialogFilter(TDialogFilter::Open, AppStrings.Main, AppParams.AcceptAllMediaFiles));
@@ -654,11 +650,15 @@ void TFormMain::ConnectHandlers()
             FGrid->Adder().AddFiles(files);
     });
     connect(actAddFolder, &QAction::triggered, this, [this] {
+        if (FGrid->Adding())
+            return; // the loop pumps events; one list grows at a time
         const QString folder = ShowAddFolderDialog(this, AppParams.LastDir);
         if (!folder.isEmpty())
             FGrid->Adder().AddFolder(folder);
     });
     connect(actLoadFileList, &QAction::triggered, this, [this] {
+        if (FGrid->Adding())
+            return; // the loop pumps events; one list grows at a time
         const QString list = ShowFileListDialog(this, AppParams.LastDir);
         if (!list.isEmpty())
             FGrid->Adder().LoadFileList(list);
@@ -856,6 +856,11 @@ void TFormMain::InitControls()
     fpTag->SetCaption(s.cpTag + QStringLiteral(" - ") + cbTagSettings->currentText());
     UpdateOutputPanelRightCaption();
     UpdateAudioPanelRightCaption();
+
+    for (QAction *a : {actAddFiles, actAddFolder, actLoadFileList})
+        a->setEnabled(true);
+    // Last: a batch's lock and the adding loops' rule hold whoever runs this.
+    ApplyActionPolicy(*this, {Batch.ConversionRunning, e.AddingFiles});
 }
 
 void TFormMain::InitCtrls()
@@ -953,12 +958,22 @@ void TFormMain::btnTagFileNameClick()
 void TFormMain::LoadListFiles()
 {
     ClearListFileRecs(AppParams.ArrListOutputDirectories);
-    ReadDirListFile(AppParams.ListFile_Directories, AppParams.ArrListOutputDirectories, true);
+    // A list that cannot be read is kept as it is: saving the empty list would lose it.
+    FDirListKept =
+        !ReadDirListFile(AppParams.ListFile_Directories, AppParams.ArrListOutputDirectories, true);
+    if (FDirListKept)
+        std::fprintf(stderr, "Kelvara: %s\n",
+                     FormatLangStr(AppStrings.Main.DirListUnreadable,
+                                   AppParams.ListFile_Directories)
+                         .toLocal8Bit()
+                         .constData());
     RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
 }
 
 void TFormMain::SaveListFiles()
 {
+    if (FDirListKept)
+        return;
     if (!QDir(AppParams.DataDir).exists())
         QDir().mkpath(AppParams.DataDir);
     if (!QDir(AppParams.DataDir).exists())
@@ -1098,8 +1113,8 @@ void TFormMain::actSetDefaultEncoderSettingsExecute()
 
 void TFormMain::actConvertExecute()
 {
-    if (Batch.ConversionRunning)
-        return; // never a second batch inside the first
+    if (Batch.ConversionRunning || FGrid->Adding())
+        return; // never a second batch inside the first, nor one over a list still growing
     if (!FFormProgress)
         CreateSecondaryForms();
     const TMainSettings settings = GetMainSettings();
@@ -1147,6 +1162,17 @@ void TFormMain::CreateSecondaryForms()
     ConsoleLineHandler = [progress](std::uint32_t pID, const QString &line) {
         progress->conev(pID, line);
     };
+    BindWindowAction(*actShowProgressWindow, this, [this] {
+        FFormProgress->show();
+        FFormProgress->raise();
+    });
+    BindWindowAction(*actShowHideFormErrors, this, [this] {
+        FFormErrors->setVisible(!FFormErrors->isVisible());
+        if (FFormErrors->isVisible())
+            FFormErrors->raise();
+    });
+    BindWindowAction(*actShowHideFileInfo, this, [this] { ShowHideFileInfo(*this); });
+    BindWindowAction(*actToolsInfo, this, [this] { ShowToolsInfo(*this); });
 }
 
 void TFormMain::CloseAllSecondaryForms()
@@ -1165,8 +1191,7 @@ void TFormMain::SetAllEnabled(bool enabled)
     for (QWidget *panel :
          std::initializer_list<QWidget *>{fpOutput, fpProfile, fpAudio, fpAdditional, fpTag})
         panel->setEnabled(enabled);
-    for (QAction *a : actions())
-        a->setEnabled(enabled);
+    SetAllMainActions(*this, enabled);
 }
 
 void TFormMain::DisableAll()
@@ -1366,9 +1391,9 @@ void TFormMain::closeEvent(QCloseEvent *Event)
     const bool save = SaveSettingsOnClose(AppParams.RunParams);
     if (save) {
         SaveSettingsToIni();
+        SaveListFiles();
         spMain->SaveState();
     }
-    SaveListFiles();
     if (!AppParams.BatPreview.isEmpty() && QFileInfo::exists(AppParams.BatPreview))
         QFile::remove(AppParams.BatPreview);
     if (save)

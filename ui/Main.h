@@ -195,15 +195,16 @@ class TFormMain : public QMainWindow,
     TQZNxFlipPanel *fpOutput = nullptr, *fpProfile = nullptr, *fpAudio = nullptr,
                    *fpAdditional = nullptr, *fpTag = nullptr, *fpTemplate = nullptr;
 
-    QComboBox *cbOutDirMode = nullptr, *cbOutDir = nullptr, *cbOutputExists = nullptr;
+    TQzpComboBox *cbOutDirMode = nullptr, *cbOutputExists = nullptr;
+    QComboBox *cbOutDir = nullptr;
     TQzpPngButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
     QCheckBox *chKeepDates = nullptr;
     QComboBox *cbProfileNew = nullptr;
 
-    QComboBox *cbOutputFormat = nullptr, *cbBitrateMode = nullptr, *cbAudioBitrate = nullptr,
-              *cbPresets = nullptr, *cbAudioSampling = nullptr, *cbAudioChannels = nullptr,
-              *cbAudioStereoMode = nullptr, *cbAudioAlgoQuality = nullptr,
-              *cbAudioTrackNo = nullptr;
+    TQzpComboBox *cbOutputFormat = nullptr, *cbBitrateMode = nullptr, *cbAudioBitrate = nullptr,
+                 *cbPresets = nullptr, *cbAudioSampling = nullptr, *cbAudioChannels = nullptr,
+                 *cbAudioStereoMode = nullptr, *cbAudioAlgoQuality = nullptr,
+                 *cbAudioTrackNo = nullptr;
     QLabel *lblAudioBitrateUnit = nullptr, *lblAudioSamplingUnit = nullptr,
            *lblAudioLowpassUnit = nullptr, *lblAudioVolumeInfo = nullptr, *lblAudioVolume = nullptr;
     TQzpBasicSpeedButton *sbtnAudioBitrateInfo = nullptr;
@@ -221,7 +222,7 @@ class TFormMain : public QMainWindow,
            *lblTimeStartMs = nullptr;
     QLabel *lblTimeEndH = nullptr, *lblTimeEndM = nullptr, *lblTimeEndS = nullptr,
            *lblTimeEndMs = nullptr;
-    QComboBox *cbAfterConversion = nullptr;
+    TQzpComboBox *cbAfterConversion = nullptr;
 
     QComboBox *cbTagSettings = nullptr, *cbMP3TagsToWrite = nullptr;
     TQzpComboBox *cbTagYear = nullptr, *cbTagGenres = nullptr;
@@ -259,7 +260,12 @@ class TFormMain : public QMainWindow,
             *actPanelsExpand = nullptr, *actPanelsCollapse = nullptr, *actHelp = nullptr,
             *actPanels_ShowOutput = nullptr, *actPanels_ShowProfile = nullptr,
             *actPanels_ShowAudio = nullptr, *actPanels_ShowAdditional = nullptr,
-            *actGoToDonation = nullptr;
+            *actGoToDonation = nullptr, *actGoToFacebook = nullptr, *actGoToTwitter = nullptr,
+            *actShowHideSettingsPanel = nullptr;
+    QToolButton *btnAdd = nullptr, *btnAddFolder = nullptr, *btnOptions = nullptr,
+                *btnHomePage = nullptr, *btnFacebook = nullptr, *btnStayOnTop = nullptr;
+    // The grid's context menu and the tray's menu.
+    QMenu *popNg = nullptr, *popTi = nullptr;
     QMenu *mnuFile = nullptr, *mnuFileList = nullptr, *mnuEncoder = nullptr, *mnuHelp = nullptr,
           *mnuColumnsMenu = nullptr, *popColumnsSubmenu = nullptr;
     QToolButton *spbtnExpander = nullptr;
@@ -325,6 +331,7 @@ class TFormMain : public QMainWindow,
     bool FEscExit = false; // only the settings INI switches Esc-to-close on
     bool FClosed = false;
     bool FCloseDuringBatch = false;
+    bool FDirListKept = false; // directories.ini could not be read: never overwritten
     bool FAutoRunFailed = false;
     bool FSharedFreed = false;
     std::unique_ptr<TFormProgress> FFormProgress;

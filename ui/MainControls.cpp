@@ -138,16 +138,17 @@ TControlsEnabled InitControlsRules(const TControlsState &st)
     e.actShowHideFileInfo = rows > 0;
     e.actClearFileList = rows > 0 && idle && !st.AddingFiles;
     e.actInvertSelection = rows > 0 && idle;
-    e.actPlay = rows > 0 && idle;
+    e.actPlay = rows > 0 && idle && !st.AddingFiles;
     e.actUncheckSelected = st.Grid.SelectedChecked > 0 && idle;
     e.actCheckSelected = st.Grid.SelectedUnchecked > 0 && idle;
     e.actCheckAll = rows > 0 && checked < rows && idle;
     e.actUncheckAll = rows > 0 && st.Grid.Unchecked < rows && idle;
-    e.actSaveBAT = checked > 0 && idle;
-    e.actConvert = checked > 0 && idle;
+    e.actSaveBAT = checked > 0 && idle && !st.AddingFiles;
+    e.actConvert = checked > 0 && idle && !st.AddingFiles;
     e.actRemoveChecked = checked > 0 && idle && !st.AddingFiles;
     e.actExploreDirectory = st.ValidRowSelected;
     e.ShowMinimizeToTray = st.MainWindowVisible;
+    e.AddingFiles = st.AddingFiles;
 
     e.OutDirCustom = st.OutDirMode == 4;
 

@@ -67,6 +67,7 @@ struct TControlsEnabled {
          actCheckSelected = false, actCheckAll = false, actUncheckAll = false, actSaveBAT = false,
          actConvert = false, actRemoveChecked = false, actExploreDirectory = false;
     bool ShowMinimizeToTray = true; // the show/hide action's caption: minimise, else show
+    bool AddingFiles = false;       // the adding loops' actions wait (the action table's rule)
     // Output panel.
     bool OutDirCustom = false; // actBrowseOutDir, btnBrowseOutDir, cbOutDir, actEditOutputDirList
     // Audio panel.
@@ -89,7 +90,8 @@ struct TControlsEnabled {
 };
 
 // The rules of InitControls. While a batch runs, the actions that change rows or start a
-// batch, and Play (which would stop the running encoder), stay disabled whoever asks.
+// batch, and Play (which would stop the running encoder), stay disabled whoever asks; while
+// files are added, so do those that start a batch, play or add more files.
 TControlsEnabled InitControlsRules(const TControlsState &State);
 
 // --- The audio-track list -----------------------------------------------------------------

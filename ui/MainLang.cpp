@@ -27,66 +27,6 @@ namespace
 
 using S = TMainModuleStrings;
 
-#define ACTION(member) [](const TFormMain &f) -> QAction * { return f.member; }
-
-// Steps of the language method: the action's caption and hint, and the caption of the toolbar
-// button bound to it. A toolbar button copies its action's texts on every change, so its own
-// caption is the action's icon text.
-constexpr TMainActionRow kActionRows[] = {
-    {"actShowCmdLine", ACTION(actShowCmdLine), &S::actShowCmdLine, nullptr},
-    {"actConvert", ACTION(actConvert), &S::actConvert, &S::btnConvert},
-    {"actMinimizeToTray", ACTION(actMinimizeToTray), &S::actMinimizeToTray, nullptr},
-    {"actExit", ACTION(actExit), &S::actExit, nullptr},
-    {"actLoadProfile", ACTION(actLoadProfile), &S::actLoadProfile, nullptr},
-    {"actSaveProfile", ACTION(actSaveProfile), &S::actSaveProfile, nullptr},
-    {"actAddFiles", ACTION(actAddFiles), &S::actAddFiles, &S::btnAdd},
-    {"actAddFolder", ACTION(actAddFolder), &S::actAddFolder, &S::btnAddFolder},
-    {"actRemoveChecked", ACTION(actRemoveChecked), &S::actRemoveChecked, &S::btnRemove},
-    {"actLoadFileList", ACTION(actLoadFileList), &S::actLoadFileList, nullptr},
-    {"actSaveFileList", ACTION(actSaveFileList), &S::actSaveFileList, nullptr},
-    {"actCheckAll", ACTION(actCheckAll), &S::actCheckAll, nullptr},
-    {"actUncheckAll", ACTION(actUncheckAll), &S::actUncheckAll, nullptr},
-    {"actInvertSelection", ACTION(actInvertSelection), &S::actInvertSelection, nullptr},
-    {"actCheckSelected", ACTION(actCheckSelected), &S::actCheckSelected, nullptr},
-    {"actUncheckSelected", ACTION(actUncheckSelected), &S::actUncheckSelected, nullptr},
-    {"actClearFileList", ACTION(actClearFileList), &S::actClearFileList, nullptr},
-    {"actGoToHomePage", ACTION(actGoToHomePage), &S::actGoToHomePage, nullptr},
-    {"actAbout", ACTION(actAbout), &S::actAbout, nullptr},
-    {"actShowOptions", ACTION(actShowOptions), &S::actShowOptions, &S::btnOptions},
-    {"actBrowseOutDir", ACTION(actBrowseOutDir), &S::actBrowseOutDir, nullptr},
-    {"actExploreOutDir", ACTION(actExploreOutDir), &S::actExploreOutDir, nullptr},
-    {"actSaveBAT", ACTION(actSaveBAT), &S::actSaveBAT, nullptr},
-    {"actSetDefaultEncoderSettings", ACTION(actSetDefaultEncoderSettings),
-     &S::actSetDefaultEncoderSettings, nullptr},
-    {"actShowHideFormErrors", ACTION(actShowHideFormErrors), &S::actShowHideFormErrors, nullptr},
-    {"actShowHideFileInfo", ACTION(actShowHideFileInfo), &S::actShowHideFileInfo, &S::btnFileInfo},
-    {"actShowProgressWindow", ACTION(actShowProgressWindow), &S::actShowProgressWindow, nullptr},
-    {"actCheckUpdate", ACTION(actCheckUpdate), &S::actCheckUpdate, nullptr},
-    {"actStayOnTop", ACTION(actStayOnTop), &S::actStayOnTop, nullptr},
-    {"actToolsInfo", ACTION(actToolsInfo), &S::actToolsInfo, nullptr},
-    {"actTagCopy", ACTION(actTagCopy), &S::actTagCopy, nullptr},
-    {"actTagPaste", ACTION(actTagPaste), &S::actTagPaste, nullptr},
-    {"actTagClear", ACTION(actTagClear), &S::actTagClear, nullptr},
-    {"actPanelsExpand", ACTION(actPanelsExpand), &S::actPanelsExpand, nullptr},
-    {"actPanelsCollapse", ACTION(actPanelsCollapse), &S::actPanelsCollapse, nullptr},
-    // Actions whose field has another name.
-    {"actEditOutputDirList", ACTION(actEditOutputDirList), &S::EditOutputDirList, nullptr},
-    {"actHelp", ACTION(actHelp), &S::mnuHelp, nullptr},
-    {"actPanels_ShowOutput", ACTION(actPanels_ShowOutput), &S::cpOutput, nullptr},
-    {"actPanels_ShowProfile", ACTION(actPanels_ShowProfile), &S::cpProfile, nullptr},
-    {"actPanels_ShowAudio", ACTION(actPanels_ShowAudio), &S::cpAudio, nullptr},
-    {"actPanels_ShowAdditional", ACTION(actPanels_ShowAdditional), &S::cpAdditional, nullptr},
-    {"actPlay", ACTION(actPlay), &S::Play, nullptr},
-    // Worded elsewhere: the About record, the controls' state, or the design itself.
-    {"actGoToDonation", ACTION(actGoToDonation), nullptr, nullptr},
-    {"actExploreDirectory", ACTION(actExploreDirectory), nullptr, nullptr},
-    {"actShowHideMainWindow", ACTION(actShowHideMainWindow), nullptr, nullptr},
-    {"actLoadSelectedProfile", ACTION(actLoadSelectedProfile), nullptr, nullptr},
-    {"actEsc", ACTION(actEsc), nullptr, nullptr},
-};
-
-#undef ACTION
-
 // One control and the field of its text; a control the window does not have yet is skipped.
 struct TCaptionRow {
     void (*Apply)(TFormMain &, const QString &);
@@ -113,18 +53,18 @@ constexpr TCaptionRow kCaptionRows[] = {
     {MENU(mnuColumnsMenu), &S::mnuColumns},
     {MENU(popColumnsSubmenu), &S::mnuColumns},
     // The labels bound to the settings controls and the metadata fields.
-    {BOUND(cbOutputFormat), &S::lblOutputFormat},
-    {BOUND(cbAudioBitrate), &S::lblAudioBitrate},
-    {BOUND(cbAudioSampling), &S::lblAudioSampling},
-    {BOUND(cbAudioChannels), &S::lblAudioChannels},
-    {BOUND(cbAudioStereoMode), &S::lblAudioStereoMode},
-    {BOUND(cbAudioAlgoQuality), &S::lblAudioAlgoQuality},
-    {BOUND(cbBitrateMode), &S::lblBitrateMode},
-    {BOUND(cbPresets), &S::lblLamePreset},
-    {BOUND(cbAudioTrackNo), &S::gbAudioTrackNo},
-    {BOUND(cbOutputExists), &S::lblIfOutputExists},
-    {BOUND(cbAfterConversion), &S::lblAfterConversion},
-    {BOUND(cbOutDirMode), &S::OutputDir},
+    {COMBO(cbOutputFormat), &S::lblOutputFormat},
+    {COMBO(cbAudioBitrate), &S::lblAudioBitrate},
+    {COMBO(cbAudioSampling), &S::lblAudioSampling},
+    {COMBO(cbAudioChannels), &S::lblAudioChannels},
+    {COMBO(cbAudioStereoMode), &S::lblAudioStereoMode},
+    {COMBO(cbAudioAlgoQuality), &S::lblAudioAlgoQuality},
+    {COMBO(cbBitrateMode), &S::lblBitrateMode},
+    {COMBO(cbPresets), &S::lblLamePreset},
+    {COMBO(cbAudioTrackNo), &S::gbAudioTrackNo},
+    {COMBO(cbOutputExists), &S::lblIfOutputExists},
+    {COMBO(cbAfterConversion), &S::lblAfterConversion},
+    {COMBO(cbOutDirMode), &S::OutputDir},
     {BOUND(edTagArtist), &S::TagArtist},
     {BOUND(edTagAlbum), &S::TagAlbum},
     {BOUND(edTagTitle), &S::TagTitle},
@@ -196,18 +136,6 @@ template <typename Rule> void relist(QComboBox *cb, Rule rule)
 
 } // namespace
 
-std::span<const TMainActionRow> MainActionRows()
-{
-    return kActionRows;
-}
-
-void NameMainActions(const TFormMain &Form)
-{
-    for (const TMainActionRow &row : kActionRows)
-        if (QAction *a = row.Action(Form))
-            a->setObjectName(QLatin1String(row.Name));
-}
-
 void TFormMain::PrepareLangIniList()
 {
     kelvara::PrepareLangIniList(AppParams.LangDir);
@@ -237,7 +165,7 @@ void TFormMain::SetLang()
     const TMainModuleStrings &s = AppStrings.Main;
 
     // Actions and the toolbar buttons bound to them.
-    for (const TMainActionRow &row : kActionRows) {
+    for (const TMainActionRow &row : MainActionRows()) {
         QAction *a = row.Action(*this);
         if (!a)
             continue;

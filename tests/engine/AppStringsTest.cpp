@@ -197,6 +197,11 @@ const char *const kLanguageKeys[] = {
     "MAIN.CannotSaveFile",
     "MAIN.TimeRangeOutsideFile",
     "MAIN.NoAudioWritten",
+    "MAIN.OutputTakenInBatch",
+    "MAIN.NotARegularFile",
+    "MAIN.CannotReplaceFile",
+    "MAIN.ListFileTooBig",
+    "MAIN.DirListUnreadable",
     "Errors.Caption",
     "Errors.actClose",
     "Errors.actSaveLog",
@@ -377,7 +382,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 313u);
+    EXPECT_EQ(std::size(kLanguageKeys), 318u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

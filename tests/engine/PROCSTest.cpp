@@ -133,6 +133,39 @@ TEST(Procs, UniqueFileName)
     EXPECT_EQ(UniqueFileName(plain, "_", 3), dir.filePath("a.b/plain_001"));
 }
 
+// A name at the file system's limit still gets its counter: the stem gives way, whole
+// characters at a time (here 2-byte and 4-byte ones), and the result can really be created.
+TEST(Procs, UniqueFileNameShortensALongStemSoTheCounterFits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char *what;
+        QString stem;
+    } cases[] = {
+        {"ASCII", QString(251, u'a')},
+        {"two-byte", QString(125, QChar(0x00E9)) + "x"},
+        {"four-byte", QString::fromUcs4(U"\U0001F3B5").repeated(62) + "xyz"},
+    };
+    for (const auto &c : cases) {
+        const QString name = dir.filePath(c.stem + ".mp3");
+        ASSERT_EQ(QFile::encodeName(c.stem + ".mp3").size(), 255) << c.what;
+        ASSERT_TRUE(WriteBytes(name, "x")) << c.what;
+        const QString unique = UniqueFileName(name, "_", 3);
+        const QString entry = QFileInfo(unique).fileName();
+        EXPECT_LE(QFile::encodeName(entry).size(), 255) << c.what;
+        EXPECT_TRUE(entry.endsWith("_001.mp3")) << c.what;
+        EXPECT_TRUE(c.stem.startsWith(entry.chopped(8))) << c.what;
+        EXPECT_EQ(QFile::decodeName(QFile::encodeName(entry)), entry) << c.what;
+        EXPECT_TRUE(WriteBytes(unique, "y")) << c.what;
+    }
+    // Names the caller has given out already count as taken.
+    const QString song = dir.filePath("song.mp3");
+    EXPECT_EQ(UniqueFileName(song, "_", 3,
+                             [&](const QString &n) { return n == song || n.endsWith("_001.mp3"); }),
+              dir.filePath("song_002.mp3"));
+}
+
 TEST(Procs, UniqueFileNameGrowsPast999)
 {
     QTemporaryDir dir;

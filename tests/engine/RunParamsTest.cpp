@@ -287,7 +287,7 @@ TEST_F(RunParamsTest, RelativePathsBecomeAbsolute)
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(T + "/media"));
     parse({"clip.webm", "-FFMPEG=../ff mpeg/ffmpeg", "-TOOLS=../tools/", "-OUTDIR=out/.",
-           "-OUTFILE=x.mp3", "-PROFILE=../elsewhere/Talk"});
+           "-OUTFILE=sub/x.mp3", "-PROFILE=../elsewhere/Talk"});
     const QString cwd = QDir::currentPath(); // as the system spells the temporary folder
     QDir::setCurrent(saved);
     const QString root = QFileInfo(cwd).path();
@@ -296,7 +296,14 @@ TEST_F(RunParamsTest, RelativePathsBecomeAbsolute)
     EXPECT_EQ(app.ToolsDir, root + "/tools");
     EXPECT_EQ(app.ffmpeg, root + "/tools/FFmpeg/ffmpeg");
     EXPECT_EQ(app.RunParams.OutDir, cwd + "/out");
-    EXPECT_EQ(app.RunParams.OutFile, cwd + "/x.mp3");
+    EXPECT_EQ(app.RunParams.OutFile, cwd + "/sub/x.mp3");
+
+    // A bare name stays bare: the batch puts it into -OUTDIR or beside its input, never
+    // over a file of that name in the current folder.
+    ASSERT_TRUE(QDir::setCurrent(T + "/media"));
+    parse({"-OUTFILE=keep.mp3"});
+    QDir::setCurrent(saved);
+    EXPECT_EQ(app.RunParams.OutFile, "keep.mp3");
 }
 
 TEST_F(RunParamsTest, AnAutomaticRunWarnsOfProfilesAndToolsThatNameNothing)

@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace kelvara;
 
-namespace {
+namespace
+{
 
 QByteArray readBytes(const QString &path)
 {
@@ -170,6 +172,53 @@ TEST_F(MemIniFileTest, MissingFileIsEmptyAndUnreadableFileIsReported)
     TQzpMemIniFile folder(path("folder.ini"));
     EXPECT_TRUE(folder.LoadFailed());
     EXPECT_FALSE(folder.LoadErrorString().isEmpty());
+}
+
+// A FIFO of the settings' name would block a plain open forever, and replacing it by a file
+// would take the user's pipe away.
+TEST_F(MemIniFileTest, FifoIsReportedNeverOpenedNorReplaced)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.ini")).constData(), 0600), 0);
+    TQzpMemIniFile ini(path("fifo.ini"), TIniEncoding::Utf8);
+    EXPECT_TRUE(ini.LoadFailed());
+    EXPECT_FALSE(ini.LoadErrorString().isEmpty());
+    ini.WriteString("A", "k", "v");
+    QString error;
+    EXPECT_FALSE(ini.UpdateFile(&error));
+    EXPECT_FALSE(error.isEmpty());
+    struct stat st {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(path("fifo.ini")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The name indexes stay right through every change: the first duplicate is the one read,
+// erasing moves later sections, deleting a key uncovers the next duplicate.
+TEST_F(MemIniFileTest, IndexesFollowEraseDeleteAndCaseChanges)
+{
+    TIniDocument doc;
+    doc.SetText("[A]\nk=1\nK=2\n[B]\nx=b\n[C]\nx=c\n[a]\nk=3\nlate=4\n");
+    EXPECT_EQ(doc.ReadString("a", "K", "-"), "1");
+    EXPECT_EQ(doc.ReadString("A", "late", "-"), "4");
+    doc.DeleteKey("A", "k");
+    EXPECT_EQ(doc.ReadString("A", "k", "-"), "2");
+    doc.EraseSection("b");
+    EXPECT_EQ(doc.ReadSections(), QStringList({"A", "C"}));
+    EXPECT_EQ(doc.ReadString("C", "x", "-"), "c");
+    doc.WriteString("c", "x", "new");
+    doc.WriteString("D", "y", "d");
+    EXPECT_EQ(doc.ReadString("C", "X", "-"), "new");
+    EXPECT_EQ(doc.ReadString("d", "Y", "-"), "d");
+    doc.SetCaseSensitive(true);
+    EXPECT_EQ(doc.ReadString("C", "X", "-"), "-");
+    EXPECT_EQ(doc.ReadString("C", "x", "-"), "new");
+    doc.WriteString("c", "x", "lower");
+    EXPECT_EQ(doc.ReadSections(), QStringList({"A", "C", "D", "c"}));
+    EXPECT_EQ(doc.ReadString("C", "x", "-"), "new");
+    doc.SetCaseSensitive(false);
+    EXPECT_EQ(doc.ReadString("c", "x", "-"), "new"); // the first of the two
+    doc.Clear();
+    EXPECT_FALSE(doc.SectionExists("A"));
 }
 
 TEST_F(MemIniFileTest, BlankCurrentSectionIsMain)

@@ -460,7 +460,7 @@ TEST_F(MainWindow, AutomaticCloseWritesNoSettingsAndNoLastProfile)
     EXPECT_TRUE(form.IsClosed());
     EXPECT_FALSE(QFile::exists(dir.filePath("Kelvara.ini")));
     EXPECT_FALSE(QFile::exists(AppParams.LastProfileFile));
-    EXPECT_TRUE(QFile::exists(historyFile()));
+    EXPECT_FALSE(QFile::exists(historyFile())); // nor the folder list: it writes nothing
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// Where the program keeps what it writes and finds what it ships. Portable use keeps the
+// settings INI, the profiles, __Last.ini and data/ beside the executable; an installed program
+// (under /usr/bin, say) cannot write there, so they live in $XDG_CONFIG_HOME/kelvara instead.
+// The read-only folders it ships (lang, styles, tools) are looked up beside the executable,
+// then in ../share/kelvara beside it.
+#include "engine/Types.h"
+
+#include <QString>
+#include <functional>
+
+namespace kelvara
+{
+
+struct TProgramFolders {
+    QString ConfigDir; // the settings INI, profiles/ and data/
+    QString LangDir;
+    QString StylesDir;
+    QString ToolsDir;
+};
+
+// $XDG_CONFIG_HOME/kelvara, or ~/.config/kelvara when the variable is unset or not absolute.
+QString XdgConfigDir();
+
+// Whether a file can be created in dir (tried for real, so a read-only mount counts too).
+bool FolderWritable(const QString &dir);
+
+// The folders for a program in appDir; configHome is used when writable(appDir) is false.
+TProgramFolders
+ResolveProgramFolders(const QString &appDir, const QString &configHome = XdgConfigDir(),
+                      const std::function<bool(const QString &)> &writable = FolderWritable);
+
+// Moves the files and folders of Params (set up by InitAppParams) to the resolved folders;
+// the tools' default paths follow the tools folder.
+void ApplyProgramFolders(TAppParams &Params, const TProgramFolders &Folders);
+
+} // namespace kelvara

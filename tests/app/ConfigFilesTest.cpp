@@ -1,0 +1,184 @@
+// The built program and its configuration files: an automatic run writes none, a list that
+// cannot be read is never overwritten, a FIFO never blocks the start, and a program folder
+// that cannot be written keeps the settings in the XDG configuration folder.
+#include "tests/support/Media.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kelvara::test;
+
+namespace
+{
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+struct TRun {
+    bool Finished = false;
+    int ExitCode = -1;
+    QString StdErr;
+};
+
+// A copy of the program in its own folder, so its data/ and settings are the test's alone.
+class ConfigFilesRealTool : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFile::setPermissions(
+            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        program = dir.filePath("prog/kelvara");
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("prog/data")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
+        input = dir.filePath("clip.webm");
+        ASSERT_TRUE(makeMedia(input, 1, {"-c:a", "libopus"}));
+    }
+
+    // Runs the copy; with stopAfterMs it is an interactive start closed by SIGTERM (which
+    // closes the main window the normal way). asUser: run as that uid (0: as we are).
+    TRun run(const QStringList &args, int stopAfterMs = 0, uid_t asUser = 0,
+             const QString &configHome = QString()) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "offscreen"); // the interactive runs have no display
+        if (!configHome.isEmpty()) {
+            env.insert("XDG_CONFIG_HOME", configHome);
+            env.insert("HOME", configHome);
+        }
+        p.setProcessEnvironment(env);
+        if (asUser != 0)
+            p.setChildProcessModifier([asUser] {
+                if (::setgid(asUser) != 0 || ::setuid(asUser) != 0)
+                    ::_exit(99);
+            });
+        p.setWorkingDirectory(dir.path());
+        p.start(program, args);
+        TRun r;
+        if (!p.waitForStarted())
+            return r;
+        if (stopAfterMs > 0) {
+            QThread::msleep(stopAfterMs);
+            ::kill(pid_t(p.processId()), SIGTERM);
+        }
+        r.Finished = p.waitForFinished(120000);
+        if (!r.Finished)
+            p.kill();
+        r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.StdErr = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    QStringList autoRun() const
+    {
+        return {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + dir.filePath("out"), input};
+    }
+
+    QTemporaryDir dir;
+    QString program, input;
+};
+
+// UTF-16 with comments and three folders, and a file of garbage: an automatic run leaves
+// both byte for byte, and an interactive close never overwrites the one it cannot read.
+TEST_F(ConfigFilesRealTool, TheOutputFolderListIsNeverDamaged)
+{
+    const QString list = dir.filePath("prog/data/directories.ini");
+    const QString text = ";my own comment\r\n[Item_01]\r\nActive=1\r\nValue=[/music/a]\r\n"
+                         "[Item_02]\r\nActive=0\r\nValue=[/music/b]\r\nExtra=mine\r\n"
+                         "[Item_03]\r\nValue=[/music/caf\u00E9]\r\n";
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : text) {
+        utf16 += char(c.unicode() & 0xFF);
+        utf16 += char(c.unicode() >> 8);
+    }
+    const QByteArray garbage =
+        QByteArray("\x01\x02 not an ini\n") + QByteArray("\xFF\xFE\0 line\n", 9);
+
+    for (const QByteArray &bytes : {utf16, garbage}) {
+        ASSERT_TRUE(writeAll(list, bytes));
+        const TRun r = run(autoRun());
+        ASSERT_TRUE(r.Finished);
+        EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+        EXPECT_EQ(readAll(list), bytes);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("prog/Kelvara.ini")));
+    }
+
+    // The garbage stays through an interactive close that saves the settings.
+    const TRun r = run({}, 4000);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("prog/Kelvara.ini"))) << r.StdErr.toStdString();
+    EXPECT_EQ(readAll(list), garbage);
+    EXPECT_TRUE(r.StdErr.contains(list)) << r.StdErr.toStdString();
+}
+
+// A FIFO where the list should be would block a plain open for ever.
+TEST_F(ConfigFilesRealTool, AFifoAsTheFolderListDoesNotBlockTheStart)
+{
+    const QString list = dir.filePath("prog/data/directories.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+    const TRun r = run(autoRun());
+    ASSERT_TRUE(r.Finished) << "the start blocked on the FIFO";
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_TRUE(r.StdErr.contains(list)) << r.StdErr.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("out/clip.mp3")));
+}
+
+// Installed where its user cannot write: the settings and the last session go to the XDG
+// folder on the first close, and are read from there at the next start.
+TEST_F(ConfigFilesRealTool, AProgramFolderThatCannotBeWrittenKeepsTheSettingsInXdg)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and the user nobody to run a copy nobody can't write to";
+    const QString home = dir.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    // nobody reaches the copy (the folders are 0755) but cannot write beside it.
+    for (const QString &d : {dir.path(), dir.filePath("prog"), dir.filePath("prog/data")})
+        ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), 0755), 0);
+
+    TRun r = run({}, 4000, nobody->pw_uid, home);
+    ASSERT_TRUE(r.Finished);
+    ASSERT_NE(r.ExitCode, 99) << "could not become nobody";
+    const QString ini = home + "/kelvara/Kelvara.ini";
+    ASSERT_TRUE(QFileInfo::exists(ini)) << r.StdErr.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(home + "/kelvara/profiles/__Last.ini"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("prog/Kelvara.ini")));
+    EXPECT_FALSE(r.StdErr.contains("Cannot save")) << r.StdErr.toStdString();
+
+    // A setting changed there comes back: read at the start, written again at the close.
+    QByteArray bytes = readAll(ini);
+    const qsizetype at = bytes.indexOf("\nOutDir=");
+    ASSERT_GE(at, 0);
+    bytes.replace(at, bytes.indexOf('\r', at + 1) - at, "\nOutDir=/kept/in/xdg");
+    ASSERT_TRUE(writeAll(ini, bytes));
+    r = run({}, 4000, nobody->pw_uid, home);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_TRUE(readAll(ini).contains("\nOutDir=/kept/in/xdg")) << readAll(ini).toStdString();
+}
+
+} // namespace

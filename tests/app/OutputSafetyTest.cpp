@@ -1,0 +1,179 @@
+// The built program and the user's files: an overwrite that fails keeps the old file, outputs
+// of one batch never overwrite each other, and names that are not regular files never hang it.
+#include "tests/support/Media.h"
+#include "tests/support/RunProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace kelvara::test;
+
+namespace
+{
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Only the files a person would see, and the hidden ones a run may have left behind.
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The program with a limit on the size of any file it (and so its encoder) writes.
+TRunResult runWithFileSizeLimit(const QStringList &args, rlim_t bytes)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([bytes] {
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start(QStringLiteral(KELVARA_BINARY), args);
+    TRunResult r;
+    r.Finished = p.waitForFinished(240000);
+    if (!r.Finished)
+        p.kill();
+    r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.StdErr = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+class OutputSafetyRealTool : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        good = dir.filePath("song.webm");
+        ASSERT_TRUE(makeMedia(good, 10, {"-c:a", "libopus"}));
+        // The first bytes of a real file: a truncated input the encoder fails on.
+        broken = dir.filePath("broken/song.webm");
+        ASSERT_TRUE(QDir(dir.path()).mkdir("broken"));
+        ASSERT_TRUE(writeAll(broken, readAll(good).left(200)));
+        out = dir.filePath("out");
+        ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    }
+    QStringList autoRun(const QString &policy) const
+    {
+        return {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=" + policy,
+                "-OUTDIR=" + out};
+    }
+
+    QTemporaryDir dir;
+    QString good, broken, out;
+};
+
+// A failed replacement (a broken input, a file-size limit as on a full disk) leaves the old
+// file byte for byte, and nothing else; a 0-byte file of the user's is no leftover to delete.
+TEST_F(OutputSafetyRealTool, AFailedOverwriteKeepsTheOldFile)
+{
+    const QByteArray old = "the user's previous output";
+    const QString mp3 = out + "/song.mp3";
+
+    ASSERT_TRUE(writeAll(mp3, old));
+    TRunResult r = runKelvara(autoRun("OVERWRITE") << broken);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
+    EXPECT_EQ(readAll(mp3), old);
+    EXPECT_EQ(filesIn(out), QStringList{"song.mp3"});
+
+    r = runWithFileSizeLimit(autoRun("OVERWRITE") << good, 64 * 1024);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
+    EXPECT_EQ(readAll(mp3), old);
+    EXPECT_EQ(filesIn(out), QStringList{"song.mp3"});
+
+    ASSERT_TRUE(writeAll(mp3, QByteArray()));
+    r = runKelvara(autoRun("OVERWRITE") << broken);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(QFileInfo::exists(mp3)) << "a 0-byte file the encoder never wrote was deleted";
+
+    // And a replacement that succeeds replaces, keeping the old file's permissions.
+    ASSERT_TRUE(writeAll(mp3, old));
+    ASSERT_TRUE(QFile::setPermissions(mp3, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                               QFile::ReadOther));
+    r = runKelvara(autoRun("OVERWRITE") << good);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_EQ(probeAudioCodec(mp3), "mp3");
+    struct stat st {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(mp3).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(filesIn(out), QStringList{"song.mp3"});
+}
+
+// Two inputs of the same base name, or one -OUTFILE for several inputs: every input gets its
+// own output, whatever the policy, and the rename is said on standard error.
+TEST_F(OutputSafetyRealTool, OutputsOfOneBatchNeverOverwriteEachOther)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("other"));
+    const QString twin = dir.filePath("other/song.webm");
+    ASSERT_TRUE(makeMedia(twin, 1, {"-c:a", "libopus"}));
+
+    TRunResult r = runKelvara(autoRun("OVERWRITE") << good << twin);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_EQ(filesIn(out), QStringList({"song.mp3", "song_001.mp3"}));
+    EXPECT_NEAR(probeDuration(out + "/song.mp3"), 10, 0.3);
+    EXPECT_NEAR(probeDuration(out + "/song_001.mp3"), 1, 0.3);
+    EXPECT_TRUE(r.StdErr.contains("song_001.mp3")) << r.StdErr.toStdString();
+
+    // A bare -OUTFILE name lands in -OUTDIR, never in the current folder.
+    const QString named = dir.filePath("named");
+    const QString inCurrent = QDir::current().filePath("keep.mp3");
+    const bool wasInCurrent = QFileInfo::exists(inCurrent);
+    r = runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=SKIP",
+                    "-OUTDIR=" + named, "-OUTFILE=keep.mp3", good, twin});
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_EQ(filesIn(named), QStringList({"keep.mp3", "keep_001.mp3"}));
+    EXPECT_EQ(QFileInfo::exists(inCurrent), wasInCurrent);
+}
+
+// A FIFO where the output goes would block the encoder forever: the row fails with a message
+// and the next row still converts.
+TEST_F(OutputSafetyRealTool, AFifoOfTheOutputsNameFailsItsRowOnly)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("fifo"));
+    const QString fifoInput = dir.filePath("fifo/song.webm");
+    ASSERT_TRUE(QFile::copy(good, fifoInput));
+    const QString other = dir.filePath("other.webm");
+    ASSERT_TRUE(makeMedia(other, 1, {"-c:a", "libopus"}));
+    const QString fifo = out + "/song.mp3";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const TRunResult r = runKelvara(autoRun("OVERWRITE") << fifoInput << other);
+    ASSERT_TRUE(r.Finished) << "the program hung on the FIFO";
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.StdErr.contains(fifo)) << r.StdErr.toStdString();
+    EXPECT_EQ(probeAudioCodec(out + "/other.mp3"), "mp3");
+    struct stat st {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+// Where an installed program keeps its settings and finds what it ships.
+#include "engine/ProgramFolders.h"
+#include "engine/ToolPaths.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+
+namespace
+{
+
+TEST(ProgramFolders, ReadOnlyProgramFolderMovesTheWritableFilesToTheConfigFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString bin = root.filePath("usr/bin");
+    const QString share = root.filePath("usr/share/kelvara");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QDir().mkpath(share + "/lang"));
+    ASSERT_TRUE(QDir().mkpath(share + "/styles"));
+    ASSERT_TRUE(QDir().mkpath(bin + "/styles")); // beside the executable wins
+    const QString config = root.filePath("home/.config/kelvara");
+
+    const struct {
+        const char *what;
+        bool writable;
+        QString expectedConfig;
+    } cases[] = {{"portable", true, bin}, {"installed", false, config}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TProgramFolders f =
+            ResolveProgramFolders(bin, config, [&](const QString &) { return c.writable; });
+        EXPECT_EQ(f.ConfigDir, c.expectedConfig);
+        EXPECT_EQ(f.LangDir, share + "/lang");
+        EXPECT_EQ(f.StylesDir, bin + "/styles");
+        EXPECT_EQ(f.ToolsDir, bin + "/tools"); // shipped nowhere: the portable place
+
+        TAppParams p;
+        InitAppParams(p, bin);
+        ApplyProgramFolders(p, f);
+        const QString cd = c.expectedConfig;
+        EXPECT_EQ(p.IniName, cd + "/Kelvara.ini");
+        EXPECT_EQ(p.ProfilesDir, cd + "/profiles");
+        EXPECT_EQ(p.LastProfileFile, cd + "/profiles/__Last.ini");
+        EXPECT_EQ(p.DataDir, cd + "/data");
+        EXPECT_EQ(p.ListFile_Directories, cd + "/data/directories.ini");
+        EXPECT_EQ(p.LangDir, share + "/lang");
+        EXPECT_EQ(p.ffmpeg, bin + "/tools/FFmpeg/ffmpeg");
+    }
+    // A real folder: the probe can create a file there, and leaves none behind.
+    EXPECT_TRUE(FolderWritable(bin));
+    EXPECT_TRUE(QDir(bin).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(FolderWritable(root.filePath("missing")));
+}
+
+TEST(ProgramFolders, XdgConfigHomeOrTheDefault)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/somewhere/conf/");
+    EXPECT_EQ(XdgConfigDir(), "/somewhere/conf/kelvara");
+    qputenv("XDG_CONFIG_HOME", "relative/conf"); // not absolute: ignored
+    EXPECT_EQ(XdgConfigDir(), QDir::homePath() + "/.config/kelvara");
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(XdgConfigDir(), QDir::homePath() + "/.config/kelvara");
+    if (!saved.isNull())
+        qputenv("XDG_CONFIG_HOME", saved);
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "ui/MainActions.h"
+
+#include "engine/AppStrings.h"
+#include "engine/CloseGuard.h"
+#include "engine/Types.h"
+#include "ui/FileGrid.h"
+#include "ui/Main.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+
+namespace
+{
+
+class MainActions : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override
+    {
+        Batch.ConversionRunning = false;
+        SetEventPump({});
+    }
+    void writeIni(const QString &body)
+    {
+        QFile f(dir.filePath("Kelvara.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[MAIN]\nLeft=10\nTop=20\nWidth=900\nHeight=600\n" + body).toUtf8());
+    }
+    // Shown and active: window keys act only then.
+    static void showActive(TFormMain &form)
+    {
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    QTemporaryDir dir;
+};
+
+QStringList names(const QList<QAction *> &actions)
+{
+    QStringList out;
+    for (QAction *a : actions)
+        out << (a->isSeparator() ? QStringLiteral("-")
+                : a->menu()      ? a->menu()->objectName()
+                                 : a->objectName());
+    return out;
+}
+
+QStringList names(std::span<const char *const> items)
+{
+    QStringList out;
+    for (const char *item : items)
+        out << QLatin1String(item);
+    return out;
+}
+
+TEST_F(MainActions, TheMenusToolbarAndPopupsHoldTheirListsAndEveryKeyIsUnique)
+{
+    TFormMain form(dir.path());
+    // Every entry of every list is an action of the window (or the column submenu).
+    for (const TMainMenuDef &menu : MainMenuBar())
+        for (const char *item : menu.Items)
+            if (QLatin1String(item) != QLatin1String("-") &&
+                QLatin1String(item) != QLatin1String(ColumnsSubmenu)) {
+                EXPECT_NE(FindMainAction(form, QLatin1String(item)), nullptr) << item;
+            }
+    for (const TMainActionRow &row : MainActionRows()) {
+        ASSERT_NE(row.Action(form), nullptr) << row.Name;
+        EXPECT_EQ(row.Action(form)->objectName(), row.Name);
+    }
+
+    const QList<QAction *> bar = form.menuBar()->actions();
+    ASSERT_EQ(bar.size(), 4);
+    EXPECT_EQ(names(form.mnuFile->actions()), names(MainMenuBar()[0].Items));
+    EXPECT_EQ(names(form.mnuFileList->actions()), names(MainMenuBar()[1].Items));
+    EXPECT_EQ(names(form.mnuHelp->actions()), names(MainMenuBar()[3].Items));
+    EXPECT_EQ(names(form.popNg->actions()), names(GridPopupItems()));
+    EXPECT_EQ(names(form.popTi->actions()), QStringList({"actShowHideMainWindow", "-", "actExit"}));
+    // Both column submenus hold the grid's visibility actions.
+    ASSERT_NE(form.mnuColumnsMenu, nullptr);
+    ASSERT_NE(form.popColumnsSubmenu, nullptr);
+    EXPECT_TRUE(form.mnuColumnsMenu->actions().contains(form.Grid()->ColVisibleAction(colSize)));
+    EXPECT_TRUE(form.popColumnsSubmenu->actions().contains(form.Grid()->ColVisibleAction(colSize)));
+    EXPECT_EQ(form.mnuFile->font().pointSize(), 9);
+    EXPECT_EQ(form.mnuFile->title(), "File");
+
+    // The toolbar: buttons bound to their actions, captions from the icon texts, and the
+    // separators of the design.
+    EXPECT_EQ(form.tbMain->actions().size(), int(MainToolBarItems().size()));
+    EXPECT_EQ(form.btnAdd->defaultAction(), form.actAddFiles);
+    EXPECT_EQ(form.btnAdd->text(), "Add files");
+    EXPECT_EQ(form.btnConvert->text(), "CONVERT");
+    EXPECT_EQ(form.btnStayOnTop->defaultAction(), form.actStayOnTop);
+    EXPECT_TRUE(form.actStayOnTop->isCheckable());
+    for (QToolButton *b : {form.btnHomePage, form.btnFacebook, form.btnStayOnTop})
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly) << b->objectName().toStdString();
+    form.InitControls(); // a button copies its action's texts again on every change
+    EXPECT_EQ(form.btnConvert->text(), "CONVERT");
+
+    // Qt fires nothing for an ambiguous key, so no two actions of the window share one.
+    QMap<QString, QString> seen;
+    QList<QAction *> all = form.findChildren<QAction *>();
+    for (QAction *a : all)
+        for (const QKeySequence &key : a->shortcuts()) {
+            const QString k = key.toString(QKeySequence::PortableText);
+            EXPECT_FALSE(seen.contains(k)) << k.toStdString() << ": " << seen.value(k).toStdString()
+                                           << " and " << a->objectName().toStdString();
+            seen[k] = a->objectName();
+        }
+    const auto key = [&seen](const char *text) {
+        return seen.value(QKeySequence(QLatin1String(text)).toString(QKeySequence::PortableText));
+    };
+    EXPECT_EQ(key("Shift+Ctrl+M"), "actMinimizeToTray");
+    EXPECT_EQ(key("F10"), "actShowHideFileInfo");
+    EXPECT_EQ(key("Shift+Ctrl+F1"), "actAbout");
+    EXPECT_EQ(key("Ctrl+I"), "actInvertSelection");
+    EXPECT_EQ(form.actShowOptions->shortcutContext(), Qt::WindowShortcut);
+
+    if (const QByteArray out = qgetenv("KELVARA_SHOT_DIR"); !out.isEmpty()) {
+        form.show();
+        QCoreApplication::processEvents();
+        const QDir shots(QString::fromLocal8Bit(out));
+        form.grab().save(shots.filePath("main-actions.png"));
+        for (QMenu *m :
+             {form.mnuFile, form.mnuFileList, form.mnuEncoder, form.mnuHelp, form.popNg}) {
+            m->adjustSize();
+            m->grab().save(shots.filePath(m->objectName() + ".png"));
+        }
+    }
+}
+
+TEST_F(MainActions, ABatchLeavesOnlyTheTrayActionsOnWhoeverRunsInitControls)
+{
+    for (const bool escExit : {false, true}) {
+        writeIni(escExit ? "EscExit=1\n" : "EscExit=0\n");
+        TFormMain form(dir.path());
+        form.CreateSecondaryForms();
+        Batch.ConversionRunning = true;
+        form.DisableAll();
+        Q_EMIT form.popTi->aboutToShow(); // the tray menu runs InitControls before it opens
+        for (QAction *a : AllMainActions(form)) {
+            const bool tray = a == form.actMinimizeToTray || a == form.actShowHideMainWindow;
+            EXPECT_EQ(a->isEnabled(), tray) << a->objectName().toStdString();
+        }
+        EXPECT_FALSE(form.tbMain->isEnabled());
+        EXPECT_FALSE(form.ng->isEnabled());
+        EXPECT_FALSE(form.fpTag->isEnabled());
+
+        Batch.ConversionRunning = false;
+        form.EnableAll();
+        EXPECT_EQ(form.actEsc->isEnabled(), escExit);
+        EXPECT_TRUE(form.actShowProgressWindow->isEnabled()); // bound to its window
+        EXPECT_TRUE(form.actExit->isEnabled());
+        EXPECT_TRUE(form.Grid()->ColVisibleAction(colSize)->isEnabled());
+    }
+}
+
+TEST_F(MainActions, AnActionWhoseWindowIsMissingStaysOffAndHarmless)
+{
+    TFormMain form(dir.path());
+    // No window has been bound to these: on by no rule, and a trigger does nothing.
+    for (QAction *a : {form.actShowOptions, form.actAbout, form.actToolsInfo, form.actCheckUpdate,
+                       form.actShowCmdLine, form.actShowProgressWindow}) {
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        a->trigger();
+    }
+    form.EnableAll();
+    EXPECT_FALSE(form.actAbout->isEnabled());
+    EXPECT_FALSE(form.actShowProgressWindow->isEnabled());
+}
+
+TEST_F(MainActions, EscClosesTheWindowOnlyWhenTheSettingsAskForIt)
+{
+    for (const bool escExit : {false, true}) {
+        writeIni(escExit ? "EscExit=1\n" : "");
+        TFormMain form(dir.path());
+        showActive(form);
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_EQ(form.IsClosed(), escExit);
+        // During a batch the handler does nothing, whoever enabled the action.
+        if (!escExit) {
+            form.actEsc->setEnabled(true);
+            Batch.ConversionRunning = true;
+            form.actEsc->trigger();
+            Batch.ConversionRunning = false;
+            EXPECT_FALSE(form.IsClosed());
+            EXPECT_TRUE(form.isVisible());
+        }
+    }
+}
+
+TEST_F(MainActions, TheBatchAndAddActionsWaitWhileFilesAreAdded)
+{
+    QTemporaryDir media;
+    for (int i = 0; i < 15; ++i) {
+        QFile f(media.filePath(QStringLiteral("f%1.webm").arg(i)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    TFormMain form(dir.path());
+    AppParams.FileAnalysis = faNone; // the empty files stay in the list
+    bool seen = false;
+    SetEventPump([&] {
+        if (seen || !form.Grid()->Adding() || form.Rows()->RowCount() == 0)
+            return;
+        seen = true;
+        form.InitControls();
+        for (QAction *a : {form.actConvert, form.actSaveBAT, form.actPlay, form.actAddFiles,
+                           form.actAddFolder, form.actLoadFileList}) {
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        }
+        form.actConvert->trigger();
+        EXPECT_FALSE(Batch.ConversionRunning);
+        form.actConvertExecute(); // a stale route: the handler waits too
+    });
+    form.Grid()->Adder().AddFolder(media.path());
+    SetEventPump({});
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(form.Rows()->RowCount(), 15);
+    EXPECT_EQ(form.Rows()->Row(0).Status, AppStrings.Main.Ready); // no batch ran over the rows
+    form.InitControls();
+    EXPECT_TRUE(form.actConvert->isEnabled());
+    EXPECT_TRUE(form.actAddFolder->isEnabled());
+}
+
+} // namespace
