@@ -5,7 +5,8 @@
 #include <QString>
 #include <span>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // The host of the product's web site, named at the end of the English FFmpegNotExists text
 // (a reserved documentation host until the project has a site).
@@ -45,7 +46,8 @@ struct TMainModuleStrings {
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate,
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
-        OutputTakenInBatch, NotARegularFile, CannotReplaceFile, ListFileTooBig, DirListUnreadable;
+        OutputTakenInBatch, NotARegularFile, CannotReplaceFile, ListFileTooBig, DirListUnreadable,
+        CannotReadFile;
 };
 
 struct TErrorsModuleStrings {
@@ -103,7 +105,7 @@ struct TCheckUpdateModuleStrings {
 struct TConsoleModuleStrings {
     QString NoSuchFile, IsFolder, NotRegularFile, TypeNotAccepted, NoMediaFile, NameNotUtf8,
         ListLine, ToolNotFound, ToolsFolderNotFound, ProfileNotFound, ProfileEmpty, RowFailed,
-        ExitCode, RowSkipped, CannotReadList;
+        ExitCode, RowSkipped, CannotReadList, ListTooBig;
 };
 
 class TAppStrings

@@ -29,6 +29,7 @@
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
 #include "ui/FileInfo.h"
+#include "ui/FormListFileEdit.h"
 #include "ui/Glyphs.h"
 #include "ui/MainActions.h"
 #include "ui/MainInfoWindows.h"
@@ -1173,12 +1174,33 @@ void TFormMain::CreateSecondaryForms()
     });
     BindWindowAction(*actShowHideFileInfo, this, [this] { ShowHideFileInfo(*this); });
     BindWindowAction(*actToolsInfo, this, [this] { ShowToolsInfo(*this); });
+    // Last: centred on this window, it starts at the output folder.
+    FFormListFileEdit = std::make_unique<TFormListFileEdit>(this);
+    FFormListFileEdit->OutDirCombo = cbOutDir;
+    BindWindowAction(*actEditOutputDirList, this, [this] { actEditOutputDirListExecute(); });
+}
+
+void TFormMain::actEditOutputDirListExecute()
+{
+    if (!FFormListFileEdit)
+        CreateSecondaryForms();
+    TFormListFileEdit &editor = *FFormListFileEdit;
+    RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
+    editor.LoadGridData(AppParams.ArrListOutputDirectories, cbOutDir->currentText());
+    editor.setWindowTitle(AppStrings.DirectoryList.Caption);
+    editor.SetLang();
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    editor.SaveGridData(AppParams.ArrListOutputDirectories);
+    RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
+    LoadComboList(cbOutDir, AppParams.ArrListOutputDirectories);
+    InitControls();
 }
 
 void TFormMain::CloseAllSecondaryForms()
 {
-    for (QWidget *form : std::initializer_list<QWidget *>{FFormFileInfo.get(), FFormErrors.get(),
-                                                          FFormProgress.get()})
+    for (QWidget *form : std::initializer_list<QWidget *>{
+             FFormListFileEdit.get(), FFormFileInfo.get(), FFormErrors.get(), FFormProgress.get()})
         if (form && form->isVisible())
             form->close();
 }

@@ -55,6 +55,7 @@ class TQzpPanel;
 class TQzpSimplePanel;
 class TFormErrors;
 class TFormFileInfo;
+class TFormListFileEdit;
 class TFormProgress;
 class TFormToolsInfo;
 
@@ -279,6 +280,9 @@ class TFormMain : public QMainWindow,
     TFormToolsInfo *FormToolsInfo() const { return FFormToolsInfo.get(); }
     // The selected row's refresh, after the selection has rested.
     void ngUpdateRowFileInfo(int ARow);
+    TFormListFileEdit *FormListFileEdit() const { return FFormListFileEdit.get(); }
+    // Edits the output-folder history in its window; OK takes the edited list.
+    void actEditOutputDirListExecute();
 
   protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -338,6 +342,7 @@ class TFormMain : public QMainWindow,
     std::unique_ptr<TFormErrors> FFormErrors;
     std::unique_ptr<TFormFileInfo> FFormFileInfo;
     std::unique_ptr<TFormToolsInfo> FFormToolsInfo;
+    std::unique_ptr<TFormListFileEdit> FFormListFileEdit;
 };
 
 } // namespace kelvara
