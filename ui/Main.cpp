@@ -22,9 +22,12 @@
 #include "foundation/WinFileSystem.h"
 #include "foundation/ZlibUtils.h"
 #include "platform/Shell.h"
+#include "ui/About.h"
 #include "ui/AddFilesDialogs.h"
 #include "ui/BoundLabelRoom.h"
 #include "ui/CaptionSetters.h"
+#include "ui/CheckUpdate.h"
+#include "ui/CmdLine.h"
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
@@ -895,6 +898,8 @@ void TFormMain::ngUpdateRowFileInfo(int ARow)
         return;
     setWindowTitle(RowInfoCaption(FGrid->GetNgFullFileName(ARow)));
     UpdateCbAudioTrackNo();
+    if (FFormCmdLine && FFormCmdLine->isVisible())
+        actShowCmdLineExecute(false);
     RefreshFileInfo(*this, ARow);
 }
 
@@ -1157,8 +1162,11 @@ void TFormMain::CreateSecondaryForms()
     FFormFileInfo->SetGridPalette(FGrid->Palette());
     FFormFileInfo->SetTemplateButton(btnT);
     FFormErrors = std::make_unique<TFormErrors>(nullptr); // the error log's view from now on
+    FFormCmdLine = std::make_unique<TFormCmdLine>(nullptr);
+    FFormAbout = std::make_unique<TFormAbout>(nullptr, actAbout->shortcut());
     FFormToolsInfo = std::make_unique<TFormToolsInfo>(this);
     FFormToolsInfo->SetTemplateButton(btnT);
+    FFormCheckUpdate = std::make_unique<TFormCheckUpdate>(nullptr);
     TFormProgress *progress = FFormProgress.get();
     ConsoleLineHandler = [progress](std::uint32_t pID, const QString &line) {
         progress->conev(pID, line);
@@ -1174,6 +1182,9 @@ void TFormMain::CreateSecondaryForms()
     });
     BindWindowAction(*actShowHideFileInfo, this, [this] { ShowHideFileInfo(*this); });
     BindWindowAction(*actToolsInfo, this, [this] { ShowToolsInfo(*this); });
+    BindWindowAction(*actShowCmdLine, this, [this] { actShowCmdLineExecute(true); });
+    BindWindowAction(*actAbout, this, [this] { actAboutExecute(); });
+    BindWindowAction(*actCheckUpdate, this, [this] { actCheckUpdateExecute(); });
     // Last: centred on this window, it starts at the output folder.
     FFormListFileEdit = std::make_unique<TFormListFileEdit>(this);
     FFormListFileEdit->OutDirCombo = cbOutDir;
@@ -1200,7 +1211,8 @@ void TFormMain::actEditOutputDirListExecute()
 void TFormMain::CloseAllSecondaryForms()
 {
     for (QWidget *form : std::initializer_list<QWidget *>{
-             FFormListFileEdit.get(), FFormFileInfo.get(), FFormErrors.get(), FFormProgress.get()})
+             FFormListFileEdit.get(), FFormFileInfo.get(), FFormErrors.get(),
+             FFormProgress.get(), FFormCmdLine.get(), FFormAbout.get(), FFormCheckUpdate.get()})
         if (form && form->isVisible())
             form->close();
 }

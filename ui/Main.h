@@ -53,6 +53,9 @@ class TQZAdvSplitter;
 class TQzpBasicPanel;
 class TQzpPanel;
 class TQzpSimplePanel;
+class TFormAbout;
+class TFormCheckUpdate;
+class TFormCmdLine;
 class TFormErrors;
 class TFormFileInfo;
 class TFormListFileEdit;
@@ -280,6 +283,18 @@ class TFormMain : public QMainWindow,
     TFormToolsInfo *FormToolsInfo() const { return FFormToolsInfo.get(); }
     // The selected row's refresh, after the selection has rested.
     void ngUpdateRowFileInfo(int ARow);
+    TFormCmdLine *FormCmdLine() const { return FFormCmdLine.get(); }
+    TFormAbout *FormAbout() const { return FFormAbout.get(); }
+    TFormCheckUpdate *FormCheckUpdate() const { return FFormCheckUpdate.get(); }
+
+    // The command-line window: from the action it toggles the window, from the grid's refresh
+    // it fills a visible window. Nothing happens while a batch runs, which reads the same
+    // encoding records.
+    void actShowCmdLineExecute(bool byAction);
+    // The About window in the style's colours, shown over this window.
+    void actAboutExecute();
+    // The update window, cleared; its check starts by itself a second later.
+    void actCheckUpdateExecute();
     TFormListFileEdit *FormListFileEdit() const { return FFormListFileEdit.get(); }
     // Edits the output-folder history in its window; OK takes the edited list.
     void actEditOutputDirListExecute();
@@ -342,6 +357,9 @@ class TFormMain : public QMainWindow,
     std::unique_ptr<TFormErrors> FFormErrors;
     std::unique_ptr<TFormFileInfo> FFormFileInfo;
     std::unique_ptr<TFormToolsInfo> FFormToolsInfo;
+    std::unique_ptr<TFormCmdLine> FFormCmdLine;
+    std::unique_ptr<TFormAbout> FFormAbout;
+    std::unique_ptr<TFormCheckUpdate> FFormCheckUpdate;
     std::unique_ptr<TFormListFileEdit> FFormListFileEdit;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/ToolPaths.h"
 #include "engine/ToolsReport.h"
 #include "foundation/Dialogs.h"
+#include "ui/CmdLine.h"
 #include "ui/FileGrid.h"
 #include "ui/FileInfo.h"
 #include "ui/Main.h"
@@ -47,7 +48,8 @@ void ShowHideFileInfo(TFormMain &Form)
 void RefreshFileInfo(TFormMain &Form, int Row)
 {
     TFormFileInfo *w = Form.FormFileInfo();
-    if (!w || w->isHidden())
+    const TFormCmdLine *cmdLine = Form.FormCmdLine();
+    if (!w || (w->isHidden() && (!cmdLine || cmdLine->isHidden())))
         return;
     TVideoFileInfo info;
     AnalyzeWithFFmpeg(Form.Grid()->GetNgFullFileName(Row), GetFFmpegExe(AppParams), info);
