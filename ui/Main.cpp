@@ -5,8 +5,8 @@
 #include "components/Panel.h"
 #include "components/PngButton.h"
 #include "components/SimplePanel.h"
-#include "components/SpeedButton.h"
 #include "components/SpTBXHelpers.h"
+#include "components/SpeedButton.h"
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/ProgramFolders.h"
@@ -35,11 +35,16 @@
 #include "ui/FormListFileEdit.h"
 #include "ui/Glyphs.h"
 #include "ui/MainActions.h"
+#include "ui/MainImages.h"
 #include "ui/MainInfoWindows.h"
 #include "ui/MainLang.h"
 #include "ui/MainPanels.h"
+#include "ui/MainStyles.h"
 #include "ui/Progress.h"
+#include "ui/StyleAppliers.h"
+#include "ui/StyleManager.h"
 #include "ui/ToolsInfo.h"
+#include "ui/VisualStyles.h"
 
 #include <QAction>
 #include <cstdio>
@@ -197,8 +202,10 @@ TFontParams monospaceFont()
 } // namespace
 
 TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *Parent)
-    : QMainWindow(Parent)
+    : QMainWindow(Parent), FImageLists(std::make_unique<TMainImageLists>())
 {
+    EnsureApplicationStyle();
+    InitStyleColors(VisualStyleColors);
     BuildWindow();
     ConnectHandlers();
 
@@ -234,10 +241,13 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     CheckIniFile();
     InitLang();
     LoadListFiles();
+    PrepareSkins();
     PrepareControls();
+    PrepareImageList_Dark();
     SetDefaultParams();
 
     UpdateInitialFolders(FAppDir);
+    CreateVisualStyles();
     if (!QDir(AppParams.ProfilesDir).exists())
         QDir().mkpath(AppParams.ProfilesDir); // a failure is of no consequence here
     if (QFileInfo::exists(AppParams.LastProfileFile))
@@ -248,6 +258,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     InitControls();
     // The language texts are in place: the list gets its fixed entries and the profiles.
     FProfileList->GetProfiles();
+    ApplyStartupStyle();
 
     // Last, so the command line overrides the settings INI and the last profile.
     FRunParamsWarnings = ParseRunParams(Params, AppParams, this, &FRunParamsMissingInputs);
@@ -268,16 +279,20 @@ void TFormMain::BuildWindow()
 
     CreateMainActions(*this);
     const TMainModuleStrings &s = AppStrings.Main;
-    actEditOutputDirList->setIcon(ProgramGlyphIcon(TGlyphKind::EditList));
-    actTagCopy->setIcon(ProgramGlyphIcon(TGlyphKind::TagCopy));
-    actTagPaste->setIcon(ProgramGlyphIcon(TGlyphKind::TagPaste));
-    actTagClear->setIcon(ProgramGlyphIcon(TGlyphKind::TagClear));
+    const std::pair<QAction *, TGlyphKind> glyphs[] = {{actEditOutputDirList, TGlyphKind::EditList},
+                                                       {actTagCopy, TGlyphKind::TagCopy},
+                                                       {actTagPaste, TGlyphKind::TagPaste},
+                                                       {actTagClear, TGlyphKind::TagClear}};
+    for (const auto &[action, kind] : glyphs)
+        FImageLists->SetActionImage(action, TImageListKind::Main,
+                                    FImageLists->AddMain(ProgramGlyph(kind)));
 
     // The designed look of the window's PNG buttons: the pack's defaults in the window font.
     btnT = new TQzpPngButton(this);
     btnT->setObjectName(QStringLiteral("btnT"));
     btnT->hide();
     SetPngButtonFonts(btnT, font().family(), font().pointSize());
+    SetPngButtonTemplate(btnT); // the other windows copy it under the Windows style
 
     // The grid brings its own check, remove and clear actions.
     FGrid = new TFileGrid(this);
@@ -693,6 +708,7 @@ void TFormMain::PrepareControls()
         SetPngButtonFonts(b, QStringLiteral("Segoe UI"), 8);
     btnTagPaste->Appearance().Assign(btnTagCopy->Appearance());
     btnTagClear->Appearance().Assign(btnTagCopy->Appearance());
+    FillWindowsStyleColors();
 
     fill(cbOutDirMode, OutDirModeItems(s), 0);
     const QString designedDir = cbOutDir->currentText();
@@ -1318,6 +1334,8 @@ TSettingsWindowState TFormMain::GetWindowState() const
 
     st.LastDir = AppParams.LastDir;
     st.EscExit = FEscExit;
+    if (FVisualStyles)
+        st.ActiveStyleName = FVisualStyles->ActiveStyle().Name;
     if (FFormProgress) {
         const QRect pb = FFormProgress->geometry();
         st.Progress = TProgressWindowState{FFormProgress->chCloseAfterConversion->isChecked(),
@@ -1379,6 +1397,13 @@ void TFormMain::LoadSettingsFromIni()
     LoadLangFile(AppStrings, AppParams.LangDir, AppParams.LanguageIni);
     SetMainSettings(settings);
     SetWindowState(window);
+    if (FVisualStyles) {
+        // A styles folder of the settings is listed now; a style it does not hold starts in
+        // the Windows look, so standard widgets and the program's own parts agree.
+        ChangeStylesDirectory(*FVisualStyles, AppParams.StylesDir);
+        AppParams.StyleName = StartupStyleName(*FVisualStyles, AppParams.StyleName);
+    }
+    SetStyleColors(AppParams.StyleName);
 }
 
 bool TFormMain::SaveSettingsToIni()

@@ -61,6 +61,8 @@ class TFormFileInfo;
 class TFormListFileEdit;
 class TFormProgress;
 class TFormToolsInfo;
+class TMainImageLists;
+class TVisualStyles;
 
 // --- Globals of the main module -------------------------------------------------------------
 
@@ -186,6 +188,25 @@ class TFormMain : public QMainWindow,
 
     // Collapses or shows the settings column (its entries then get their other height).
     void SetSettingsPanelCollapsed(bool Collapsed);
+
+    // --- Visual styles (MainStyles.cpp)
+    // Switches to a listed style (name compared ignoring case) and recolours every window
+    // that exists; false, and nothing changes, for a name the styles list does not hold.
+    // AppParams.StyleName and DarkStyle follow.
+    bool ApplyStyle(const QString &StyleName);
+    // SetStyleColors of every window that exists, in the program's order.
+    void SetAllStyleColors();
+    // The main window's colours, skin, icons and buttons for a style; every caller passes
+    // AppParams.StyleName.
+    void SetStyleColors(const QString &StyleName);
+    // Registers the ten built-in toolbar skins and selects "main".
+    void PrepareSkins();
+    // The dark-style copies of the light images (after the light list is filled).
+    void PrepareImageList_Dark();
+    // The styles folder's styles; null before the start-up created it.
+    TVisualStyles *VisualStyles() const;
+    // The window's image lists; bind actions here, not with setIcon, so they follow the style.
+    TMainImageLists &ImageLists();
 
     // --- Controls, named as the design names them
     QToolBar *tbMain = nullptr;
@@ -361,6 +382,13 @@ class TFormMain : public QMainWindow,
     std::unique_ptr<TFormAbout> FFormAbout;
     std::unique_ptr<TFormCheckUpdate> FFormCheckUpdate;
     std::unique_ptr<TFormListFileEdit> FFormListFileEdit;
+    std::unique_ptr<TVisualStyles> FVisualStyles;
+    std::unique_ptr<TMainImageLists> FImageLists;
+
+    // Start-up steps of the styles (MainStyles.cpp).
+    void FillWindowsStyleColors();
+    void CreateVisualStyles();
+    void ApplyStartupStyle();
 };
 
 } // namespace kelvara
