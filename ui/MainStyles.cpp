@@ -189,7 +189,8 @@ void TFormMain::SetStyleColors(const QString &StyleName)
 
 void TFormMain::SetAllStyleColors()
 {
-    // In the program's order; each window only when it exists.
+    // In the program's order (options, main, file information, progress, errors, About, tools
+    // information, update check, output-folder list); each window only when it exists.
     const QString &name = AppParams.StyleName;
     SetStyleColors(name);
     if (FFormProgress)
