@@ -500,9 +500,7 @@ TBatchEnd TBatch::Walk()
 
     FScript.Begin();
     if (EncodingParams.ffmpeg.isEmpty() || !QFileInfo(EncodingParams.ffmpeg).isFile()) {
-        Notify(FormatLangStr(AppStrings.Main.FFmpegNotExists,
-                             QStringLiteral("Kelvara_PORTABLE.zip"), ProgramCaption),
-               MB_ICONWARNING | MB_TOPMOST);
+        Notify(FFmpegMissingText(), MB_ICONWARNING | MB_TOPMOST);
         return TBatchEnd::Stopped;
     }
     FScript.AddEncoder(EncodingParams.ffmpeg);

@@ -57,8 +57,10 @@ class TFormAbout;
 class TFormCheckUpdate;
 class TFormCmdLine;
 class TFormErrors;
+class TFormFileInfo;
 class TFormListFileEdit;
 class TFormProgress;
+class TFormToolsInfo;
 class TMainImageLists;
 class TVisualStyles;
 
@@ -299,6 +301,10 @@ class TFormMain : public QMainWindow,
     // The secondary windows (nullptr until CreateSecondaryForms).
     TFormProgress *FormProgress() const { return FFormProgress.get(); }
     TFormErrors *FormErrors() const { return FFormErrors.get(); }
+    TFormFileInfo *FormFileInfo() const { return FFormFileInfo.get(); }
+    TFormToolsInfo *FormToolsInfo() const { return FFormToolsInfo.get(); }
+    // The selected row's refresh, after the selection has rested.
+    void ngUpdateRowFileInfo(int ARow);
     TFormCmdLine *FormCmdLine() const { return FFormCmdLine.get(); }
     TFormAbout *FormAbout() const { return FFormAbout.get(); }
     TFormCheckUpdate *FormCheckUpdate() const { return FFormCheckUpdate.get(); }
@@ -371,6 +377,8 @@ class TFormMain : public QMainWindow,
     bool FSharedFreed = false;
     std::unique_ptr<TFormProgress> FFormProgress;
     std::unique_ptr<TFormErrors> FFormErrors;
+    std::unique_ptr<TFormFileInfo> FFormFileInfo;
+    std::unique_ptr<TFormToolsInfo> FFormToolsInfo;
     std::unique_ptr<TFormCmdLine> FFormCmdLine;
     std::unique_ptr<TFormAbout> FFormAbout;
     std::unique_ptr<TFormCheckUpdate> FFormCheckUpdate;
