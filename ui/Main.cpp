@@ -31,10 +31,12 @@
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
+#include "ui/FileInfo.h"
 #include "ui/FormListFileEdit.h"
 #include "ui/Glyphs.h"
 #include "ui/MainActions.h"
 #include "ui/MainImages.h"
+#include "ui/MainInfoWindows.h"
 #include "ui/MainLang.h"
 #include "ui/MainPanels.h"
 #include "ui/MainStyles.h"
@@ -42,9 +44,11 @@
 #include "ui/Progress.h"
 #include "ui/StyleAppliers.h"
 #include "ui/StyleManager.h"
+#include "ui/ToolsInfo.h"
 #include "ui/VisualStyles.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <cstdio>
 #include <QApplication>
 #include <QBuffer>
@@ -650,11 +654,8 @@ void TFormMain::ConnectHandlers()
     connect(tmFixControlPos, &QTimer::timeout, this, [] {});
 
     connect(FGrid, &TFileGrid::initControlsRequested, this, [this] { InitControls(); });
-    connect(FGrid, &TFileGrid::updateRowFileInfo, this, [this] { UpdateCbAudioTrackNo(); });
-    connect(FGrid, &TFileGrid::updateRowFileInfo, this, [this] {
-        if (FFormCmdLine && FFormCmdLine->isVisible())
-            actShowCmdLineExecute(false);
-    });
+    connect(FGrid, &TFileGrid::updateRowFileInfo, this,
+            [this](int row) { ngUpdateRowFileInfo(row); });
     connect(FGrid, &TFileGrid::initialFolderChanged, this,
             [this](const QString &dir) { UpdateInitialFolders(dir); });
     connect(&FGrid->Model(), &TFileGridModel::filesDropped, this,
@@ -909,6 +910,17 @@ void TFormMain::UpdateCbAudioTrackNo()
     cbAudioTrackNo->setCurrentIndex(remembered >= 0 && remembered < items.size() ? remembered : 0);
 }
 
+void TFormMain::ngUpdateRowFileInfo(int ARow)
+{
+    if (!FGrid->IsValidRowIndex(ARow))
+        return;
+    setWindowTitle(RowInfoCaption(FGrid->GetNgFullFileName(ARow)));
+    UpdateCbAudioTrackNo();
+    if (FFormCmdLine && FFormCmdLine->isVisible())
+        actShowCmdLineExecute(false);
+    RefreshFileInfo(*this, ARow);
+}
+
 void TFormMain::UpdateInitialFolders(const QString &Dir)
 {
     AppParams.LastDir = Dir;
@@ -1145,6 +1157,11 @@ void TFormMain::actConvertExecute()
     }
 }
 
+bool TFormMain::WindowsSeen() const
+{
+    return PlatformShowsWindows(QGuiApplication::platformName());
+}
+
 int TFormMain::MessageBox(const QString &Text, const QString &Caption, unsigned Flags)
 {
     return MsgBox(Text, Caption, this, Flags);
@@ -1175,9 +1192,14 @@ void TFormMain::CreateSecondaryForms()
             [this](const QString &text) { setWindowTitle(text); });
     // From now on every line of every tool run reaches the progress window; files analysed
     // before (those of the command line) ran without a line handler.
+    FFormFileInfo = std::make_unique<TFormFileInfo>(this);
+    FFormFileInfo->SetGridPalette(FGrid->Palette());
+    FFormFileInfo->SetTemplateButton(btnT);
     FFormErrors = std::make_unique<TFormErrors>(nullptr); // the error log's view from now on
     FFormCmdLine = std::make_unique<TFormCmdLine>(nullptr);
     FFormAbout = std::make_unique<TFormAbout>(nullptr, actAbout->shortcut());
+    FFormToolsInfo = std::make_unique<TFormToolsInfo>(this);
+    FFormToolsInfo->SetTemplateButton(btnT);
     FFormCheckUpdate = std::make_unique<TFormCheckUpdate>(nullptr);
     TFormProgress *progress = FFormProgress.get();
     ConsoleLineHandler = [progress](std::uint32_t pID, const QString &line) {
@@ -1192,6 +1214,8 @@ void TFormMain::CreateSecondaryForms()
         if (FFormErrors->isVisible())
             FFormErrors->raise();
     });
+    BindWindowAction(*actShowHideFileInfo, this, [this] { ShowHideFileInfo(*this); });
+    BindWindowAction(*actToolsInfo, this, [this] { ShowToolsInfo(*this); });
     BindWindowAction(*actShowCmdLine, this, [this] { actShowCmdLineExecute(true); });
     BindWindowAction(*actAbout, this, [this] { actAboutExecute(); });
     BindWindowAction(*actCheckUpdate, this, [this] { actCheckUpdateExecute(); });
@@ -1221,8 +1245,9 @@ void TFormMain::actEditOutputDirListExecute()
 void TFormMain::CloseAllSecondaryForms()
 {
     for (QWidget *form : std::initializer_list<QWidget *>{
-             FFormListFileEdit.get(), FFormErrors.get(), FFormProgress.get(), FFormCmdLine.get(),
-             FFormAbout.get(), FFormCheckUpdate.get(), FFormOptions.get()})
+             FFormListFileEdit.get(), FFormFileInfo.get(), FFormErrors.get(),
+             FFormProgress.get(), FFormCmdLine.get(), FFormAbout.get(), FFormCheckUpdate.get(),
+             FFormOptions.get()})
         if (form && form->isVisible())
             form->close();
 }

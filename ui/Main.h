@@ -57,9 +57,11 @@ class TFormAbout;
 class TFormCheckUpdate;
 class TFormCmdLine;
 class TFormErrors;
+class TFormFileInfo;
 class TFormListFileEdit;
 class TFormOptions;
 class TFormProgress;
+class TFormToolsInfo;
 class TMainImageLists;
 class TVisualStyles;
 
@@ -158,6 +160,7 @@ class TFormMain : public QMainWindow,
     bool MainWindowMinimized() const override { return isMinimized(); }
     void RestoreMainWindow() override { showNormal(); }
     void MinimizeMainWindow() override { showMinimized(); }
+    bool WindowsSeen() const override;
     int MessageBox(const QString &Text, const QString &Caption, unsigned Flags) override;
 
     // --- The command line
@@ -299,6 +302,10 @@ class TFormMain : public QMainWindow,
     // The secondary windows (nullptr until CreateSecondaryForms).
     TFormProgress *FormProgress() const { return FFormProgress.get(); }
     TFormErrors *FormErrors() const { return FFormErrors.get(); }
+    TFormFileInfo *FormFileInfo() const { return FFormFileInfo.get(); }
+    TFormToolsInfo *FormToolsInfo() const { return FFormToolsInfo.get(); }
+    // The selected row's refresh, after the selection has rested.
+    void ngUpdateRowFileInfo(int ARow);
     TFormCmdLine *FormCmdLine() const { return FFormCmdLine.get(); }
     TFormAbout *FormAbout() const { return FFormAbout.get(); }
     TFormCheckUpdate *FormCheckUpdate() const { return FFormCheckUpdate.get(); }
@@ -372,6 +379,8 @@ class TFormMain : public QMainWindow,
     bool FSharedFreed = false;
     std::unique_ptr<TFormProgress> FFormProgress;
     std::unique_ptr<TFormErrors> FFormErrors;
+    std::unique_ptr<TFormFileInfo> FFormFileInfo;
+    std::unique_ptr<TFormToolsInfo> FFormToolsInfo;
     std::unique_ptr<TFormCmdLine> FFormCmdLine;
     std::unique_ptr<TFormAbout> FFormAbout;
     std::unique_ptr<TFormCheckUpdate> FFormCheckUpdate;

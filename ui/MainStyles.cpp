@@ -12,6 +12,7 @@
 #include "ui/CheckUpdate.h"
 #include "ui/Errors.h"
 #include "ui/FileGrid.h"
+#include "ui/FileInfo.h"
 #include "ui/FormListFileEdit.h"
 #include "ui/Main.h"
 #include "ui/MainImages.h"
@@ -20,6 +21,7 @@
 #include "ui/SkinManager.h"
 #include "ui/StyleAppliers.h"
 #include "ui/StyleManager.h"
+#include "ui/ToolsInfo.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -196,12 +198,16 @@ void TFormMain::SetAllStyleColors()
     if (FFormOptions)
         FFormOptions->SetStyleColors(name);
     SetStyleColors(name);
+    if (FFormFileInfo)
+        FFormFileInfo->SetStyleColors(name);
     if (FFormProgress)
         FFormProgress->SetStyleColors(name);
     if (FFormErrors)
         FFormErrors->SetStyleColors(name);
     if (FFormAbout)
         FFormAbout->SetStyleColors(name);
+    if (FFormToolsInfo)
+        FFormToolsInfo->SetStyleColors(name);
     if (FFormCheckUpdate)
         FFormCheckUpdate->SetStyleColors(name);
     if (FFormListFileEdit)

@@ -14,6 +14,7 @@
 #include "ui/CmdLine.h"
 #include "ui/Errors.h"
 #include "ui/FileGrid.h"
+#include "ui/FileInfo.h"
 #include "ui/FormListFileEdit.h"
 #include "ui/HeaderPanel.h"
 #include "ui/LangIniList.h"
@@ -21,6 +22,7 @@
 #include "ui/Progress.h"
 #include "ui/StyleAppliers.h"
 #include "ui/StyleManager.h"
+#include "ui/ToolsInfo.h"
 #include "ui/VisualStyles.h"
 
 #include <QAction>
@@ -435,7 +437,11 @@ void TFormOptions::cbLanguageChange()
         w->SetLang();
     if (TFormErrors *w = FMain.FormErrors())
         w->SetLang();
+    if (TFormFileInfo *w = FMain.FormFileInfo())
+        w->SetLang();
     if (TFormCmdLine *w = FMain.FormCmdLine())
+        w->SetLang();
+    if (TFormToolsInfo *w = FMain.FormToolsInfo())
         w->SetLang();
     if (TFormCheckUpdate *w = FMain.FormCheckUpdate())
         w->SetLang();
@@ -452,19 +458,8 @@ void TFormOptions::cbVisualStylesChange()
     if (TVisualStyles *styles = FMain.VisualStyles())
         styles->SetStyle(name);
     AppParams.DarkStyle = IsDarkStyle(name);
-    // Every window that exists, in the program's order.
-    SetStyleColors(name);
-    FMain.SetStyleColors(name);
-    if (TFormProgress *w = FMain.FormProgress())
-        w->SetStyleColors(name);
-    if (TFormErrors *w = FMain.FormErrors())
-        w->SetStyleColors(name);
-    if (TFormAbout *w = FMain.FormAbout())
-        w->SetStyleColors(name);
-    if (TFormCheckUpdate *w = FMain.FormCheckUpdate())
-        w->SetStyleColors(name);
-    if (TFormListFileEdit *w = FMain.FormListFileEdit())
-        w->SetStyleColors(name);
+    // Every window that exists, in the program's order, this one first.
+    FMain.SetAllStyleColors();
 }
 
 void TFormOptions::cbFileListFontSelect(const QString &Family)
