@@ -47,6 +47,7 @@
 #include "ui/VisualStyles.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <cstdio>
 #include <QApplication>
 #include <QBuffer>
@@ -1153,6 +1154,11 @@ void TFormMain::actConvertExecute()
         hide();
         QCoreApplication::quit();
     }
+}
+
+bool TFormMain::WindowsSeen() const
+{
+    return PlatformShowsWindows(QGuiApplication::platformName());
 }
 
 int TFormMain::MessageBox(const QString &Text, const QString &Caption, unsigned Flags)

@@ -159,6 +159,7 @@ class TFormMain : public QMainWindow,
     bool MainWindowMinimized() const override { return isMinimized(); }
     void RestoreMainWindow() override { showNormal(); }
     void MinimizeMainWindow() override { showMinimized(); }
+    bool WindowsSeen() const override;
     int MessageBox(const QString &Text, const QString &Caption, unsigned Flags) override;
 
     // --- The command line

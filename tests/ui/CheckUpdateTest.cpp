@@ -323,3 +323,13 @@ TEST_F(CheckUpdate, TlsIsVerifiedAgainstTheTrustedAuthorities)
     EXPECT_EQ(trusting.lblLatestVersion->text(), "2.0");
     EXPECT_TRUE(trusting.actGoToDownloadPage->isVisible());
 }
+
+TEST_F(CheckUpdate, OnlyTheWindowsStyleDrawsTheMemoFlat)
+{
+    TFormCheckUpdate form;
+    EXPECT_EQ(form.me->frameShape(), QFrame::NoFrame);
+    form.SetStyleColors(QStringLiteral("Carbon"));
+    EXPECT_EQ(form.me->frameShape(), QFrame::Box);
+    form.SetStyleColors(QStringLiteral("Windows"));
+    EXPECT_EQ(form.me->frameShape(), QFrame::NoFrame);
+}
