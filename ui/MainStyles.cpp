@@ -198,8 +198,10 @@ void TFormMain::SetAllStyleColors()
     if (FFormOptions)
         FFormOptions->SetStyleColors(name);
     SetStyleColors(name);
-    if (FFormFileInfo)
+    if (FFormFileInfo) {
+        FFormFileInfo->SetGridPalette(FGrid->Palette());
         FFormFileInfo->SetStyleColors(name);
+    }
     if (FFormProgress)
         FFormProgress->SetStyleColors(name);
     if (FFormErrors)
