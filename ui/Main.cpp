@@ -32,6 +32,8 @@
 #include "ui/MainLang.h"
 #include "ui/MainPanels.h"
 #include "ui/Progress.h"
+#include "ui/SettingsColumn.h"
+#include "ui/TrayIcon.h"
 
 #include <QAction>
 #include <cstdio>
@@ -177,6 +179,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
 {
     BuildWindow();
     ConnectHandlers();
+    ConnectMainCommands();
 
     // Minimum 600 x 340, initial 1024 x 722.
     setMinimumSize(600, 340);
@@ -315,7 +318,10 @@ void TFormMain::BuildWindow()
     spMain = new TQZAdvSplitter(central);
     SetupMainSplitter(*spMain);
     pnNav = new TQzpBasicPanel(central);
-    SetupNavPanel(*pnNav, scroll);
+    FColumn = new TSettingsColumn(*this, scroll, central);
+    tbNav = FColumn->tbNav;
+    spbtnExpander = FColumn->spbtnExpander;
+    SetupNavPanel(*pnNav, FColumn);
     auto *centralLayout = new QHBoxLayout(central);
     centralLayout->setContentsMargins(0, 0, 0, 0);
     centralLayout->setSpacing(0);
@@ -598,7 +604,8 @@ void TFormMain::ConnectHandlers()
     connect(tmFixControlPos, &QTimer::timeout, this, [] {});
 
     connect(FGrid, &TFileGrid::initControlsRequested, this, [this] { InitControls(); });
-    connect(FGrid, &TFileGrid::updateRowFileInfo, this, [this] { UpdateCbAudioTrackNo(); });
+    connect(FGrid, &TFileGrid::updateRowFileInfo, this,
+            [this](int row) { ngUpdateRowFileInfo(row); });
     connect(FGrid, &TFileGrid::initialFolderChanged, this,
             [this](const QString &dir) { UpdateInitialFolders(dir); });
     connect(&FGrid->Model(), &TFileGridModel::filesDropped, this,
@@ -1083,6 +1090,7 @@ void TFormMain::actConvertExecute()
         // Closed while the batch ran: the program ends now, without saving.
         FClosed = true;
         CloseAllSecondaryForms();
+        FTray->Hide();
         hide();
         QCoreApplication::quit();
     }
@@ -1095,9 +1103,12 @@ int TFormMain::MessageBox(const QString &Text, const QString &Caption, unsigned 
 
 void TFormMain::ClosePreview()
 {
+    // Only the player: an analysis pumping events under a batch start or Play must run to its
+    // end, or its file would enter the grid with a cut-off report.
+    if (!ToolProcessHandle || !ToolIsPlayer)
+        return;
     WriteToChildStdin(QStringLiteral("q"));
-    if (ToolProcessHandle)
-        TerminateTool(0);
+    TerminateTool(0);
 }
 
 void TFormMain::CreateSecondaryForms()
@@ -1121,6 +1132,15 @@ void TFormMain::CreateSecondaryForms()
         if (FFormErrors->isVisible())
             FFormErrors->raise();
     });
+}
+
+QList<QWidget *> TFormMain::SecondaryForms() const
+{
+    QList<QWidget *> forms;
+    for (QWidget *form : std::initializer_list<QWidget *>{FFormErrors.get(), FFormProgress.get()})
+        if (form)
+            forms << form;
+    return forms;
 }
 
 void TFormMain::CloseAllSecondaryForms()
@@ -1179,12 +1199,7 @@ void TFormMain::ShowProfileMessage(const QString &Text)
 
 void TFormMain::SetSettingsPanelCollapsed(bool Collapsed)
 {
-    SettingsPanelCollapsed = Collapsed;
-    FSettingsColumn->setHidden(Collapsed);
-    pnNav->setFixedWidth(Collapsed ? NavPanelCollapsedWidth : NavPanelWidth);
-    spMain->setHidden(Collapsed);
-    // Once the column was collapsed or shown, the list's entries are drawn 36 pixels high.
-    FProfileList->SetItemHeight(36);
+    FColumn->SetCollapsed(Collapsed);
 }
 
 QStringList TFormMain::LoadFileList(const QString &FileName)
@@ -1320,7 +1335,9 @@ void TFormMain::closeEvent(QCloseEvent *Event)
     }
     const bool mayCloseNow = RequestClose(); // sets Closing: searches and adding loops stop
     if (ToolProcessHandle) {
-        ClosePreview();
+        // Whatever tool runs is told to quit and stopped.
+        WriteToChildStdin(QStringLiteral("q"));
+        TerminateTool(0);
         tmExit->start();
         Event->ignore();
         return;
@@ -1346,6 +1363,7 @@ void TFormMain::closeEvent(QCloseEvent *Event)
     if (save)
         FProfileList->SaveLastSession(); // a failure is of no consequence
     CloseAllSecondaryForms();
+    FTray->Hide();
     hide();
 
     FClosed = true;
