@@ -20,20 +20,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <optional>
 
 namespace kelvara
 {
-
-namespace
-{
-
-void ReportListProblem(const QString &message)
-{
-    std::fprintf(stderr, "Kelvara: %s\n", message.toLocal8Bit().constData());
-}
-
-} // namespace
 
 TAddFilesTools DefaultAddFilesTools()
 {
@@ -75,28 +66,46 @@ QString ExpandFileName(const QString &fName)
     return QDir::cleanPath(QDir::current().absoluteFilePath(fName));
 }
 
-bool ReadListFile(const QString &lstFile, QString &text)
+TListRead ReadListFile(const QString &lstFile,
+                       const std::function<bool(const QString &line)> &onLine)
 {
-    text.clear();
     QFile file;
     if (!platform::OpenRegularFileForRead(file, lstFile)) {
-        // A missing list says nothing; a FIFO or device would block the program.
-        if (platform::EntryExists(lstFile))
-            ReportListProblem(FormatLangStr(AppStrings.Main.NotARegularFile, lstFile));
-        return false;
+        if (errno == EINVAL)
+            return TListRead::NotRegular;
+        return platform::EntryExists(lstFile) ? TListRead::Unreadable : TListRead::Missing;
     }
-    if (file.size() > MaxListFileBytes) {
-        ReportListProblem(FormatLangStr(AppStrings.Main.ListFileTooBig, lstFile));
-        return false;
+    if (file.size() > MaxListFileBytes)
+        return TListRead::TooBig;
+    TTextLineReader reader(file, MaxListFileBytes);
+    QString line;
+    while (reader.ReadLine(line))
+        if (!onLine(line))
+            return TListRead::Read;
+    return reader.TooLong()  ? TListRead::TooBig
+           : reader.Failed() ? TListRead::Unreadable
+                             : TListRead::Read;
+}
+
+QString ListReadText(TListRead why, const QString &lstFile, bool console)
+{
+    const TMainModuleStrings &m = AppStrings.Main;
+    const TConsoleModuleStrings &c = AppStrings.Console;
+    switch (why) {
+    case TListRead::Read:
+        return QString();
+    case TListRead::NotRegular:
+        return console ? ConsoleText(c.NotRegularFile, {lstFile})
+                       : FormatLangStr(m.NotARegularFile, lstFile);
+    case TListRead::TooBig:
+        return console ? ConsoleText(c.ListTooBig, {lstFile})
+                       : FormatLangStr(m.ListFileTooBig, lstFile);
+    case TListRead::Missing:
+    case TListRead::Unreadable:
+        break;
     }
-    // Never more than the limit, even when the file grows while it is read.
-    const QByteArray bytes = file.read(MaxListFileBytes + 1);
-    if (bytes.size() > MaxListFileBytes) {
-        ReportListProblem(FormatLangStr(AppStrings.Main.ListFileTooBig, lstFile));
-        return false;
-    }
-    text = DecodeText(bytes);
-    return true;
+    return console ? ConsoleText(c.CannotReadList, {lstFile})
+                   : FormatLangStr(m.CannotReadFile, lstFile);
 }
 
 QString ListLineToPath(const QString &line, const QString &listDir)
@@ -456,32 +465,46 @@ void TFileAdder::LoadFileList(const QString &lstFile, QStringList *rejected)
 
 void TFileAdder::LoadFileListImpl(const QString &lstFile, QStringList *rejected)
 {
-    QString text;
-    if (!ReadListFile(lstFile, text)) {
-        if (rejected)
-            rejected->append(ConsoleText(AppStrings.Console.CannotReadList, {lstFile}));
-        return;
-    }
-    const QStringList lines = SplitLines(text);
     const QString listDir = QFileInfo(ExpandFileName(lstFile)).path();
-    TUpdateBracket update(View());
-    for (qsizetype i = 0; i < lines.size() && !Closing; ++i) {
-        if (i % 10 == 0) {
-            update.Pause();
+    std::optional<TUpdateBracket> update;
+    qsizetype lineNo = 0;
+    const TListRead read = ReadListFile(lstFile, [&](const QString &line) {
+        if (!update)
+            update.emplace(View());
+        if (lineNo % 10 == 0) {
+            update->Pause();
             ProcessPendingEvents();
             View().ScrollToLastRow();
-            update.Resume();
+            update->Resume();
             if (Closing)
-                break;
+                return false;
         }
-        if (lines[i].trimmed().isEmpty())
-            continue;
-        const QString path = ListLineToPath(lines[i], listDir);
+        ++lineNo;
+        if (line.trimmed().isEmpty())
+            return true;
+        const QString path = ListLineToPath(line, listDir);
         const QString why = AddResultText(AddInput(path, true), path);
         if (rejected && !why.isEmpty())
             rejected->append(
-                ConsoleText(AppStrings.Console.ListLine, {lstFile, QString::number(i + 1)}) + why);
-    }
+                ConsoleText(AppStrings.Console.ListLine, {lstFile, QString::number(lineNo)}) + why);
+        return !Closing;
+    });
+    update.reset();
+    ReportListRead(read, lstFile, rejected);
+}
+
+void TFileAdder::ReportListRead(TListRead why, const QString &lstFile, QStringList *rejected)
+{
+    if (why == TListRead::Read)
+        return;
+    const bool automatic = AppParams.RunParams.bAutoConvert;
+    if (rejected)
+        rejected->append(ListReadText(why, lstFile, true));
+    else if (automatic)
+        ReportLine(ListReadText(why, lstFile, true));
+    // A list that has gone since it was picked or dropped needs no box.
+    if (!automatic && why != TListRead::Missing)
+        View().ShowMessage(ListReadText(why, lstFile, false));
 }
 
 void TFileAdder::AddDropped(const QStringList &names)

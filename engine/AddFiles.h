@@ -42,6 +42,8 @@ class IAddFilesView
     virtual void InitControls() {}
     // Makes a folder the starting folder of the window's dialogs.
     virtual void UpdateInitialFolders(const QString &dir) { (void)dir; }
+    // Tells the user of a problem that stopped some of the adding (a list that was not read).
+    virtual void ShowMessage(const QString &text) { (void)text; }
 };
 
 // The analyses and lookups that adding calls. Empty functions are skipped (that part of the
@@ -89,10 +91,21 @@ QString JoinPath(const QString &dir, const QString &name);
 QString ExpandFileName(const QString &fName);
 // A list file larger than this is refused: it cannot be a list a person made.
 constexpr qint64 MaxListFileBytes = 64 * 1024 * 1024;
-// The text of a list file (byte-order mark, else UTF-8, else Windows-1252). False, with the
-// reason on standard error, for a file that is not a regular file or is larger than
-// MaxListFileBytes; false without a word for a missing one.
-bool ReadListFile(const QString &lstFile, QString &text);
+// What became of reading a list file.
+enum class TListRead {
+    Read,
+    Missing,
+    NotRegular, // a FIFO or device would block the program; a folder is no list
+    TooBig,     // larger than MaxListFileBytes, or grew past it while it was read
+    Unreadable,
+};
+// Hands the lines of lstFile (byte-order mark, else UTF-8, else Windows-1252; the line ends of
+// SplitLines) to onLine one at a time, until it returns false. A list that is not a regular
+// file or is larger than MaxListFileBytes is not read at all.
+TListRead ReadListFile(const QString &lstFile,
+                       const std::function<bool(const QString &line)> &onLine);
+// Why lstFile was not read: for standard error (console) or for a message box.
+QString ListReadText(TListRead why, const QString &lstFile, bool console);
 // The path a line of a file list names: its folder part without one trailing "/." and "/",
 // joined with its name part. A relative line is taken in listDir (the list's own folder),
 // so a list keeps working wherever it is used from; an empty listDir leaves it relative.
@@ -135,8 +148,9 @@ class TFileAdder
     void AddFolder(const QString &folder);
     // The files a list file names; also for dropped lists and the command line. Does not
     // clear Closing. Blank lines are skipped. rejected (when given) gets one text per line
-    // that did not become a row and needs saying (AddResultText), or one for a list that
-    // cannot be read.
+    // that did not become a row and needs saying (AddResultText), and one for a list that
+    // was not read. Such a list is also said on standard error in an automatic run without
+    // rejected, and in the view's message outside one (a missing list needs no box).
     void LoadFileList(const QString &lstFile, QStringList *rejected = nullptr);
     // Dropped files, folders and list files.
     void AddDropped(const QStringList &names);
@@ -153,6 +167,7 @@ class TFileAdder
     IAddFilesView &View() { return FView ? *FView : FNoView; }
     QStringList SearchAccepted(const QString &folder);
     void LoadFileListImpl(const QString &lstFile, QStringList *rejected);
+    void ReportListRead(TListRead why, const QString &lstFile, QStringList *rejected);
     bool SearchCallback();
 
     IFileRowTarget &FTarget;

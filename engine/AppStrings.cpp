@@ -261,6 +261,7 @@ constexpr TAppStringsEntry kTable[] = {
      "The list file is larger than 64 MB and is not read:\\n\\n%s", true},
     {"MAIN", "DirListUnreadable", FIELD(Main, DirListUnreadable),
      "The list of output folders cannot be read; it is left as it is:\\n\\n%s", true},
+    {"MAIN", "CannotReadFile", FIELD(Main, CannotReadFile), "Cannot read file:\\n\\n%s", true},
     {"Errors", "Caption", FIELD(Errors, Caption), "Errors", true},
     {"Errors", "actClose", FIELD(Errors, actClose), "Close", true},
     {"Errors", "actSaveLog", FIELD(Errors, actSaveLog), "Save log...", true},
@@ -439,6 +440,8 @@ constexpr TAppStringsEntry kTable[] = {
      "\"%s\": skipped, \"%s\" exists and the settings skip existing files", true},
     {"CONSOLE", "CannotReadList", FIELD(Console, CannotReadList),
      "\"%s\": the list cannot be read, nothing converted from it", true},
+    {"CONSOLE", "ListTooBig", FIELD(Console, ListTooBig),
+     "\"%s\": the list is larger than 64 MB and is not read, nothing converted from it", true},
 };
 
 #undef FIELD

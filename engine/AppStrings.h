@@ -5,7 +5,8 @@
 #include <QString>
 #include <span>
 
-namespace kelvara {
+namespace kelvara
+{
 
 // The host of the product's web site, named at the end of the English FFmpegNotExists text
 // (a reserved documentation host until the project has a site).
@@ -46,7 +47,7 @@ struct TMainModuleStrings {
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
         OutputTakenInBatch, NotARegularFile, CannotReplaceFile, ListFileTooBig, DirListUnreadable,
-        Warning, DirectoryNotExists, FileListNamesLeftOut;
+        CannotReadFile, Warning, DirectoryNotExists, FileListNamesLeftOut;
 };
 
 struct TErrorsModuleStrings {
@@ -104,7 +105,7 @@ struct TCheckUpdateModuleStrings {
 struct TConsoleModuleStrings {
     QString NoSuchFile, IsFolder, NotRegularFile, TypeNotAccepted, NoMediaFile, NameNotUtf8,
         ListLine, ToolNotFound, ToolsFolderNotFound, ProfileNotFound, ProfileEmpty, RowFailed,
-        ExitCode, RowSkipped, CannotReadList;
+        ExitCode, RowSkipped, CannotReadList, ListTooBig;
 };
 
 class TAppStrings

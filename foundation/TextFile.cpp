@@ -1,11 +1,15 @@
 #include "foundation/TextFile.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QStringDecoder>
+#include <algorithm>
 
-namespace kelvara {
+namespace kelvara
+{
 
-namespace {
+namespace
+{
 
 // 0x80..0x9F of Windows-1252; the undefined bytes keep their own value.
 constexpr char16_t kCp1252High[32] = {
@@ -130,6 +134,155 @@ QStringList SplitLines(const QString &text)
     if (start < n)
         lines.append(text.mid(start));
     return lines;
+}
+
+namespace
+{
+
+constexpr qint64 kBlockBytes = 64 * 1024;
+
+// The length of a UTF-8 sequence its lead byte announces; 1 for anything else.
+int utf8SequenceLength(unsigned char lead)
+{
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+} // namespace
+
+TTextLineReader::TTextLineReader(QIODevice &device, qint64 maxBytes)
+    : FDevice(device), FMaxBytes(maxBytes)
+{
+    const QByteArray head = FDevice.peek(3);
+    qint64 skip = 0;
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        skip = 3;
+    } else if (head.startsWith("\xFF\xFE")) {
+        FEncoding = TEncoding::Utf16LE;
+        skip = 2;
+    } else if (head.startsWith("\xFE\xFF")) {
+        FEncoding = TEncoding::Utf16BE;
+        skip = 2;
+    } else {
+        // UTF-8 only when all of it is: a block at a time, an unfinished sequence at a block's
+        // end carried over to the next.
+        QByteArray carry;
+        QByteArray block;
+        bool valid = true;
+        while (valid && ReadBlock(block)) {
+            carry += block;
+            qsizetype cut = carry.size();
+            for (qsizetype i = std::max<qsizetype>(0, cut - 3); i < carry.size(); ++i) {
+                const auto c = static_cast<unsigned char>(carry[i]);
+                if (c >= 0xC0 && i + utf8SequenceLength(c) > carry.size())
+                    cut = i;
+            }
+            valid = IsValidUtf8(QByteArrayView(carry).first(cut));
+            carry.remove(0, cut);
+        }
+        if (FFailed || FTooLong) {
+            FEnd = true;
+            return;
+        }
+        if (!valid || !carry.isEmpty())
+            FEncoding = TEncoding::Windows1252;
+        FBytesRead = 0;
+        if (!FDevice.seek(0)) {
+            FFailed = FEnd = true;
+            return;
+        }
+    }
+    if (skip > 0) {
+        FDevice.skip(skip);
+        FBytesRead = skip;
+    }
+    switch (FEncoding) {
+    case TEncoding::Utf8:
+        FDecoder = std::make_unique<QStringDecoder>(QStringConverter::Utf8);
+        break;
+    case TEncoding::Utf16LE:
+        FDecoder = std::make_unique<QStringDecoder>(QStringConverter::Utf16LE);
+        break;
+    case TEncoding::Utf16BE:
+        FDecoder = std::make_unique<QStringDecoder>(QStringConverter::Utf16BE);
+        break;
+    case TEncoding::Windows1252:
+        break;
+    }
+}
+
+TTextLineReader::~TTextLineReader() = default;
+
+bool TTextLineReader::ReadBlock(QByteArray &block)
+{
+    block.clear();
+    if (FTooLong)
+        return false;
+    qint64 want = kBlockBytes;
+    if (FMaxBytes > 0)
+        want = std::min(want, FMaxBytes + 1 - FBytesRead); // one byte more tells "too long"
+    block.resize(want);
+    const qint64 got = FDevice.read(block.data(), want);
+    if (got < 0) {
+        FFailed = true;
+        block.clear();
+        return false;
+    }
+    block.resize(got);
+    FBytesRead += got;
+    if (FMaxBytes > 0 && FBytesRead > FMaxBytes) {
+        // The lines that end before the limit still count; the one it cuts does not.
+        FTooLong = true;
+        block.chop(FBytesRead - FMaxBytes);
+    }
+    return !block.isEmpty();
+}
+
+bool TTextLineReader::Fill()
+{
+    QByteArray block;
+    if (!ReadBlock(block)) {
+        FEnd = true;
+        return false;
+    }
+    // What earlier lines used goes before the buffer grows.
+    FPending.remove(0, FPos);
+    FScan -= FPos;
+    FPos = 0;
+    FPending += FDecoder ? FDecoder->decode(block) : DecodeWindows1252(block);
+    return true;
+}
+
+bool TTextLineReader::ReadLine(QString &line)
+{
+    line.clear();
+    for (;;) {
+        const qsizetype n = FPending.size();
+        qsizetype i = FScan;
+        while (i < n && FPending[i] != u'\r' && FPending[i] != u'\n')
+            ++i;
+        // A CR at the end of the buffer may be the first half of a CR LF.
+        if (i < n && !(FPending[i] == u'\r' && i + 1 == n && !FEnd)) {
+            line = FPending.mid(FPos, i - FPos);
+            if (FPending[i] == u'\r' && i + 1 < n && FPending[i + 1] == u'\n')
+                ++i;
+            FPos = FScan = i + 1;
+            return true;
+        }
+        FScan = i;
+        if (FEnd || !Fill()) {
+            if (FTooLong || FFailed)
+                return false;
+            if (FScan < FPending.size()) { // a lone CR held back, now known to end a line
+                continue;
+            }
+            if (FPos < FPending.size()) {
+                line = FPending.mid(FPos);
+                FPos = FScan = FPending.size();
+                return true;
+            }
+            return false;
+        }
+    }
 }
 
 } // namespace kelvara

@@ -3,6 +3,8 @@
 #include "components/Canvas.h"
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
+#include "engine/Progress.h"
+#include "foundation/Dialogs.h"
 #include "foundation/Colors.h"
 #include "foundation/Conversion.h"
 #include "foundation/Math.h"
@@ -1232,6 +1234,11 @@ void TFileGrid::ScrollToLastRow()
 void TFileGrid::UpdateInitialFolders(const QString &dir)
 {
     Q_EMIT initialFolderChanged(dir);
+}
+
+void TFileGrid::ShowMessage(const QString &text)
+{
+    WarnBox(text, AppTitleText(), window());
 }
 
 void TFileGrid::ngSelectCell(int, int row)

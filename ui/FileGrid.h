@@ -284,6 +284,7 @@ class TFileGrid : public QWidget, public IAddFilesView
     void RenumNg() override { FModel->RenumNg(); }
     void InitControls() override;
     void UpdateInitialFolders(const QString &dir) override;
+    void ShowMessage(const QString &text) override;
 
     // The row of the last cell selection and the refresh that follows it 400 ms later.
     int LastSelectedRow = -1;

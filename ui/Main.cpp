@@ -23,10 +23,12 @@
 #include "foundation/ZlibUtils.h"
 #include "platform/Shell.h"
 #include "ui/AddFilesDialogs.h"
+#include "ui/BoundLabelRoom.h"
 #include "ui/CaptionSetters.h"
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
+#include "ui/FormListFileEdit.h"
 #include "ui/Glyphs.h"
 #include "ui/MainActions.h"
 #include "ui/MainLang.h"
@@ -47,7 +49,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -117,6 +118,23 @@ QComboBox *newList(QWidget *parent, bool editable = false)
     cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cb->setMinimumContentsLength(6);
     return cb;
+}
+
+// A settings list whose caption is its bound label, on the left.
+TQzpComboBox *newSettingsList(QWidget *parent)
+{
+    auto *cb = new TQzpComboBox(parent);
+    cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Short, so the longest caption beside it still fits the column's fixed width.
+    cb->setMinimumContentsLength(3);
+    return cb;
+}
+
+// The room of cb's label in grid's first column.
+QWidget *gridLabelRoom(TQzpComboBox *cb, QGridLayout *grid, QWidget *parent)
+{
+    return new TBoundLabelRoom(
+        cb, [grid] { return grid->horizontalSpacing(); }, parent);
 }
 
 // Header, body and margins: the height of the expanded panel.
@@ -342,8 +360,8 @@ void TFormMain::BuildWindow()
 QWidget *TFormMain::BuildOutputPanel()
 {
     auto *w = new QWidget(this);
-    auto *form = new QFormLayout(w);
-    cbOutDirMode = newList(w);
+    auto *grid = new QGridLayout(w);
+    cbOutDirMode = newSettingsList(w);
     cbOutDir = newList(w, true);
     btnBrowseOutDir = pngActionButton(actBrowseOutDir, w);
     btnBrowseOutDir->setFixedWidth(30);
@@ -352,12 +370,14 @@ QWidget *TFormMain::BuildOutputPanel()
     dirRow->addWidget(cbOutDir, 1);
     dirRow->addWidget(btnEditOutputDirList);
     dirRow->addWidget(btnBrowseOutDir);
-    cbOutputExists = newList(w);
+    cbOutputExists = newSettingsList(w);
     chKeepDates = new QCheckBox(w);
-    form->addRow(NewBoundLabel(cbOutDirMode, w), cbOutDirMode);
-    form->addRow(dirRow);
-    form->addRow(NewBoundLabel(cbOutputExists, w), cbOutputExists);
-    form->addRow(chKeepDates);
+    grid->addWidget(gridLabelRoom(cbOutDirMode, grid, w), 0, 0);
+    grid->addWidget(cbOutDirMode, 0, 1);
+    grid->addLayout(dirRow, 1, 0, 1, 2);
+    grid->addWidget(gridLabelRoom(cbOutputExists, grid, w), 2, 0);
+    grid->addWidget(cbOutputExists, 2, 1);
+    grid->addWidget(chKeepDates, 3, 0, 1, 2);
     return w;
 }
 
@@ -383,26 +403,30 @@ QWidget *TFormMain::BuildAudioPanel()
     auto *w = new QWidget(this);
     auto *grid = new QGridLayout(w);
     int row = 0;
-    const auto addRow = [&](QWidget *control, QWidget *extra = nullptr) {
-        grid->addWidget(NewBoundLabel(control, w), row, 0);
-        grid->addWidget(control, row, 1);
-        if (extra)
+    const auto addRow = [&](TQzpComboBox *control, QWidget *extra = nullptr) {
+        grid->addWidget(gridLabelRoom(control, grid, w), row, 0);
+        // A list without a unit beside it takes the unit's column too: the column is narrow.
+        if (extra) {
+            grid->addWidget(control, row, 1);
             grid->addWidget(extra, row, 2);
+        } else {
+            grid->addWidget(control, row, 1, 1, 2);
+        }
         ++row;
     };
-    cbOutputFormat = newList(w);
-    cbBitrateMode = newList(w);
-    cbAudioBitrate = newList(w);
+    cbOutputFormat = newSettingsList(w);
+    cbBitrateMode = newSettingsList(w);
+    cbAudioBitrate = newSettingsList(w);
     lblAudioBitrateUnit = new QLabel(QStringLiteral("kbit/s"), w);
     sbtnAudioBitrateInfo = new TQzpBasicSpeedButton(w);
     sbtnAudioBitrateInfo->setObjectName(QStringLiteral("sbtnAudioBitrateInfo"));
     sbtnAudioBitrateInfo->SetCaption(QStringLiteral("Info"));
-    cbPresets = newList(w);
-    cbAudioSampling = newList(w);
+    cbPresets = newSettingsList(w);
+    cbAudioSampling = newSettingsList(w);
     lblAudioSamplingUnit = new QLabel(QStringLiteral("Hz"), w);
-    cbAudioChannels = newList(w);
-    cbAudioStereoMode = newList(w);
-    cbAudioAlgoQuality = newList(w);
+    cbAudioChannels = newSettingsList(w);
+    cbAudioStereoMode = newSettingsList(w);
+    cbAudioAlgoQuality = newSettingsList(w);
     chAudioLowpass = new QCheckBox(w);
     spedAudioLowpass = newSpin(w, LowpassMinHz, LowpassMaxHz, LowpassStepHz);
     lblAudioLowpassUnit = new QLabel(QStringLiteral("Hz"), w);
@@ -418,14 +442,14 @@ QWidget *TFormMain::BuildAudioPanel()
     tbAudioVolume->setMinimumHeight(26);
     lblAudioVolumeInfo = new QLabel(w);
     lblAudioVolume = new QLabel(w);
-    cbAudioTrackNo = newList(w);
+    cbAudioTrackNo = newSettingsList(w);
 
     addRow(cbOutputFormat);
     addRow(cbBitrateMode);
     auto *bitrate = new QHBoxLayout;
     bitrate->addWidget(lblAudioBitrateUnit);
     bitrate->addWidget(sbtnAudioBitrateInfo);
-    grid->addWidget(NewBoundLabel(cbAudioBitrate, w), row, 0);
+    grid->addWidget(gridLabelRoom(cbAudioBitrate, grid, w), row, 0);
     grid->addWidget(cbAudioBitrate, row, 1);
     grid->addLayout(bitrate, row, 2);
     ++row;
@@ -441,8 +465,13 @@ QWidget *TFormMain::BuildAudioPanel()
     pnAudioVolume =
         NewAudioBox(w, "pnAudioVolume", {lblAudioVolumeInfo, tbAudioVolume, lblAudioVolume});
     grid->addWidget(pnAudioVolume, row++, 0, 1, 3);
-    pnAudioTrack =
-        NewAudioBox(w, "pnAudioTrack", {NewBoundLabel(cbAudioTrackNo, w), cbAudioTrackNo});
+    auto *trackRoom = new TBoundLabelRoom(
+        cbAudioTrackNo,
+        [this] {
+            return pnAudioTrack && pnAudioTrack->layout() ? pnAudioTrack->layout()->spacing() : 0;
+        },
+        w);
+    pnAudioTrack = NewAudioBox(w, "pnAudioTrack", {trackRoom, cbAudioTrackNo});
     grid->addWidget(pnAudioTrack, row++, 0, 1, 3);
     return w;
 }
@@ -475,8 +504,8 @@ QWidget *TFormMain::BuildAdditionalPanel()
     timeRow(3, chTimeEnd, {&spedTimeEndH, &spedTimeEndM, &spedTimeEndS, &spedTimeEndMs},
             {&lblTimeEndH, &lblTimeEndM, &lblTimeEndS, &lblTimeEndMs});
     grid->addWidget(gbTimeRange, 0, 0, 1, 2);
-    cbAfterConversion = newList(w);
-    grid->addWidget(NewBoundLabel(cbAfterConversion, w), 1, 0);
+    cbAfterConversion = newSettingsList(w);
+    grid->addWidget(gridLabelRoom(cbAfterConversion, grid, w), 1, 0);
     grid->addWidget(cbAfterConversion, 1, 1);
     return w;
 }
@@ -561,6 +590,8 @@ QLabel *TFormMain::NewBoundLabel(QWidget *Control, QWidget *Parent)
 
 QLabel *TFormMain::BoundLabel(const QWidget *Control) const
 {
+    if (const auto *cb = qobject_cast<const TQzpComboBox *>(Control))
+        return cb->BoundLabel();
     const auto it = FBoundLabels.find(Control);
     return it == FBoundLabels.end() ? nullptr : it->second;
 }
@@ -569,7 +600,9 @@ void TFormMain::ConnectHandlers()
 {
     // The controls whose change re-applies the enabling rules.
     for (QComboBox *cb :
-         {cbTagSettings, cbOutDirMode, cbOutputFormat, cbBitrateMode, cbAudioChannels})
+         {cbTagSettings, static_cast<QComboBox *>(cbOutDirMode),
+          static_cast<QComboBox *>(cbOutputFormat), static_cast<QComboBox *>(cbBitrateMode),
+          static_cast<QComboBox *>(cbAudioChannels)})
         connect(cb, &QComboBox::currentIndexChanged, this, [this] { InitCtrls(); });
     for (QCheckBox *ch : {chTagAutoNumbering, chAudioLowpass, chTimeStart, chTimeEnd})
         connect(ch, &QCheckBox::toggled, this, [this] { InitCtrls(); });
@@ -1132,6 +1165,27 @@ void TFormMain::CreateSecondaryForms()
         if (FFormErrors->isVisible())
             FFormErrors->raise();
     });
+    // Last: centred on this window, it starts at the output folder.
+    FFormListFileEdit = std::make_unique<TFormListFileEdit>(this);
+    FFormListFileEdit->OutDirCombo = cbOutDir;
+    BindWindowAction(*actEditOutputDirList, this, [this] { actEditOutputDirListExecute(); });
+}
+
+void TFormMain::actEditOutputDirListExecute()
+{
+    if (!FFormListFileEdit)
+        CreateSecondaryForms();
+    TFormListFileEdit &editor = *FFormListFileEdit;
+    RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
+    editor.LoadGridData(AppParams.ArrListOutputDirectories, cbOutDir->currentText());
+    editor.setWindowTitle(AppStrings.DirectoryList.Caption);
+    editor.SetLang();
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    editor.SaveGridData(AppParams.ArrListOutputDirectories);
+    RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
+    LoadComboList(cbOutDir, AppParams.ArrListOutputDirectories);
+    InitControls();
 }
 
 QList<QWidget *> TFormMain::SecondaryForms() const
@@ -1145,7 +1199,8 @@ QList<QWidget *> TFormMain::SecondaryForms() const
 
 void TFormMain::CloseAllSecondaryForms()
 {
-    for (QWidget *form : std::initializer_list<QWidget *>{FFormErrors.get(), FFormProgress.get()})
+    for (QWidget *form : std::initializer_list<QWidget *>{
+             FFormListFileEdit.get(), FFormErrors.get(), FFormProgress.get()})
         if (form && form->isVisible())
             form->close();
 }

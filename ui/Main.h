@@ -55,6 +55,7 @@ class TQzpBasicPanel;
 class TQzpPanel;
 class TQzpSimplePanel;
 class TFormErrors;
+class TFormListFileEdit;
 class TFormProgress;
 class TSettingsColumn;
 
@@ -197,15 +198,16 @@ class TFormMain : public QMainWindow,
     TQZNxFlipPanel *fpOutput = nullptr, *fpProfile = nullptr, *fpAudio = nullptr,
                    *fpAdditional = nullptr, *fpTag = nullptr, *fpTemplate = nullptr;
 
-    QComboBox *cbOutDirMode = nullptr, *cbOutDir = nullptr, *cbOutputExists = nullptr;
+    TQzpComboBox *cbOutDirMode = nullptr, *cbOutputExists = nullptr;
+    QComboBox *cbOutDir = nullptr;
     TQzpPngButton *btnBrowseOutDir = nullptr, *btnEditOutputDirList = nullptr;
     QCheckBox *chKeepDates = nullptr;
     QComboBox *cbProfileNew = nullptr;
 
-    QComboBox *cbOutputFormat = nullptr, *cbBitrateMode = nullptr, *cbAudioBitrate = nullptr,
-              *cbPresets = nullptr, *cbAudioSampling = nullptr, *cbAudioChannels = nullptr,
-              *cbAudioStereoMode = nullptr, *cbAudioAlgoQuality = nullptr,
-              *cbAudioTrackNo = nullptr;
+    TQzpComboBox *cbOutputFormat = nullptr, *cbBitrateMode = nullptr, *cbAudioBitrate = nullptr,
+                 *cbPresets = nullptr, *cbAudioSampling = nullptr, *cbAudioChannels = nullptr,
+                 *cbAudioStereoMode = nullptr, *cbAudioAlgoQuality = nullptr,
+                 *cbAudioTrackNo = nullptr;
     QLabel *lblAudioBitrateUnit = nullptr, *lblAudioSamplingUnit = nullptr,
            *lblAudioLowpassUnit = nullptr, *lblAudioVolumeInfo = nullptr, *lblAudioVolume = nullptr;
     TQzpBasicSpeedButton *sbtnAudioBitrateInfo = nullptr;
@@ -223,7 +225,7 @@ class TFormMain : public QMainWindow,
            *lblTimeStartMs = nullptr;
     QLabel *lblTimeEndH = nullptr, *lblTimeEndM = nullptr, *lblTimeEndS = nullptr,
            *lblTimeEndMs = nullptr;
-    QComboBox *cbAfterConversion = nullptr;
+    TQzpComboBox *cbAfterConversion = nullptr;
 
     QComboBox *cbTagSettings = nullptr, *cbMP3TagsToWrite = nullptr;
     TQzpComboBox *cbTagYear = nullptr, *cbTagGenres = nullptr;
@@ -303,6 +305,9 @@ class TFormMain : public QMainWindow,
     void HideTrayCompanions() override;
     void ShowProgressWindow() override;
     ITrayIcon &Tray() override { return *FTray; }
+    TFormListFileEdit *FormListFileEdit() const { return FFormListFileEdit.get(); }
+    // Edits the output-folder history in its window; OK takes the edited list.
+    void actEditOutputDirListExecute();
 
   protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -364,6 +369,7 @@ class TFormMain : public QMainWindow,
     TSettingsColumn *FColumn = nullptr;
     std::unique_ptr<ITrayIcon> FTray;
     std::unique_ptr<TMainCommands> FCommands;
+    std::unique_ptr<TFormListFileEdit> FFormListFileEdit;
 };
 
 } // namespace kelvara

@@ -51,9 +51,11 @@ class TCountingView : public IAddFilesView
     void EndUpdate() override { --Depth; }
     void RenumNg() override { ++Renums; }
     void UpdateInitialFolders(const QString &dir) override { Folders << dir; }
+    void ShowMessage(const QString &text) override { Messages << text; }
     int Depth = 0;
     int Renums = 0;
     QStringList Folders;
+    QStringList Messages;
 };
 
 void touch(const QString &path, const QByteArray &bytes = "x")
@@ -598,4 +600,40 @@ TEST_F(AddFiles, ListLinesAreAccountedForAndReadInTheListsFolder)
     rejected.clear();
     adder.LoadFileList(path("lists/none.lst"), &rejected);
     EXPECT_EQ(rejected.size(), 1);
+}
+
+// A list that is not read: larger than the limit (a sparse file of 30 GB crashed the program),
+// or a FIFO that would block it. Interactively a message box says so; in an automatic run
+// standard error does, and the other inputs still come.
+TEST_F(AddFiles, ListsThatAreNotReadAreSaidWhereTheUserLooks)
+{
+    touch(path("a.webm"));
+    touch(path("huge.lst"), path("a.webm").toUtf8() + "\n");
+    ASSERT_TRUE(QFile::resize(path("huge.lst"), MaxListFileBytes + 1));
+    touch(path("small.lst"), path("a.webm").toUtf8() + "\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.lst")).constData(), 0600), 0);
+
+    TRows rows;
+    TCountingView view;
+    TFileAdder adder(rows, &view);
+    AppParams.RunParams.bAutoConvert = false;
+    adder.AddDropped({path("huge.lst"), path("pipe.lst"), path("gone.lst")});
+    EXPECT_EQ(rows.RowCount(), 0);
+    EXPECT_EQ(view.Messages,
+              QStringList({FormatLangStr(AppStrings.Main.ListFileTooBig, path("huge.lst")),
+                           FormatLangStr(AppStrings.Main.NotARegularFile, path("pipe.lst"))}));
+
+    view.Messages.clear();
+    AppParams.RunParams.bAutoConvert = true;
+    QStringList rejected;
+    adder.LoadFileList(path("huge.lst"), &rejected);
+    adder.LoadFileList(path("pipe.lst"), &rejected);
+    adder.LoadFileList(path("small.lst"), &rejected);
+    EXPECT_EQ(rejected,
+              QStringList({"\"" + path("huge.lst") +
+                               "\": the list is larger than 64 MB and is not read, nothing "
+                               "converted from it",
+                           "\"" + path("pipe.lst") + "\": not a regular file, not converted"}));
+    EXPECT_TRUE(view.Messages.isEmpty());
+    EXPECT_EQ(rows.Names(), QStringList{"a.webm"});
 }

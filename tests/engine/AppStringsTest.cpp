@@ -205,6 +205,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.CannotReplaceFile",
     "MAIN.ListFileTooBig",
     "MAIN.DirListUnreadable",
+    "MAIN.CannotReadFile",
     "Errors.Caption",
     "Errors.actClose",
     "Errors.actSaveLog",
@@ -335,6 +336,7 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.ExitCode",
     "CONSOLE.RowSkipped",
     "CONSOLE.CannotReadList",
+    "CONSOLE.ListTooBig",
 };
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -385,7 +387,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 321u);
+    EXPECT_EQ(std::size(kLanguageKeys), 323u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

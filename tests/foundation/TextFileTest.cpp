@@ -2,12 +2,14 @@
 
 #include "foundation/TextFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
 using namespace kelvara;
 
-namespace {
+namespace
+{
 
 struct DecodeCase {
     const char *name;
@@ -93,4 +95,71 @@ TEST(TextFile, ReadTextFileReportsWhatCannotBeRead)
     f.close();
     EXPECT_TRUE(ReadTextFile(f.fileName(), text));
     EXPECT_EQ(text, QStringLiteral("caf\u00E9\r\n"));
+}
+
+namespace
+{
+
+QStringList readLines(const QByteArray &bytes, qint64 maxBytes = 0, bool *tooLong = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TTextLineReader reader(buffer, maxBytes);
+    QStringList lines;
+    QString line;
+    while (reader.ReadLine(line))
+        lines << line;
+    if (tooLong)
+        *tooLong = reader.TooLong();
+    return lines;
+}
+
+} // namespace
+
+// Line by line gives what the whole file decoded and split gives, also where a line end, a
+// CR LF pair or a multi-byte character falls on the boundary of the blocks it is read in, and
+// where the only byte that is not UTF-8 comes long after the first block.
+TEST(TextFile, LineReaderReadsAsTheWholeFileWould)
+{
+    constexpr qsizetype block = 64 * 1024;
+    const QByteArray filler(block - 1, 'a');
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"plain", "a\r\nb\nc\rd"},
+        {"ends", "a\n\n\r\r\n"},
+        {"empty", ""},
+        {"utf8 mark", "\xEF\xBB\xBF"
+                      "caf\xC3\xA9\r\nx"},
+        {"utf16le", QByteArray("\xFF\xFE"
+                               "a\0\r\0\n\0\xE9\0",
+                               10)},
+        {"utf16be", QByteArray("\xFE\xFF\0a\0\r\0b", 8)},
+        {"cp1252", "caf\xE9\n\x80"},
+        {"CR LF across blocks", filler + "\r\nb"},
+        {"lone CR at a block end", filler + "\rb"},
+        {"CR ends the file at a block end", filler + "\r"},
+        {"character across blocks", filler + "\xC3\xA9\n"},
+        {"three-byte character across blocks", QByteArray(block - 2, 'a') + "\xE2\x82\xAC"},
+        {"late Windows-1252 byte", QByteArray(3 * block, 'a') + "\n\xE9"},
+        {"cut sequence at the end", "ab\xC3"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(readLines(c.bytes), SplitLines(DecodeText(c.bytes))) << c.name;
+}
+
+TEST(TextFile, LineReaderStopsPastItsLimit)
+{
+    bool tooLong = false;
+    EXPECT_EQ(readLines("ab\ncd\n", 6, &tooLong), QStringList({"ab", "cd"}));
+    EXPECT_FALSE(tooLong);
+    // Without a mark the whole file is looked at first: nothing of it is taken.
+    EXPECT_EQ(readLines("ab\ncd\ne", 6, &tooLong), QStringList());
+    EXPECT_TRUE(tooLong);
+    // With one, the lines before the limit are, and the reading says why it stopped.
+    QByteArray longer = "\xEF\xBB\xBF" + QByteArray(70 * 1024, 'a') + "\nb";
+    EXPECT_EQ(readLines(longer, 70 * 1024 + 4, &tooLong), QStringList{QString(70 * 1024, 'a')});
+    EXPECT_TRUE(tooLong);
 }

@@ -1,12 +1,15 @@
 #include "ui/FileGrid.h"
 
+#include "engine/AddFiles.h"
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
+#include "engine/Progress.h"
 #include "foundation/Colors.h"
 #include "foundation/Strings.h"
 #include "ui/AddFilesDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +17,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
@@ -583,4 +587,33 @@ TEST(FileGridClose, ClosingWhileAddingNeitherCrashesNorAddsRows)
     EXPECT_LE(rowsAfterLoop, 30); // the next multiple of ten saw the close
     EXPECT_EQ(NestedEventLevel, 0);
     Closing = false;
+}
+
+// A dropped list too big to read says so in a warning box over the grid's window; the rows
+// stay as they were.
+TEST_F(FileGridWidget, ADroppedListThatIsNotReadIsSaidInABox)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath("a list of every recording of the long winter concerts.lst");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(MaxListFileBytes + 1));
+    }
+    grid->show();
+    QString text;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        title = box->windowTitle();
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        box->accept();
+    });
+    AppParams.RunParams.bAutoConvert = false;
+    grid->Adder().AddDropped({list});
+    EXPECT_EQ(text, FormatLangStr(AppStrings.Main.ListFileTooBig, list));
+    EXPECT_EQ(title, AppTitleText());
+    EXPECT_EQ(grid->Model().RowCount(), 5);
 }

@@ -1,7 +1,9 @@
 #include "ui/MainLang.h"
+#include "components/BasicPanel.h"
 #include "engine/AppStrings.h"
 #include "engine/FileRows.h"
 #include "foundation/MemIniFile.h"
+#include "ui/BoundLabelRoom.h"
 #include "ui/FileGrid.h"
 #include "ui/LangIniList.h"
 #include "ui/Main.h"
@@ -327,6 +329,66 @@ TEST_F(MainLang, TheGermanWindowShowsEveryTextWhole)
                                           : qobject_cast<QCheckBox *>(w)->text())
                    .toStdString();
     }
+}
+
+// The settings lists' captions are their bound labels: worded by the language, left of their
+// list, and in room the layout keeps free, also after the language changes their widths.
+TEST_F(MainLang, TheSettingsListsCarryTheirLabelsThroughALanguageSwitch)
+{
+    ship("German.ini");
+    settings("Left=0\r\nTop=0\r\nWidth=1024\r\nHeight=722\r\nLanguageIni=German.ini\r\n");
+    TFormMain form(appDir());
+    for (TQZNxFlipPanel *p : {form.fpOutput, form.fpAudio, form.fpAdditional})
+        p->SetExpanded(true);
+    form.show();
+    using S = TMainModuleStrings;
+    const std::pair<TQzpComboBox *, QString S::*> lists[] = {
+        {form.cbOutDirMode, &S::OutputDir},
+        {form.cbOutputExists, &S::lblIfOutputExists},
+        {form.cbOutputFormat, &S::lblOutputFormat},
+        {form.cbBitrateMode, &S::lblBitrateMode},
+        {form.cbAudioBitrate, &S::lblAudioBitrate},
+        {form.cbPresets, &S::lblLamePreset},
+        {form.cbAudioSampling, &S::lblAudioSampling},
+        {form.cbAudioChannels, &S::lblAudioChannels},
+        {form.cbAudioStereoMode, &S::lblAudioStereoMode},
+        {form.cbAudioAlgoQuality, &S::lblAudioAlgoQuality},
+        {form.cbAudioTrackNo, &S::gbAudioTrackNo},
+        {form.cbAfterConversion, &S::lblAfterConversion},
+    };
+    const auto check = [&](const char *language) {
+        QCoreApplication::processEvents();
+        if (const QByteArray out = qgetenv("KELVARA_SHOT_DIR"); !out.isEmpty()) {
+            const QDir dir(QString::fromLocal8Bit(out));
+            form.pnNav->grab().save(dir.filePath(QStringLiteral("column-%1.png").arg(language)));
+            form.fpAdditional->grab().save(
+                dir.filePath(QStringLiteral("additional-%1.png").arg(language)));
+        }
+        for (const auto &[cb, field] : lists) {
+            SCOPED_TRACE(std::string(language) + " " + (AppStrings.Main.*field).toStdString());
+            const QLabel *label = cb->BoundLabel();
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->text(), AppStrings.Main.*field);
+            EXPECT_EQ(label->parentWidget(), cb->parentWidget());
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_GE(label->width(), label->sizeHint().width());
+            EXPECT_EQ(label->geometry().right() + 1 + cb->BoundLabelSpacing(), cb->x());
+            EXPECT_GE(label->x(), 0);
+            for (const QWidget *other :
+                 cb->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (other != label && other->isVisible() &&
+                    !qobject_cast<const TBoundLabelRoom *>(other)) {
+                    EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+                        << other->metaObject()->className() << " "
+                        << other->objectName().toStdString();
+                }
+        }
+    };
+    check("German");
+    AppStrings.SetEN();
+    form.SetLang();
+    EXPECT_EQ(form.cbOutputFormat->BoundLabel()->text(), "Output format:");
+    check("English");
 }
 
 TEST(MainLangFiles, EnglishIsBuiltInAndGermanIsComplete)
