@@ -39,6 +39,14 @@ void TQzpBasicPanel::SetStyleElements(TStyleElements Value)
     update();
 }
 
+void TQzpBasicPanel::changeEvent(QEvent *Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange &&
+        palette().color(QPalette::Window) != ToQColor(FColor))
+        SetColor(FColor);
+}
+
 void TQzpBasicPanel::SetColor(TColor Value)
 {
     FColor = Value;

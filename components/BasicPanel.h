@@ -48,6 +48,11 @@ class TQzpBasicPanel : public QWidget
     void setVisible(bool Visible) override;
 
   protected:
+    // A new application palette: a system colour as Color has another value now.
+    void changeEvent(QEvent *Event) override;
+
+  public:
+  protected:
     void paintEvent(QPaintEvent *Event) override;
     void DrawBackground(TCanvas &Canvas, const TRect &R);
     void GradientChanged();

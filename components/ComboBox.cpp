@@ -151,6 +151,10 @@ void TQzpComboBox::resizeEvent(QResizeEvent *Event)
 void TQzpComboBox::changeEvent(QEvent *Event)
 {
     QComboBox::changeEvent(Event);
+    // A new application palette: system colours mean other values now (setting them again
+    // changes the palette once more, which then finds them in place).
+    if (Event->type() == QEvent::PaletteChange)
+        SetEditColors(this, FColor, FFontColor);
     if (Event->type() == QEvent::EnabledChange) {
         // isEnabled(): a combo in a disabled panel counts as disabled, as Qt draws it.
         if (FBoundLabel)

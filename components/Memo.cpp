@@ -111,6 +111,10 @@ void TQzpMemo::resizeEvent(QResizeEvent *Event)
 void TQzpMemo::changeEvent(QEvent *Event)
 {
     QPlainTextEdit::changeEvent(Event);
+    // A new application palette: system colours mean other values now (setting them again
+    // changes the palette once more, which then finds them in place).
+    if (Event->type() == QEvent::PaletteChange)
+        SetEditColors(this, FColor, FFontColor);
     if (Event->type() == QEvent::EnabledChange) {
         if (FBoundLabel)
             FBoundLabel->setEnabled(isEnabled());

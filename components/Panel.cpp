@@ -344,6 +344,14 @@ void TQzpPanel::SetStyleElements(TStyleElements Value)
     update();
 }
 
+void TQzpPanel::changeEvent(QEvent *Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange &&
+        palette().color(QPalette::Window) != ToQColor(FColor))
+        SetColor(FColor);
+}
+
 void TQzpPanel::SetColor(TColor Value)
 {
     FColor = Value;

@@ -394,6 +394,11 @@ class TQzpPanel : public QWidget
     void setVisible(bool Visible) override;
 
   protected:
+    // A new application palette: a system colour as Color has another value now.
+    void changeEvent(QEvent *Event) override;
+
+  public:
+  protected:
     // The skeleton: background, OnAfterDrawBackground, caption, OnPaint.
     void paintEvent(QPaintEvent *Event) override;
     void DrawBackground(TCanvas &Canvas, const TRect &R);

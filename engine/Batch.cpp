@@ -395,7 +395,8 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
         return renamed;
     }
 
-    if (QFileInfo::exists(name)) {
+    // Any entry counts, a dangling link too: the encoder would create the file it points to.
+    if (platform::EntryExists(name)) {
         const TOverwriteParams policy = rp.bOverwriteParams           ? rp.Overwrite
                                         : FSettings.OutputExists == 1 ? opOverwrite
                                         : FSettings.OutputExists == 2 ? opSkip
@@ -435,6 +436,12 @@ void TBatch::FailRow(std::int32_t row, const QString &input, const QString &entr
     if (!Batch.SaveBatMode)
         FRows.SetStatus(row, status);
     FLastRowFailed = true;
+}
+
+QString FFmpegMissingText()
+{
+    return FormatLangStr(AppStrings.Main.FFmpegNotExists, QStringLiteral("Kelvara_PORTABLE.zip"),
+                         ProgramCaption);
 }
 
 TBatchEnd TBatch::actConvertExecute()
@@ -498,9 +505,7 @@ TBatchEnd TBatch::Walk()
 
     FScript.Begin();
     if (EncodingParams.ffmpeg.isEmpty() || !QFileInfo(EncodingParams.ffmpeg).isFile()) {
-        Notify(FormatLangStr(AppStrings.Main.FFmpegNotExists,
-                             QStringLiteral("Kelvara_PORTABLE.zip"), ProgramCaption),
-               MB_ICONWARNING | MB_TOPMOST);
+        Notify(FFmpegMissingText(), MB_ICONWARNING | MB_TOPMOST);
         return TBatchEnd::Stopped;
     }
     FScript.AddEncoder(EncodingParams.ffmpeg);
@@ -560,8 +565,9 @@ TBatchEnd TBatch::Walk()
         // An existing file is replaced (the overwrite policy); a free name is simply written.
         const bool replacing = !FOutFile.isEmpty() && status == AppStrings.Main.OK_Overwritten &&
                                platform::EntryExists(FOutFile);
-        if (replacing && !platform::IsRegularFile(FOutFile)) {
-            // A FIFO or a device would block the encoder forever; a folder is not a file.
+        if (replacing && !platform::IsReplaceableEntry(FOutFile)) {
+            // A FIFO or a device would block the encoder forever; a folder is not a file. A
+            // link (dangling or not) is replaced itself, never written through.
             const QString message = FormatLangStr(AppStrings.Main.NotARegularFile, FOutFile);
             FailRow(row, input, message);
             continue;
@@ -655,7 +661,11 @@ TBatchEnd TBatch::Walk()
                                     QStringLiteral("/.kelvara-XXXXXX") +
                                     (suffix.isEmpty() ? QString() : u'.' + suffix));
                 temp.setAutoRemove(false);
-                if (!temp.open() || !temp.setPermissions(QFile::permissions(FOutFile))) {
+                // A link's target says nothing of the new file: it gets a new file's rights.
+                const QFileDevice::Permissions rights = platform::IsSymLink(FOutFile)
+                                                            ? platform::NewFilePermissions()
+                                                            : QFile::permissions(FOutFile);
+                if (!temp.open() || !temp.setPermissions(rights)) {
                     const QString message =
                         FormatLangStr(AppStrings.Main.CannotReplaceFile, FOutFile);
                     FailRow(row, input, message);

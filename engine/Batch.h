@@ -142,6 +142,10 @@ enum class TBatchEnd {
 bool TimeRangeOutsideFile(const TEncodingParams &ep, const TMainSettings &settings,
                           const IFileRows &rows, std::int32_t row, const TVideoFileInfo &info);
 
+// The message that the encoder is missing, shared by the batch and the file-information
+// window.
+QString FFmpegMissingText();
+
 // Whether a run's captured output holds a progress time past 0 s.
 bool EncoderReportedProgress(const QStringList &output);
 

@@ -137,6 +137,56 @@ bool IsMissingOrRegularFile(const QString &path)
     return S_ISREG(st.st_mode);
 }
 
+bool IsReplaceableEntry(const QString &path)
+{
+    struct stat st {
+    };
+    return !path.isEmpty() && ::lstat(Native(path).constData(), &st) == 0 &&
+           (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
+}
+
+bool IsSymLink(const QString &path)
+{
+    struct stat st {
+    };
+    return !path.isEmpty() && ::lstat(Native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+QFileDevice::Permissions NewFilePermissions()
+{
+    // The umask is read from /proc: setting it to learn it would race with other threads.
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(value);
+                break;
+            }
+        }
+    }
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    const struct {
+        mode_t bit;
+        QFileDevice::Permissions perms;
+    } bits[] = {
+        {S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+        {S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+        {S_IRGRP, QFileDevice::ReadGroup},
+        {S_IWGRP, QFileDevice::WriteGroup},
+        {S_IROTH, QFileDevice::ReadOther},
+        {S_IWOTH, QFileDevice::WriteOther},
+    };
+    for (const auto &b : bits)
+        if (mode & b.bit)
+            p |= b.perms;
+    return p;
+}
+
 bool OpenRegularFileForRead(QFile &file, const QString &path)
 {
     // O_NONBLOCK: opening a FIFO without a writer would wait forever.

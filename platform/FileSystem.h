@@ -55,6 +55,13 @@ bool RemoveFile(const QString &path);
 bool IsRegularFile(const QString &path);
 // Whether path is missing or a regular file (a name the program may create or replace).
 bool IsMissingOrRegularFile(const QString &path);
+// Whether the entry itself, not what a link leads to, is a regular file or a symbolic link
+// (dangling or not): a rename over it replaces that entry and never writes where it points.
+bool IsReplaceableEntry(const QString &path);
+// Whether the entry itself is a symbolic link.
+bool IsSymLink(const QString &path);
+// The permissions a file created here now gets: read and write for all, less the umask.
+QFileDevice::Permissions NewFilePermissions();
 // Opens path for reading only when it is a regular file (checked on the opened descriptor, so
 // no FIFO ever blocks the open). False with errno set (EINVAL for a file of another kind).
 bool OpenRegularFileForRead(QFile &file, const QString &path);

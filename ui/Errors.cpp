@@ -6,6 +6,8 @@
 #include "engine/ToolPaths.h"
 #include "foundation/Dialogs.h"
 #include "ui/CaptionSetters.h"
+#include "ui/StyleAppliers.h"
+#include "ui/VisualStyles.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -105,10 +107,10 @@ void TFormErrors::SetLang()
 
 void TFormErrors::SetStyleColors(const QString &StyleName)
 {
-    // Only the Windows style draws the bottom panel's border.
-    const bool windowsStyle = StyleName.isEmpty() ||
-                              StyleName.compare(QLatin1String("Windows"), Qt::CaseInsensitive) == 0;
-    pnBottom->Appearance().SetDrawBorder(windowsStyle);
+    // The buttons take the style's look (the main window's designed one under Windows); only
+    // the Windows style draws the bottom panel's border.
+    SetWindowButtonsStyle({btnClearLog, btnSaveLog, btnClose}, StyleName);
+    pnBottom->Appearance().SetDrawBorder(IsWindowsStyle(StyleName));
 }
 
 QStringList TFormErrors::LogLines() const

@@ -829,6 +829,7 @@ class TGridFooter : public QWidget
     TColor Color = clBtnFace;
     TColor SplitterColor = clNone;
     TColor BorderColor = clNone;
+    TColor NumberColor = clNone;
 
   protected:
     void paintEvent(QPaintEvent *) override
@@ -837,6 +838,12 @@ class TGridFooter : public QWidget
         p.fillRect(rect(), ToQColor(Color));
         const QHeaderView *h = FView->horizontalHeader();
         const int x0 = FView->verticalHeader()->isVisible() ? FView->verticalHeader()->width() : 0;
+        if (NumberColor != clNone)
+            for (int col :
+                 {colNo, colActive, colSize, colDuration, colAudioStreamSize, colAudioBitrate})
+                if (!h->isSectionHidden(col))
+                    p.fillRect(x0 + FView->frameWidth() + h->sectionViewportPosition(col), 0,
+                               h->sectionSize(col), height(), ToQColor(NumberColor));
         QFont f = font();
         f.setBold(true);
         p.setFont(f);
@@ -1080,6 +1087,12 @@ void TFileGrid::SetFooterColors(TColor color, TColor splitter, TColor border)
     FFooter->Color = color;
     FFooter->SplitterColor = splitter;
     FFooter->BorderColor = border;
+    FFooter->update();
+}
+
+void TFileGrid::SetNumberFooterColor(TColor color)
+{
+    FFooter->NumberColor = color;
     FFooter->update();
 }
 

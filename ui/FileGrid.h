@@ -262,6 +262,9 @@ class TFileGrid : public QWidget, public IAddFilesView
     const TGridPalette &Palette() const { return FPalette; }
     // The footer's background, column separators and border (clNone: none drawn).
     void SetFooterColors(TColor color, TColor splitter, TColor border);
+    // The footers of the number columns (No, check, size, duration, stream size, bit rate);
+    // clNone: the footer's colour.
+    void SetNumberFooterColor(TColor color);
 
     // The check and remove actions; their enabling belongs to the window's InitControls,
     // through EnableActions.

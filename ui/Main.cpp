@@ -5,8 +5,8 @@
 #include "components/Panel.h"
 #include "components/PngButton.h"
 #include "components/SimplePanel.h"
-#include "components/SpeedButton.h"
 #include "components/SpTBXHelpers.h"
+#include "components/SpeedButton.h"
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/ProgramFolders.h"
@@ -22,20 +22,28 @@
 #include "foundation/WinFileSystem.h"
 #include "foundation/ZlibUtils.h"
 #include "platform/Shell.h"
+#include "ui/About.h"
 #include "ui/AddFilesDialogs.h"
 #include "ui/BoundLabelRoom.h"
 #include "ui/CaptionSetters.h"
+#include "ui/CheckUpdate.h"
+#include "ui/CmdLine.h"
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
 #include "ui/FormListFileEdit.h"
 #include "ui/Glyphs.h"
 #include "ui/MainActions.h"
+#include "ui/MainImages.h"
 #include "ui/MainLang.h"
 #include "ui/MainPanels.h"
+#include "ui/MainStyles.h"
 #include "ui/Progress.h"
 #include "ui/SettingsColumn.h"
+#include "ui/StyleAppliers.h"
+#include "ui/StyleManager.h"
 #include "ui/TrayIcon.h"
+#include "ui/VisualStyles.h"
 
 #include <QAction>
 #include <cstdio>
@@ -193,8 +201,10 @@ TFontParams monospaceFont()
 } // namespace
 
 TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *Parent)
-    : QMainWindow(Parent)
+    : QMainWindow(Parent), FImageLists(std::make_unique<TMainImageLists>())
 {
+    EnsureApplicationStyle();
+    InitStyleColors(VisualStyleColors);
     BuildWindow();
     ConnectHandlers();
     ConnectMainCommands();
@@ -231,10 +241,13 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     CheckIniFile();
     InitLang();
     LoadListFiles();
+    PrepareSkins();
     PrepareControls();
+    PrepareImageList_Dark();
     SetDefaultParams();
 
     UpdateInitialFolders(FAppDir);
+    CreateVisualStyles();
     if (!QDir(AppParams.ProfilesDir).exists())
         QDir().mkpath(AppParams.ProfilesDir); // a failure is of no consequence here
     if (QFileInfo::exists(AppParams.LastProfileFile))
@@ -245,6 +258,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     InitControls();
     // The language texts are in place: the list gets its fixed entries and the profiles.
     FProfileList->GetProfiles();
+    ApplyStartupStyle();
 
     // Last, so the command line overrides the settings INI and the last profile.
     FRunParamsWarnings = ParseRunParams(Params, AppParams, this, &FRunParamsMissingInputs);
@@ -265,16 +279,20 @@ void TFormMain::BuildWindow()
 
     CreateMainActions(*this);
     const TMainModuleStrings &s = AppStrings.Main;
-    actEditOutputDirList->setIcon(ProgramGlyphIcon(TGlyphKind::EditList));
-    actTagCopy->setIcon(ProgramGlyphIcon(TGlyphKind::TagCopy));
-    actTagPaste->setIcon(ProgramGlyphIcon(TGlyphKind::TagPaste));
-    actTagClear->setIcon(ProgramGlyphIcon(TGlyphKind::TagClear));
+    const std::pair<QAction *, TGlyphKind> glyphs[] = {{actEditOutputDirList, TGlyphKind::EditList},
+                                                       {actTagCopy, TGlyphKind::TagCopy},
+                                                       {actTagPaste, TGlyphKind::TagPaste},
+                                                       {actTagClear, TGlyphKind::TagClear}};
+    for (const auto &[action, kind] : glyphs)
+        FImageLists->SetActionImage(action, TImageListKind::Main,
+                                    FImageLists->AddMain(ProgramGlyph(kind)));
 
     // The designed look of the window's PNG buttons: the pack's defaults in the window font.
     btnT = new TQzpPngButton(this);
     btnT->setObjectName(QStringLiteral("btnT"));
     btnT->hide();
     SetPngButtonFonts(btnT, font().family(), font().pointSize());
+    SetPngButtonTemplate(btnT); // the other windows copy it under the Windows style
 
     // The grid brings its own check, remove and clear actions.
     FGrid = new TFileGrid(this);
@@ -619,10 +637,7 @@ void TFormMain::ConnectHandlers()
             [this] { actSetDefaultEncoderSettingsExecute(); });
     connect(actConvert, &QAction::triggered, this, [this] { actConvertExecute(); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
-    connect(actEsc, &QAction::triggered, this, [this] {
-        if (!Batch.ConversionRunning) // whoever enabled it: a close now would lose the list
-            close();
-    });
+    connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
     connect(actLoadProfile, &QAction::triggered, this,
             [this] { FProfileList->actLoadProfileExecute(); });
     connect(actSaveProfile, &QAction::triggered, this,
@@ -639,6 +654,10 @@ void TFormMain::ConnectHandlers()
     connect(FGrid, &TFileGrid::initControlsRequested, this, [this] { InitControls(); });
     connect(FGrid, &TFileGrid::updateRowFileInfo, this,
             [this](int row) { ngUpdateRowFileInfo(row); });
+    connect(FGrid, &TFileGrid::updateRowFileInfo, this, [this] {
+        if (FFormCmdLine && FFormCmdLine->isVisible())
+            actShowCmdLineExecute(false);
+    });
     connect(FGrid, &TFileGrid::initialFolderChanged, this,
             [this](const QString &dir) { UpdateInitialFolders(dir); });
     connect(&FGrid->Model(), &TFileGridModel::filesDropped, this,
@@ -693,6 +712,7 @@ void TFormMain::PrepareControls()
         SetPngButtonFonts(b, QStringLiteral("Segoe UI"), 8);
     btnTagPaste->Appearance().Assign(btnTagCopy->Appearance());
     btnTagClear->Appearance().Assign(btnTagCopy->Appearance());
+    FillWindowsStyleColors();
 
     fill(cbOutDirMode, OutDirModeItems(s), 0);
     const QString designedDir = cbOutDir->currentText();
@@ -1152,6 +1172,9 @@ void TFormMain::CreateSecondaryForms()
     // From now on every line of every tool run reaches the progress window; files analysed
     // before (those of the command line) ran without a line handler.
     FFormErrors = std::make_unique<TFormErrors>(nullptr); // the error log's view from now on
+    FFormCmdLine = std::make_unique<TFormCmdLine>(nullptr);
+    FFormAbout = std::make_unique<TFormAbout>(nullptr, actAbout->shortcut());
+    FFormCheckUpdate = std::make_unique<TFormCheckUpdate>(nullptr);
     TFormProgress *progress = FFormProgress.get();
     ConsoleLineHandler = [progress](std::uint32_t pID, const QString &line) {
         progress->conev(pID, line);
@@ -1165,6 +1188,9 @@ void TFormMain::CreateSecondaryForms()
         if (FFormErrors->isVisible())
             FFormErrors->raise();
     });
+    BindWindowAction(*actShowCmdLine, this, [this] { actShowCmdLineExecute(true); });
+    BindWindowAction(*actAbout, this, [this] { actAboutExecute(); });
+    BindWindowAction(*actCheckUpdate, this, [this] { actCheckUpdateExecute(); });
     // Last: centred on this window, it starts at the output folder.
     FFormListFileEdit = std::make_unique<TFormListFileEdit>(this);
     FFormListFileEdit->OutDirCombo = cbOutDir;
@@ -1191,7 +1217,9 @@ void TFormMain::actEditOutputDirListExecute()
 QList<QWidget *> TFormMain::SecondaryForms() const
 {
     QList<QWidget *> forms;
-    for (QWidget *form : std::initializer_list<QWidget *>{FFormErrors.get(), FFormProgress.get()})
+    for (QWidget *form : std::initializer_list<QWidget *>{
+             FFormCmdLine.get(), FFormErrors.get(), FFormAbout.get(), FFormProgress.get(),
+             FFormCheckUpdate.get()})
         if (form)
             forms << form;
     return forms;
@@ -1200,7 +1228,8 @@ QList<QWidget *> TFormMain::SecondaryForms() const
 void TFormMain::CloseAllSecondaryForms()
 {
     for (QWidget *form : std::initializer_list<QWidget *>{
-             FFormListFileEdit.get(), FFormErrors.get(), FFormProgress.get()})
+             FFormCmdLine.get(), FFormAbout.get(), FFormErrors.get(), FFormProgress.get(),
+             FFormCheckUpdate.get(), FFormListFileEdit.get()})
         if (form && form->isVisible())
             form->close();
 }
@@ -1301,6 +1330,8 @@ TSettingsWindowState TFormMain::GetWindowState() const
 
     st.LastDir = AppParams.LastDir;
     st.EscExit = FEscExit;
+    if (FVisualStyles)
+        st.ActiveStyleName = FVisualStyles->ActiveStyle().Name;
     if (FFormProgress) {
         const QRect pb = FFormProgress->geometry();
         st.Progress = TProgressWindowState{FFormProgress->chCloseAfterConversion->isChecked(),
@@ -1362,6 +1393,13 @@ void TFormMain::LoadSettingsFromIni()
     LoadLangFile(AppStrings, AppParams.LangDir, AppParams.LanguageIni);
     SetMainSettings(settings);
     SetWindowState(window);
+    if (FVisualStyles) {
+        // A styles folder of the settings is listed now; a style it does not hold starts in
+        // the Windows look, so standard widgets and the program's own parts agree.
+        ChangeStylesDirectory(*FVisualStyles, AppParams.StylesDir);
+        AppParams.StyleName = StartupStyleName(*FVisualStyles, AppParams.StyleName);
+    }
+    SetStyleColors(AppParams.StyleName);
 }
 
 bool TFormMain::SaveSettingsToIni()

@@ -54,10 +54,15 @@ class TQZAdvSplitter;
 class TQzpBasicPanel;
 class TQzpPanel;
 class TQzpSimplePanel;
+class TFormAbout;
+class TFormCheckUpdate;
+class TFormCmdLine;
 class TFormErrors;
 class TFormListFileEdit;
 class TFormProgress;
 class TSettingsColumn;
+class TMainImageLists;
+class TVisualStyles;
 
 // --- Globals of the main module -------------------------------------------------------------
 
@@ -185,6 +190,25 @@ class TFormMain : public QMainWindow,
     // Collapses or shows the settings column (its entries then get their other height).
     void SetSettingsPanelCollapsed(bool Collapsed);
 
+    // --- Visual styles (MainStyles.cpp)
+    // Switches to a listed style (name compared ignoring case) and recolours every window
+    // that exists; false, and nothing changes, for a name the styles list does not hold.
+    // AppParams.StyleName and DarkStyle follow.
+    bool ApplyStyle(const QString &StyleName);
+    // SetStyleColors of every window that exists, in the program's order.
+    void SetAllStyleColors();
+    // The main window's colours, skin, icons and buttons for a style; every caller passes
+    // AppParams.StyleName.
+    void SetStyleColors(const QString &StyleName);
+    // Registers the ten built-in toolbar skins and selects "main".
+    void PrepareSkins();
+    // The dark-style copies of the light images (after the light list is filled).
+    void PrepareImageList_Dark();
+    // The styles folder's styles; null before the start-up created it.
+    TVisualStyles *VisualStyles() const;
+    // The window's image lists; bind actions here, not with setIcon, so they follow the style.
+    TMainImageLists &ImageLists();
+
     // --- Controls, named as the design names them
     QToolBar *tbMain = nullptr;
     QToolBar *tbNav = nullptr; // the settings column's toolbar
@@ -292,6 +316,11 @@ class TFormMain : public QMainWindow,
     void ngUpdateRowFileInfo(int Row);
     // Shows or hides the web links' actions by their addresses.
     void UpdateWebLinkActions();
+    // Esc: closes the window, never during a batch, whoever enabled the action.
+    void actEscExecute();
+    // Steps the secondary windows add to the row refresh, run in order after the window's own
+    // (the command-line window's, then the file-information window's).
+    std::vector<std::function<void(int Row)>> RowInfoRefreshSteps;
 
     // IMainCommandsHost
     QWidget *DialogParent() override { return this; }
@@ -305,6 +334,18 @@ class TFormMain : public QMainWindow,
     void HideTrayCompanions() override;
     void ShowProgressWindow() override;
     ITrayIcon &Tray() override { return *FTray; }
+    TFormCmdLine *FormCmdLine() const { return FFormCmdLine.get(); }
+    TFormAbout *FormAbout() const { return FFormAbout.get(); }
+    TFormCheckUpdate *FormCheckUpdate() const { return FFormCheckUpdate.get(); }
+
+    // The command-line window: from the action it toggles the window, from the grid's refresh
+    // it fills a visible window. Nothing happens while a batch runs, which reads the same
+    // encoding records.
+    void actShowCmdLineExecute(bool byAction);
+    // The About window in the style's colours, shown over this window.
+    void actAboutExecute();
+    // The update window, cleared; its check starts by itself a second later.
+    void actCheckUpdateExecute();
     TFormListFileEdit *FormListFileEdit() const { return FFormListFileEdit.get(); }
     // Edits the output-folder history in its window; OK takes the edited list.
     void actEditOutputDirListExecute();
@@ -369,7 +410,17 @@ class TFormMain : public QMainWindow,
     TSettingsColumn *FColumn = nullptr;
     std::unique_ptr<ITrayIcon> FTray;
     std::unique_ptr<TMainCommands> FCommands;
+    std::unique_ptr<TFormCmdLine> FFormCmdLine;
+    std::unique_ptr<TFormAbout> FFormAbout;
+    std::unique_ptr<TFormCheckUpdate> FFormCheckUpdate;
     std::unique_ptr<TFormListFileEdit> FFormListFileEdit;
+    std::unique_ptr<TVisualStyles> FVisualStyles;
+    std::unique_ptr<TMainImageLists> FImageLists;
+
+    // Start-up steps of the styles (MainStyles.cpp).
+    void FillWindowsStyleColors();
+    void CreateVisualStyles();
+    void ApplyStartupStyle();
 };
 
 } // namespace kelvara

@@ -3,6 +3,7 @@
 #include "components/Memo.h"
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
+#include "engine/Batch.h"
 #include "engine/CommandLines.h"
 #include "engine/ConRun.h"
 #include "engine/Metadata.h"
@@ -61,7 +62,7 @@ TWebAddresses DefaultWebAddresses(const QString &ProductHost)
     const QString site = QStringLiteral("https://") + ProductHost + u'/';
     TWebAddresses a;
     a.HomePage = site;
-    a.Donation = site + QStringLiteral("donate");
+    a.Donation = site + QStringLiteral("donate/");
     a.Guide = site + QStringLiteral("guide");
     a.GuidePolish = site + QStringLiteral("guide/pl");
     a.TagLibrary = QStringLiteral("https://taglib.org/");
@@ -240,6 +241,11 @@ void TMainCommands::tiClick()
         actShowHideMainWindowExecute();
 }
 
+void ShowFFmpegMissing(QWidget *Parent)
+{
+    MsgBox(FFmpegMissingText(), QStringLiteral("Kelvara"), Parent, MB_ICONWARNING | MB_TOPMOST);
+}
+
 // --- Stay on top -----------------------------------------------------------------------------
 
 bool ToggleStayOnTop(QWidget &Main, const QList<QWidget *> &Secondary)
@@ -399,11 +405,21 @@ void TFormMain::ngUpdateRowFileInfo(int Row)
         return;
     setWindowTitle(RowInfoCaption(FGrid->GetNgFullFileName(Row)));
     UpdateCbAudioTrackNo();
-    actPlay->setEnabled(FRows->RowCount() > 0);
+    // On with rows, as far as the batch's lock and the adding loops allow.
+    actPlay->setEnabled(FRows->RowCount() > 0 &&
+                        ActionAllowed(FindMainActionRow(QStringLiteral("actPlay")), *actPlay,
+                                      {Batch.ConversionRunning, FGrid->Adding()}));
     const QString folder = FGrid->GetNgDirectory(Row);
     SetActionCaption(actExploreDirectory,
                      FormatLangStr(AppStrings.Main.actExploreDirectory, folder), true);
-    ApplyActionPolicy(*this, {Batch.ConversionRunning, FGrid->Adding()});
+    for (const auto &step : RowInfoRefreshSteps)
+        step(Row);
+}
+
+void TFormMain::actEscExecute()
+{
+    if (!Batch.ConversionRunning) // a close now would end the program after the batch, unsaved
+        close();
 }
 
 int TFormMain::RowCount() const

@@ -3,6 +3,7 @@
 #include "components/Canvas.h"
 #include "components/FlipPanel.h"
 #include "components/LinkLabel.h"
+#include "components/PngButton.h"
 #include "components/TrackBar.h"
 #include "engine/Types.h"
 #include "ui/FileGrid.h"
@@ -11,6 +12,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QPalette>
+#include <QPointer>
 #include <QTableView>
 
 namespace kelvara
@@ -61,6 +63,9 @@ void SetGridStyleColors(QTableView *Grid, const TStyleColors &C)
         return;
     const bool updates = Grid->updatesEnabled();
     Grid->setUpdatesEnabled(false);
+    // Changing a sheet puts back the palette the view had when the old one was set; so the old
+    // sheet goes first, then the palette, then the new sheet.
+    Grid->setStyleSheet(QString());
     QPalette pal = Grid->palette();
     pal.setColor(QPalette::Base, ToQColor(C[scGridBackground]));
     pal.setColor(QPalette::Text, ToQColor(C[scGridFont]));
@@ -155,6 +160,44 @@ void SetTrackBarStyleColors(TQZNxTrackBar6 *Bar, const TStyleColors &C)
     Bar->SetThumbHotBorderColor(C[scTrackThumbHotBorder]);
     Bar->SetTickMarkColor(C[scTrackTickMark]);
     Bar->SetSignsColor(C[scTrackSigns]);
+}
+
+void SetPngButtonStyle(TQzpPngButton *Button, const QString &StyleName)
+{
+    if (!Button)
+        return;
+    Button->SetStyleElements(seFont | seClient | seBorder);
+    const QString look = PngButtonLookForStyle(StyleName);
+    if (look.isEmpty())
+        return;
+    SetPngButtonColorMapForStyle(Button, look);
+    if (look != QLatin1String("WINDOWS"))
+        SetPngButtonFonts(Button, QStringLiteral("Segoe UI"), 8);
+}
+
+namespace
+{
+QPointer<TQzpPngButton> ButtonTemplate;
+}
+
+void SetPngButtonTemplate(TQzpPngButton *Template)
+{
+    ButtonTemplate = Template;
+}
+
+TQzpPngButton *PngButtonTemplate()
+{
+    return ButtonTemplate;
+}
+
+void SetWindowButtonsStyle(std::initializer_list<TQzpPngButton *> Buttons, const QString &StyleName)
+{
+    const bool windows = IsWindowsStyle(StyleName);
+    for (TQzpPngButton *b : Buttons) {
+        SetPngButtonStyle(b, StyleName);
+        if (windows && b && ButtonTemplate)
+            b->Appearance().Assign(ButtonTemplate->Appearance());
+    }
 }
 
 void FillGridWindowsColors(TStyleColors &C)

@@ -5,6 +5,8 @@
 #include "ui/Progress.h"
 #include "ui/VisualStyles.h"
 
+#include <initializer_list>
+
 class QTableView;
 
 namespace kelvara
@@ -15,6 +17,7 @@ class THeaderPanel;
 class TQZNxFlipPanel;
 class TQZNxTrackBar6;
 class TQzpLinkLabel;
+class TQzpPngButton;
 
 // A table view: background, texts, selection, grid lines, header sections, row indicator and
 // corner. Headers, corner and grid lines go through a style sheet on the view, which the
@@ -31,6 +34,19 @@ void SetHeaderPanelStyleColors(THeaderPanel *Panel, const TStyleColors &C);
 void SetFlipPanelStyleColors(TQZNxFlipPanel *Panel, const TStyleColors &C, bool NotWindows);
 void SetLinkLabelStyleColors(TQzpLinkLabel *Label, const TStyleColors &C);
 void SetTrackBarStyleColors(TQZNxTrackBar6 *Bar, const TStyleColors &C);
+
+// A PNG button's look under a style: all style elements; the system look under Windows; the
+// style's colour map and "Segoe UI" 8 for the styles with a button look of their own; else
+// nothing more (the button draws through the style, with its palette).
+void SetPngButtonStyle(TQzpPngButton *Button, const QString &StyleName);
+// The hidden button whose appearance the windows' buttons copy under the Windows style (the
+// main window's btnT); null when there is none.
+void SetPngButtonTemplate(TQzpPngButton *Template);
+TQzpPngButton *PngButtonTemplate();
+// The buttons of a window: SetPngButtonStyle on each, and under the Windows style each then
+// copies the template's appearance (when there is a template).
+void SetWindowButtonsStyle(std::initializer_list<TQzpPngButton *> Buttons,
+                           const QString &StyleName);
 
 // The file grid's designed colours into the grid entries (0-9, 12-22) of a palette.
 void FillGridWindowsColors(TStyleColors &C);

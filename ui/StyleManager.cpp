@@ -1,12 +1,17 @@
 #include "ui/StyleManager.h"
 
+#include "components/Canvas.h"
 #include "components/StyleServices.h"
 #include "foundation/MemIniFile.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolTip>
 #include <array>
 
 namespace kelvara
@@ -72,16 +77,35 @@ class TManagedStyleServices : public IStyleServices
     }
 };
 
+QColor HintBorder;
+
+// Fusion, with the hints framed in their own colour.
+class TProgramStyle : public QProxyStyle
+{
+  public:
+    explicit TProgramStyle(QStyle *Base) : QProxyStyle(Base) {}
+
+    void drawPrimitive(PrimitiveElement Element, const QStyleOption *Option, QPainter *Painter,
+                       const QWidget *Widget) const override
+    {
+        if (Element == PE_PanelTipLabel && HintBorder.isValid()) {
+            Painter->fillRect(Option->rect, Option->palette.toolTipBase());
+            Painter->setPen(HintBorder);
+            Painter->drawRect(Option->rect.adjusted(0, 0, -1, -1));
+            return;
+        }
+        QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+    }
+};
+
 void Activate(const QString &Name, const QPalette &Palette, const QString &Sheet, bool Windows)
 {
-    // One application style for every look, never the desktop's own, so drawing does not
-    // depend on the desktop theme.
-    static bool styleSet = false;
-    if (!styleSet && qApp) {
-        if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-            QApplication::setStyle(fusion);
-        styleSet = true;
-    }
+    EnsureApplicationStyle();
+    // The system colours first: controls that resolve them redo it on the palette change.
+    if (Windows)
+        SetSysColorResolver({});
+    else
+        SetSysColorResolver([Palette](int index) { return SysColorFromPalette(Palette, index); });
     if (qApp) {
         QApplication::setPalette(Palette);
         // Qt posts the change to existing widgets; deliver it now, so the windows' own
@@ -89,10 +113,6 @@ void Activate(const QString &Name, const QPalette &Palette, const QString &Sheet
         QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
         qApp->setStyleSheet(Sheet);
     }
-    if (Windows)
-        SetSysColorResolver({});
-    else
-        SetSysColorResolver([Palette](int index) { return SysColorFromPalette(Palette, index); });
     Q_UNUSED(Name);
     static bool servicesSet = false;
     if (!servicesSet) {
@@ -102,6 +122,32 @@ void Activate(const QString &Name, const QPalette &Palette, const QString &Sheet
 }
 
 } // namespace
+
+void EnsureApplicationStyle()
+{
+    // One application style for every look, never the desktop's own, so drawing does not
+    // depend on the desktop theme.
+    static bool styleSet = false;
+    if (!styleSet && qApp) {
+        if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+            QApplication::setStyle(new TProgramStyle(fusion));
+        styleSet = true;
+    }
+}
+
+void SetHintColors(TColor Background, TColor Text, TColor Border)
+{
+    QPalette p = QToolTip::palette();
+    p.setColor(QPalette::ToolTipBase, ToQColor(Background));
+    p.setColor(QPalette::ToolTipText, ToQColor(Text));
+    QToolTip::setPalette(p);
+    HintBorder = ToQColor(Border);
+}
+
+QColor HintBorderColor()
+{
+    return HintBorder;
+}
 
 QPalette WindowsPalette()
 {

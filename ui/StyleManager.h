@@ -36,6 +36,17 @@ QPalette WindowsPalette();
 // The system colour a palette gives for a system-colour index (the resolver of a style).
 TColor SysColorFromPalette(const QPalette &Palette, int Index);
 
+// Sets the program's application style (Fusion, with the program's hint frame) once. Every
+// activation does it; a window that measures its controls calls it first, so its sizes are
+// those of the style it is drawn in.
+void EnsureApplicationStyle();
+
+// The hint window's colours: background, text and frame. The palette roles give the first
+// two; the frame, which the style would draw in the text colour, is the program's own.
+void SetHintColors(TColor Background, TColor Text, TColor Border);
+// The frame colour of the hints; invalid while none was set (the text colour frames them).
+QColor HintBorderColor();
+
 class TStyleManager
 {
   public:

@@ -1,5 +1,6 @@
 // The built program and the user's files: an overwrite that fails keeps the old file, outputs
-// of one batch never overwrite each other, and names that are not regular files never hang it.
+// of one batch never overwrite each other, names that are not regular files never hang it, and
+// a name that is a link is never written through.
 #include "tests/support/Media.h"
 #include "tests/support/RunProgram.h"
 
@@ -174,6 +175,72 @@ TEST_F(OutputSafetyRealTool, AFifoOfTheOutputsNameFailsItsRowOnly)
     };
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// An output name that is a symbolic link, dangling or not, is never written through: overwrite
+// replaces the link itself with the new file, rename takes the next free name and skip skips,
+// and in every case the place the link points to stays as it was (absent, or byte for byte).
+TEST_F(OutputSafetyRealTool, AnOutputNameThatIsALinkIsNeverWrittenThrough)
+{
+    const QByteArray users = "the user's own file";
+    const QString target = dir.filePath("elsewhere/target.mp3");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
+    const QString link = out + "/song.mp3";
+    const struct {
+        const char *policy;
+        bool dangling;
+        QStringList files; // in out/ afterwards
+        bool linkStays;
+    } cases[] = {
+        {"OVERWRITE", true, {"song.mp3"}, false},
+        {"OVERWRITE", false, {"song.mp3"}, false},
+        {"RENAME", true, {"song.mp3", "song_001.mp3"}, true},
+        {"RENAME", false, {"song.mp3", "song_001.mp3"}, true},
+        {"SKIP", true, {"song.mp3"}, true},
+        {"SKIP", false, {"song.mp3"}, true},
+    };
+    for (const auto &c : cases) {
+        const std::string name = std::string(c.policy) + (c.dangling ? " dangling" : " to a file");
+        for (const QString &f : filesIn(out))
+            QFile::remove(out + "/" + f);
+        QFile::remove(target);
+        if (!c.dangling) {
+            ASSERT_TRUE(writeAll(target, users));
+        }
+        ASSERT_TRUE(QFile::link(target, link));
+
+        const TRunResult r = runKelvara(autoRun(c.policy) << good);
+        ASSERT_TRUE(r.Finished) << name;
+        EXPECT_EQ(r.ExitCode, 0) << name << r.StdErr.toStdString();
+        EXPECT_EQ(filesIn(out), c.files) << name;
+        EXPECT_TRUE(readAll(target) == (c.dangling ? QByteArray("<missing>") : users))
+            << name << ": written through the link";
+        EXPECT_EQ(QFileInfo(link).isSymLink(), c.linkStays) << name;
+        if (!c.linkStays) {
+            EXPECT_EQ(probeAudioCodec(link), "mp3") << name;
+        }
+        if (c.files.size() > 1) {
+            EXPECT_EQ(probeAudioCodec(out + "/" + c.files[1]), "mp3") << name;
+        }
+    }
+
+    // The new file in the link's place has the rights of any new file, not of what the link
+    // pointed to.
+    QFile::remove(link);
+    ASSERT_TRUE(writeAll(target, users));
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(target, link));
+    const TRunResult r = runKelvara(autoRun("OVERWRITE") << good);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+    EXPECT_EQ(readAll(target), users);
 }
 
 } // namespace

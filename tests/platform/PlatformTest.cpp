@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kelvara::platform;
@@ -78,6 +79,49 @@ TEST(PlatformFileSystem, DirReaderSeesEveryEntryOnce)
               (std::map<std::string, EntryType>{
                   {"f", EntryType::File}, {"d", EntryType::Directory}, {"l", EntryType::Symlink}}));
     EXPECT_FALSE(DirReader(QFile::encodeName(tmp.filePath("f/below"))).IsOpen());
+}
+
+// What each kind of entry counts as: what may be read, what may be replaced by a rename, and
+// what a dangling link is (there as an entry, missing as a file).
+TEST(PlatformFileSystem, EntryKinds)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("file"), folder = dir.filePath("folder");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::link(file, dir.filePath("to-file")));
+    ASSERT_TRUE(QFile::link(folder, dir.filePath("to-folder")));
+    ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("dangling")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    const struct {
+        const char *name;
+        bool exists, regular, missingOrRegular, replaceable, link;
+    } cases[] = {
+        {"file", true, true, true, true, false},
+        {"to-file", true, true, true, true, true},
+        {"dangling", true, false, true, true, true},
+        {"to-folder", true, false, false, true, true},
+        {"folder", true, false, false, false, false},
+        {"fifo", true, false, false, false, false},
+        {"missing", false, false, true, false, false},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(c.name);
+        EXPECT_EQ(EntryExists(path), c.exists) << c.name;
+        EXPECT_EQ(IsRegularFile(path), c.regular) << c.name;
+        EXPECT_EQ(IsMissingOrRegularFile(path), c.missingOrRegular) << c.name;
+        EXPECT_EQ(IsReplaceableEntry(path), c.replaceable) << c.name;
+        EXPECT_EQ(IsSymLink(path), c.link) << c.name;
+    }
+
+    const mode_t mask = ::umask(027);
+    EXPECT_EQ(NewFilePermissions(), QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                        QFileDevice::WriteOwner | QFileDevice::WriteUser |
+                                        QFileDevice::ReadGroup);
+    ::umask(mask);
 }
 
 TEST(PlatformKnownFolders, OverrideAndRealValues)

@@ -502,6 +502,31 @@ TEST_F(MainCommands, F8ShowsTheProgressWindowAndF11TogglesTheErrorLog)
     EXPECT_FALSE(form->FormErrors()->isVisible());
 }
 
+TEST_F(MainCommands, EscDuringARealBatchLeavesTheWindowOpenRealTool)
+{
+    const QString in = dir.filePath("song.webm");
+    ASSERT_TRUE(kelvara::test::makeMedia(in, 1, {"-c:a", "libopus"}));
+    QFile ini(dir.filePath("Kelvara.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[MAIN]\nLeft=10\nTop=20\nWidth=900\nHeight=600\nEscExit=1\n");
+    ini.close();
+    TFormMain form(dir.path(), {in});
+    form.CreateSecondaryForms();
+    form.cbOutDirMode->setCurrentIndex(4);
+    form.cbOutDir->setEditText(dir.filePath("out"));
+    bool duringBatch = false;
+    // Reached through the events the batch lets run, as a key would be.
+    QTimer::singleShot(0, &form, [&] {
+        duringBatch = Batch.ConversionRunning;
+        form.actEscExecute();
+    });
+    form.actConvertExecute();
+    EXPECT_TRUE(duringBatch);
+    EXPECT_FALSE(form.IsClosed());
+    EXPECT_TRUE(QFile::exists(dir.filePath("out/song.mp3")));
+    EXPECT_TRUE(form.actEsc->isEnabled()); // EnableAll follows EscExit
+}
+
 // --- Stopping a tool ---------------------------------------------------------------------
 
 TEST_F(MainCommands, ABatchStartStopsOnlyThePlayerNotAnAnalysisRealTool)

@@ -1,5 +1,6 @@
 // The windows' push buttons are the pack's PNG buttons, and the audio panel's Info button its
 // speed button.
+#include "components/Panel.h"
 #include "components/PngButton.h"
 #include "components/SpeedButton.h"
 #include "platform/Shell.h"
@@ -7,6 +8,7 @@
 #include "ui/Errors.h"
 #include "ui/Main.h"
 #include "ui/Progress.h"
+#include "ui/StyleAppliers.h"
 
 #include <QAction>
 #include <QFile>
@@ -58,17 +60,40 @@ void SaveRender(QWidget &w, const QString &name)
 
 TEST(WindowButtons, ErrorWindowButtonsDrawTheDefaultLookAndRunTheirActions)
 {
+    // Under Windows the buttons copy the main window's template (the pack's defaults in
+    // "Segoe UI" 8); a style with a look of its own gives its colour map, and Windows brings
+    // the template's look back.
+    TQzpPngButton designed;
+    SetPngButtonFonts(&designed, QStringLiteral("Segoe UI"), 8);
+    SetPngButtonTemplate(&designed);
     TFormErrors w;
     w.resize(640, 400);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    for (TQzpPngButton *b : {w.btnClearLog, w.btnSaveLog, w.btnClose}) {
-        const QImage image = RenderWidget(*b);
-        EXPECT_EQ(PixelAt(image, 0, 0), GrayColor(112)) << b->objectName().toStdString();
-        EXPECT_EQ(PixelAt(image, 1, 1), GrayColor(243)) << b->objectName().toStdString();
-        EXPECT_EQ(b->font().family(), QStringLiteral("Segoe UI"));
-        EXPECT_EQ(b->Appearance().Normal().Font().Size(), 8);
-    }
+    const auto expectDesignedLook = [&] {
+        for (TQzpPngButton *b : {w.btnClearLog, w.btnSaveLog, w.btnClose}) {
+            const QImage image = RenderWidget(*b);
+            EXPECT_EQ(PixelAt(image, 0, 0), GrayColor(112)) << b->objectName().toStdString();
+            EXPECT_EQ(PixelAt(image, 1, 1), GrayColor(243)) << b->objectName().toStdString();
+            EXPECT_EQ(b->font().family(), QStringLiteral("Segoe UI"));
+            EXPECT_EQ(b->Appearance().Normal().Font().Size(), 8);
+        }
+        EXPECT_TRUE(w.pnBottom->Appearance().DrawBorder());
+    };
+    expectDesignedLook();
+    w.SetStyleColors(QStringLiteral("Auric Mod"));
+    EXPECT_EQ(w.btnClose->ColorMapType(), cmtVclAuric);
+    EXPECT_FALSE(w.btnClose->Appearance().DefaultDrawing());
+    EXPECT_NE(PixelAt(RenderWidget(*w.btnClose), 1, 1), GrayColor(243));
+    EXPECT_FALSE(w.pnBottom->Appearance().DrawBorder());
+    w.SetStyleColors(QStringLiteral("windows"));
+    expectDesignedLook();
+
+    // Without a template the Windows style leaves the system look.
+    SetPngButtonTemplate(nullptr);
+    w.SetStyleColors(QStringLiteral("Windows"));
+    EXPECT_TRUE(w.btnClose->Appearance().DefaultDrawing());
+
     w.AppendLines({QStringLiteral("an entry")});
     SaveRender(w, QStringLiteral("errors.png"));
     QTest::mouseClick(w.btnClearLog, Qt::LeftButton);
@@ -106,7 +131,6 @@ TEST(WindowButtons, MainWindowTagButtonsAndInfo)
     for (TQzpPngButton *b : {form.btnTagCopy, form.btnTagPaste, form.btnTagClear,
                              form.btnEditOutputDirList}) {
         EXPECT_FALSE(b->PngImage().isNull());
-        EXPECT_FALSE(b->Appearance().ShowCaption());
         EXPECT_TRUE(b->text().isEmpty()) << b->text().toStdString();
         EXPECT_FALSE(b->toolTip().isEmpty());
     }

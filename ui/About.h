@@ -1,0 +1,51 @@
+#pragma once
+// The About window: one markup label whose text is a template with placeholders for the
+// program's name, version, date, licence, maker, home page and donation text, the tool versions
+// it was built for, and the credits of the libraries this build uses.
+#include <QDialog>
+#include <QKeySequence>
+#include <QMap>
+#include <QString>
+
+class QAction;
+
+namespace kelvara
+{
+
+class TVwHTMLText2;
+
+// The template as designed, with CR LF line ends.
+QString AboutTemplate();
+// The placeholders' values (names upper case, without the percent signs). Values that go into
+// text position are escaped for the markup; the link targets are fully percent-encoded.
+QMap<QString, QString> AboutValues();
+// One pass over Template: each placeholder (case ignored) is replaced at its first occurrence,
+// "%APP_URL%" at every occurrence; replaced text is never read again, and an unknown or
+// already used name stays as it is.
+QString FillPlaceholders(const QString &Template, const QMap<QString, QString> &Values);
+
+class TFormAbout : public QDialog
+{
+    Q_OBJECT
+  public:
+    // CloseKey: the key that opens the window (the main window's About action) closes it too.
+    explicit TFormAbout(QWidget *parent = nullptr, const QKeySequence &CloseKey = {});
+
+    void SetLang();
+    void FillAboutText();
+    // The window keeps its own colours under every style.
+    void SetStyleColors(const QString &StyleName);
+
+    TVwHTMLText2 *htt = nullptr;
+    QString httText; // the template; the label holds the filled copy
+    QAction *actClose = nullptr, *actEsc = nullptr;
+
+  public slots:
+    void actCloseExecute();
+    void actEscExecute();
+
+  private:
+    void FitHeight();
+};
+
+} // namespace kelvara
