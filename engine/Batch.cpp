@@ -236,7 +236,8 @@ bool TBatch::Aborting() const
 
 bool TBatch::Unattended() const
 {
-    return AppParams.RunParams.bAutoConvert && AppParams.RunParams.Silent >= 2;
+    const TRunParams &rp = AppParams.RunParams;
+    return rp.bAutoConvert && (rp.Silent >= 2 || (rp.bAutoClose && !FWin.Host.WindowsSeen()));
 }
 
 void TBatch::Notify(const QString &text, unsigned flags)
@@ -436,12 +437,6 @@ void TBatch::FailRow(std::int32_t row, const QString &input, const QString &entr
     if (!Batch.SaveBatMode)
         FRows.SetStatus(row, status);
     FLastRowFailed = true;
-}
-
-QString FFmpegMissingText()
-{
-    return FormatLangStr(AppStrings.Main.FFmpegNotExists, QStringLiteral("Kelvara_PORTABLE.zip"),
-                         ProgramCaption);
 }
 
 TBatchEnd TBatch::actConvertExecute()
@@ -814,7 +809,9 @@ void TBatch::PostBatchActions()
     if (rp.bAutoClose) {
         if (Batch.ErrorCount > 0 && rp.Silent != 2) {
             FWin.Errors.SetErrorCaption(errorsCaption);
-            if (!Batch.ForceAbort)
+            // The failures are on standard error already; a window nobody sees would never
+            // be closed.
+            if (!Batch.ForceAbort && FWin.Host.WindowsSeen())
                 FWin.Errors.ShowErrorsModal();
         }
         FWin.Host.HideMainWindow();

@@ -92,6 +92,9 @@ class IBatchHost
     virtual bool MainWindowMinimized() const = 0;
     virtual void RestoreMainWindow() = 0;
     virtual void MinimizeMainWindow() = 0;
+    // Whether a window shown now reaches a screen anybody looks at (not so on a platform that
+    // draws into memory): a run that closes by itself must never wait on one that does not.
+    virtual bool WindowsSeen() const { return true; }
 };
 
 // Message boxes: text, caption and the MB_ flags of foundation/Dialogs.h; the result is the
@@ -142,10 +145,6 @@ enum class TBatchEnd {
 bool TimeRangeOutsideFile(const TEncodingParams &ep, const TMainSettings &settings,
                           const IFileRows &rows, std::int32_t row, const TVideoFileInfo &info);
 
-// The message that the encoder is missing, shared by the batch and the file-information
-// window.
-QString FFmpegMissingText();
-
 // Whether a run's captured output holds a progress time past 0 s.
 bool EncoderReportedProgress(const QStringList &output);
 
@@ -173,10 +172,12 @@ class TBatch
     TBatchEnd Walk();
     void FinalCleanup() noexcept;
     void PostBatchActions();
-    // A warning or error box captioned "Kelvara"; in an automatic run at silence level 2 it is
-    // logged instead, since nobody is there to click it.
+    // A warning or error box captioned "Kelvara"; in an unattended run it is logged instead,
+    // since nobody is there to click it.
     void Notify(const QString &text, unsigned flags);
     int Ask(const QString &text, unsigned flags, int unattendedAnswer);
+    // An automatic run at silence level 2, or one that closes by itself where no window is
+    // seen.
     bool Unattended() const;
     void FailRow(std::int32_t row, const QString &input, const QString &entry);
     // In an automatic run, whatever the silence level: the row's input and reason, and the

@@ -1,5 +1,6 @@
 #include "engine/PROCS.h"
 
+#include "engine/AppStrings.h"
 #include "engine/MediaTables.h"
 #include "foundation/Strings.h"
 #include "platform/FileSystem.h"
@@ -232,6 +233,12 @@ QString GetBatPreviewFileName()
 {
     return IncludeTrailingPathDelimiter(ExcludeTrailingDotAndDelimiter(QDir::tempPath())) +
            QStringLiteral("kelvara_preview.sh");
+}
+
+QString FFmpegMissingText()
+{
+    return FormatLangStr(AppStrings.Main.FFmpegNotExists, QStringLiteral("Kelvara_PORTABLE.zip"),
+                         QStringLiteral("Kelvara"));
 }
 
 bool IsSupportedMediaFile(const QString &fileName)

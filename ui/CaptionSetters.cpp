@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <QTreeView>
 #include <type_traits>
 
 namespace kelvara
@@ -104,7 +105,7 @@ void SetComboLabelCaption(TQzpMemo *memo, const QString &text)
     SetBoundLabelCaption(memo, text);
 }
 
-void SetGridFont(QTableView *grid, const QString &fontName, int fontSize)
+void SetGridFont(QAbstractItemView *grid, const QString &fontName, int fontSize)
 {
     if (!grid)
         return;
@@ -113,7 +114,10 @@ void SetGridFont(QTableView *grid, const QString &fontName, int fontSize)
     if (fontSize > 0)
         font.setPointSize(fontSize);
     grid->setFont(font);
-    grid->horizontalHeader()->setFont(font);
+    if (auto *table = qobject_cast<QTableView *>(grid))
+        table->horizontalHeader()->setFont(font);
+    else if (auto *tree = qobject_cast<QTreeView *>(grid))
+        tree->header()->setFont(font);
 }
 
 } // namespace kelvara

@@ -8,6 +8,7 @@ class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QAbstractItemView;
 class QTableView;
 
 namespace kelvara
@@ -36,7 +37,7 @@ void SetLinkLabelCaption(TQzpLinkLabel *label, const QString &text);
 void SetComboLabelCaption(TQzpComboBox *comboBox, const QString &text);
 void SetComboLabelCaption(TQzpMemo *memo, const QString &text);
 
-// The grid's cells and column headers get the font.
-void SetGridFont(QTableView *grid, const QString &fontName, int fontSize);
+// The grid's cells and column headers get the font (tables and trees).
+void SetGridFont(QAbstractItemView *grid, const QString &fontName, int fontSize);
 
 } // namespace kelvara

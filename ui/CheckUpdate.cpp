@@ -8,6 +8,7 @@
 #include "engine/Types.h"
 #include "platform/Shell.h"
 #include "ui/CaptionSetters.h"
+#include "ui/StyleAppliers.h"
 #include "ui/VisualStyles.h"
 
 #include <QAction>
@@ -216,7 +217,10 @@ void TFormCheckUpdate::SetLang()
 
 void TFormCheckUpdate::SetStyleColors(const QString &StyleName)
 {
-    const bool windowsStyle = StyleName.isEmpty() || IsWindowsStyle(StyleName);
+    // The buttons take the style's look (the main window's designed one under Windows). Under
+    // Windows the memo is flat and borderless and the bottom panel shows its top border.
+    SetWindowButtonsStyle({btnCheckNow, btnGoToDownloadPage, btnClose}, StyleName);
+    const bool windowsStyle = IsWindowsStyle(StyleName);
     me->setFrameShape(windowsStyle ? QFrame::NoFrame : QFrame::Box);
     pnBottom->Appearance().SetDrawBorder(windowsStyle);
 }

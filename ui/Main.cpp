@@ -31,10 +31,12 @@
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
+#include "ui/FileInfo.h"
 #include "ui/FormListFileEdit.h"
 #include "ui/Glyphs.h"
 #include "ui/MainActions.h"
 #include "ui/MainImages.h"
+#include "ui/MainInfoWindows.h"
 #include "ui/MainLang.h"
 #include "ui/MainPanels.h"
 #include "ui/MainStyles.h"
@@ -42,10 +44,12 @@
 #include "ui/SettingsColumn.h"
 #include "ui/StyleAppliers.h"
 #include "ui/StyleManager.h"
+#include "ui/ToolsInfo.h"
 #include "ui/TrayIcon.h"
 #include "ui/VisualStyles.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <cstdio>
 #include <QApplication>
 #include <QBuffer>
@@ -654,10 +658,6 @@ void TFormMain::ConnectHandlers()
     connect(FGrid, &TFileGrid::initControlsRequested, this, [this] { InitControls(); });
     connect(FGrid, &TFileGrid::updateRowFileInfo, this,
             [this](int row) { ngUpdateRowFileInfo(row); });
-    connect(FGrid, &TFileGrid::updateRowFileInfo, this, [this] {
-        if (FFormCmdLine && FFormCmdLine->isVisible())
-            actShowCmdLineExecute(false);
-    });
     connect(FGrid, &TFileGrid::initialFolderChanged, this,
             [this](const QString &dir) { UpdateInitialFolders(dir); });
     connect(&FGrid->Model(), &TFileGridModel::filesDropped, this,
@@ -912,6 +912,18 @@ void TFormMain::UpdateCbAudioTrackNo()
     cbAudioTrackNo->setCurrentIndex(remembered >= 0 && remembered < items.size() ? remembered : 0);
 }
 
+void TFormMain::ngUpdateRowFileInfo(int ARow)
+{
+    if (!FGrid->IsValidRowIndex(ARow))
+        return;
+    setWindowTitle(RowInfoCaption(FGrid->GetNgFullFileName(ARow)));
+    UpdateCbAudioTrackNo();
+    if (FFormCmdLine && FFormCmdLine->isVisible())
+        actShowCmdLineExecute(false);
+    RowRefreshActions(ARow);
+    RefreshFileInfo(*this, ARow);
+}
+
 void TFormMain::UpdateInitialFolders(const QString &Dir)
 {
     AppParams.LastDir = Dir;
@@ -1149,6 +1161,11 @@ void TFormMain::actConvertExecute()
     }
 }
 
+bool TFormMain::WindowsSeen() const
+{
+    return PlatformShowsWindows(QGuiApplication::platformName());
+}
+
 int TFormMain::MessageBox(const QString &Text, const QString &Caption, unsigned Flags)
 {
     return MsgBox(Text, Caption, this, Flags);
@@ -1171,9 +1188,14 @@ void TFormMain::CreateSecondaryForms()
             [this](const QString &text) { setWindowTitle(text); });
     // From now on every line of every tool run reaches the progress window; files analysed
     // before (those of the command line) ran without a line handler.
+    FFormFileInfo = std::make_unique<TFormFileInfo>(this);
+    FFormFileInfo->SetGridPalette(FGrid->Palette());
+    FFormFileInfo->SetTemplateButton(btnT);
     FFormErrors = std::make_unique<TFormErrors>(nullptr); // the error log's view from now on
     FFormCmdLine = std::make_unique<TFormCmdLine>(nullptr);
     FFormAbout = std::make_unique<TFormAbout>(nullptr, actAbout->shortcut());
+    FFormToolsInfo = std::make_unique<TFormToolsInfo>(this);
+    FFormToolsInfo->SetTemplateButton(btnT);
     FFormCheckUpdate = std::make_unique<TFormCheckUpdate>(nullptr);
     TFormProgress *progress = FFormProgress.get();
     ConsoleLineHandler = [progress](std::uint32_t pID, const QString &line) {
@@ -1188,6 +1210,8 @@ void TFormMain::CreateSecondaryForms()
         if (FFormErrors->isVisible())
             FFormErrors->raise();
     });
+    BindWindowAction(*actShowHideFileInfo, this, [this] { ShowHideFileInfo(*this); });
+    BindWindowAction(*actToolsInfo, this, [this] { ShowToolsInfo(*this); });
     BindWindowAction(*actShowCmdLine, this, [this] { actShowCmdLineExecute(true); });
     BindWindowAction(*actAbout, this, [this] { actAboutExecute(); });
     BindWindowAction(*actCheckUpdate, this, [this] { actCheckUpdateExecute(); });
@@ -1218,8 +1242,8 @@ QList<QWidget *> TFormMain::SecondaryForms() const
 {
     QList<QWidget *> forms;
     for (QWidget *form : std::initializer_list<QWidget *>{
-             FFormCmdLine.get(), FFormErrors.get(), FFormAbout.get(), FFormProgress.get(),
-             FFormCheckUpdate.get()})
+             FFormCmdLine.get(), FFormErrors.get(), FFormAbout.get(), FFormFileInfo.get(),
+             FFormProgress.get(), FFormToolsInfo.get(), FFormCheckUpdate.get()})
         if (form)
             forms << form;
     return forms;
@@ -1228,8 +1252,9 @@ QList<QWidget *> TFormMain::SecondaryForms() const
 void TFormMain::CloseAllSecondaryForms()
 {
     for (QWidget *form : std::initializer_list<QWidget *>{
-             FFormCmdLine.get(), FFormAbout.get(), FFormErrors.get(), FFormProgress.get(),
-             FFormCheckUpdate.get(), FFormListFileEdit.get()})
+             FFormCmdLine.get(), FFormFileInfo.get(), FFormAbout.get(), FFormErrors.get(),
+             FFormProgress.get(), FFormCheckUpdate.get(), FFormToolsInfo.get(),
+             FFormListFileEdit.get()})
         if (form && form->isVisible())
             form->close();
 }

@@ -58,9 +58,11 @@ class TFormAbout;
 class TFormCheckUpdate;
 class TFormCmdLine;
 class TFormErrors;
+class TFormFileInfo;
 class TFormListFileEdit;
 class TFormProgress;
 class TSettingsColumn;
+class TFormToolsInfo;
 class TMainImageLists;
 class TVisualStyles;
 
@@ -160,6 +162,7 @@ class TFormMain : public QMainWindow,
     bool MainWindowMinimized() const override { return isMinimized(); }
     void RestoreMainWindow() override { showNormal(); }
     void MinimizeMainWindow() override { showMinimized(); }
+    bool WindowsSeen() const override;
     int MessageBox(const QString &Text, const QString &Caption, unsigned Flags) override;
 
     // --- The command line
@@ -312,15 +315,12 @@ class TFormMain : public QMainWindow,
     void SetTrayIcon(std::unique_ptr<ITrayIcon> Tray);
     // Plays the selected row (row 0 when none is selected) with the player.
     void PlaySelectedRow();
-    // The refresh of a selected row's information (caption, audio tracks, command line).
-    void ngUpdateRowFileInfo(int Row);
+    // The row refresh's steps for Play and the folder action (within the batch's lock).
+    void RowRefreshActions(int Row);
     // Shows or hides the web links' actions by their addresses.
     void UpdateWebLinkActions();
     // Esc: closes the window, never during a batch, whoever enabled the action.
     void actEscExecute();
-    // Steps the secondary windows add to the row refresh, run in order after the window's own
-    // (the command-line window's, then the file-information window's).
-    std::vector<std::function<void(int Row)>> RowInfoRefreshSteps;
 
     // IMainCommandsHost
     QWidget *DialogParent() override { return this; }
@@ -334,6 +334,10 @@ class TFormMain : public QMainWindow,
     void HideTrayCompanions() override;
     void ShowProgressWindow() override;
     ITrayIcon &Tray() override { return *FTray; }
+    TFormFileInfo *FormFileInfo() const { return FFormFileInfo.get(); }
+    TFormToolsInfo *FormToolsInfo() const { return FFormToolsInfo.get(); }
+    // The selected row's refresh, after the selection has rested.
+    void ngUpdateRowFileInfo(int ARow);
     TFormCmdLine *FormCmdLine() const { return FFormCmdLine.get(); }
     TFormAbout *FormAbout() const { return FFormAbout.get(); }
     TFormCheckUpdate *FormCheckUpdate() const { return FFormCheckUpdate.get(); }
@@ -410,6 +414,8 @@ class TFormMain : public QMainWindow,
     TSettingsColumn *FColumn = nullptr;
     std::unique_ptr<ITrayIcon> FTray;
     std::unique_ptr<TMainCommands> FCommands;
+    std::unique_ptr<TFormFileInfo> FFormFileInfo;
+    std::unique_ptr<TFormToolsInfo> FFormToolsInfo;
     std::unique_ptr<TFormCmdLine> FFormCmdLine;
     std::unique_ptr<TFormAbout> FFormAbout;
     std::unique_ptr<TFormCheckUpdate> FFormCheckUpdate;

@@ -241,11 +241,6 @@ void TMainCommands::tiClick()
         actShowHideMainWindowExecute();
 }
 
-void ShowFFmpegMissing(QWidget *Parent)
-{
-    MsgBox(FFmpegMissingText(), QStringLiteral("Kelvara"), Parent, MB_ICONWARNING | MB_TOPMOST);
-}
-
 // --- Stay on top -----------------------------------------------------------------------------
 
 bool ToggleStayOnTop(QWidget &Main, const QList<QWidget *> &Secondary)
@@ -399,21 +394,15 @@ void TFormMain::PlaySelectedRow()
     actPlayExecute(EncodingParams, CurrentFileInfo, GetMainSettings(), host);
 }
 
-void TFormMain::ngUpdateRowFileInfo(int Row)
+void TFormMain::RowRefreshActions(int Row)
 {
-    if (!FGrid->IsValidRowIndex(Row))
-        return;
-    setWindowTitle(RowInfoCaption(FGrid->GetNgFullFileName(Row)));
-    UpdateCbAudioTrackNo();
     // On with rows, as far as the batch's lock and the adding loops allow.
     actPlay->setEnabled(FRows->RowCount() > 0 &&
                         ActionAllowed(FindMainActionRow(QStringLiteral("actPlay")), *actPlay,
                                       {Batch.ConversionRunning, FGrid->Adding()}));
-    const QString folder = FGrid->GetNgDirectory(Row);
     SetActionCaption(actExploreDirectory,
-                     FormatLangStr(AppStrings.Main.actExploreDirectory, folder), true);
-    for (const auto &step : RowInfoRefreshSteps)
-        step(Row);
+                     FormatLangStr(AppStrings.Main.actExploreDirectory, FGrid->GetNgDirectory(Row)),
+                     true);
 }
 
 void TFormMain::actEscExecute()

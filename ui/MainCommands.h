@@ -109,9 +109,6 @@ class TMainCommands
     IMainCommandsHost &FHost;
 };
 
-// The warning box that the encoder is missing (the batch shows the same text).
-void ShowFFmpegMissing(QWidget *Parent);
-
 // --- Stay on top -----------------------------------------------------------------------------
 
 // Flips StayOnTop and moves Main in or out of the top-most band, keeping its place, size and

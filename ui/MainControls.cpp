@@ -246,6 +246,12 @@ bool WantsOffscreenPlatform(const QStringList &Params, bool HasDisplay, bool Has
     return !HasDisplay && !HasWayland && !PlatformChosen && IsAutoRunWithClose(Params);
 }
 
+bool PlatformShowsWindows(const QString &PlatformName)
+{
+    return PlatformName.compare(QLatin1String("offscreen"), Qt::CaseInsensitive) != 0 &&
+           PlatformName.compare(QLatin1String("minimal"), Qt::CaseInsensitive) != 0;
+}
+
 void ApplyFlipPanelLook(TQZNxFlipPanel &Panel, const TFlipPanelLook &Look)
 {
     Panel.SetAdaptiveColors(Look.AdaptiveColors);

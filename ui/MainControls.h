@@ -159,5 +159,8 @@ bool IsAutoRunWithClose(const QStringList &Params);
 // empty).
 bool WantsOffscreenPlatform(const QStringList &Params, bool HasDisplay, bool HasWayland,
                             bool PlatformChosen);
+// Whether the windows of the Qt platform named so reach a screen: the offscreen and minimal
+// platforms draw into memory only.
+bool PlatformShowsWindows(const QString &PlatformName);
 
 } // namespace kelvara

@@ -8,6 +8,8 @@
 #include "components/SimplePanel.h"
 #include "components/TrackBar.h"
 #include "engine/PROCS.h"
+#include "ui/About.h"
+#include "ui/CheckUpdate.h"
 #include "ui/Errors.h"
 #include "ui/FileGrid.h"
 #include "ui/FormListFileEdit.h"
@@ -187,13 +189,18 @@ void TFormMain::SetStyleColors(const QString &StyleName)
 
 void TFormMain::SetAllStyleColors()
 {
-    // In the program's order; each window only when it exists.
+    // In the program's order (options, main, file information, progress, errors, About, tools
+    // information, update check, output-folder list); each window only when it exists.
     const QString &name = AppParams.StyleName;
     SetStyleColors(name);
     if (FFormProgress)
         FFormProgress->SetStyleColors(name);
     if (FFormErrors)
         FFormErrors->SetStyleColors(name);
+    if (FFormAbout)
+        FFormAbout->SetStyleColors(name);
+    if (FFormCheckUpdate)
+        FFormCheckUpdate->SetStyleColors(name);
     if (FFormListFileEdit)
         FFormListFileEdit->SetStyleColors(name);
 }

@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QTableView>
+#include <QTreeView>
 
 namespace kelvara
 {
@@ -77,6 +78,25 @@ void SetGridStyleColors(QTableView *Grid, const TStyleColors &C)
     Grid->setUpdatesEnabled(updates);
     Grid->horizontalHeader()->viewport()->update();
     Grid->verticalHeader()->viewport()->update();
+    Grid->viewport()->update();
+}
+
+void SetGridStyleColors(QTreeView *Grid, const TStyleColors &C)
+{
+    if (!Grid || !Grid->model() || Grid->model()->columnCount() == 0)
+        return;
+    QPalette pal = Grid->palette();
+    pal.setColor(QPalette::Base, ToQColor(C[scGridBackground]));
+    pal.setColor(QPalette::Text, ToQColor(C[scGridFont]));
+    pal.setColor(QPalette::HighlightedText, ToQColor(C[scGridHighlightedText]));
+    pal.setColor(QPalette::Active, QPalette::Highlight, ToQColor(C[scGridSelection]));
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, ToQColor(C[scGridInactiveSelection]));
+    Grid->setPalette(pal);
+    Grid->setStyleSheet(
+        QStringLiteral("QTreeView QHeaderView::section { background-color: %1; color: %2;"
+                       " border: none; border-right: 1px solid %3;"
+                       " border-bottom: 1px solid %3; padding: 0px 2px; }\n")
+            .arg(Css(C[scGridHeader]), Css(C[scGridHeaderFont]), Css(C[scGridHeaderGrid])));
     Grid->viewport()->update();
 }
 

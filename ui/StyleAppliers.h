@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 class QTableView;
+class QTreeView;
 
 namespace kelvara
 {
@@ -26,6 +27,8 @@ void SetGridStyleColors(QTableView *Grid, const TStyleColors &C);
 // The file grid: the view as above, plus its cells, unchecked rows and footer. Whether cell
 // colours take the dark rules follows the settings' style name.
 void SetGridStyleColors(TFileGrid *Grid, const TStyleColors &C);
+// A tree view: background, texts, selection and its header sections, as for a table.
+void SetGridStyleColors(QTreeView *Grid, const TStyleColors &C);
 
 void SetProgressBarStyleColors(TProgressLevelBar *Bar, const TStyleColors &C);
 void SetHeaderPanelStyleColors(THeaderPanel *Panel, const TStyleColors &C);

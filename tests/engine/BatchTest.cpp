@@ -43,6 +43,8 @@ struct TFakeHost : IBatchHost {
     bool MainWindowMinimized() const override { return false; }
     void RestoreMainWindow() override {}
     void MinimizeMainWindow() override {}
+    bool seen = true;
+    bool WindowsSeen() const override { return seen; }
 };
 
 struct TFakeProgress : IProgressView {
@@ -706,6 +708,49 @@ TEST_F(BatchTest, UnattendedRunWithFailuresClosesWithoutTheErrorWindow)
         EXPECT_EQ(progress.shown, silent == 2 ? 0 : 1);
     }
     EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+// Where no window reaches a screen, a run that closes by itself waits on no window: an automatic
+// one logs what it would have shown. A run that stays open, and the boxes of an interactive
+// batch, are as before.
+TEST_F(BatchTest, AutoCloseWhereNoWindowIsSeenNeverWaitsOnOne)
+{
+    rows.Add(dir.filePath("a.wav"));
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    env.Run = [](const QString &, const QStringList &, QStringList *) { return 1u; };
+    host.seen = false;
+    const struct {
+        bool autoConvert, autoClose;
+        int silent;
+        bool boxes; // a message box still shows
+    } cases[] = {
+        {true, true, 0, false},  {true, true, 1, false}, {true, false, 0, true},
+        {false, false, 0, true}, {false, true, 0, true},
+    };
+    for (const auto &c : cases) {
+        AppParams.RunParams.bAutoConvert = c.autoConvert;
+        AppParams.RunParams.bAutoClose = c.autoClose;
+        AppParams.RunParams.Silent = c.silent;
+        const std::string what =
+            ::testing::PrintToString(std::make_tuple(c.autoConvert, c.autoClose, c.silent));
+        errors = TFakeErrors();
+        messages.texts.clear();
+        host.closed = 0;
+        settings.AudioBitrate = "64";
+        EXPECT_EQ(Run(), TBatchEnd::Completed) << what;
+        EXPECT_EQ(errors.shownModal, 0) << what; // the failures are reported, not shown
+        EXPECT_EQ(errors.shown, c.autoClose ? 0 : 1) << what;
+        EXPECT_EQ(host.closed, c.autoClose ? 1 : 0) << what;
+
+        // A batch that a message stops: the box, or the log and the close.
+        settings.AudioBitrate = "12x";
+        EXPECT_EQ(Run(), TBatchEnd::Stopped) << what;
+        EXPECT_EQ(messages.texts.size(), c.boxes ? 1 : 0) << what;
+        if (!c.boxes) {
+            EXPECT_TRUE(ErrorLogLines().join('\n').contains("12x")) << what;
+            EXPECT_EQ(host.closed, 2) << what;
+        }
+    }
 }
 
 TEST_F(BatchTest, AbortBeforeTheEncoderRanLeavesAnOlderOutputAlone)

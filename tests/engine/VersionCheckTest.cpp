@@ -21,7 +21,7 @@ TEST(VersionCheck, VersionsCompareAsDotSeparatedIntegers)
         EXPECT_EQ(CompareVersions(*other, *own), row.Expected) << row.Other;
     }
     for (const char *bad : {"", "1..5", "v1.6", "1.6-beta", "1.5.", ".1", "1. 5",
-                            "1.123456789012345678901", "1.1234567890123456789"})
+                            "1.12345678901234567890", "1.1234567890123456789"})
         EXPECT_FALSE(ParseVersion(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(ParseVersion(QStringLiteral("1.123456789012345678"))); // 18 digits
 }

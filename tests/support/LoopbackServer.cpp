@@ -1,26 +1,46 @@
 #include "tests/support/LoopbackServer.h"
 
 #include <QHostAddress>
+#include <QSslServer>
 #include <QTcpSocket>
 
 namespace kelvara::test
 {
 
 TLoopbackServer::TLoopbackServer(THandler Handler, QObject *Parent)
-    : QObject(Parent), FHandler(std::move(Handler))
+    : QObject(Parent), FServer(std::make_unique<QTcpServer>()), FHandler(std::move(Handler))
 {
-    connect(&FServer, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = FServer.nextPendingConnection()) {
+    Start();
+}
+
+TLoopbackServer::TLoopbackServer(THandler Handler, const QSslConfiguration &Config, QObject *Parent)
+    : QObject(Parent), FHandler(std::move(Handler)), FTls(true)
+{
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(Config);
+    server->setHandshakeTimeout(5000);
+    FServer = std::move(server);
+    Start();
+}
+
+void TLoopbackServer::Start()
+{
+    // A TLS connection is pending once its handshake is done.
+    connect(FServer.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket *socket = FServer->nextPendingConnection()) {
             socket->setParent(this);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Serve(socket); });
+            if (socket->bytesAvailable() > 0)
+                Serve(socket);
         }
     });
-    FServer.listen(QHostAddress::LocalHost, 0);
+    FServer->listen(QHostAddress::LocalHost, 0);
 }
 
 QByteArray TLoopbackServer::Address(const QByteArray &Path) const
 {
-    return "http://127.0.0.1:" + QByteArray::number(Port()) + Path;
+    return (FTls ? "https" : "http") + QByteArray("://127.0.0.1:") + QByteArray::number(Port()) +
+           Path;
 }
 
 void TLoopbackServer::Serve(QTcpSocket *Socket)

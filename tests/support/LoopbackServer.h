@@ -11,6 +11,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
+#include <memory>
+
+class QSslConfiguration;
 
 namespace kelvara::test
 {
@@ -33,10 +36,12 @@ class TLoopbackServer : public QObject
   public:
     using THandler = std::function<TServedReply(const TServedRequest &)>;
     explicit TLoopbackServer(THandler Handler, QObject *Parent = nullptr);
+    // Serves over TLS with Config's certificate and key.
+    TLoopbackServer(THandler Handler, const QSslConfiguration &Config, QObject *Parent = nullptr);
 
-    bool Listening() const { return FServer.isListening(); }
-    quint16 Port() const { return FServer.serverPort(); }
-    // "http://127.0.0.1:<port>" + Path.
+    bool Listening() const { return FServer->isListening(); }
+    quint16 Port() const { return FServer->serverPort(); }
+    // "http://127.0.0.1:<port>" + Path, or https when it serves over TLS.
     QByteArray Address(const QByteArray &Path) const;
     const QList<TServedRequest> &Requests() const { return FRequests; }
     // Answers the connections a silent reply left open (those still open).
@@ -45,8 +50,10 @@ class TLoopbackServer : public QObject
   private:
     void Serve(QTcpSocket *Socket);
     static void Answer(QTcpSocket *Socket, const TServedReply &Reply);
-    QTcpServer FServer;
+    void Start();
+    std::unique_ptr<QTcpServer> FServer;
     THandler FHandler;
+    bool FTls = false;
     QList<TServedRequest> FRequests;
     QList<QPointer<QTcpSocket>> FSilent;
 };

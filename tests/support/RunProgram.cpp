@@ -12,7 +12,7 @@ namespace kelvara::test
 namespace
 {
 TRunResult run(const QString &program, const QStringList &args,
-               const QProcessEnvironment &extra = {})
+               const QProcessEnvironment &extra = {}, int timeoutMs = 240000)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -24,7 +24,7 @@ TRunResult run(const QString &program, const QStringList &args,
     p.setProcessEnvironment(env);
     p.start(program, args);
     TRunResult r;
-    r.Finished = p.waitForFinished(240000);
+    r.Finished = p.waitForFinished(timeoutMs);
     if (!r.Finished)
         p.kill();
     r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -36,6 +36,11 @@ TRunResult run(const QString &program, const QStringList &args,
 TRunResult runKelvara(const QStringList &args)
 {
     return run(QStringLiteral(KELVARA_BINARY), args);
+}
+
+TRunResult runKelvara(const QStringList &args, int timeoutMs, const QProcessEnvironment &extra)
+{
+    return run(QStringLiteral(KELVARA_BINARY), args, extra, timeoutMs);
 }
 
 TRunResult runKelvara(const QStringList &args, const QByteArray &rawLastArg)

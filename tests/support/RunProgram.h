@@ -1,6 +1,7 @@
 #pragma once
 // The built program run as a script runs it: no display, no chosen platform.
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,9 @@ struct TRunResult {
 // Runs KELVARA_BINARY with args and waits up to four minutes for it to end. The environment is
 // a script's: no display and no XDG runtime folder.
 TRunResult runKelvara(const QStringList &args);
+// The same, given up (and killed) after timeoutMs, with extra set in the environment: for a run
+// that might hang, so the hang fails the test instead of holding it.
+TRunResult runKelvara(const QStringList &args, int timeoutMs, const QProcessEnvironment &extra);
 // The same with one more parameter of exactly these bytes at the end (a name that is not valid
 // UTF-8, which a QString cannot carry).
 TRunResult runKelvara(const QStringList &args, const QByteArray &rawLastArg);

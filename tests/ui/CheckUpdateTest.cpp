@@ -7,9 +7,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -268,4 +276,60 @@ TEST_F(CheckUpdate, TheLanguageWordsTheDescriptionsNotTheVersion)
     EXPECT_EQ(form.lblUserVersionDesc->textFormat(), Qt::PlainText);
     EXPECT_FALSE(form.actGoToDownloadPage->isVisible());
     EXPECT_EQ(form.windowTitle(), "Check for updates");
+}
+
+// A certificate for 127.0.0.1 made by the openssl tool, trusted only through a test CA list.
+TEST_F(CheckUpdate, TlsIsVerifiedAgainstTheTrustedAuthorities)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "Qt has no TLS backend here";
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "no openssl tool to make the test certificate";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess make;
+    make.start(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                         "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
+                         "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                         dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(dir.filePath("cert.pem"));
+    ASSERT_EQ(certs.size(), 1);
+    QFile keyFile(dir.filePath("key.pem"));
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QSslKey key(&keyFile, QSsl::Ec);
+    ASSERT_FALSE(key.isNull());
+
+    QSslConfiguration serverConfig = QSslConfiguration::defaultConfiguration();
+    serverConfig.setLocalCertificate(certs.first());
+    serverConfig.setPrivateKey(key);
+    TLoopbackServer server([](auto &) { return reply(200, "[VersionInfo]\nLastVersion=2.0\n"); },
+                           serverConfig);
+    ASSERT_TRUE(server.Listening());
+    const QByteArray url = server.Address("/version.ini");
+    ASSERT_TRUE(url.startsWith("https://"));
+
+    TFormCheckUpdate untrusting;
+    ASSERT_TRUE(runCheck(untrusting, url, 5000));
+    EXPECT_EQ(untrusting.me->toPlainText(), lang(AppStrings.CheckUpdate.ConnectionFailed));
+
+    TFormCheckUpdate trusting;
+    QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+    trusted.setCaCertificates(certs);
+    trusting.SetSslConfiguration(trusted);
+    ASSERT_TRUE(runCheck(trusting, url, 5000));
+    EXPECT_EQ(trusting.lblLatestVersion->text(), "2.0");
+    EXPECT_TRUE(trusting.actGoToDownloadPage->isVisible());
+}
+
+TEST_F(CheckUpdate, OnlyTheWindowsStyleDrawsTheMemoFlat)
+{
+    TFormCheckUpdate form;
+    EXPECT_EQ(form.me->frameShape(), QFrame::NoFrame);
+    form.SetStyleColors(QStringLiteral("Carbon"));
+    EXPECT_EQ(form.me->frameShape(), QFrame::Box);
+    form.SetStyleColors(QStringLiteral("Windows"));
+    EXPECT_EQ(form.me->frameShape(), QFrame::NoFrame);
 }

@@ -23,6 +23,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -298,4 +301,23 @@ TEST_F(MainStyles, SwitchingRecoloursEveryPartAndWindowsBringsTheDesignBack)
     EXPECT_TRUE(form.FormErrors()->pnBottom->Appearance().DrawBorder());
     EXPECT_EQ(form.ng->grab().toImage(), designedGrid);
     SaveRenders(form, "windows");
+}
+
+TEST_F(MainStyles, HintsAreFramedInTheirOwnColour)
+{
+    EnsureApplicationStyle();
+    SetHintColors(0x00102030, 0x00FFFFFF, 0x000000FF);
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    {
+        QPainter p(&image);
+        QStyleOption option;
+        option.rect = image.rect();
+        option.palette = QToolTip::palette();
+        QApplication::style()->drawPrimitive(QStyle::PE_PanelTipLabel, &option, &p);
+    }
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0xFF, 0, 0));
+    EXPECT_EQ(image.pixel(39, 19), qRgb(0xFF, 0, 0));
+    EXPECT_EQ(image.pixel(20, 10), qRgb(0x30, 0x20, 0x10));
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), QColor(Qt::white));
 }
