@@ -63,56 +63,13 @@ TQzpComboBox::TQzpComboBox(QWidget *Parent) : QComboBox(Parent)
 
 TQzpComboBox::~TQzpComboBox()
 {
-    delete FBoundLabel.data();
-}
-
-void TQzpComboBox::SetupInternalLabel()
-{
-    if (FBoundLabel)
-        return;
-    FBoundLabel = new TQzpControlBoundLabel(this);
-    FBoundLabel->setParent(parentWidget());
-    FBoundLabel->OnAdjustBounds = [this](QObject *) { AdjustLabelBounds(); };
-    FBoundLabel->setBuddy(this);
-}
-
-void TQzpComboBox::SetBoundLabelPosition(TLabelPosition Value)
-{
-    if (!FBoundLabel)
-        return;
-    FBoundLabelPosition = Value;
-    AdjustLabelBounds();
-}
-
-void TQzpComboBox::SetBoundLabelSpacing(int Value)
-{
-    FBoundLabelSpacing = Value;
-    AdjustLabelBounds();
-}
-
-void TQzpComboBox::SetShowLabel(bool Value)
-{
-    if (!FBoundLabel || Value == !FBoundLabel->isHidden())
-        return;
-    FShowLabel = Value;
-    FBoundLabel->setVisible(Value);
-}
-
-void TQzpComboBox::AdjustLabelBounds()
-{
-    // A label without a parent would become a window of its own.
-    if (!FBoundLabel || !FBoundLabel->parentWidget())
-        return;
-    FBoundLabel->move(
-        BoundLabelPos(geometry(), FBoundLabel->size(), FBoundLabelPosition, FBoundLabelSpacing));
-    FBoundLabel->setVisible(FShowLabel && !isHidden());
+    delete FBoundLabel.Label();
 }
 
 void TQzpComboBox::setVisible(bool Visible)
 {
     QComboBox::setVisible(Visible);
-    if (FBoundLabel && FBoundLabel->parentWidget())
-        FBoundLabel->setVisible(Visible);
+    FBoundLabel.ControlVisibilityChanged(Visible);
 }
 
 void TQzpComboBox::setEditable(bool Editable)
@@ -125,12 +82,7 @@ bool TQzpComboBox::event(QEvent *Event)
 {
     WatchLineEdit();
     const bool result = QComboBox::event(Event);
-    if (Event->type() == QEvent::ParentChange && FBoundLabel) {
-        FBoundLabel->setParent(parentWidget());
-        if (parentWidget())
-            FBoundLabel->setVisible(true);
-        AdjustLabelBounds();
-    }
+    FBoundLabel.ControlEvent(Event);
     return result;
 }
 
@@ -157,8 +109,8 @@ void TQzpComboBox::changeEvent(QEvent *Event)
         SetEditColors(this, FColor, FFontColor);
     if (Event->type() == QEvent::EnabledChange) {
         // isEnabled(): a combo in a disabled panel counts as disabled, as Qt draws it.
-        if (FBoundLabel)
-            FBoundLabel->setEnabled(isEnabled());
+        if (BoundLabel())
+            BoundLabel()->setEnabled(isEnabled());
         SetColor(isEnabled() ? FColorEnabled : FColorDisabled);
     }
 }

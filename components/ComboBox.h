@@ -3,6 +3,7 @@
 // Enter (TabOnEnter), an enabled and a disabled background colour and a colour flash. The
 // label is a sibling outside any layout: the window leaves its room free.
 #include "components/AnchoredControls.h"
+#include "components/BoundLabel.h"
 #include "components/Common.h"
 #include "components/Flash.h"
 #include "foundation/Colors.h"
@@ -18,11 +19,6 @@ namespace kelvara
 class TQzpControlBoundLabel;
 class TQzpComboBox;
 
-enum TLabelPosition : std::uint8_t { lpAbove, lpBelow, lpLeft, lpRight };
-
-// Where a bound label of LabelSize goes beside a control at Control (parent coordinates).
-QPoint BoundLabelPos(const QRect &Control, const QSize &LabelSize, TLabelPosition Position,
-                     int Spacing);
 // Base (the edit's background) and Text in every colour group, so the control's own state
 // rules decide its colours and Qt's disabled palette does not.
 void SetEditColors(QWidget *W, TColor Background, TColor Text);
@@ -44,16 +40,16 @@ class TQzpComboBox : public QComboBox
     ~TQzpComboBox() override;
 
     // Null once the label is gone.
-    TQzpControlBoundLabel *BoundLabel() const { return FBoundLabel; }
-    TLabelPosition BoundLabelPosition() const { return FBoundLabelPosition; }
-    void SetBoundLabelPosition(TLabelPosition Value);
-    int BoundLabelSpacing() const { return FBoundLabelSpacing; }
-    void SetBoundLabelSpacing(int Value);
-    bool ShowLabel() const { return FShowLabel; }
-    void SetShowLabel(bool Value);
+    TQzpControlBoundLabel *BoundLabel() const { return FBoundLabel.Label(); }
+    TLabelPosition BoundLabelPosition() const { return FBoundLabel.Position(); }
+    void SetBoundLabelPosition(TLabelPosition Value) { FBoundLabel.SetPosition(Value); }
+    int BoundLabelSpacing() const { return FBoundLabel.Spacing(); }
+    void SetBoundLabelSpacing(int Value) { FBoundLabel.SetSpacing(Value); }
+    bool ShowLabel() const { return FBoundLabel.Show(); }
+    void SetShowLabel(bool Value) { FBoundLabel.SetShow(Value); }
     // Places the label again (its OnAdjustBounds).
-    void AdjustLabelBounds();
-    void SetupInternalLabel();
+    void AdjustLabelBounds() { FBoundLabel.Adjust(); }
+    void SetupInternalLabel() { FBoundLabel.Setup(); }
 
     bool TabOnEnter() const { return FTabOnEnter; }
     void SetTabOnEnter(bool Value) { FTabOnEnter = Value; }
@@ -98,10 +94,8 @@ class TQzpComboBox : public QComboBox
     void ApplyColors();
     void WatchLineEdit();
 
-    QPointer<TQzpControlBoundLabel> FBoundLabel;
-    TLabelPosition FBoundLabelPosition = lpLeft;
-    int FBoundLabelSpacing = 4;
-    bool FShowLabel = true, FTabOnEnter = false, FMouseOver = false;
+    TBoundLabelLink FBoundLabel{*this};
+    bool FTabOnEnter = false, FMouseOver = false;
     QPointer<TQzpFlashQzpComboBox> FFlash;
     TColor FColor = clWindow, FFontColor = clWindowText;
     TColor FColorEnabled = clWindow, FColorDisabled = 0xF0F0F0;

@@ -30,67 +30,19 @@ TQzpMemo::TQzpMemo(QWidget *Parent) : QPlainTextEdit(Parent)
 
 TQzpMemo::~TQzpMemo()
 {
-    delete FBoundLabel.data();
-}
-
-void TQzpMemo::SetupInternalLabel()
-{
-    if (FBoundLabel)
-        return;
-    FBoundLabel = new TQzpControlBoundLabel(this);
-    FBoundLabel->setParent(parentWidget());
-    FBoundLabel->OnAdjustBounds = [this](QObject *) { AdjustLabelBounds(); };
-    FBoundLabel->setBuddy(this);
-}
-
-void TQzpMemo::SetBoundLabelPosition(TLabelPosition Value)
-{
-    if (!FBoundLabel)
-        return;
-    FBoundLabelPosition = Value;
-    AdjustLabelBounds();
-}
-
-void TQzpMemo::SetBoundLabelSpacing(int Value)
-{
-    FBoundLabelSpacing = Value;
-    AdjustLabelBounds();
-}
-
-void TQzpMemo::SetShowLabel(bool Value)
-{
-    if (!FBoundLabel || Value == !FBoundLabel->isHidden())
-        return;
-    FShowLabel = Value;
-    FBoundLabel->setVisible(Value);
-}
-
-void TQzpMemo::AdjustLabelBounds()
-{
-    // A label without a parent would become a window of its own.
-    if (!FBoundLabel || !FBoundLabel->parentWidget())
-        return;
-    FBoundLabel->move(
-        BoundLabelPos(geometry(), FBoundLabel->size(), FBoundLabelPosition, FBoundLabelSpacing));
-    FBoundLabel->setVisible(FShowLabel && !isHidden());
+    delete FBoundLabel.Label();
 }
 
 void TQzpMemo::setVisible(bool Visible)
 {
     QPlainTextEdit::setVisible(Visible);
-    if (FBoundLabel && FBoundLabel->parentWidget())
-        FBoundLabel->setVisible(Visible);
+    FBoundLabel.ControlVisibilityChanged(Visible);
 }
 
 bool TQzpMemo::event(QEvent *Event)
 {
     const bool result = QPlainTextEdit::event(Event);
-    if (Event->type() == QEvent::ParentChange && FBoundLabel) {
-        FBoundLabel->setParent(parentWidget());
-        if (parentWidget())
-            FBoundLabel->setVisible(true);
-        AdjustLabelBounds();
-    }
+    FBoundLabel.ControlEvent(Event);
     return result;
 }
 
@@ -116,8 +68,8 @@ void TQzpMemo::changeEvent(QEvent *Event)
     if (Event->type() == QEvent::PaletteChange)
         SetEditColors(this, FColor, FFontColor);
     if (Event->type() == QEvent::EnabledChange) {
-        if (FBoundLabel)
-            FBoundLabel->setEnabled(isEnabled());
+        if (BoundLabel())
+            BoundLabel()->setEnabled(isEnabled());
         ApplyStateColors();
     }
 }

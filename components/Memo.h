@@ -2,6 +2,7 @@
 // A plain-text memo with a bound caption label, a move to the next control on Enter
 // (TabOnEnter), four state colour pairs (normal, hot, focused, disabled) and a colour flash.
 #include "components/AnchoredControls.h"
+#include "components/BoundLabel.h"
 #include "components/ComboBox.h"
 #include "components/Common.h"
 #include "components/Flash.h"
@@ -66,15 +67,15 @@ class TQzpMemo : public QPlainTextEdit
     explicit TQzpMemo(QWidget *Parent = nullptr);
     ~TQzpMemo() override;
 
-    TQzpControlBoundLabel *BoundLabel() const { return FBoundLabel; }
-    TLabelPosition BoundLabelPosition() const { return FBoundLabelPosition; }
-    void SetBoundLabelPosition(TLabelPosition Value);
-    int BoundLabelSpacing() const { return FBoundLabelSpacing; }
-    void SetBoundLabelSpacing(int Value);
-    bool ShowLabel() const { return FShowLabel; }
-    void SetShowLabel(bool Value);
-    void AdjustLabelBounds();
-    void SetupInternalLabel();
+    TQzpControlBoundLabel *BoundLabel() const { return FBoundLabel.Label(); }
+    TLabelPosition BoundLabelPosition() const { return FBoundLabel.Position(); }
+    void SetBoundLabelPosition(TLabelPosition Value) { FBoundLabel.SetPosition(Value); }
+    int BoundLabelSpacing() const { return FBoundLabel.Spacing(); }
+    void SetBoundLabelSpacing(int Value) { FBoundLabel.SetSpacing(Value); }
+    bool ShowLabel() const { return FBoundLabel.Show(); }
+    void SetShowLabel(bool Value) { FBoundLabel.SetShow(Value); }
+    void AdjustLabelBounds() { FBoundLabel.Adjust(); }
+    void SetupInternalLabel() { FBoundLabel.Setup(); }
 
     bool TabOnEnter() const { return FTabOnEnter; }
     void SetTabOnEnter(bool Value) { FTabOnEnter = Value; }
@@ -109,10 +110,8 @@ class TQzpMemo : public QPlainTextEdit
     void keyPressEvent(QKeyEvent *Event) override;
 
   private:
-    QPointer<TQzpControlBoundLabel> FBoundLabel;
-    TLabelPosition FBoundLabelPosition = lpLeft;
-    int FBoundLabelSpacing = 4;
-    bool FShowLabel = true, FTabOnEnter = false, FMouseOver = false;
+    TBoundLabelLink FBoundLabel{*this};
+    bool FTabOnEnter = false, FMouseOver = false;
     TQzpCustomMemoAppearance FAppearance;
     QPointer<TQzpFlashMemo> FFlash;
     TColor FColor = clWindow, FFontColor = clWindowText;

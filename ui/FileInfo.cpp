@@ -677,11 +677,10 @@ void TFormFileInfo::SetStyleColors(const QString &StyleName)
 
 void TFormFileInfo::SetButtonsStyle()
 {
-    for (TQzpPngButton *b : {btnCopy, btnSave, btnClose}) {
-        SetPngButtonColorMapForStyle(b, AppParams.StyleName);
-        if (IsWindowsStyle(AppParams.StyleName) && FTemplateButton)
+    SetWindowButtonsStyle({btnCopy, btnSave, btnClose}, AppParams.StyleName);
+    if (FTemplateButton && IsWindowsStyle(AppParams.StyleName))
+        for (TQzpPngButton *b : {btnCopy, btnSave, btnClose})
             b->Appearance().Assign(FTemplateButton->Appearance());
-    }
 }
 
 void TFormFileInfo::cbAudioStreamNoChange()

@@ -12,6 +12,7 @@
 #include "ui/CheckUpdate.h"
 #include "ui/Errors.h"
 #include "ui/FileGrid.h"
+#include "ui/FileInfo.h"
 #include "ui/FormListFileEdit.h"
 #include "ui/Main.h"
 #include "ui/MainImages.h"
@@ -19,6 +20,7 @@
 #include "ui/SkinManager.h"
 #include "ui/StyleAppliers.h"
 #include "ui/StyleManager.h"
+#include "ui/ToolsInfo.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -193,12 +195,18 @@ void TFormMain::SetAllStyleColors()
     // information, update check, output-folder list); each window only when it exists.
     const QString &name = AppParams.StyleName;
     SetStyleColors(name);
+    if (FFormFileInfo) {
+        FFormFileInfo->SetGridPalette(FGrid->Palette());
+        FFormFileInfo->SetStyleColors(name);
+    }
     if (FFormProgress)
         FFormProgress->SetStyleColors(name);
     if (FFormErrors)
         FFormErrors->SetStyleColors(name);
     if (FFormAbout)
         FFormAbout->SetStyleColors(name);
+    if (FFormToolsInfo)
+        FFormToolsInfo->SetStyleColors(name);
     if (FFormCheckUpdate)
         FFormCheckUpdate->SetStyleColors(name);
     if (FFormListFileEdit)

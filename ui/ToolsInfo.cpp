@@ -5,6 +5,7 @@
 #include "engine/AppStrings.h"
 #include "engine/Types.h"
 #include "ui/CaptionSetters.h"
+#include "ui/StyleAppliers.h"
 #include "ui/VisualStyles.h"
 
 #include <QAction>
@@ -97,7 +98,7 @@ void TFormToolsInfo::SetStyleColors(const QString &)
 {
     const QString style = AppParams.StyleName;
     const bool windows = IsWindowsStyle(style);
-    SetPngButtonColorMapForStyle(btnClose, style);
+    SetWindowButtonsStyle({btnClose}, style);
     if (windows && FTemplateButton)
         btnClose->Appearance().Assign(FTemplateButton->Appearance());
     pnBottom->Appearance().SetDrawBorder(windows);
