@@ -37,7 +37,7 @@ constexpr TAppStringsEntry kTable[] = {
      true},
     {"MAIN", "dlgOpenFileList_Filter", FIELD(Main, dlgOpenFileList_Filter), "File list (*.LST)",
      true},
-    {"MAIN", "dlgSaveBAT_Filter", FIELD(Main, dlgSaveBAT_Filter), "Batch files (*.BAT)", true},
+    {"MAIN", "dlgSaveBAT_Filter", FIELD(Main, dlgSaveBAT_Filter), "Shell scripts (*.sh)", true},
     {"MAIN", "dlgOpen_Filter1", FIELD(Main, dlgOpen_Filter1),
      "YouTube videos (WebM, MP4, FLV, 3GP)", true},
     {"MAIN", "Custom", FIELD(Main, Custom), "Custom", true},
@@ -243,6 +243,12 @@ constexpr TAppStringsEntry kTable[] = {
      "time range outside the file", true},
     {"MAIN", "NoAudioWritten", FIELD(Main, NoAudioWritten),
      "the encoder reported no progress: no audio was written", true},
+    // Our own: the folder warning of "Open directory", and the names a file list cannot hold.
+    {"MAIN", "Warning", FIELD(Main, Warning), "Warning", true},
+    {"MAIN", "DirectoryNotExists", FIELD(Main, DirectoryNotExists),
+     "Directory \"%s\" does not exists!", true},
+    {"MAIN", "FileListNamesLeftOut", FIELD(Main, FileListNamesLeftOut),
+     "These names hold a line break and were left out of the list:\n\n%s", true},
     // Our own: outputs of one batch never overwrite each other.
     {"MAIN", "OutputTakenInBatch", FIELD(Main, OutputTakenInBatch),
      "This batch has already written %s; the output is written as %s", true},

@@ -47,7 +47,7 @@ struct TMainModuleStrings {
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
         OutputTakenInBatch, NotARegularFile, CannotReplaceFile, ListFileTooBig, DirListUnreadable,
-        CannotReadFile;
+        CannotReadFile, Warning, DirectoryNotExists, FileListNamesLeftOut;
 };
 
 struct TErrorsModuleStrings {

@@ -9,6 +9,7 @@ namespace kelvara
 ChildProcess *ToolProcessHandle = nullptr;
 std::uint32_t ToolProcessId = 0;
 int ToolStdInWrite = -1;
+bool ToolIsPlayer = false;
 TConsoleLineHandler ConsoleLineHandler;
 
 namespace
@@ -19,12 +20,17 @@ namespace
 class RunStateGuard
 {
   public:
-    RunStateGuard() : FHandle(ToolProcessHandle), FId(ToolProcessId), FStdIn(ToolStdInWrite) {}
+    RunStateGuard()
+        : FHandle(ToolProcessHandle), FId(ToolProcessId), FStdIn(ToolStdInWrite),
+          FPlayer(ToolIsPlayer)
+    {
+    }
     ~RunStateGuard()
     {
         ToolProcessHandle = FHandle;
         ToolProcessId = FId;
         ToolStdInWrite = FStdIn;
+        ToolIsPlayer = FPlayer;
     }
     RunStateGuard(const RunStateGuard &) = delete;
     RunStateGuard &operator=(const RunStateGuard &) = delete;
@@ -33,6 +39,7 @@ class RunStateGuard
     ChildProcess *FHandle;
     std::uint32_t FId;
     int FStdIn;
+    bool FPlayer;
 };
 
 QString defaultWorkDir()
@@ -98,7 +105,6 @@ void TLineSplitter::Finish(const Sink &sink)
 std::uint32_t RunCaptured(const QString &exe, const QStringList &args, QStringList *lines,
                           std::uint16_t showWindow, const QString &workDir)
 {
-    (void)showWindow; // a Linux tool opens its own window or none
     RunStateGuard restoreOuterRun;
     ChildProcess tool; // destroyed before the guard restores the outer run's globals
     tool.Start(exe, args, workDir.isEmpty() ? defaultWorkDir() : workDir);
@@ -106,6 +112,7 @@ std::uint32_t RunCaptured(const QString &exe, const QStringList &args, QStringLi
     ToolProcessHandle = &tool;
     ToolProcessId = std::uint32_t(tool.Pid());
     ToolStdInWrite = tool.StdInWrite();
+    ToolIsPlayer = showWindow == ToolShowNormal;
 
     const std::uint32_t pid = ToolProcessId;
     const TLineSplitter::Sink sink = [lines, pid](const QString &line, bool append) {

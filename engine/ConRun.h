@@ -44,6 +44,10 @@ extern std::uint32_t ToolProcessId;
 // Write end of the running tool's standard-input pipe; -1 when none (or when it could not be
 // made: the tool then reads nothing and cannot be sent the quit key).
 extern int ToolStdInWrite;
+// The running tool is the player (a run shown normally, ToolShowNormal). A batch start and the
+// next Play stop only the player, never an analysis that happens to pump events.
+extern bool ToolIsPlayer;
+inline constexpr std::uint16_t ToolShowNormal = 5;
 
 // The line handler, called for every finished line of every run with the tool's process id
 // and the line: the progress window's `conev`. May be empty (before the progress window
@@ -71,7 +75,7 @@ constexpr int ToolMaxLineBytes = 20480;
 //  - lines: receives the lines by the rules above; nullptr: nothing is stored, the handler
 //    is still called. It is not cleared first.
 //  - showWindow: 0 = hidden (encoder, prober), 5 = shown (player). A Linux tool opens its own
-//    window or none, so the value changes nothing; it is kept so callers state their intent.
+//    window or none; 5 marks the run as the player's (ToolIsPlayer).
 //  - workDir: the tool's current folder; empty: the program's folder, else "/".
 // Throws EOSError with the system's message when the pipe or the process cannot be made (a
 // missing executable or working folder among them); the pipes are closed and the globals

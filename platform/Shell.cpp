@@ -24,21 +24,29 @@ bool DesktopOpener::OpenUrl(const QUrl &url)
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
+QDBusConnection DesktopOpener::Bus() const
+{
+    return QDBusConnection::sessionBus();
+}
+
+bool ShowItemOnBus(const QDBusConnection &bus, const QString &fileName)
+{
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    const QString uri =
+        QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    call << QStringList{uri} << QString();
+    return bus.call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+}
+
 bool DesktopOpener::ShowItem(const QString &fileName)
 {
-    const QFileInfo info(fileName);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"),
-            QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
-        const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
-        if (reply.type() == QDBusMessage::ReplyMessage)
-            return true;
-    }
-    return OpenUrl(QUrl::fromLocalFile(info.absolutePath()));
+    if (ShowItemOnBus(Bus(), fileName))
+        return true;
+    return OpenUrl(QUrl::fromLocalFile(QFileInfo(fileName).absolutePath()));
 }
 
 Opener &CurrentOpener()

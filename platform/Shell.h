@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <memory>
 
+class QDBusConnection;
+
 namespace kelvara::platform
 {
 
@@ -24,7 +26,15 @@ class DesktopOpener : public Opener
   public:
     bool OpenUrl(const QUrl &url) override;
     bool ShowItem(const QString &fileName) override;
+
+  protected:
+    // The bus ShowItem asks (tests give a private one).
+    virtual QDBusConnection Bus() const;
 };
+
+// Asks the file manager on bus to show the file selected; false when none answers. The file's
+// URI is sent fully encoded, so blanks, "#", "%" and other characters arrive whole.
+bool ShowItemOnBus(const QDBusConnection &bus, const QString &fileName);
 
 Opener &CurrentOpener();
 // Replaces the opener (nullptr restores the real one); returns the previous one.

@@ -7,6 +7,7 @@
 #include "engine/ToolPaths.h"
 #include "foundation/MemIniFile.h"
 #include "foundation/TextFile.h"
+#include "ui/MainCommands.h"
 
 #include <QAction>
 #include <QFile>
@@ -78,8 +79,7 @@ QMap<QString, QString> AboutValues()
     TIniDocument ini;
     ini.SetText(resourceText(QStringLiteral(":/about/Credits.ini")));
     const QString home = TagHomePage();
-    const QString donation =
-        QStringLiteral("https://") + AppStrings.ProductHost + QStringLiteral("/donate/");
+    const QString donation = WebAddresses().Donation; // the window's one table of addresses
     const QString bits = QString::number(sizeof(void *) * 8);
     return {
         {QStringLiteral("APP_NAME"), QStringLiteral("Kelvara")},

@@ -88,6 +88,80 @@ void DrawEditList(QPainter &p)
     Outline(p, pen, PenInk, 1.0, QColor(150, 190, 235));
 }
 
+// Two chevrons, pointing down (open every panel) or up (close them).
+void DrawChevrons(QPainter &p, bool down)
+{
+    QPainterPath path;
+    for (qreal y : {3.5, 8.5}) {
+        const qreal tip = down ? y + 4 : y;
+        const qreal base = down ? y : y + 4;
+        path.moveTo(3.5, base);
+        path.lineTo(8.0, tip);
+        path.lineTo(12.5, base);
+    }
+    Outline(p, path, SheetInk, 1.8);
+}
+
+void DrawHomePage(QPainter &p)
+{
+    QPainterPath house;
+    house.moveTo(1.5, 8.0);
+    house.lineTo(8.0, 1.5);
+    house.lineTo(14.5, 8.0);
+    house.moveTo(3.5, 6.5);
+    house.lineTo(3.5, 14.5);
+    house.lineTo(12.5, 14.5);
+    house.lineTo(12.5, 6.5);
+    Outline(p, house, SheetInk, 1.4);
+    Outline(p, Rect(6.5, 9.5, 3, 5), BoardInk, 1.0, BoardFill); // the door
+}
+
+// A globe: the program's page on a web service.
+void DrawWebPage(QPainter &p)
+{
+    QPainterPath globe;
+    globe.addEllipse(QPointF(8, 8), 6.5, 6.5);
+    globe.addEllipse(QPointF(8, 8), 2.8, 6.5);
+    globe.moveTo(1.5, 8);
+    globe.lineTo(14.5, 8);
+    Outline(p, globe, PenInk, 1.1, QColor(210, 230, 250));
+}
+
+// A pin: the window pinned above the others.
+void DrawStayOnTop(QPainter &p)
+{
+    QPainterPath head;
+    head.addEllipse(QPointF(8, 4.5), 3.5, 3.0);
+    Outline(p, head, CrossInk, 1.1, QColor(235, 120, 120));
+    QPainterPath needle;
+    needle.moveTo(8, 7.5);
+    needle.lineTo(8, 15);
+    Outline(p, needle, SheetInk, 1.4);
+    QPainterPath collar;
+    collar.moveTo(4.5, 8.5);
+    collar.lineTo(11.5, 8.5);
+    Outline(p, collar, CrossInk, 1.6);
+}
+
+// The program's own mark: a note on a rounded blue tile.
+void DrawProgram(QPainter &p)
+{
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    p.setPen(QPen(QColor(30, 80, 140), 1.0));
+    p.setBrush(QColor(50, 120, 200));
+    p.drawPath(tile);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(5.5, 11.5), 2.4, 1.9);
+    p.drawEllipse(QPointF(11.0, 10.0), 2.4, 1.9);
+    p.setPen(QPen(Qt::white, 1.4));
+    p.drawLine(QPointF(7.6, 11.2), QPointF(7.6, 3.8));
+    p.drawLine(QPointF(13.1, 9.7), QPointF(13.1, 2.5));
+    p.setPen(QPen(Qt::white, 2.0));
+    p.drawLine(QPointF(7.6, 4.2), QPointF(13.1, 2.9));
+}
+
 QImage Render(TGlyphKind kind)
 {
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -108,6 +182,24 @@ QImage Render(TGlyphKind kind)
         case TGlyphKind::EditList:
             DrawEditList(p);
             break;
+        case TGlyphKind::ExpandAll:
+            DrawChevrons(p, true);
+            break;
+        case TGlyphKind::CollapseAll:
+            DrawChevrons(p, false);
+            break;
+        case TGlyphKind::HomePage:
+            DrawHomePage(p);
+            break;
+        case TGlyphKind::WebPage:
+            DrawWebPage(p);
+            break;
+        case TGlyphKind::StayOnTop:
+            DrawStayOnTop(p);
+            break;
+        case TGlyphKind::Program:
+            DrawProgram(p);
+            break;
         }
     }
     return image.convertToFormat(QImage::Format_ARGB32);
@@ -117,7 +209,7 @@ QImage Render(TGlyphKind kind)
 
 const QImage &ProgramGlyph(TGlyphKind Kind)
 {
-    static std::array<QImage, 4> cache;
+    static std::array<QImage, GlyphKindCount> cache;
     QImage &glyph = cache[std::size_t(Kind)];
     if (glyph.isNull())
         glyph = Render(Kind);

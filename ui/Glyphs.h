@@ -13,7 +13,14 @@ enum class TGlyphKind {
     TagPaste, // a clipboard with a sheet
     TagClear, // a cross
     EditList, // lines and a pen
+    ExpandAll,   // two chevrons down
+    CollapseAll, // two chevrons up
+    HomePage,    // a house
+    WebPage,     // a globe
+    StayOnTop,   // a pin
+    Program,     // the program's own mark (window and tray icon)
 };
+inline constexpr int GlyphKindCount = 10;
 
 const QImage &ProgramGlyph(TGlyphKind Kind);
 // The glyph as an action's icon (the buttons take it back at 16 x 16).

@@ -42,9 +42,11 @@
 #include "ui/MainStyles.h"
 #include "ui/Options.h"
 #include "ui/Progress.h"
+#include "ui/SettingsColumn.h"
 #include "ui/StyleAppliers.h"
 #include "ui/StyleManager.h"
 #include "ui/ToolsInfo.h"
+#include "ui/TrayIcon.h"
 #include "ui/VisualStyles.h"
 
 #include <QAction>
@@ -210,6 +212,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     InitStyleColors(VisualStyleColors);
     BuildWindow();
     ConnectHandlers();
+    ConnectMainCommands();
 
     // Minimum 600 x 340, initial 1024 x 722.
     setMinimumSize(600, 340);
@@ -356,7 +359,10 @@ void TFormMain::BuildWindow()
     spMain = new TQZAdvSplitter(central);
     SetupMainSplitter(*spMain);
     pnNav = new TQzpBasicPanel(central);
-    SetupNavPanel(*pnNav, scroll);
+    FColumn = new TSettingsColumn(*this, scroll, central);
+    tbNav = FColumn->tbNav;
+    spbtnExpander = FColumn->spbtnExpander;
+    SetupNavPanel(*pnNav, FColumn);
     auto *centralLayout = new QHBoxLayout(central);
     centralLayout->setContentsMargins(0, 0, 0, 0);
     centralLayout->setSpacing(0);
@@ -636,10 +642,7 @@ void TFormMain::ConnectHandlers()
             [this] { actSetDefaultEncoderSettingsExecute(); });
     connect(actConvert, &QAction::triggered, this, [this] { actConvertExecute(); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
-    connect(actEsc, &QAction::triggered, this, [this] {
-        if (!Batch.ConversionRunning) // whoever enabled it: a close now would lose the list
-            close();
-    });
+    connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
     connect(actLoadProfile, &QAction::triggered, this,
             [this] { FProfileList->actLoadProfileExecute(); });
     connect(actSaveProfile, &QAction::triggered, this,
@@ -918,6 +921,7 @@ void TFormMain::ngUpdateRowFileInfo(int ARow)
     UpdateCbAudioTrackNo();
     if (FFormCmdLine && FFormCmdLine->isVisible())
         actShowCmdLineExecute(false);
+    RowRefreshActions(ARow);
     RefreshFileInfo(*this, ARow);
 }
 
@@ -1152,6 +1156,7 @@ void TFormMain::actConvertExecute()
         // Closed while the batch ran: the program ends now, without saving.
         FClosed = true;
         CloseAllSecondaryForms();
+        FTray->Hide();
         hide();
         QCoreApplication::quit();
     }
@@ -1169,9 +1174,12 @@ int TFormMain::MessageBox(const QString &Text, const QString &Caption, unsigned 
 
 void TFormMain::ClosePreview()
 {
+    // Only the player: an analysis pumping events under a batch start or Play must run to its
+    // end, or its file would enter the grid with a cut-off report.
+    if (!ToolProcessHandle || !ToolIsPlayer)
+        return;
     WriteToChildStdin(QStringLiteral("q"));
-    if (ToolProcessHandle)
-        TerminateTool(0);
+    TerminateTool(0);
 }
 
 void TFormMain::CreateSecondaryForms()
@@ -1242,12 +1250,23 @@ void TFormMain::actEditOutputDirListExecute()
     InitControls();
 }
 
+QList<QWidget *> TFormMain::SecondaryForms() const
+{
+    QList<QWidget *> forms;
+    for (QWidget *form : std::initializer_list<QWidget *>{
+             FFormCmdLine.get(), FFormErrors.get(), FFormAbout.get(), FFormFileInfo.get(),
+             FFormProgress.get(), FFormToolsInfo.get(), FFormCheckUpdate.get()})
+        if (form)
+            forms << form;
+    return forms;
+}
+
 void TFormMain::CloseAllSecondaryForms()
 {
     for (QWidget *form : std::initializer_list<QWidget *>{
-             FFormListFileEdit.get(), FFormFileInfo.get(), FFormErrors.get(),
-             FFormProgress.get(), FFormCmdLine.get(), FFormAbout.get(), FFormCheckUpdate.get(),
-             FFormOptions.get()})
+             FFormCmdLine.get(), FFormFileInfo.get(), FFormAbout.get(), FFormErrors.get(),
+             FFormProgress.get(), FFormCheckUpdate.get(), FFormToolsInfo.get(),
+             FFormListFileEdit.get(), FFormOptions.get()})
         if (form && form->isVisible())
             form->close();
 }
@@ -1301,12 +1320,7 @@ void TFormMain::ShowProfileMessage(const QString &Text)
 
 void TFormMain::SetSettingsPanelCollapsed(bool Collapsed)
 {
-    SettingsPanelCollapsed = Collapsed;
-    FSettingsColumn->setHidden(Collapsed);
-    pnNav->setFixedWidth(Collapsed ? NavPanelCollapsedWidth : NavPanelWidth);
-    spMain->setHidden(Collapsed);
-    // Once the column was collapsed or shown, the list's entries are drawn 36 pixels high.
-    FProfileList->SetItemHeight(36);
+    FColumn->SetCollapsed(Collapsed);
 }
 
 QStringList TFormMain::LoadFileList(const QString &FileName)
@@ -1451,7 +1465,9 @@ void TFormMain::closeEvent(QCloseEvent *Event)
     }
     const bool mayCloseNow = RequestClose(); // sets Closing: searches and adding loops stop
     if (ToolProcessHandle) {
-        ClosePreview();
+        // Whatever tool runs is told to quit and stopped.
+        WriteToChildStdin(QStringLiteral("q"));
+        TerminateTool(0);
         tmExit->start();
         Event->ignore();
         return;
@@ -1477,6 +1493,7 @@ void TFormMain::closeEvent(QCloseEvent *Event)
     if (save)
         FProfileList->SaveLastSession(); // a failure is of no consequence
     CloseAllSecondaryForms();
+    FTray->Hide();
     hide();
 
     FClosed = true;

@@ -17,6 +17,7 @@
 #include "engine/SettingsIni.h"
 #include "engine/Types.h"
 #include "ui/LangIniList.h"
+#include "ui/MainCommands.h"
 #include "ui/MainControls.h"
 #include "ui/ProfileList.h"
 
@@ -61,6 +62,7 @@ class TFormFileInfo;
 class TFormListFileEdit;
 class TFormOptions;
 class TFormProgress;
+class TSettingsColumn;
 class TFormToolsInfo;
 class TMainImageLists;
 class TVisualStyles;
@@ -98,7 +100,8 @@ class TFormMain : public QMainWindow,
                   public TRunParamsTarget,
                   public IBatchHost,
                   public IBatchMessages,
-                  public TProfileHost
+                  public TProfileHost,
+                  public IMainCommandsHost
 {
     Q_OBJECT
 
@@ -116,7 +119,7 @@ class TFormMain : public QMainWindow,
     void CheckIniFile();
     void PrepareControls();
     void SetDefaultParams();
-    void InitControls();
+    void InitControls() override;
     void UpdateCbAudioTrackNo();
     void UpdateInitialFolders(const QString &Dir);
     void UpdateOutputPanelRightCaption();
@@ -143,7 +146,7 @@ class TFormMain : public QMainWindow,
     const IFileRows *Rows() const { return FRows; }
     TFileGrid *Grid() const { return FGrid; }
     // The grid's current row, -1 when there is none.
-    int SelectedRow() const;
+    int SelectedRow() const override;
 
     // --- Actions belonging to the life cycle
     void actSetDefaultEncoderSettingsExecute();
@@ -212,6 +215,7 @@ class TFormMain : public QMainWindow,
 
     // --- Controls, named as the design names them
     QToolBar *tbMain = nullptr;
+    QToolBar *tbNav = nullptr; // the settings column's toolbar
     QTableView *ng = nullptr;
     // The file area (pnMain, holding the grid) and the settings column (pnNav), split by spMain.
     TQzpPanel *pnMain = nullptr;
@@ -302,6 +306,35 @@ class TFormMain : public QMainWindow,
     // The secondary windows (nullptr until CreateSecondaryForms).
     TFormProgress *FormProgress() const { return FFormProgress.get(); }
     TFormErrors *FormErrors() const { return FFormErrors.get(); }
+    // The secondary windows that exist, in the order of the stay-on-top step.
+    QList<QWidget *> SecondaryForms() const;
+
+    // --- The window's own commands (MainCommands.cpp)
+    TMainCommands &Commands() { return *FCommands; }
+    TSettingsColumn *SettingsColumn() const { return FColumn; }
+    // Replaces the tray icon (tests give a fake); it gets the icon, hint, menu and click.
+    void SetTrayIcon(std::unique_ptr<ITrayIcon> Tray);
+    // Plays the selected row (row 0 when none is selected) with the player.
+    void PlaySelectedRow();
+    // The row refresh's steps for Play and the folder action (within the batch's lock).
+    void RowRefreshActions(int Row);
+    // Shows or hides the web links' actions by their addresses.
+    void UpdateWebLinkActions();
+    // Esc: closes the window, never during a batch, whoever enabled the action.
+    void actEscExecute();
+
+    // IMainCommandsHost
+    QWidget *DialogParent() override { return this; }
+    int RowCount() const override;
+    QString RowFileName(int Row) const override;
+    QString RowDirectory(int Row) const override;
+    void RunConvert() override { actConvertExecute(); }
+    bool MainVisible() const override { return isVisible(); }
+    void SetMainVisible(bool Visible) override;
+    void MinimizeMain() override { showMinimized(); }
+    void HideTrayCompanions() override;
+    void ShowProgressWindow() override;
+    ITrayIcon &Tray() override { return *FTray; }
     TFormFileInfo *FormFileInfo() const { return FFormFileInfo.get(); }
     TFormToolsInfo *FormToolsInfo() const { return FFormToolsInfo.get(); }
     // The selected row's refresh, after the selection has rested.
@@ -327,6 +360,7 @@ class TFormMain : public QMainWindow,
     void closeEvent(QCloseEvent *Event) override;
 
   private:
+    void ConnectMainCommands();
     void BuildWindow();
     QWidget *BuildOutputPanel();
     QWidget *BuildProfilePanel();
@@ -379,6 +413,9 @@ class TFormMain : public QMainWindow,
     bool FSharedFreed = false;
     std::unique_ptr<TFormProgress> FFormProgress;
     std::unique_ptr<TFormErrors> FFormErrors;
+    TSettingsColumn *FColumn = nullptr;
+    std::unique_ptr<ITrayIcon> FTray;
+    std::unique_ptr<TMainCommands> FCommands;
     std::unique_ptr<TFormFileInfo> FFormFileInfo;
     std::unique_ptr<TFormToolsInfo> FFormToolsInfo;
     std::unique_ptr<TFormCmdLine> FFormCmdLine;

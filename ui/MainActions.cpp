@@ -375,7 +375,11 @@ std::map<QString, QToolButton *> FillMainToolBar(QToolBar &Bar, const TFormMain 
                 if (b.IconOnly)
                     btn->setToolButtonStyle(Qt::ToolButtonIconOnly);
             }
-        Bar.addWidget(btn);
+        // A hidden action (a web link without an address) hides its button too.
+        QAction *holder = Bar.addWidget(btn);
+        holder->setVisible(a->isVisible());
+        QObject::connect(a, &QAction::changed, holder,
+                         [a, holder] { holder->setVisible(a->isVisible()); });
         buttons[QString(name)] = btn;
     }
     return buttons;

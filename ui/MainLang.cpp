@@ -7,6 +7,7 @@
 #include "ui/LangListRules.h"
 #include "ui/Main.h"
 #include "ui/MainControls.h"
+#include "ui/SettingsColumn.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -218,9 +219,8 @@ void TFormMain::SetLang()
 
     // The dialogs build their filters from the table when they open (DialogFilter).
 
-    if (spbtnExpander)
-        spbtnExpander->setToolTip(SettingsPanelCollapsed ? s.actShowSettingsPanel
-                                                         : s.actHideSettingsPanel);
+    if (SettingsColumn())
+        SettingsColumn()->SetLang();
     // Made of translated words.
     UpdateOutputPanelRightCaption();
     UpdateAudioPanelRightCaption();

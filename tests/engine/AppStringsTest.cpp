@@ -197,6 +197,9 @@ const char *const kLanguageKeys[] = {
     "MAIN.CannotSaveFile",
     "MAIN.TimeRangeOutsideFile",
     "MAIN.NoAudioWritten",
+    "MAIN.Warning",
+    "MAIN.DirectoryNotExists",
+    "MAIN.FileListNamesLeftOut",
     "MAIN.OutputTakenInBatch",
     "MAIN.NotARegularFile",
     "MAIN.CannotReplaceFile",
@@ -384,7 +387,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 320u);
+    EXPECT_EQ(std::size(kLanguageKeys), 323u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

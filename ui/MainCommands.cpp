@@ -1,0 +1,459 @@
+#include "ui/MainCommands.h"
+
+#include "components/Memo.h"
+#include "engine/Analysis.h"
+#include "engine/AppStrings.h"
+#include "engine/Batch.h"
+#include "engine/CommandLines.h"
+#include "engine/ConRun.h"
+#include "engine/Metadata.h"
+#include "engine/Types.h"
+#include "foundation/Dialogs.h"
+#include "foundation/WinFileSystem.h"
+#include "foundation/WinSystem.h"
+#include "platform/Shell.h"
+#include "ui/CaptionSetters.h"
+#include "ui/FileDialogFilters.h"
+#include "ui/FileGrid.h"
+#include "ui/Glyphs.h"
+#include "ui/Main.h"
+#include "ui/MainActions.h"
+#include "ui/Progress.h"
+#include "ui/TrayIcon.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QTableView>
+#include <QUrl>
+#include <QWidget>
+
+namespace kelvara
+{
+
+// --- Web addresses ---------------------------------------------------------------------------
+
+QString TWebAddresses::Of(TWebLink Link) const
+{
+    switch (Link) {
+    case TWebLink::HomePage:
+        return HomePage;
+    case TWebLink::Donation:
+        return Donation;
+    case TWebLink::Facebook:
+        return Facebook;
+    case TWebLink::Twitter:
+        return Twitter;
+    case TWebLink::Guide:
+        return Guide;
+    case TWebLink::GuidePolish:
+        return GuidePolish;
+    case TWebLink::TagLibrary:
+        return TagLibrary;
+    }
+    return QString();
+}
+
+TWebAddresses DefaultWebAddresses(const QString &ProductHost)
+{
+    const QString site = QStringLiteral("https://") + ProductHost + u'/';
+    TWebAddresses a;
+    a.HomePage = site;
+    a.Donation = site + QStringLiteral("donate/");
+    a.Guide = site + QStringLiteral("guide");
+    a.GuidePolish = site + QStringLiteral("guide/pl");
+    a.TagLibrary = QStringLiteral("https://taglib.org/");
+    return a;
+}
+
+TWebAddresses &WebAddresses()
+{
+    static TWebAddresses addresses = DefaultWebAddresses(AppStrings.ProductHost);
+    return addresses;
+}
+
+TWebLink GuideFor(const QString &LanguageIni)
+{
+    return LanguageIni.toUpper().contains(QLatin1String("POLISH")) ? TWebLink::GuidePolish
+                                                                   : TWebLink::Guide;
+}
+
+bool OpenWebLink(const QString &Address)
+{
+    const QUrl url(Address, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    return platform::OpenAddress(Address);
+}
+
+// --- The file list ---------------------------------------------------------------------------
+
+QByteArray FileListBytes(const QStringList &Names, QStringList *LeftOut)
+{
+    QByteArray bytes;
+    for (const QString &name : Names) {
+        if (name.contains(u'\r') || name.contains(u'\n')) {
+            if (LeftOut)
+                *LeftOut << name;
+            continue;
+        }
+        bytes += name.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// --- The commands ----------------------------------------------------------------------------
+
+TMainCommands::TMainCommands(IMainCommandsHost &Host) : FHost(Host)
+{
+    AskSaveName = [this](const TSaveAsk &ask) {
+        QFileDialog dlg(FHost.DialogParent(), QString(), ask.StartDir, ask.Filter);
+        dlg.setOptions(DialogFilterOptions);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(ask.Suffix);
+        return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()
+                   ? dlg.selectedFiles().first()
+                   : QString();
+    };
+    Warn = [this](const QString &text, const QString &caption) {
+        WarnBox(text, caption, FHost.DialogParent());
+    };
+}
+
+void TMainCommands::actSaveBATExecute()
+{
+    const QString name =
+        AskSaveName({AppParams.LastDir, DialogFilter(TDialogFilter::SaveBAT, AppStrings.Main),
+                     QStringLiteral("sh")});
+    if (name.isEmpty())
+        return;
+    Batch.BatFileName = name;
+    // The export mode lasts one batch, however it ends (a message, an exception).
+    struct TExportMode {
+        TExportMode() { Batch.SaveBatMode = true; }
+        ~TExportMode() { Batch.SaveBatMode = false; }
+    } mode;
+    FHost.RunConvert();
+}
+
+bool TMainCommands::actSaveFileListExecute()
+{
+    const QString name =
+        AskSaveName({AppParams.LastDir, DialogFilter(TDialogFilter::SaveFileList, AppStrings.Main),
+                     QStringLiteral("lst")});
+    return !name.isEmpty() && SaveFileList(name);
+}
+
+bool TMainCommands::SaveFileList(const QString &FileName)
+{
+    QStringList names;
+    for (int row = 0; row < FHost.RowCount(); ++row)
+        names << FHost.RowFileName(row);
+    QStringList leftOut;
+    const QByteArray bytes = FileListBytes(names, &leftOut);
+    QSaveFile file(FileName);
+    const bool saved =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!saved) {
+        Warn(FormatLangStr(AppStrings.Main.CannotSaveFile, FileName), AppTitleText());
+        return false;
+    }
+    if (!leftOut.isEmpty())
+        Warn(FormatLangStr(AppStrings.Main.FileListNamesLeftOut,
+                           leftOut.join(QStringLiteral("\r\n"))),
+             AppTitleText());
+    return true;
+}
+
+void TMainCommands::actExploreDirectoryExecute()
+{
+    const int row = FHost.SelectedRow();
+    if (row < 0 || row >= FHost.RowCount())
+        return;
+    const QString dir = FHost.RowDirectory(row);
+    if (!DirExists(dir)) {
+        Warn(FormatLangStr(AppStrings.Main.DirectoryNotExists, dir), AppStrings.Main.Warning);
+        return;
+    }
+    // Failures of the desktop are not reported: it shows its own.
+    const QString file = FHost.RowFileName(row);
+    if (QFileInfo(file).isFile())
+        platform::ShowInFolder(file);
+    else
+        platform::OpenPath(dir);
+}
+
+void TMainCommands::OpenLink(TWebLink Link)
+{
+    OpenWebLink(WebAddresses().Of(Link));
+}
+
+void TMainCommands::actHelpExecute()
+{
+    OpenLink(GuideFor(AppParams.LanguageIni));
+}
+
+void TMainCommands::actMinimizeToTrayExecute()
+{
+    ITrayIcon &tray = FHost.Tray();
+    if (tray.Available())
+        tray.Show();
+    // Hidden only once the icon shows: without it nothing would bring the window back.
+    if (tray.Visible())
+        FHost.SetMainVisible(false);
+    else
+        FHost.MinimizeMain();
+    FHost.InitControls();
+}
+
+void TMainCommands::actShowHideMainWindowExecute()
+{
+    ITrayIcon &tray = FHost.Tray();
+    if (FHost.MainVisible()) {
+        if (tray.Available())
+            tray.Show();
+        if (!tray.Visible()) {
+            FHost.MinimizeMain();
+            FHost.InitControls();
+            return;
+        }
+        FHost.HideTrayCompanions();
+        FHost.SetMainVisible(false);
+    } else {
+        FHost.SetMainVisible(true);
+        if (Batch.ConversionRunning)
+            FHost.ShowProgressWindow();
+    }
+    if (FHost.MainVisible())
+        tray.Hide();
+    FHost.InitControls();
+}
+
+void TMainCommands::tiClick()
+{
+    if (!FHost.MainVisible())
+        actShowHideMainWindowExecute();
+}
+
+// --- Stay on top -----------------------------------------------------------------------------
+
+bool ToggleStayOnTop(QWidget &Main, const QList<QWidget *> &Secondary)
+{
+    StayOnTop = !StayOnTop;
+    const Qt::WindowStates state = Main.windowState();
+    const QRect normal = Main.normalGeometry().isValid() ? Main.normalGeometry() : Main.geometry();
+    const bool visible = Main.isVisible();
+    SetTopMost(&Main, StayOnTop);
+    // A changed flag re-creates the window: its normal place and size, then its state.
+    Main.setGeometry(normal);
+    if (visible) {
+        Main.setWindowState(state);
+        Main.show();
+    }
+    for (QWidget *w : Secondary) {
+        if (!w)
+            continue;
+        if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            SetTopMost(w, true);
+        if (w->isVisible())
+            w->raise();
+    }
+    return StayOnTop;
+}
+
+// --- The main window's side ------------------------------------------------------------------
+
+namespace
+{
+
+TTagPanel tagPanelOf(const TFormMain &f)
+{
+    TTagPanel p;
+    p.Artist = f.edTagArtist->text();
+    p.Album = f.edTagAlbum->text();
+    p.Title = f.edTagTitle->text();
+    p.Genre = f.cbTagGenres->currentText();
+    p.Year = f.cbTagYear->currentText();
+    p.Comment = f.meTagComment->toPlainText();
+    p.TrackNo = f.edTagTrackNo->text();
+    p.TrackCount = f.edTagTrackNo2->text();
+    return p;
+}
+
+void setTagPanel(TFormMain &f, const TTagPanel &p)
+{
+    f.edTagArtist->setText(p.Artist);
+    f.edTagAlbum->setText(p.Album);
+    f.edTagTitle->setText(p.Title);
+    f.cbTagGenres->setEditText(p.Genre);
+    f.cbTagYear->setEditText(p.Year);
+    f.meTagComment->setPlainText(p.Comment);
+    f.edTagTrackNo->setText(p.TrackNo);
+    f.edTagTrackNo2->setText(p.TrackCount);
+}
+
+} // namespace
+
+void TFormMain::ConnectMainCommands()
+{
+    FCommands = std::make_unique<TMainCommands>(*this);
+    setWindowIcon(ProgramGlyphIcon(TGlyphKind::Program));
+    actGoToHomePage->setIcon(ProgramGlyphIcon(TGlyphKind::HomePage));
+    actGoToFacebook->setIcon(ProgramGlyphIcon(TGlyphKind::WebPage));
+    actGoToTwitter->setIcon(ProgramGlyphIcon(TGlyphKind::WebPage));
+    actStayOnTop->setIcon(ProgramGlyphIcon(TGlyphKind::StayOnTop));
+    SetTrayIcon(std::make_unique<TSystemTrayIcon>());
+
+    const auto on = [this](QAction *a, auto run) { connect(a, &QAction::triggered, this, run); };
+    on(actSaveBAT, [this] {
+        if (!FGrid->Adding() && !Batch.ConversionRunning)
+            FCommands->actSaveBATExecute();
+    });
+    on(actSaveFileList, [this] { FCommands->actSaveFileListExecute(); });
+    on(actExploreDirectory, [this] { FCommands->actExploreDirectoryExecute(); });
+    on(actExploreOutDir, [this] {
+        if (DirExists(cbOutDir->currentText()))
+            platform::OpenPath(cbOutDir->currentText());
+    });
+    on(actGoToHomePage, [this] { FCommands->OpenLink(TWebLink::HomePage); });
+    on(actGoToDonation, [this] { FCommands->OpenLink(TWebLink::Donation); });
+    on(actGoToFacebook, [this] { FCommands->OpenLink(TWebLink::Facebook); });
+    on(actGoToTwitter, [this] { FCommands->OpenLink(TWebLink::Twitter); });
+    on(actHelp, [this] { FCommands->actHelpExecute(); });
+    on(actMinimizeToTray, [this] { FCommands->actMinimizeToTrayExecute(); });
+    on(actShowHideMainWindow, [this] { FCommands->actShowHideMainWindowExecute(); });
+    on(actStayOnTop, [this] {
+        ToggleStayOnTop(*this, SecondaryForms());
+        actStayOnTop->setChecked(StayOnTop);
+    });
+    on(actPlay, [this] { PlaySelectedRow(); });
+    on(actTagCopy, [this] {
+        CopyTagPanel(tagPanelOf(*this));
+        InitControls();
+    });
+    on(actTagPaste, [this] {
+        TTagPanel p = tagPanelOf(*this);
+        PasteTagPanel(p);
+        setTagPanel(*this, p);
+    });
+    on(actTagClear, [this] {
+        TTagPanel p = tagPanelOf(*this);
+        ClearTagPanel(p);
+        setTagPanel(*this, p);
+    });
+    UpdateWebLinkActions();
+}
+
+void TFormMain::SetTrayIcon(std::unique_ptr<ITrayIcon> Tray)
+{
+    if (FTray)
+        FTray->Hide();
+    FTray = std::move(Tray);
+    FTray->SetIcon(windowIcon());
+    FTray->SetToolTip(QStringLiteral("Kelvara"));
+    FTray->SetMenu(popTi);
+    FTray->OnClick = [this] { FCommands->tiClick(); };
+}
+
+void TFormMain::UpdateWebLinkActions()
+{
+    const TWebAddresses &w = WebAddresses();
+    actGoToHomePage->setVisible(!w.HomePage.isEmpty());
+    actGoToDonation->setVisible(!w.Donation.isEmpty());
+    actGoToFacebook->setVisible(!w.Facebook.isEmpty());
+    actGoToTwitter->setVisible(!w.Twitter.isEmpty());
+    actHelp->setVisible(!w.Guide.isEmpty() || !w.GuidePolish.isEmpty());
+}
+
+void TFormMain::PlaySelectedRow()
+{
+    if (Batch.ConversionRunning || FGrid->Adding())
+        return; // the player would stop the encoder, or play a list still growing
+    TCmdLineHost host;
+    host.Rows = FRows;
+    host.SelectedRow = [this] { return SelectedRow(); };
+    host.SelectRow = [this](int row) { ng->selectRow(row); };
+    host.Analyze = [](const QString &ffmpeg, const QString &file, TVideoFileInfo &info) {
+        AnalyzeWithFFmpeg(file, ffmpeg, info);
+    };
+    host.ClosePreview = [this] { ClosePreview(); };
+    host.Run = [this](const TToolCommand &cmd) {
+        try {
+            RunCaptured(cmd.Exe, cmd.Args, &ToolOutput, ToolShowNormal);
+        } catch (const EOSError &e) {
+            WarnBox(cmd.ExeText + QStringLiteral("\r\n\r\n") + QString::fromLocal8Bit(e.what()),
+                    AppTitleText(), this);
+        }
+    };
+    actPlayExecute(EncodingParams, CurrentFileInfo, GetMainSettings(), host);
+}
+
+void TFormMain::RowRefreshActions(int Row)
+{
+    // On with rows, as far as the batch's lock and the adding loops allow.
+    actPlay->setEnabled(FRows->RowCount() > 0 &&
+                        ActionAllowed(FindMainActionRow(QStringLiteral("actPlay")), *actPlay,
+                                      {Batch.ConversionRunning, FGrid->Adding()}));
+    SetActionCaption(actExploreDirectory,
+                     FormatLangStr(AppStrings.Main.actExploreDirectory, FGrid->GetNgDirectory(Row)),
+                     true);
+}
+
+void TFormMain::actEscExecute()
+{
+    if (!Batch.ConversionRunning) // a close now would end the program after the batch, unsaved
+        close();
+}
+
+int TFormMain::RowCount() const
+{
+    return FRows->RowCount();
+}
+
+QString TFormMain::RowFileName(int Row) const
+{
+    return FGrid->GetNgFullFileName(Row);
+}
+
+QString TFormMain::RowDirectory(int Row) const
+{
+    return FGrid->GetNgDirectory(Row);
+}
+
+void TFormMain::SetMainVisible(bool Visible)
+{
+    if (!Visible) {
+        hide();
+        return;
+    }
+    show();
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void TFormMain::HideTrayCompanions()
+{
+    // Hidden, never closed: closing the progress window aborts a running batch.
+    for (QWidget *form : SecondaryForms())
+        if (form == FFormProgress.get() || form->objectName() == QLatin1String("FormOptions") ||
+            form->objectName() == QLatin1String("FormAbout"))
+            form->hide();
+}
+
+void TFormMain::ShowProgressWindow()
+{
+    if (FFormProgress) {
+        FFormProgress->show();
+        FFormProgress->raise();
+    }
+}
+
+} // namespace kelvara

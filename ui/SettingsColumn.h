@@ -1,0 +1,46 @@
+#pragma once
+// The settings column's toolbar tbNav and the column's two states: expanded (382 pixels, the
+// four settings panels under the toolbar) and collapsed (a 26-pixel strip showing only "<<",
+// the splitter hidden). The panel actions open one panel and close the other three.
+#include <QWidget>
+
+class QAction;
+class QToolBar;
+class QToolButton;
+
+namespace kelvara
+{
+
+class TFormMain;
+class TQZNxFlipPanel;
+
+class TSettingsColumn : public QWidget
+{
+  public:
+    // Scroll: the scroll box holding the four panels; it goes under the toolbar.
+    TSettingsColumn(TFormMain &Form, QWidget *Scroll, QWidget *Parent);
+
+    QToolBar *tbNav; // the four panel buttons
+    QToolButton *btnPanelsExpand, *btnPanelsCollapse;
+    QToolButton *btnShowSettingsPanel; // "<<", shown only while collapsed
+    QToolButton *spbtnExpander;        // ">>>", right of the toolbar
+
+    bool Collapsed() const;
+    // actShowHideSettingsPanel: flips the state.
+    void actShowHideSettingsPanelExecute();
+    void SetCollapsed(bool Collapsed);
+    // Expands the column when collapsed, then opens only Panel of the four.
+    void ShowOnlyPanel(TQZNxFlipPanel *Panel);
+    void actPanelsExpandExecute();
+    void actPanelsCollapseExecute();
+    // The two buttons' hints, from the string table.
+    void SetLang();
+
+  private:
+    void Realign();
+
+    TFormMain &FForm;
+    QWidget *FScroll;
+};
+
+} // namespace kelvara
