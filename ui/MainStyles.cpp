@@ -83,6 +83,7 @@ void TFormMain::PrepareSkins()
             skins.AddSkin(*lines);
     // The toolbars and the menu bar take the skin; windows that come later attach their own.
     skins.Attach(tbMain);
+    skins.Attach(tbNav);
     if (auto *bar = qobject_cast<QMenuBar *>(menuWidget()))
         skins.Attach(bar);
     for (QMenu *menu : findChildren<QMenu *>())
@@ -152,8 +153,8 @@ void TFormMain::SetStyleColors(const QString &StyleName)
         SetPngButtonStyle(b, AppParams.StyleName);
     SetTrackBarStyleColors(tbAudioVolume, C);
 
-    // 11. The image lists: translucent icons on dark faces. Actions, toolbar, menus and the
-    // PNG buttons bound to actions follow.
+    // 11. The image lists: translucent icons on dark faces, and the navigation toolbar's
+    // light icons. Actions, toolbars, menus and the PNG buttons bound to actions follow.
     FImageLists->UseDarkStyle(d.DarkIcons);
 
     // 12. The grid panel's lines; under Windows the buttons take the designed look back.
@@ -173,8 +174,8 @@ void TFormMain::SetStyleColors(const QString &StyleName)
     }
     pnMain->update();
 
-    // 13. The navigation toolbar as a menu bar under Carbon: that toolbar belongs to the
-    // settings column and takes d.NavAsMenuBar when it is built.
+    // 13. The navigation toolbar in the skin's menu-bar colours under Carbon.
+    SkinManager().SetMenuBarLook(tbNav, d.NavAsMenuBar);
 
     // 14. The settings column's lines follow the grid panel's.
     pnNav->Appearance().Borders().Top().Pen().SetColor(lines.Top().Pen().Color());

@@ -43,7 +43,7 @@ std::optional<TSkin> ParseSkin(const QStringList &Lines)
     return skin;
 }
 
-QString SkinStyleSheet(const TSkin &Skin)
+QString SkinStyleSheet(const TSkin &Skin, bool AsMenuBar)
 {
     const auto &c = Skin.Colors;
     if (c.isEmpty())
@@ -61,11 +61,20 @@ QString SkinStyleSheet(const TSkin &Skin)
             s += selector + QStringLiteral(" { ") + given.join(QLatin1Char(' ')) +
                  QStringLiteral(" }\n");
     };
-    rule(QStringLiteral("QToolBar"), {"background=Toolbar", "color=ToolbarText"});
-    rule(QStringLiteral("QToolBar QToolButton"), {"color=ToolbarText"});
-    rule(QStringLiteral("QToolBar QToolButton:hover"), {"background=ButtonHot"});
-    rule(QStringLiteral("QToolBar QToolButton:pressed, QToolBar QToolButton:checked"),
-         {"background=ButtonDown"});
+    if (AsMenuBar) {
+        // The menu bar's face: its items highlight as the menu bar's do.
+        rule(QStringLiteral("QToolBar"), {"background=Menu", "color=MenuText"});
+        rule(QStringLiteral("QToolBar QToolButton"), {"color=MenuText"});
+        rule(QStringLiteral("QToolBar QToolButton:hover, QToolBar QToolButton:pressed, "
+                            "QToolBar QToolButton:checked"),
+             {"background=MenuSelection", "color=MenuSelectionText"});
+    } else {
+        rule(QStringLiteral("QToolBar"), {"background=Toolbar", "color=ToolbarText"});
+        rule(QStringLiteral("QToolBar QToolButton"), {"color=ToolbarText"});
+        rule(QStringLiteral("QToolBar QToolButton:hover"), {"background=ButtonHot"});
+        rule(QStringLiteral("QToolBar QToolButton:pressed, QToolBar QToolButton:checked"),
+             {"background=ButtonDown"});
+    }
     rule(QStringLiteral("QToolBar::separator"), {"background=Separator"});
     rule(QStringLiteral("QMenuBar"), {"background=Menu", "color=MenuText"});
     rule(QStringLiteral("QMenuBar::item:selected"),
@@ -118,8 +127,28 @@ void TSkinManager::Attach(QWidget *Widget)
     Apply();
 }
 
+void TSkinManager::SetMenuBarLook(QWidget *Widget, bool MenuBar)
+{
+    if (!Widget || MenuBarLook(Widget) == MenuBar)
+        return;
+    if (MenuBar)
+        FMenuBarLook.append(Widget);
+    else
+        FMenuBarLook.removeAll(Widget);
+    Apply();
+}
+
+bool TSkinManager::MenuBarLook(const QWidget *Widget) const
+{
+    for (const QPointer<QWidget> &w : FMenuBarLook)
+        if (w == Widget)
+            return true;
+    return false;
+}
+
 void TSkinManager::Clear()
 {
+    FMenuBarLook.clear();
     FSkins.clear();
     FCurrent.clear();
     Apply();
@@ -128,13 +157,17 @@ void TSkinManager::Clear()
 
 void TSkinManager::Apply()
 {
-    QString sheet;
+    QString sheet, menuBarSheet;
     for (const TSkin &s : FSkins)
-        if (s.Name == FCurrent)
+        if (s.Name == FCurrent) {
             sheet = SkinStyleSheet(s);
-    for (const QPointer<QWidget> &w : FWidgets)
-        if (w && w->styleSheet() != sheet)
-            w->setStyleSheet(sheet);
+            menuBarSheet = SkinStyleSheet(s, true);
+        }
+    for (const QPointer<QWidget> &w : FWidgets) {
+        const QString &wanted = MenuBarLook(w) ? menuBarSheet : sheet;
+        if (w && w->styleSheet() != wanted)
+            w->setStyleSheet(wanted);
+    }
 }
 
 TSkinManager &SkinManager()

@@ -23,8 +23,9 @@ struct TSkin {
 
 // Reads a skin's text; none without a name. Colours that do not parse are left out.
 std::optional<TSkin> ParseSkin(const QStringList &Lines);
-// The style sheet a skin gives its widgets; empty for a skin without colours.
-QString SkinStyleSheet(const TSkin &Skin);
+// The style sheet a skin gives its widgets; empty for a skin without colours. AsMenuBar draws
+// the toolbars in the menu bar's colours.
+QString SkinStyleSheet(const TSkin &Skin, bool AsMenuBar = false);
 
 class TSkinManager
 {
@@ -37,6 +38,9 @@ class TSkinManager
     QString CurrentSkin() const { return FCurrent; }
     // The widgets that take the skin's sheet; they may be destroyed at any time.
     void Attach(QWidget *Widget);
+    // An attached toolbar drawn as a menu bar (or back as a toolbar).
+    void SetMenuBarLook(QWidget *Widget, bool MenuBar);
+    bool MenuBarLook(const QWidget *Widget) const;
     void Clear();
 
   private:
@@ -44,6 +48,7 @@ class TSkinManager
     QList<TSkin> FSkins;
     QString FCurrent;
     QList<QPointer<QWidget>> FWidgets;
+    QList<QPointer<QWidget>> FMenuBarLook;
 };
 
 // The one manager of the program.

@@ -321,3 +321,44 @@ TEST_F(MainStyles, HintsAreFramedInTheirOwnColour)
     EXPECT_EQ(image.pixel(20, 10), qRgb(0x30, 0x20, 0x10));
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), QColor(Qt::white));
 }
+
+TEST_F(MainStyles, TheNavigationToolbarTakesTheMenuBarLookUnderCarbonOnly)
+{
+    ShipStyles();
+    TFormMain form(dir.path());
+    form.resize(1024, 722);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    struct Case {
+        const char *style, *skin;
+        bool dark, menuBar;
+    };
+    const Case cases[] = {{"Luna Mod", "Luna", false, false},
+                          {"Carbon", "Carbon", true, true},
+                          {"Windows", "main", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.style);
+        ASSERT_TRUE(form.ApplyStyle(QLatin1String(c.style)));
+        QApplication::processEvents();
+        ASSERT_EQ(SkinManager().CurrentSkin(), QLatin1String(c.skin));
+        EXPECT_EQ(SkinManager().MenuBarLook(form.tbNav), c.menuBar);
+        if (qEnvironmentVariableIsSet("KELVARA_RENDER_DIR"))
+            form.pnNav->grab().save(qEnvironmentVariable("KELVARA_RENDER_DIR") + "/nav-" +
+                                    QLatin1String(c.style) + ".png");
+        EXPECT_EQ(form.ImageLists().DarkStyle(), c.dark);
+        // The toolbar beside it keeps the toolbar look; tbNav differs exactly as a menu bar.
+        EXPECT_EQ(form.tbNav->styleSheet() == form.tbMain->styleSheet(), !c.menuBar);
+        QString menuBarSheet;
+        for (const TBuiltInSkin &s : BuiltInSkins)
+            if (QLatin1String(s.Name) == QLatin1String(c.skin))
+                if (const auto lines = LoadSkinFromResource(QLatin1String(s.Resource)))
+                    menuBarSheet = SkinStyleSheet(*ParseSkin(*lines), true);
+        if (c.menuBar) {
+            EXPECT_EQ(form.tbNav->styleSheet(), menuBarSheet);
+            // Carbon's menu colour #3A3A3A on an empty part of the bar.
+            const QColor face(PixelAt(form.tbNav->grab().toImage(), form.tbNav->width() - 2, 2));
+            EXPECT_NEAR(face.red(), 0x3A, 4);
+        }
+    }
+    EXPECT_TRUE(form.tbNav->styleSheet().isEmpty());
+}
