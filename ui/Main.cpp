@@ -1254,8 +1254,9 @@ QList<QWidget *> TFormMain::SecondaryForms() const
 {
     QList<QWidget *> forms;
     for (QWidget *form : std::initializer_list<QWidget *>{
-             FFormCmdLine.get(), FFormErrors.get(), FFormAbout.get(), FFormFileInfo.get(),
-             FFormProgress.get(), FFormToolsInfo.get(), FFormCheckUpdate.get()})
+             FFormOptions.get(), FFormCmdLine.get(), FFormErrors.get(), FFormAbout.get(),
+             FFormFileInfo.get(), FFormProgress.get(), FFormToolsInfo.get(),
+             FFormCheckUpdate.get()})
         if (form)
             forms << form;
     return forms;
@@ -1265,8 +1266,8 @@ void TFormMain::CloseAllSecondaryForms()
 {
     for (QWidget *form : std::initializer_list<QWidget *>{
              FFormCmdLine.get(), FFormFileInfo.get(), FFormAbout.get(), FFormErrors.get(),
-             FFormProgress.get(), FFormCheckUpdate.get(), FFormToolsInfo.get(),
-             FFormListFileEdit.get(), FFormOptions.get()})
+             FFormOptions.get(), FFormProgress.get(), FFormCheckUpdate.get(),
+             FFormToolsInfo.get(), FFormListFileEdit.get()})
         if (form && form->isVisible())
             form->close();
 }

@@ -12,6 +12,7 @@
 #include "ui/Errors.h"
 #include "ui/FileGrid.h"
 #include "ui/Main.h"
+#include "ui/Options.h"
 #include "ui/Progress.h"
 #include "ui/SettingsColumn.h"
 #include "ui/TrayIcon.h"
@@ -194,7 +195,8 @@ TEST_F(MainCommands, StayOnTopTwiceLeavesTheMainWindowNormalAndTheOthersOnTop)
     EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(form->btnStayOnTop->isChecked());
     for (QWidget *w :
-         {static_cast<QWidget *>(form->FormErrors()), static_cast<QWidget *>(form->FormProgress())})
+         {static_cast<QWidget *>(form->FormErrors()), static_cast<QWidget *>(form->FormProgress()),
+          static_cast<QWidget *>(form->FormOptions())})
         EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
             << w->objectName().toStdString();
     EXPECT_TRUE(form->FormErrors()->isVisible());
