@@ -10,6 +10,7 @@
 #include "ui/StyleManager.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
@@ -63,6 +64,12 @@ int main(int argc, char *argv[])
             QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &FormMain,
                              [&FormMain, &stopNotifier] {
                                  stopNotifier->setEnabled(false); // the pipe stays readable
+                                 // No box or dialog waits for an answer: each is closed as
+                                 // with Escape, and the close goes on once they have gone.
+                                 for (QWidget *w : QApplication::topLevelWidgets())
+                                     if (auto *dialog = qobject_cast<QDialog *>(w);
+                                         dialog && dialog->isVisible())
+                                         dialog->reject();
                                  if (!FormMain.IsClosed())
                                      FormMain.close();
                              });
@@ -74,7 +81,11 @@ int main(int argc, char *argv[])
         for (const QString &warning : FormMain.RunParamsWarnings())
             std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
 
-        if (autoRun && platform::StopSignalNumber() == 0) {
+        // Unattended, a profile or encoder asked for that cannot be used converts nothing.
+        if (autoRun && FormMain.RunParamsRefused()) {
+            if (!FormMain.IsClosed())
+                FormMain.close();
+        } else if (autoRun && platform::StopSignalNumber() == 0) {
             FormMain.actConvertExecute(); // the whole batch, before the event loop
             // A batch that ended early (nothing checked, no encoder) closes nothing itself;
             // an unattended run must still end.
@@ -90,7 +101,8 @@ int main(int argc, char *argv[])
         if (autoRun) {
             status = FormMain.AutoRunExitStatus();
             // An input named on the command line that was not there was not converted.
-            if (FormMain.RunParamsMissingInputs() > 0 || !decoded.BadNames.isEmpty())
+            if (FormMain.RunParamsMissingInputs() > 0 || !decoded.BadNames.isEmpty() ||
+                FormMain.RunParamsRefused())
                 status = 1;
         }
         if (platform::StopSignalNumber() != 0)

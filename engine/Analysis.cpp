@@ -2,6 +2,7 @@
 
 #include "engine/PROCS.h"
 
+#include "engine/AppStrings.h"
 #include "engine/ConRun.h"
 #include "engine/MediaInfoLib.h"
 #include "foundation/Conversion.h"
@@ -459,13 +460,24 @@ TToolOutput RunToolDefault(const QString &exe, const QStringList &args)
     } off;
     TToolOutput out;
     try {
-        out.ExitCode = int(RunCaptured(exe, args, &out.Lines));
+        const std::uint32_t code =
+            RunCaptured(exe, args, &out.Lines, 0, QString(), ShortRunLimitMs);
+        out.ExitCode = int(code);
+        if (code == ExitCodeTimedOut) {
+            out.ExitCode = -1;
+            out.TimedOut = true;
+        }
     } catch (const EOSError &) {
         // A tool that cannot be started yields nothing to analyse, as one that prints nothing.
         out.Lines.clear();
         out.ExitCode = -1;
     }
     return out;
+}
+
+QString ToolTimedOutText(const QString &exe, int limitMs)
+{
+    return FormatLangStr(AppStrings.Main.ToolTimedOut, exe, QString::number(limitMs / 1000.0));
 }
 
 void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info,
@@ -482,6 +494,8 @@ void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideo
     const TToolOutput out = run ? run(ffmpegExe, {QStringLiteral("-i"), fileName})
                                 : RunToolDefault(ffmpegExe, {QStringLiteral("-i"), fileName});
     ParseFFmpegReport(out.Lines, local);
+    if (out.TimedOut)
+        local.ToolTimedOut = ToolTimedOutText(ffmpegExe, ShortRunLimitMs);
 
     AnalyzeWithMediaInfo(fileName, AppParams.MediaInfoDll, local);
 
@@ -551,6 +565,8 @@ void ReadChaptersFFprobe(const QString &fileName, const QString &ffprobeExe, TVi
                            QStringLiteral("ini"), QStringLiteral("-i"), fileName};
     const TToolOutput out = run ? run(ffprobeExe, args) : RunToolDefault(ffprobeExe, args);
     ParseFFprobeChapters(out.Lines, info);
+    if (out.TimedOut && info.ToolTimedOut.isEmpty())
+        info.ToolTimedOut = ToolTimedOutText(ffprobeExe, ShortRunLimitMs);
 }
 
 } // namespace kelvara

@@ -23,6 +23,9 @@ namespace kelvara
 struct TToolOutput {
     QStringList Lines;
     int ExitCode = -1;
+    // The run took longer than its limit (ShortRunLimitMs) and the tool was ended: the lines
+    // are what it printed until then and ExitCode is -1 (ToolTimedOutText says so).
+    bool TimedOut = false;
 };
 
 // Runs exe with an argument list (never through a shell) and collects its output.
@@ -72,6 +75,7 @@ void ParseFFmpegReport(const QStringList &lines, TVideoFileInfo &info);
 // The whole analysis of one file: the encoder's report, then MediaInfo (from
 // AppParams.MediaInfoDll), then the derived sizes and rates. Overwrites info. A missing media
 // file or encoder leaves only FileName and FileSize set. run defaults to the console runner.
+// An encoder that did not answer in time leaves its message in info.ToolTimedOut.
 void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info,
                        const TToolRunner &run = {});
 
@@ -82,12 +86,17 @@ void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideo
 void ParseFFprobeChapters(const QStringList &lines, TVideoFileInfo &info);
 
 // Runs the prober on the file and reads its chapters. Does nothing unless both files exist.
+// A prober that did not answer in time leaves its message in info.ToolTimedOut.
 void ReadChaptersFFprobe(const QString &fileName, const QString &ffprobeExe, TVideoFileInfo &info,
                          const TToolRunner &run = {});
 
 // The runner used when a caller passes none: the console runner (RunCaptured), hidden, with
-// no line handler; a tool that cannot be started gives no lines and the exit code -1.
+// no line handler and the short-run limit (ShortRunLimitMs); a tool that cannot be started
+// gives no lines and the exit code -1, one that did not answer in time is TimedOut.
 TToolOutput RunToolDefault(const QString &exe, const QStringList &args);
+
+// The message for a tool that was ended after limitMs without an answer.
+QString ToolTimedOutText(const QString &exe, int limitMs);
 
 // --- Reading the tools' numbers -------------------------------------------------------------
 // Shared by the analysis units. Numbers printed by the tools never depend on the locale: "."

@@ -47,7 +47,9 @@ struct TMainModuleStrings {
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
         OutputTakenInBatch, NotARegularFile, CannotReplaceFile, ListFileTooBig, DirListUnreadable,
-        CannotReadFile, Warning, DirectoryNotExists, FileListNamesLeftOut;
+        CannotReadFile, Warning, DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut,
+        SettingsReadOnly, SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad,
+        IniOpenHeader, IniOutsideSection, IniNotText;
 };
 
 struct TErrorsModuleStrings {
@@ -105,7 +107,9 @@ struct TCheckUpdateModuleStrings {
 struct TConsoleModuleStrings {
     QString NoSuchFile, IsFolder, NotRegularFile, TypeNotAccepted, NoMediaFile, NameNotUtf8,
         ListLine, ToolNotFound, ToolsFolderNotFound, ProfileNotFound, ProfileEmpty, RowFailed,
-        ExitCode, RowSkipped, CannotReadList, ListTooBig;
+        ExitCode, RowSkipped, CannotReadList, ListTooBig, ProfileRefused, ToolRefused,
+        WhyNoProfile, WhyNoProfileName, WhyUnreadable, WhyNoSettings, WhyNoSuchFile, WhyFolder,
+        WhyNotRegular, WhyCannotRun, RowStopped, StoppedBySignal;
 };
 
 class TAppStrings

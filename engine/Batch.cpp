@@ -257,6 +257,11 @@ void TBatch::ReportFailure(const QString &input, const QString &reason,
 {
     if (!AppParams.RunParams.bAutoConvert)
         return;
+    if (platform::StopSignalNumber() != 0) {
+        // The signal ended the encoder: the file was stopped, it did not fail.
+        ReportLine(ConsoleText(AppStrings.Console.RowStopped, {input}));
+        return;
+    }
     // A reason worded for a message box keeps to one line here.
     QString oneLine = reason;
     oneLine.replace(QRegularExpression(QStringLiteral("[\r\n]+")), QStringLiteral(" "));
@@ -456,6 +461,10 @@ TBatchEnd TBatch::actConvertExecute()
         Notify(QString::fromLocal8Bit(e.what()), MB_ICONERROR);
         end = TBatchEnd::Failed;
     }
+    if (const int signo = platform::StopSignalNumber(); signo != 0 && !Batch.SaveBatMode)
+        Report(ConsoleText(AppStrings.Console.StoppedBySignal,
+                           {QLatin1String(platform::StopSignalName(signo)),
+                            QString::number(FConverted), QString::number(Batch.ConvertFileCount)}));
     if (end == TBatchEnd::Completed || end == TBatchEnd::Aborted) {
         PostBatchActions();
     } else if ((end == TBatchEnd::Stopped || end == TBatchEnd::Failed) && Unattended() &&
@@ -479,6 +488,7 @@ TBatchEnd TBatch::Walk()
     FOutBefore = {};
     FFinalOut.clear();
     FBatchOutputs.clear();
+    FConverted = 0;
     FStrError = AppStrings.Main.Error;
     FStrAborted = AppStrings.Main.Aborted;
     FStrClose = AppStrings.Main.Close;
@@ -541,6 +551,12 @@ TBatchEnd TBatch::Walk()
 
         FWin.Progress.SetInputFile(input);
         FWin.Progress.SetStatusColor(ColorToRGB(clWindowText));
+        if (!CurrentFileInfo.ToolTimedOut.isEmpty()) {
+            // An encoder that hangs on the report would hang on the conversion as well.
+            FOutFile.clear();
+            FailRow(row, input, CurrentFileInfo.ToolTimedOut);
+            continue;
+        }
 
         const QString ext = GetExt(FSettings, CurrentFileInfo, true);
         QString status, err;
@@ -739,6 +755,8 @@ TBatchEnd TBatch::Walk()
         if (Batch.SaveBatMode || (FExitCode == 0 && FEncoderRan && EncoderWroteOutput()))
             FBatchOutputs.insert(OutputKey(FOutFile));
 
+        if (!Batch.SaveBatMode && FEncoderRan && FExitCode == 0 && !FLastRowFailed && !Aborting())
+            ++FConverted;
         if (Aborting()) {
             FWasAborted = true;
             break;

@@ -218,6 +218,7 @@ class TBatch
     QString FFinalOut;
     // Every output this batch has written (or put into the script), by absolute path.
     QSet<QString> FBatchOutputs;
+    int FConverted = 0; // rows converted in this walk, for the report of a stopped run
     static QString OutputKey(const QString &fileName);
     // Replaces FFinalOut by the complete temporary file, or deletes the temporary file.
     void FinishTemporaryOutput(std::int32_t row, const QString &input);

@@ -11,6 +11,7 @@ std::uint32_t ToolProcessId = 0;
 int ToolStdInWrite = -1;
 bool ToolIsPlayer = false;
 TConsoleLineHandler ConsoleLineHandler;
+int ShortRunLimitMs = DefaultShortRunLimitMs;
 
 namespace
 {
@@ -103,11 +104,12 @@ void TLineSplitter::Finish(const Sink &sink)
 // --- Running ---------------------------------------------------------------------------------
 
 std::uint32_t RunCaptured(const QString &exe, const QStringList &args, QStringList *lines,
-                          std::uint16_t showWindow, const QString &workDir)
+                          std::uint16_t showWindow, const QString &workDir, int timeLimitMs)
 {
     RunStateGuard restoreOuterRun;
     ChildProcess tool; // destroyed before the guard restores the outer run's globals
     tool.Start(exe, args, workDir.isEmpty() ? defaultWorkDir() : workDir);
+    tool.SetTimeLimit(timeLimitMs);
 
     ToolProcessHandle = &tool;
     ToolProcessId = std::uint32_t(tool.Pid());

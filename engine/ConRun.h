@@ -60,6 +60,11 @@ extern TConsoleLineHandler ConsoleLineHandler;
 // How long a tool may go on running after it has closed its output; then it is killed,
 // reaped and its run reported with ExitCodeStillActive.
 constexpr int ToolExitWaitMs = 5000;
+// How long a short run (a version query, the encoder's report, the prober) may take in all
+// before the tool is ended: 30 s. A variable, so tests can wait less. The conversion and the
+// player have no limit.
+inline constexpr int DefaultShortRunLimitMs = 30000;
+extern int ShortRunLimitMs;
 // Bytes per read of the tool's output, and the longest line kept in one piece.
 constexpr int ToolReadBlockSize = 20481;
 constexpr int ToolMaxLineBytes = 20480;
@@ -77,11 +82,14 @@ constexpr int ToolMaxLineBytes = 20480;
 //  - showWindow: 0 = hidden (encoder, prober), 5 = shown (player). A Linux tool opens its own
 //    window or none; 5 marks the run as the player's (ToolIsPlayer).
 //  - workDir: the tool's current folder; empty: the program's folder, else "/".
+//  - timeLimitMs: above 0, the tool is ended (its whole process group) once the run has
+//    taken that long, and the run returns ExitCodeTimedOut.
 // Throws EOSError with the system's message when the pipe or the process cannot be made (a
 // missing executable or working folder among them); the pipes are closed and the globals
 // restored first. Runs the line handler for every line.
 std::uint32_t RunCaptured(const QString &exe, const QStringList &args, QStringList *lines,
-                          std::uint16_t showWindow = 0, const QString &workDir = QString());
+                          std::uint16_t showWindow = 0, const QString &workDir = QString(),
+                          int timeLimitMs = 0);
 
 // The text form: the command is exe + " " + params, the form that is shown and logged.
 // params is split by SplitCommandLine (blanks separate, double quotes group and are dropped,

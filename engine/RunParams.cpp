@@ -8,6 +8,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace kelvara
 {
@@ -114,6 +117,32 @@ QString missingFile(const char *sw, const QString &value)
     return ConsoleLine(ConsoleText(AppStrings.Console.ToolNotFound, {QLatin1String(sw), value}));
 }
 
+// Why the encoder named by "-FFMPEG=" cannot be used; empty when it is a program that can be
+// run.
+QString unusableProgram(const QString &path)
+{
+    const TConsoleModuleStrings &c = AppStrings.Console;
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists())
+        return c.WhyNoSuchFile;
+    if (fi.isDir())
+        return c.WhyFolder;
+    if (!fi.isFile())
+        return c.WhyNotRegular;
+    if (::access(QFile::encodeName(path).constData(), X_OK) != 0)
+        return ConsoleText(c.WhyCannotRun, {QString::fromLocal8Bit(std::strerror(errno))});
+    return {};
+}
+
+// Why a profile that holds no settings cannot be used: it cannot be read, or holds none.
+QString unusableProfile(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return ConsoleText(AppStrings.Console.WhyUnreadable, {f.errorString()});
+    return AppStrings.Console.WhyNoSettings;
+}
+
 // One pair of double quotes around the whole value goes; any other quote is part of the name.
 QString unquoted(const QString &value)
 {
@@ -136,10 +165,29 @@ QString findProfile(const QString &value, const QString &profilesDir)
 
 } // namespace
 
-QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParamsTarget *Target,
-                           int *MissingInputs)
+bool UnattendedStart(const TRunParams &Run)
 {
-    QStringList missing;
+    return Run.bAutoConvert && (Run.bAutoClose || Run.Silent >= 2);
+}
+
+QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParamsTarget *Target,
+                           int *MissingInputs, bool *Refused)
+{
+    // The lines of an automatic run that someone watches, and those of an unattended one: the
+    // same, but a request that cannot be honoured gives its refusal in place of its warning.
+    QStringList missing, unattended;
+    bool anyRefusal = false;
+    const auto warn = [&](const QString &line) {
+        missing << line;
+        unattended << line;
+    };
+    const auto refuse = [&](const QString &refusal, const QString &warning) {
+        if (!warning.isEmpty())
+            missing << warning;
+        unattended << ConsoleLine(refusal);
+        anyRefusal = true;
+    };
+    const TConsoleModuleStrings &cs = AppStrings.Console;
     int missingInputs = 0;
     TRunParams &run = App.RunParams;
 
@@ -168,14 +216,14 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
                 if (asciiUpper(GetFileExtension(param, false)) == QLatin1String(".LST")) {
                     const QStringList lines = Target->LoadFileList(file);
                     for (const QString &line : lines)
-                        missing << ConsoleLine(line);
+                        warn(ConsoleLine(line));
                     missingInputs += int(lines.size());
                 } else {
                     why = Target->AddToList(file);
                 }
             }
             if (!why.isEmpty()) {
-                missing << ConsoleLine(why);
+                warn(ConsoleLine(why));
                 ++missingInputs;
             }
             continue;
@@ -192,17 +240,20 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
             QString &tool = sw->effect == Effect::FFmpeg   ? App.ffmpeg
                             : sw->effect == Effect::FFplay ? App.ffplay
                                                            : App.MediaInfoDll;
+            const QString warning = isFile(value) ? QString() : missingFile(sw->text, value);
             if (isFile(value))
                 tool = absolute(value);
-            else
-                missing << missingFile(sw->text, value);
+            const QString why = sw->effect == Effect::FFmpeg ? unusableProgram(value) : QString();
+            if (!why.isEmpty())
+                refuse(ConsoleText(cs.ToolRefused, {QLatin1String(sw->text), value, why}), warning);
+            else if (!warning.isEmpty())
+                warn(warning);
             break;
         }
         case Effect::Tools: {
             const QString folder = ExcludeTrailingDotAndDelimiter(value);
             if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-                missing << ConsoleLine(
-                    ConsoleText(AppStrings.Console.ToolsFolderNotFound, {value}));
+                warn(ConsoleLine(ConsoleText(AppStrings.Console.ToolsFolderNotFound, {value})));
                 break;
             }
             App.ToolsDir = absolute(folder);
@@ -234,9 +285,13 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
                 // A file of the right name that sets nothing would leave the run on settings
                 // nobody chose.
                 if (!ProfileHoldsSettings(file))
-                    missing << ConsoleLine(ConsoleText(AppStrings.Console.ProfileEmpty, {value}));
+                    refuse(ConsoleText(cs.ProfileRefused, {value, unusableProfile(file)}),
+                           ConsoleLine(ConsoleText(cs.ProfileEmpty, {value})));
             } else {
-                missing << ConsoleLine(ConsoleText(AppStrings.Console.ProfileNotFound, {value}));
+                refuse(ConsoleText(cs.ProfileRefused,
+                                   {value, value.trimmed().isEmpty() ? cs.WhyNoProfileName
+                                                                     : cs.WhyNoProfile}),
+                       ConsoleLine(ConsoleText(cs.ProfileNotFound, {value})));
             }
             break;
         case Effect::OverwriteRename:
@@ -267,11 +322,18 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
         }
     }
 
-    // Only an unattended run needs telling: there nobody sees which settings and files were
+    // Unattended, a profile or encoder that was asked for and cannot be used stops the run:
+    // converting with other settings or another encoder would pass for the run asked for.
+    const bool refused = anyRefusal && UnattendedStart(run);
+    if (Refused)
+        *Refused = refused;
+    // Only an automatic run needs telling: there nobody sees which settings and files were
     // used.
     if (MissingInputs)
         *MissingInputs = run.bAutoConvert ? missingInputs : 0;
-    return run.bAutoConvert ? missing : QStringList();
+    if (!run.bAutoConvert)
+        return {};
+    return refused ? unattended : missing;
 }
 
 TDecodedParams DecodeRunParams(const QList<QByteArray> &Raw)

@@ -46,8 +46,17 @@ inline constexpr const char *ToolsSubPathMediaInfo = "MediaInfo/libmediainfo.so.
 // MissingInputs (when given), since a run that skipped an input has failed. Relative paths are
 // made absolute against the current folder, since the tools run with the program's folder as
 // theirs.
+//
+// Unattended (UnattendedStart), a request that cannot be honoured refuses the whole run: a
+// "-PROFILE=" that names no profile, names nothing, cannot be read or holds no settings, and a
+// "-FFMPEG=" that names nothing, a folder, or a file that cannot be run. Its line then says so
+// in place of the warning, and Refused (when given) is set: the caller converts nothing and
+// ends with status 1. A run someone watches goes on as before.
 QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParamsTarget *Target,
-                           int *MissingInputs = nullptr);
+                           int *MissingInputs = nullptr, bool *Refused = nullptr);
+
+// An automatic run that nobody watches from its start: it closes by itself or shows nothing.
+bool UnattendedStart(const TRunParams &Run);
 
 // The process's parameters as texts. A parameter whose bytes do not come back from the text
 // (QFile::decodeName, then encodeName: a name that is not valid UTF-8) is left out of Params

@@ -1,6 +1,8 @@
 #include "engine/SettingsIni.h"
 
 #include "engine/AppStrings.h"
+#include "engine/ConsoleReport.h"
+#include "engine/SettingsFile.h"
 
 #include "foundation/Conversion.h"
 #include "foundation/MemIniFile.h"
@@ -147,13 +149,17 @@ bool CheckIniFile(const QString &IniName)
 }
 
 bool LoadSettingsFromIni(const QString &IniName, const TSettingsRecords &Records,
-                         const TScreenSize &Screen, const QString &AppDir)
+                         const TScreenSize &Screen, const QString &AppDir, QString *UnusedLines)
 {
+    if (UnusedLines)
+        UnusedLines->clear();
     if (!QFileInfo(IniName).isFile())
         return false;
     const TQzpMemIniFile ini(IniName, TIniEncoding::Utf8);
     if (ini.LoadFailed())
         return false;
+    if (UnusedLines)
+        *UnusedLines = UnusedSettingsLinesText(IniName, ini.Ini());
 
     TAppParams &app = Records.App;
     TToolSettings &tools = Records.Tools;
@@ -286,11 +292,29 @@ bool LoadSettingsFromIni(const QString &IniName, const TSettingsRecords &Records
 
 bool SaveSettingsToIni(const QString &IniName, const TSettingsRecords &Records, QString *Error)
 {
+    // The owner's read-only file stays as it is.
+    if (SettingsFileReadOnly(IniName)) {
+        if (Error)
+            *Error = SettingsReadOnlyText(IniName);
+        return false;
+    }
     TQzpMemIniFile ini(IniName, TIniEncoding::Utf8);
     if (ini.LoadFailed()) {
         if (Error)
             *Error = ini.LoadErrorString();
         return false;
+    }
+    // What the reader could not use would be lost with the old file: a copy is kept first.
+    if (ini.Ini().FirstUnusedLine().Line > 0) {
+        const QString copy = BadSettingsCopyName(IniName);
+        QString why;
+        if (!KeepBadSettingsCopy(IniName, &why)) {
+            if (Error)
+                *Error = ConsoleText(AppStrings.Main.SettingsCannotKeepBad, {IniName, copy, why});
+            return false;
+        }
+        ReportLine(ConsoleText(AppStrings.Main.SettingsKeptAsBad, {IniName, copy}));
+        ini.Ini().DropUnusedText(); // the copy holds it; the new file reads back whole
     }
     const TAppParams &app = Records.App;
     const TMainSettings &m = Records.Main;
@@ -382,6 +406,14 @@ QString SaveFailedMessage(const QString &FileName, const QString &Error)
 bool SaveSettingsToIniReporting(const QString &IniName, const TSettingsRecords &Records,
                                 const TMessageSink &Sink)
 {
+    if (SettingsFileReadOnly(IniName)) {
+        // The owner's choice: said once, never a box on every close.
+        static bool told = false;
+        if (!told)
+            ReportLine(SettingsReadOnlyText(IniName));
+        told = true;
+        return false;
+    }
     QString error;
     if (SaveSettingsToIni(IniName, Records, &error))
         return true;

@@ -99,16 +99,21 @@ bool CheckIniFile(const QString &IniName);
 
 // Reads the file into the records, in the order the rules need (the tool resolvers run with
 // the folders as they stand before ToolsDir is read). Every index read is limited to its
-// list. False, and nothing changed, when the file does not exist or cannot be read.
+// list. False, and nothing changed, when the file does not exist or cannot be read. When the
+// file holds lines the reader could not use, UnusedLines (when given) gets the text that tells
+// the user (UnusedSettingsLinesText), else it is emptied.
 // Afterwards the window reloads the language from App.LanguageIni, applies the style
 // App.StyleName, the window state and the column layout (see ColumnApplyOrder).
 bool LoadSettingsFromIni(const QString &IniName, const TSettingsRecords &Records,
-                         const TScreenSize &Screen, const QString &AppDir = QString());
+                         const TScreenSize &Screen, const QString &AppDir = QString(),
+                         QString *UnusedLines = nullptr);
 
 // Writes MAIN, PROGRESS (when the progress window exists), MetaData and MetaData_Comment,
-// keeping every section and key it does not write. The file is replaced atomically: false
-// (with the reason in Error) leaves the old file whole; an existing file that cannot be read
-// is not overwritten, since its other keys would be lost.
+// keeping every section and key it does not write. The file is replaced atomically and keeps
+// its mode: false (with the reason in Error) leaves the old file whole; an existing file that
+// cannot be read is not overwritten, since its other keys would be lost, nor one that is
+// read-only (SettingsFileReadOnly). One with lines the reader could not use is first kept as
+// "<name>.bad" (said on standard error); when that fails it is not replaced.
 bool SaveSettingsToIni(const QString &IniName, const TSettingsRecords &Records,
                        QString *Error = nullptr);
 
@@ -120,7 +125,8 @@ bool SaveSettingsOnClose(const TRunParams &RunParams);
 QString SaveFailedMessage(const QString &FileName, const QString &Error);
 // Where such messages go (a message box in the window; tests collect them).
 using TMessageSink = std::function<void(const QString &Message)>;
-// SaveSettingsToIni, and the message to Sink when it fails.
+// SaveSettingsToIni, and the message to Sink when it fails; a read-only file is said once on
+// standard error instead, never to Sink.
 bool SaveSettingsToIniReporting(const QString &IniName, const TSettingsRecords &Records,
                                 const TMessageSink &Sink);
 

@@ -248,6 +248,8 @@ struct TVideoFileInfo {
     std::vector<TMediaChapter> Chapters;
     std::int32_t ChapterCount = 0;
     QString MediaInfoFull;
+    // Why the analysis is incomplete: a tool that did not answer in time (its message).
+    QString ToolTimedOut;
 };
 
 // The empty state: texts empty, numbers 0, flags false, chapter times -1.

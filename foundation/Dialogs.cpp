@@ -1,11 +1,13 @@
 #include "foundation/Dialogs.h"
 
 #include "foundation/WinSystem.h"
+#include "platform/StopSignals.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
+#include <cstdio>
 
 namespace kelvara
 {
@@ -52,11 +54,25 @@ QMessageBox::Icon QtIcon(TMsgBoxIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// The text of a box nobody will answer, as one line on standard error.
+void reportUnanswered(const QString &Text)
+{
+    const QString line = Text.simplified();
+    std::fprintf(stderr, "Kelvara: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 } // namespace
 
 int MsgBox(const QString &Text, const QString &Caption, QWidget *OwnerHandle, unsigned Flags)
 {
     const TMsgBoxLayout layout = MsgBoxLayout(Flags);
+    // A program that is being stopped by a signal asks nobody: the box's Escape answer, and
+    // its text where someone may read it.
+    if (platform::StopSignalNumber() != 0) {
+        reportUnanswered(Text);
+        return layout.EscapeButton;
+    }
     QMessageBox box(QtIcon(layout.Icon), Caption, Text, QMessageBox::NoButton, OwnerHandle);
     QAbstractButton *buttons[3] = {};
     for (int i = 0; i < layout.ButtonCount; ++i) {
@@ -82,6 +98,8 @@ int MsgBox(const QString &Text, const QString &Caption, QWidget *OwnerHandle, un
     }
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
+    if (!clicked && platform::StopSignalNumber() != 0)
+        reportUnanswered(Text); // closed by the stop, unread
     for (int i = 0; i < layout.ButtonCount; ++i)
         if (clicked && clicked == buttons[i])
             return layout.Buttons[i];

@@ -199,9 +199,49 @@ void TIniDocument::addEntry(TSection &s, TEntry entry)
         insertFirst(s.Index, key(s.Entries.back().Name), qsizetype(s.Entries.size() - 1));
 }
 
+namespace
+{
+// A decoding failure (U+FFFD) or a control character other than the tab.
+bool holdsNonText(QStringView s)
+{
+    for (const QChar c : s)
+        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F || c.unicode() == 0xFFFD)
+            return true;
+    return false;
+}
+} // namespace
+
+void TIniDocument::DropUnusedText()
+{
+    const auto clean = [](QString &s) {
+        s.removeIf([](QChar c) {
+            return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F ||
+                   c.unicode() == 0xFFFD;
+        });
+    };
+    for (TSection &sec : FSections) {
+        clean(sec.Name);
+        std::erase_if(sec.Entries, [](const TEntry &e) {
+            return !e.HasEquals && e.Value.startsWith(u'[');
+        });
+        for (TEntry &e : sec.Entries) {
+            clean(e.Name);
+            clean(e.Value);
+        }
+    }
+    reindex();
+    FUnused = {};
+}
+
 void TIniDocument::SetText(const QString &text)
 {
     Clear();
+    FUnused = {};
+    int lineNo = 0;
+    const auto unused = [this, &lineNo](TIniLineFault fault) {
+        if (FUnused.Line == 0)
+            FUnused = {lineNo, fault};
+    };
     // An index, not a pointer: adding a section may move the others.
     qsizetype current = -1;
     // Line by line over views of the text: only names and values become strings.
@@ -212,10 +252,14 @@ void TIniDocument::SetText(const QString &text)
         qsizetype end = start;
         while (end < n && all[end] != u'\r' && all[end] != u'\n')
             ++end;
-        const QStringView s = trimView(all.sliced(start, end - start));
+        const QStringView raw = all.sliced(start, end - start);
+        const QStringView s = trimView(raw);
         start = end + 1;
         if (end < n && all[end] == u'\r' && end + 1 < n && all[end + 1] == u'\n')
             ++start;
+        ++lineNo;
+        if (holdsNonText(raw))
+            unused(TIniLineFault::NotText);
         if (s.isEmpty() || s.front() == u';')
             continue;
         if (s.size() >= 2 && s.front() == u'[' && s.back() == u']') {
@@ -223,8 +267,12 @@ void TIniDocument::SetText(const QString &text)
             current = qsizetype(&addSection(name) - FSections.data());
             continue;
         }
-        if (current < 0)
+        if (s.front() == u'[' && !s.contains(u'='))
+            unused(TIniLineFault::OpenHeader); // read as a line of the section before it
+        if (current < 0) {
+            unused(TIniLineFault::OutsideSection);
             continue; // lines before the first section belong to none
+        }
         TSection &sec = FSections[size_t(current)];
         const qsizetype eq = s.indexOf(u'=');
         if (eq < 0)

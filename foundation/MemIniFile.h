@@ -18,6 +18,15 @@ struct TIniName {
 bool operator==(const TIniName &a, const TIniName &b);
 size_t qHash(const TIniName &name, size_t seed = 0);
 
+// A line of a text the document could not use, and why: a section header without its "]",
+// a key line before the first section (both are dropped), or bytes that are not text (invalid
+// UTF-8 or control characters, which would not be written back as they were).
+enum class TIniLineFault { None, OpenHeader, OutsideSection, NotText };
+struct TIniUnusedLine {
+    int Line = 0; // 1-based; 0 when every line was used
+    TIniLineFault Fault = TIniLineFault::None;
+};
+
 // How a document reads and writes its file. Utf8: read as UTF-8 (a mark skipped), written
 // as UTF-8 with a mark (settings, profiles). None: read by its byte-order mark, else UTF-8
 // when valid, else Windows-1252; written as UTF-8 without a mark.
@@ -43,6 +52,12 @@ class TIniDocument
     };
 
     void SetText(const QString &text); // replaces the content by the parsed text
+    // The first line of the last SetText that could not be used as it stood.
+    const TIniUnusedLine &FirstUnusedLine() const { return FUnused; }
+    // Leaves out what could not be used, so the text written from now on reads back whole:
+    // lines that look like a section header without its "]", and characters that are not
+    // text (control characters but the tab, and U+FFFD of bytes that were not UTF-8).
+    void DropUnusedText();
     QString Text() const;              // "[name]" then "name=value" lines, each ended by CR LF
     void Clear();
 
@@ -72,6 +87,7 @@ class TIniDocument
     std::vector<TSection> FSections;
     QHash<TIniName, qsizetype> FSectionIndex; // section name -> position
     bool FCaseSensitive = false;
+    TIniUnusedLine FUnused;
 };
 
 class TQzpMemIniFile

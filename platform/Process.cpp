@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -309,25 +310,49 @@ void ChildProcess::Start(const QString &program, const QStringList &args, const 
     FReaped = false;
     FTerminated = false;
     FStopSeen = false;
+    FHasDeadline = false;
+    FTimedOut = false;
     FExitCode = 0;
     FOutRead = out[0];
     FStdInWrite = in[1];
     FPidFd = openPidFd(pid);
 }
 
+void ChildProcess::SetTimeLimit(int timeLimitMs)
+{
+    FHasDeadline = timeLimitMs > 0;
+    if (FHasDeadline)
+        FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
+}
+
 qsizetype ChildProcess::ReadOutput(char *buffer, qsizetype size)
 {
-    if (FOutRead < 0 || size <= 0)
+    if (FOutRead < 0 || size <= 0 || FTimedOut)
         return 0;
     for (;;) {
+        int waitMs = -1;
+        if (FHasDeadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                                  FDeadline - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0) {
+                // A tool that ended on its own just now keeps its own exit code.
+                FTimedOut = Terminate(ExitCodeTimedOut);
+                return 0;
+            }
+            waitMs = int(std::min<long long>(left, 60 * 60 * 1000));
+        }
         // A stopping signal ends the tool at once; its output then closes.
         const int stopFd = FStopSeen ? -1 : platform::StopSignalFd();
         pollfd p[2] = {{FOutRead, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        if (::poll(p, stopFd >= 0 ? 2 : 1, -1) < 0) {
+        const int ready = ::poll(p, stopFd >= 0 ? 2 : 1, waitMs);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return 0;
         }
+        if (ready == 0)
+            continue; // the time limit is checked above
         if (stopFd >= 0 && (p[1].revents & POLLIN)) {
             FStopSeen = true;
             Terminate(ExitCodeSignaled);

@@ -3,6 +3,7 @@
 // No shell is ever involved: a tool gets its program path and an argument list.
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <sys/types.h>
@@ -38,6 +39,9 @@ class EOSError : public std::runtime_error
 constexpr std::uint32_t ExitCodeStillActive = 259;
 // The exit code reported for a tool ended by a signal.
 constexpr std::uint32_t ExitCodeSignaled = 1;
+// The exit code reported for a tool that was ended when its time limit had passed (the value
+// Windows reports for a wait that timed out; no Linux tool can exit with it).
+constexpr std::uint32_t ExitCodeTimedOut = 258;
 
 // Writes bytes to a pipe without blocking, retrying on EINTR. False when the descriptor is
 // negative, the reader has gone (EPIPE), the pipe is full, or not every byte was written.
@@ -65,6 +69,13 @@ class ChildProcess
     // read, or 0 once every writer has closed the pipe (or on a read error). A stopping signal
     // (platform/StopSignals.h) kills the tool while it waits, reported as ExitCodeSignaled.
     qsizetype ReadOutput(char *buffer, qsizetype size);
+
+    // From now on the tool has timeLimitMs in all (0 or less: no limit). Once it has passed,
+    // ReadOutput kills the tool's process group and returns 0 at once (a descendant that left
+    // the group may still hold the pipe), TimedOut() is true and Finish reports
+    // ExitCodeTimedOut.
+    void SetTimeLimit(int timeLimitMs);
+    bool TimedOut() const { return FTimedOut; }
 
     // Writes bytes to the tool's standard input without blocking; see WritePipe.
     bool WriteInput(const char *data, qsizetype size);
@@ -97,6 +108,9 @@ class ChildProcess
     std::uint32_t FTerminateCode = 0;
     std::uint32_t FExitCode = 0;
     bool FStopSeen = false;
+    bool FHasDeadline = false;
+    bool FTimedOut = false;
+    std::chrono::steady_clock::time_point FDeadline;
 };
 
 } // namespace kelvara

@@ -60,4 +60,18 @@ int StopSignalNumber()
     return int(ReceivedSignal);
 }
 
+const char *StopSignalName(int signo)
+{
+    switch (signo) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "signal";
+    }
+}
+
 } // namespace kelvara::platform

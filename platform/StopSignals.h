@@ -14,5 +14,7 @@ bool InstallStopSignals();
 int StopSignalFd();
 // The first stopping signal received, 0 when none.
 int StopSignalNumber();
+// "SIGINT", "SIGTERM" or "SIGHUP" for those signals; "signal" for any other.
+const char *StopSignalName(int signo);
 
 } // namespace kelvara::platform

@@ -18,6 +18,7 @@
 #include "engine/Profiles.h"
 #include "engine/ToolPaths.h"
 #include "foundation/BrowseForFolder.h"
+#include "engine/ConsoleReport.h"
 #include "foundation/Dialogs.h"
 #include "foundation/WinFileSystem.h"
 #include "foundation/ZlibUtils.h"
@@ -266,7 +267,9 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     ApplyStartupStyle();
 
     // Last, so the command line overrides the settings INI and the last profile.
-    FRunParamsWarnings = ParseRunParams(Params, AppParams, this, &FRunParamsMissingInputs);
+    FRunParamsWarnings =
+        ParseRunParams(Params, AppParams, this, &FRunParamsMissingInputs, &FRunParamsRefused);
+    TellUnusedSettingsLines();
 
     tmFixControlPos->start();
 }
@@ -1424,7 +1427,8 @@ void TFormMain::LoadSettingsFromIni()
     TScreenSize screen;
     if (const QScreen *primary = QGuiApplication::primaryScreen())
         screen = TScreenSize{primary->geometry().width(), primary->geometry().height()};
-    if (!kelvara::LoadSettingsFromIni(AppParams.IniName, records, screen, FAppDir))
+    if (!kelvara::LoadSettingsFromIni(AppParams.IniName, records, screen, FAppDir,
+                                      &FUnusedSettingsLines))
         return;
     // The file's LanguageIni wins over the language chosen at the start.
     AppStrings.SetEN();
@@ -1438,6 +1442,21 @@ void TFormMain::LoadSettingsFromIni()
         AppParams.StyleName = StartupStyleName(*FVisualStyles, AppParams.StyleName);
     }
     SetStyleColors(AppParams.StyleName);
+}
+
+void TFormMain::TellUnusedSettingsLines()
+{
+    if (FUnusedSettingsLines.isEmpty())
+        return;
+    if (AppParams.RunParams.bAutoConvert) {
+        ReportLine(FUnusedSettingsLines);
+        return;
+    }
+    // Once the window is there: the box belongs to it.
+    QTimer::singleShot(0, this, [this] {
+        if (!FClosed)
+            WarnBox(FUnusedSettingsLines, AppTitleText(), this);
+    });
 }
 
 bool TFormMain::SaveSettingsToIni()

@@ -184,6 +184,9 @@ class TFormMain : public QMainWindow,
     QString AddToList(const QString &FileName) override;
     // Input files of an automatic run that named nothing (they make the run fail).
     int RunParamsMissingInputs() const { return FRunParamsMissingInputs; }
+    // An unattended command line asked for a profile or encoder that cannot be used: the run
+    // converts nothing.
+    bool RunParamsRefused() const { return FRunParamsRefused; }
 
     // TProfileHost
     TMainSettings ProfileSettings() const override { return GetMainSettings(); }
@@ -386,6 +389,9 @@ class TFormMain : public QMainWindow,
     void LoadSettingsFromIni();
     // A failed save is shown and leaves the old file whole.
     bool SaveSettingsToIni();
+    // A settings file with lines that could not be read: the user is told (a box, or standard
+    // error in an automatic run) that a copy is kept before it is replaced.
+    void TellUnusedSettingsLines();
 
   private:
     // Pumps events for the progress window, counted, so a close inside a run is deferred.
@@ -401,6 +407,8 @@ class TFormMain : public QMainWindow,
     TCountedEventPump FEventPump;
     QStringList FRunParamsWarnings;
     int FRunParamsMissingInputs = 0;
+    bool FRunParamsRefused = false;
+    QString FUnusedSettingsLines;
     TProfileList *FProfileList = nullptr;
     std::map<const QWidget *, QLabel *> FBoundLabels;
     QWidget *FSettingsColumn = nullptr;

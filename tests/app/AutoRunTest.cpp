@@ -68,16 +68,44 @@ TEST(AutoRunRealTool, ConvertsEveryInputKindAndFailsOnABrokenOne)
     EXPECT_EQ(settingsIniState(), iniBefore);
 }
 
-TEST(AutoRun, AProfileThatNamesNoFileIsReportedOnStandardError)
+// Unattended, a profile or encoder that was asked for and cannot be used converts nothing: the
+// run says what it could not use and why, and fails.
+TEST(AutoRunRealTool, AProfileOrEncoderThatCannotBeUsedConvertsNothing)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const TRunResult r = runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
-                                                "-PROFILE=" + dir.filePath("nothing-here"),
-                                                "-OUTDIR=" + dir.path()});
-    ASSERT_TRUE(r.Finished) << "the program did not end";
-    EXPECT_TRUE(r.StdErr.contains("nothing-here")) << r.StdErr.toStdString();
-    EXPECT_EQ(r.ExitCode, 0); // nothing was checked, so nothing failed
+    const QString input = dir.filePath("clip.webm");
+    ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "libopus"}));
+    const QString notAProgram = dir.filePath("not a program");
+    {
+        QFile f(notAProgram);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"); // no execute permission
+    }
+    const QString out = dir.filePath("out");
+    const struct {
+        QString param, line;
+    } cases[] = {
+        {"-PROFILE=NoSuchProfile", "-PROFILE=\"NoSuchProfile\": no such profile"},
+        {"-PROFILE=", "-PROFILE=\"\": names no profile"},
+        {"-PROFILE=" + dir.filePath("nothing-here"),
+         "-PROFILE=\"" + dir.filePath("nothing-here") + "\": no such profile"},
+        {"-FFMPEG=" + dir.filePath("missing"),
+         "-FFMPEG=\"" + dir.filePath("missing") + "\": no such file"},
+        {"-FFMPEG=" + dir.path(), "-FFMPEG=\"" + dir.path() + "\": a folder, not a program"},
+        {"-FFMPEG=" + notAProgram,
+         "-FFMPEG=\"" + notAProgram + "\": cannot be run (Permission denied)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.param.toStdString());
+        const TRunResult r = runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                                    c.param, "-OUTDIR=" + out, input});
+        ASSERT_TRUE(r.Finished) << "the program did not end";
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_TRUE(r.StdErr.contains("Kelvara: " + c.line + "; nothing converted\n"))
+            << r.StdErr.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out + "/clip.mp3"));
+    }
 }
 
 } // namespace
@@ -173,7 +201,8 @@ TEST(AutoRunRealTool, EveryInputIsAccountedForAndEveryFailureExplained)
         // One run of many inputs keeps the test short: each start of the program costs.
         {"hostile inputs beside a good one",
          {p("talk.mkv"), p("notes.txt"), p("folder"), p("gone.webm"), p("lists/in.lst"),
-          p("cut.webm"), p("video.webm"), p("twin.webm "), p("dup.webm ")},
+          p("cut.webm"), p("video.webm"), p("twin.webm "), p("dup.webm "),
+          p("say \"hi\".webm")},
          {// a type the settings leave out, and one that no setting accepts
           "\"" + p("talk.mkv") + "\": the settings do not accept this type",
           "AcceptAllMediaFiles=1 in the settings file",
@@ -191,7 +220,7 @@ TEST(AutoRunRealTool, EveryInputIsAccountedForAndEveryFailureExplained)
           "\"" + p("dup.webm ") + "\": no such file",
           // a name that is not valid UTF-8
           "the name is not valid UTF-8; rename the file"},
-         {"good.mp3", "near.mp3", "twin.mp3"}, // twin.mp3 from "twin.webm " (checked below)
+         {"good.mp3", "near.mp3", "twin.mp3", "say \"hi\".mp3"}, // twin.mp3 from "twin.webm "
          {"talk.mp3", "notes.mp3", "cut.mp3", "video.mp3", "dup.mp3", "\uFFFD\uFFFD.mp3"},
          1,
          badName},
@@ -201,12 +230,13 @@ TEST(AutoRunRealTool, EveryInputIsAccountedForAndEveryFailureExplained)
          {},
          {"good.mp3"},
          1},
-        {"a profile that holds nothing, and a name with a double quote",
-         {"-PROFILE=" + p("empty.ini"), p("say \"hi\".webm")},
-         {"-PROFILE=\"" + p("empty.ini") + "\": holds none of the profile settings"},
-         {"good.mp3", "say \"hi\".mp3"},
+        {"a profile that holds nothing converts nothing",
+         {"-PROFILE=" + p("empty.ini")},
+         {"-PROFILE=\"" + p("empty.ini") +
+          "\": holds none of the profile settings; nothing converted"},
          {},
-         0},
+         {"good.mp3"},
+         1},
     };
     int n = 0;
     for (const auto &c : cases) {

@@ -182,3 +182,72 @@ TEST_F(ConfigFilesRealTool, AProgramFolderThatCannotBeWrittenKeepsTheSettingsInX
 }
 
 } // namespace
+
+namespace
+{
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+// The settings file keeps its owner's choices through an interactive close by SIGTERM: a
+// read-only one is left alone (said once, no box waits), a replaced one keeps its mode.
+TEST_F(ConfigFilesRealTool, TheSettingsFileKeepsItsOwnersChoices)
+{
+    const QString ini = dir.filePath("prog/Kelvara.ini");
+    const QByteArray mine = "\xEF\xBB\xBF[MAIN]\r\nLeft=0\r\nOutDir=/my/music\r\n";
+    ASSERT_TRUE(writeAll(ini, mine));
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0444), 0);
+    TRun r = run({}, 4000);
+    ASSERT_TRUE(r.Finished) << "the program waited for a box";
+    EXPECT_EQ(readAll(ini), mine);
+    EXPECT_EQ(modeOf(ini), mode_t(0444));
+    EXPECT_EQ(r.StdErr.count("Kelvara: \"" + ini + "\" is read-only: the settings are not saved"),
+              1)
+        << r.StdErr.toStdString();
+
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0640), 0);
+    r = run({}, 4000);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_NE(readAll(ini), mine); // saved
+    EXPECT_TRUE(readAll(ini).contains("\r\nOutDir=/my/music\r\n"));
+    EXPECT_EQ(modeOf(ini), mode_t(0640));
+}
+
+// A file the reader could not use in full is kept as Kelvara.ini.bad before it is replaced,
+// and the box that tells the user does not hold up SIGTERM.
+TEST_F(ConfigFilesRealTool, AnUnreadableSettingsFileIsKeptAsBadBeforeItIsReplaced)
+{
+    const QString ini = dir.filePath("prog/Kelvara.ini");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a header without its ]", "[MAIN\r\nLeft=0\r\nOutDir=/my/music\r\n"},
+        {"bytes that are not text",
+         QByteArray("[MAIN]\r\nLeft=0\r\nOutDir=/my/music\r\nLastDir=/x\xFF\x01\r\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ini + ".bad");
+        ASSERT_TRUE(writeAll(ini, c.bytes));
+        const TRun r = run({}, 4000); // the box is up when SIGTERM comes
+        ASSERT_TRUE(r.Finished) << "the program waited for a box";
+        EXPECT_EQ(readAll(ini + ".bad"), c.bytes);
+        EXPECT_TRUE(r.StdErr.contains("holds lines that cannot be read")) << r.StdErr.toStdString();
+        EXPECT_TRUE(r.StdErr.contains("a copy is kept as \"" + ini + ".bad\""))
+            << r.StdErr.toStdString();
+        // The new file reads back whole: nothing more is kept at the next close.
+        const QByteArray saved = readAll(ini);
+        EXPECT_TRUE(saved.contains("\r\n[MAIN]\r\n") || saved.startsWith("\xEF\xBB\xBF[MAIN]\r\n"));
+        ASSERT_TRUE(QFile::remove(ini + ".bad"));
+        const TRun again = run({}, 4000);
+        ASSERT_TRUE(again.Finished);
+        EXPECT_FALSE(QFileInfo::exists(ini + ".bad")) << again.StdErr.toStdString();
+    }
+}

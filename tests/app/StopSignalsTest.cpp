@@ -123,6 +123,14 @@ TEST(StopSignalsRealTool, ASignalStopsTheEncoderDeletesTheOutputAndEndsWithStatu
         EXPECT_FALSE(alive(encoder)) << "the encoder outlived the program";
         EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty())
             << QDir(out).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        // The report says what stopped the run, not that a file failed.
+        const QString stdErr = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(stdErr.contains("Kelvara: \"" + input +
+                                    "\": stopped, not converted, its unfinished output deleted\n"
+                                    "Kelvara: stopped by " + c.name +
+                                    ": 0 of 1 files converted, the rest were not started\n"))
+            << stdErr.toStdString();
+        EXPECT_FALSE(stdErr.contains("exit code")) << stdErr.toStdString();
     }
 }
 

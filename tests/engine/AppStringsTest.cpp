@@ -200,6 +200,14 @@ const char *const kLanguageKeys[] = {
     "MAIN.Warning",
     "MAIN.DirectoryNotExists",
     "MAIN.FileListNamesLeftOut",
+    "MAIN.ToolTimedOut",
+    "MAIN.SettingsReadOnly",
+    "MAIN.SettingsUnusedLines",
+    "MAIN.SettingsKeptAsBad",
+    "MAIN.SettingsCannotKeepBad",
+    "MAIN.IniOpenHeader",
+    "MAIN.IniOutsideSection",
+    "MAIN.IniNotText",
     "MAIN.OutputTakenInBatch",
     "MAIN.NotARegularFile",
     "MAIN.CannotReplaceFile",
@@ -337,6 +345,18 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.RowSkipped",
     "CONSOLE.CannotReadList",
     "CONSOLE.ListTooBig",
+    "CONSOLE.ProfileRefused",
+    "CONSOLE.ToolRefused",
+    "CONSOLE.WhyNoProfile",
+    "CONSOLE.WhyNoProfileName",
+    "CONSOLE.WhyUnreadable",
+    "CONSOLE.WhyNoSettings",
+    "CONSOLE.WhyNoSuchFile",
+    "CONSOLE.WhyFolder",
+    "CONSOLE.WhyNotRegular",
+    "CONSOLE.WhyCannotRun",
+    "CONSOLE.RowStopped",
+    "CONSOLE.StoppedBySignal",
 };
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -387,7 +407,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 323u);
+    EXPECT_EQ(std::size(kLanguageKeys), 343u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

@@ -1008,3 +1008,31 @@ TEST_F(BatchTest, AnAutomaticRunNamesEveryFailedAndSkippedRowOnStandardError)
     EXPECT_TRUE(reported.isEmpty());
     SetReportSink(previous);
 }
+
+// An encoder that never answers its report fails the row within the short-run limit, with
+// the tool and the wait named, and is never started for the conversion.
+TEST_F(BatchTest, AnEncoderThatNeverAnswersTheReportFailsTheRow)
+{
+    const QString tool = dir.filePath("silent ffmpeg");
+    ASSERT_TRUE(WriteBytes(tool, "#!/bin/sh\nexec sleep 1000\n"));
+    ASSERT_TRUE(
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    AppParams.ffmpeg = tool;
+    const QString input = dir.filePath("a.wav");
+    ASSERT_TRUE(WriteBytes(input, "RIFF"));
+    rows.Add(input);
+    const int savedLimit = std::exchange(ShortRunLimitMs, 1000);
+    int runs = 0;
+    env.Run = [&](const QString &, const QStringList &, QStringList *) {
+        ++runs;
+        return 0u;
+    };
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    ShortRunLimitMs = savedLimit;
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(rows.rows[0].Status, "Error");
+    EXPECT_EQ(Batch.ErrorCount, 1);
+    EXPECT_TRUE(ErrorLogLines().join('\n').contains(
+        "\"" + tool + "\" did not answer within 1 s and was ended"))
+        << ErrorLogLines().join('\n').toStdString();
+}

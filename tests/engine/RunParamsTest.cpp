@@ -420,3 +420,52 @@ TEST(RunParamsDecode, ANameThatIsNotUtf8IsLeftOutAndNamed)
     EXPECT_TRUE(d.BadNames[0].endsWith("the name is not valid UTF-8; rename the file"));
     EXPECT_TRUE(d.BadNames[1].contains("-OUTDIR=/o/"));
 }
+
+// Unattended, a profile or encoder that was asked for and cannot be used refuses the run, with
+// its reason in place of the warning; a run someone watches keeps the warning and goes on.
+TEST_F(RunParamsTest, AnUnattendedRunRefusesAProfileOrEncoderItCannotUse)
+{
+    ASSERT_TRUE(QFile::setPermissions(T + "/ff mpeg/ffmpeg",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const struct {
+        const char *param;
+        const char *line; // "" when the request can be honoured
+    } cases[] = {
+        {"-PROFILE=Missing", "-PROFILE=\"Missing\": no such profile; nothing converted"},
+        {"-PROFILE=", "-PROFILE=\"\": names no profile; nothing converted"},
+        {"-PROFILE=Voice.INI",
+         "-PROFILE=\"Voice.INI\": holds none of the profile settings; nothing converted"},
+        {"-FFMPEG=$T/nope", "-FFMPEG=\"$T/nope\": no such file; nothing converted"},
+        {"-FFMPEG=", "-FFMPEG=\"\": no such file; nothing converted"},
+        {"-FFMPEG=$T/bin", "-FFMPEG=\"$T/bin\": a folder, not a program; nothing converted"},
+        {"-FFMPEG=/dev/null", "-FFMPEG=\"/dev/null\": not a regular file; nothing converted"},
+        {"-FFMPEG=$T/media/notes.txt",
+         "-FFMPEG=\"$T/media/notes.txt\": cannot be run (Permission denied); nothing converted"},
+        {"-PROFILE=Podcast", ""},
+        {"-PROFILE=default", ""},
+        {"-FFMPEG=$T/ff mpeg/ffmpeg", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.param);
+        const QString expected = QString::fromUtf8(c.line).replace("$T", T);
+        for (const QStringList &unattended : {QStringList{"-AUTOCONVERT", "-AUTOCLOSE"},
+                                              QStringList{"-AUTOCONVERT", "-SILENT=2"}}) {
+            resetApp();
+            bool refused = false;
+            const QStringList lines = ParseRunParams(
+                expand(QStringList(unattended) << c.param << "$T/media/gone.webm"), app, &target,
+                nullptr, &refused);
+            EXPECT_EQ(refused, !expected.isEmpty());
+            QStringList want;
+            if (!expected.isEmpty())
+                want << "Kelvara: " + expected;
+            want << "Kelvara: \"" + T + "/media/gone.webm\": no such file, not converted";
+            EXPECT_EQ(lines, want);
+        }
+        // Watched, the run goes on.
+        resetApp();
+        bool refused = true;
+        ParseRunParams(expand({"-AUTOCONVERT", c.param}), app, &target, nullptr, &refused);
+        EXPECT_FALSE(refused);
+    }
+}

@@ -424,3 +424,38 @@ TEST_F(MemIniFileTest, BadCompressedData)
     EXPECT_TRUE(ini.ReadStrings("C", items, true));
     EXPECT_EQ(items, QStringList({"a"}));
 }
+
+// The lines a text holds that the reader cannot use are found (the first one is named), and
+// once they are dropped the text written reads back whole.
+TEST(IniDocumentUnusedLines, FoundNamedAndDroppedForTheNextText)
+{
+    const struct {
+        const char *name;
+        QString text;
+        int line;
+        TIniLineFault fault;
+    } cases[] = {
+        {"all used", "; note\r\n[MAIN]\r\nOutDir=/m\r\n\r\n[B]\r\nplain line\r\n", 0,
+         TIniLineFault::None},
+        {"a first header without ]", "[MAIN\r\nOutDir=/m\r\n", 1, TIniLineFault::OpenHeader},
+        {"a later header without ]", "[A]\r\nx=1\r\n[MAIN\r\nOutDir=/m\r\n", 3,
+         TIniLineFault::OpenHeader},
+        {"a key before every section", "OutDir=/m\r\n[MAIN]\r\n", 1,
+         TIniLineFault::OutsideSection},
+        {"bytes that were not UTF-8", "[MAIN]\r\nOutDir=/caf\uFFFD\r\n", 2,
+         TIniLineFault::NotText},
+        {"a control character", "[MAIN]\r\nx=1\r\nOutDir=/m\x01\r\n", 3, TIniLineFault::NotText},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TIniDocument doc;
+        doc.SetText(c.text);
+        EXPECT_EQ(doc.FirstUnusedLine().Line, c.line);
+        EXPECT_EQ(doc.FirstUnusedLine().Fault, c.fault);
+        doc.DropUnusedText();
+        TIniDocument again;
+        again.SetText(doc.Text());
+        EXPECT_EQ(again.FirstUnusedLine().Line, 0) << doc.Text().toStdString();
+        EXPECT_EQ(again.Text(), doc.Text());
+    }
+}

@@ -1,0 +1,133 @@
+// A tool that never answers cannot hang the program: the short runs (a version query, the
+// encoder's report, the prober) end it with its whole process group once their limit has
+// passed, and say which tool and how long.
+#include "engine/Analysis.h"
+#include "engine/AppStrings.h"
+#include "engine/ConRun.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+
+namespace
+{
+
+// A shell script that prints a line, starts a child and waits for ever; it notes its own
+// process id and its child's in <script>.pids.
+QString makeHangingTool(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath("hanging tool");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("#!/bin/sh\n"
+            "echo $$ > \"$0.pids\"\n"
+            "sleep 1000 &\n"
+            "echo $! >> \"$0.pids\"\n"
+            "echo 'ffmpeg version N-1'\n"
+            "wait\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// Gone, or a zombie waiting for whoever adopted it: nothing that runs.
+bool stillRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype at = text.lastIndexOf(')');
+    return at >= 0 && text.mid(at + 2, 1) != "Z";
+}
+
+QList<qint64> notedPids(const QString &tool)
+{
+    QList<qint64> pids;
+    QFile f(tool + ".pids");
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                pids << line.trimmed().toLongLong();
+    return pids;
+}
+
+class ShortRunLimit : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        AppStrings.SetEN();
+        tool = makeHangingTool(dir);
+        ASSERT_FALSE(tool.isEmpty());
+        media = dir.filePath("clip.webm");
+        QFile f(media);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not looked at by a tool that never answers");
+        savedLimit = std::exchange(ShortRunLimitMs, 1000);
+    }
+    void TearDown() override { ShortRunLimitMs = savedLimit; }
+
+    // Every process the tool started has gone (its adopter may take a moment to reap it).
+    void expectNothingLeft()
+    {
+        const QList<qint64> pids = notedPids(tool);
+        ASSERT_EQ(pids.size(), 2);
+        for (const qint64 pid : pids) {
+            QElapsedTimer t;
+            t.start();
+            while (stillRunning(pid) && t.elapsed() < 5000)
+                QThread::msleep(20);
+            EXPECT_FALSE(stillRunning(pid)) << pid;
+        }
+        QFile::remove(tool + ".pids");
+    }
+
+    QTemporaryDir dir;
+    QString tool, media;
+    int savedLimit = 0;
+};
+
+} // namespace
+
+TEST_F(ShortRunLimit, EachShortRunEndsTheToolAndNamesItAndTheWait)
+{
+    const QString message = "\"" + tool + "\" did not answer within 1 s and was ended";
+    QElapsedTimer t;
+
+    t.start();
+    const TToolOutput version = RunToolDefault(tool, {"-version"});
+    EXPECT_LT(t.elapsed(), 20000) << "the version query was not ended";
+    EXPECT_TRUE(version.TimedOut);
+    EXPECT_EQ(version.ExitCode, -1);
+    EXPECT_EQ(ToolTimedOutText(tool, ShortRunLimitMs), message);
+    EXPECT_TRUE(version.Lines.contains("ffmpeg version N-1")); // what it said is kept
+    expectNothingLeft();
+
+    TVideoFileInfo info;
+    t.start();
+    AnalyzeWithFFmpeg(media, tool, info);
+    EXPECT_LT(t.elapsed(), 20000) << "the encoder's report was not ended";
+    EXPECT_EQ(info.ToolTimedOut, message);
+    expectNothingLeft();
+
+    ClearVideoFileInfo(info);
+    t.start();
+    ReadChaptersFFprobe(media, tool, info);
+    EXPECT_LT(t.elapsed(), 20000) << "the prober was not ended";
+    EXPECT_EQ(info.ToolTimedOut, message);
+    expectNothingLeft();
+}
+
+// The conversion has no limit: a run without one outlasts the short-run limit.
+TEST_F(ShortRunLimit, ARunWithoutALimitIsNotEnded)
+{
+    const std::uint32_t code = RunCaptured("/bin/sh", {"-c", "sleep 1.5; exit 3"}, nullptr);
+    EXPECT_EQ(code, 3u);
+}
