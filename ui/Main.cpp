@@ -1,5 +1,7 @@
 #include "ui/Main.h"
 
+#include "engine/SharedIni.h"
+
 #include "components/AdvSplitter.h"
 #include "engine/AppStrings.h"
 #include "engine/ConRun.h"
@@ -59,7 +61,8 @@ bool FirstRun = true;
 QString ShortcutFileName = QStringLiteral("Kelvara.lnk");
 
 TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *Parent)
-    : QMainWindow(Parent), FImageLists(std::make_unique<TMainImageLists>())
+    : QMainWindow(Parent), FStartupIni(std::make_unique<TSharedIniScope>()),
+      FImageLists(std::make_unique<TMainImageLists>())
 {
     EnsureApplicationStyle();
     InitStyleColors(VisualStyleColors);
@@ -485,6 +488,7 @@ void TFormMain::CreateSecondaryForms()
     FFormListFileEdit = std::make_unique<TFormListFileEdit>(this);
     FFormListFileEdit->OutDirCombo = cbOutDir;
     BindWindowAction(*actEditOutputDirList, this, [this] { actEditOutputDirListExecute(); });
+    FStartupIni.reset(); // the start-up is over: the settings file is read anew from now on
 }
 
 void TFormMain::actEditOutputDirListExecute()
@@ -588,6 +592,15 @@ QStringList TFormMain::LoadFileList(const QString &FileName)
 QString TFormMain::AddToList(const QString &FileName)
 {
     return AddResultText(FGrid->Adder().AddInput(FileName, true), FileName);
+}
+
+QStringList TFormMain::AddFiles(const QStringList &FileNames)
+{
+    const QVector<TAddResult> results = FGrid->Adder().AddInputs(FileNames);
+    QStringList why;
+    for (qsizetype i = 0; i < FileNames.size(); ++i)
+        why << AddResultText(results.value(i, TAddResult::Closing), FileNames[i]);
+    return why;
 }
 
 // --- Closing --------------------------------------------------------------------------------

@@ -66,6 +66,7 @@ class TFormProgress;
 class TSettingsColumn;
 class TFormToolsInfo;
 class TMainImageLists;
+class TSharedIniScope;
 class TVisualStyles;
 
 // --- Globals of the main module -------------------------------------------------------------
@@ -179,6 +180,7 @@ class TFormMain : public QMainWindow,
     void LoadProfile(const QString &FileName) override;
     QStringList LoadFileList(const QString &FileName) override;
     QString AddToList(const QString &FileName) override;
+    QStringList AddFiles(const QStringList &FileNames) override;
     // Input files of an automatic run that named nothing (they make the run fail).
     int RunParamsMissingInputs() const { return FRunParamsMissingInputs; }
 
@@ -403,6 +405,8 @@ class TFormMain : public QMainWindow,
     QWidget *FSettingsColumn = nullptr;
     QGridLayout *FTagGrid = nullptr;
     bool FEscExit = false; // only the settings INI switches Esc-to-close on
+    // One parsed settings file for every reader of the start-up (CreateSecondaryForms ends it).
+    std::unique_ptr<TSharedIniScope> FStartupIni;
     bool FClosed = false;
     bool FCloseDuringBatch = false;
     bool FDirListKept = false; // directories.ini could not be read: never overwritten
