@@ -70,6 +70,23 @@ QColor TextColourIn(const QImage &image, const QRect &area)
     return best;
 }
 
+// The prober tree with a root and a child, drawn: the colour of its branch strip beside the
+// child and of its empty part below.
+std::pair<QColor, QColor> ProberTreeBackground(TFormFileInfo &Info)
+{
+    auto *root = new QStandardItem(QStringLiteral("STREAMS (1)"));
+    root->appendRow(
+        {new QStandardItem(QStringLiteral("Stream 1 - audio - vorbis")), new QStandardItem()});
+    Info.ngDetailsModel->appendRow({root, new QStandardItem()});
+    Info.ngDetails->expandAll();
+    Info.ngDetails->resize(300, 120);
+    QApplication::processEvents();
+    const QImage tree = Info.ngDetails->viewport()->grab().toImage();
+    const QRect child =
+        Info.ngDetails->visualRect(Info.ngDetailsModel->index(0, 0, root->index()));
+    return {tree.pixelColor(1, child.center().y()), tree.pixelColor(1, tree.height() - 2)};
+}
+
 class StyleStates : public ::testing::Test
 {
   protected:
@@ -86,8 +103,8 @@ class StyleStates : public ::testing::Test
     }
     void TearDown() override { TStyleManager::Instance().Reset(); }
 
-    // A start of the program with the settings' style, shown with three rows, the second
-    // selected.
+    // A start of the program with the settings' style and its windows, the main one shown
+    // with three rows, the second selected.
     std::unique_ptr<TFormMain> Start(const QString &Style)
     {
         TStyleManager::Instance().Reset();
@@ -96,6 +113,7 @@ class StyleStates : public ::testing::Test
         ini.write(("[MAIN]\r\nStyleName=" + Style + "\r\n").toUtf8());
         ini.close();
         auto form = std::make_unique<TFormMain>(dir.path());
+        form->CreateSecondaryForms(); // as the program's start does
         QVector<TFileRow> rows;
         for (int i = 0; i < 3; ++i) {
             TFileRow r;
@@ -132,7 +150,6 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
     for (const char *style : TenStyles) {
         SCOPED_TRACE(style);
         auto form = Start(QLatin1String(style));
-        form->CreateSecondaryForms();
         ASSERT_EQ(TStyleManager::Instance().ActiveStyleName(), QLatin1String(style));
         QApplication::processEvents();
 
@@ -177,6 +194,12 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
         const TGridPalette &grid = form->Grid()->Palette();
         EXPECT_GE(Contrast(Q(grid.SelectionText), Q(grid.Selection)), 4.5);
         EXPECT_GE(Contrast(Q(grid.InactiveSelectionText), Q(grid.InactiveSelection)), 4.5);
+        form->ng->clearFocus();
+        const QImage rows = Shot(*form->ng->viewport());
+        const QRect selected = form->ng->visualRect(form->ng->model()->index(1, colFileName));
+        EXPECT_GE(Contrast(TextColourIn(rows, selected), rows.pixelColor(selected.topLeft() +
+                                                                          QPoint(1, 1))),
+                  3.0);
         const QPalette ng = form->ng->palette();
         EXPECT_GE(Contrast(ng.color(QPalette::Inactive, QPalette::HighlightedText),
                            ng.color(QPalette::Inactive, QPalette::Highlight)),
@@ -193,16 +216,9 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
 
         // The prober tree: its branch strip in the grid's background like the rest.
         TFormFileInfo &info = *form->FormFileInfo();
-        auto *root = new QStandardItem(QStringLiteral("STREAMS (1)"));
-        root->appendRow({new QStandardItem(QStringLiteral("Stream 1 - audio - vorbis")),
-                         new QStandardItem()});
-        info.ngDetailsModel->appendRow({root, new QStandardItem()});
-        info.ngDetails->expandAll();
-        info.ngDetails->resize(300, 120);
-        const QImage tree = Shot(*info.ngDetails->viewport());
-        const QRect child = info.ngDetails->visualRect(info.ngDetailsModel->index(0, 0, root->index()));
-        EXPECT_EQ(tree.pixelColor(1, child.center().y()), Q(c[scGridBackground]));
-        EXPECT_EQ(tree.pixelColor(1, tree.height() - 2), Q(c[scGridBackground]));
+        const auto [strip, below] = ProberTreeBackground(info);
+        EXPECT_EQ(strip, Q(c[scGridBackground]));
+        EXPECT_EQ(below, Q(c[scGridBackground]));
 
         const QString name = QString::fromLatin1(style).remove(u' ');
         const bool render = QLatin1String(style) == QLatin1String("Carbon") ||
@@ -274,6 +290,12 @@ TEST_F(StyleStates, ASwitchGivesThePixelsOfAFreshStart)
             auto form = Start(QStringLiteral("Carbon"));
             ASSERT_TRUE(form->ApplyStyle(QLatin1String(style)));
             switched = Shot(*form);
+            // The file information window follows the switch: no strip of the old colours.
+            const TColor base =
+                GetStyleColors(QLatin1String(style), VisualStyleColors)[scGridBackground];
+            const auto [strip, below] = ProberTreeBackground(*form->FormFileInfo());
+            EXPECT_EQ(strip, Q(base));
+            EXPECT_EQ(below, Q(base));
         }
         EXPECT_TRUE(fresh == switched);
         if (QLatin1String(style) == QLatin1String("Windows"))
