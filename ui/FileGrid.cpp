@@ -166,7 +166,7 @@ TCellColors CellColors(const TGridPalette &palette, const TFileRow &row, int col
                              : ChangeColorBrightness(palette.Selection, amount, false);
         else
             c.GridLine = ChangeColorBrightness(palette.InactiveSelection, amount, false);
-        c.Text = palette.SelectionText;
+        c.Text = gridFocused ? palette.SelectionText : palette.InactiveSelectionText;
     } else if (!row.Active) {
         c.HasCell = true;
         c.Cell = palette.Unchecked;
