@@ -1,5 +1,6 @@
 #include "engine/SettingsIni.h"
 
+#include "engine/SharedIni.h"
 #include "engine/AppStrings.h"
 #include "engine/ConsoleReport.h"
 #include "engine/SettingsFile.h"
@@ -144,7 +145,8 @@ bool CheckIniFile(const QString &IniName)
 {
     if (!QFileInfo(IniName).isFile())
         return true;
-    const TQzpMemIniFile ini(IniName, TIniEncoding::Utf8);
+    const auto document = ReadSharedIni(IniName, TIniEncoding::Utf8);
+    const TQzpMemIniFile &ini = *document;
     return ini.ReadBool(sMain, QStringLiteral("Left"), true);
 }
 
@@ -155,7 +157,8 @@ bool LoadSettingsFromIni(const QString &IniName, const TSettingsRecords &Records
         UnusedLines->clear();
     if (!QFileInfo(IniName).isFile())
         return false;
-    const TQzpMemIniFile ini(IniName, TIniEncoding::Utf8);
+    const auto document = ReadSharedIni(IniName, TIniEncoding::Utf8);
+    const TQzpMemIniFile &ini = *document;
     if (ini.LoadFailed())
         return false;
     if (UnusedLines)

@@ -325,23 +325,35 @@ void ChildProcess::SetTimeLimit(int timeLimitMs)
         FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
 }
 
+int ChildProcess::TimeLeftMs() const
+{
+    if (!FHasDeadline)
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                          FDeadline - std::chrono::steady_clock::now())
+                          .count();
+    return int(std::clamp<long long>(left, 0, 60 * 60 * 1000));
+}
+
+bool ChildProcess::OverTime()
+{
+    if (FTimedOut)
+        return true;
+    if (!FHasDeadline || TimeLeftMs() > 0)
+        return false;
+    // A tool that ended on its own just now keeps its own exit code.
+    FTimedOut = Terminate(ExitCodeTimedOut);
+    return true;
+}
+
 qsizetype ChildProcess::ReadOutput(char *buffer, qsizetype size)
 {
-    if (FOutRead < 0 || size <= 0 || FTimedOut)
+    if (FOutRead < 0 || size <= 0)
         return 0;
     for (;;) {
-        int waitMs = -1;
-        if (FHasDeadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                                  FDeadline - std::chrono::steady_clock::now())
-                                  .count();
-            if (left <= 0) {
-                // A tool that ended on its own just now keeps its own exit code.
-                FTimedOut = Terminate(ExitCodeTimedOut);
-                return 0;
-            }
-            waitMs = int(std::min<long long>(left, 60 * 60 * 1000));
-        }
+        if (OverTime())
+            return 0;
+        const int waitMs = TimeLeftMs();
         // A stopping signal ends the tool at once; its output then closes.
         const int stopFd = FStopSeen ? -1 : platform::StopSignalFd();
         pollfd p[2] = {{FOutRead, POLLIN, 0}, {stopFd, POLLIN, 0}};
@@ -366,6 +378,19 @@ qsizetype ChildProcess::ReadOutput(char *buffer, qsizetype size)
             return 0;
         }
         return n;
+    }
+}
+
+qsizetype ChildProcess::ReadReady(char *buffer, qsizetype size)
+{
+    if (FOutRead < 0 || size <= 0)
+        return 0;
+    for (;;) {
+        const ssize_t n = ::read(FOutRead, buffer, size_t(size));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            return 0;
     }
 }
 

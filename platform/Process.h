@@ -76,6 +76,17 @@ class ChildProcess
     // ExitCodeTimedOut.
     void SetTimeLimit(int timeLimitMs);
     bool TimedOut() const { return FTimedOut; }
+    // The time left before the limit, for a poll: -1 without a limit, 0 once it has passed.
+    int TimeLeftMs() const;
+    // Whether the limit has passed; the first call after it kills a tool still running (then
+    // TimedOut()). A caller that polls itself stops reading the tool then.
+    bool OverTime();
+    // The read end of the output pipe, for a caller that polls several tools at once; -1 when
+    // there is none.
+    int OutputFd() const { return FOutRead; }
+    // One read of the output after poll found it ready: the number of bytes read, or 0 at the
+    // end of the output (or on a read error). Retried on EINTR.
+    qsizetype ReadReady(char *buffer, qsizetype size);
 
     // Writes bytes to the tool's standard input without blocking; see WritePipe.
     bool WriteInput(const char *data, qsizetype size);

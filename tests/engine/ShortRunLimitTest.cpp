@@ -4,6 +4,7 @@
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/ConRun.h"
+#include "engine/ToolRuns.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -122,6 +123,22 @@ TEST_F(ShortRunLimit, EachShortRunEndsTheToolAndNamesItAndTheWait)
     ReadChaptersFFprobe(media, tool, info);
     EXPECT_LT(t.elapsed(), 20000) << "the prober was not ended";
     EXPECT_EQ(info.ToolTimedOut, message);
+    expectNothingLeft();
+}
+
+// The reports an adding loop runs side by side have the same limit, each from its own start.
+TEST_F(ShortRunLimit, SideBySideReportsAreEndedToo)
+{
+    TToolRuns runs(1); // the second starts only when the first has been ended
+    const int first = runs.Queue(tool, {"-i", media});
+    const int second = runs.Queue("/bin/sh", {"-c", "echo done"});
+    const TToolOutput a = runs.Wait(first);
+    EXPECT_TRUE(a.TimedOut);
+    EXPECT_EQ(a.ExitCode, -1);
+    const TToolOutput b = runs.Wait(second);
+    EXPECT_FALSE(b.TimedOut);
+    EXPECT_EQ(b.ExitCode, 0);
+    EXPECT_TRUE(b.Lines.contains("done"));
     expectNothingLeft();
 }
 
