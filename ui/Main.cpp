@@ -12,6 +12,7 @@
 #include "engine/ProgramFolders.h"
 #include "engine/CloseGuard.h"
 #include "engine/ConRun.h"
+#include "engine/ConsoleReport.h"
 #include "engine/FileRows.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
@@ -990,11 +991,8 @@ void TFormMain::LoadListFiles()
     FDirListKept =
         !ReadDirListFile(AppParams.ListFile_Directories, AppParams.ArrListOutputDirectories, true);
     if (FDirListKept)
-        std::fprintf(stderr, "Kelvara: %s\n",
-                     FormatLangStr(AppStrings.Main.DirListUnreadable,
-                                   AppParams.ListFile_Directories)
-                         .toLocal8Bit()
-                         .constData());
+        ReportLine(FormatLangStr(AppStrings.Main.DirListUnreadable, AppParams.ListFile_Directories)
+                       .replace(QLatin1String("\r\n"), QLatin1String(" ")));
     RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
 }
 
