@@ -396,7 +396,8 @@ void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input, QStri
                 status = AppStrings.Main.OK_Overwritten;
                 continue;
             }
-            const QString next = UniqueFileName(FOutFile, QStringLiteral("_"), 3, givenOut);
+            // The next free name by the rule that chose this one.
+            const QString next = UniqueFileName(FOutBase, QStringLiteral("_"), 3, givenOut);
             if (next.isEmpty())
                 break;
             if (policy != opOverwrite)
@@ -490,6 +491,7 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
     }
 
     // Outputs of one batch never overwrite each other, whatever the policy.
+    FOutBase = name;
     const auto givenOut = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
     if (givenOut(name)) {
         const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3, givenOut);

@@ -230,6 +230,8 @@ class TBatch
     // Every output this batch has written (or put into the script), by absolute path.
     QSet<QString> FBatchOutputs;
     static QString OutputKey(const QString &fileName);
+    // The row's output name before a number was added to it.
+    QString FOutBase;
     // Whether FFinalOut is an existing file that the overwrite policy replaces.
     bool FReplacing = false;
     // The policy for an output name that exists: the command line's, else the settings'.

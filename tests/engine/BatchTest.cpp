@@ -418,34 +418,47 @@ TEST_F(BatchTest, ANameTakenWhileConvertingFollowsThePolicy)
     AppParams.RunParams.bAutoConvert = true;
     rows.Add(dir.filePath("song.wav"));
     env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    QString rivalName = "song.mp3";
     env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
-        EXPECT_NE(args.last(), Out("song.mp3")); // never written under the name itself
+        EXPECT_NE(args.last(), Out(rivalName)); // never written under the name itself
         WriteBytes(args.last(), "ours");
         *lines << ProgressLine;
-        WriteBytes(Out("song.mp3"), "rival"); // the other run, done first
+        WriteBytes(Out(rivalName), "rival"); // the other run, done first
         return 0u;
     };
     const struct {
         int policy;
+        bool older; // song.mp3 is there before: the run aims at song_001.mp3
         QStringList files;
-        QByteArray named; // song.mp3 afterwards
+        QByteArray named; // the rival's name afterwards
         const char *status;
         const char *said;
     } cases[] = {
-        {0, {"song.mp3", "song_001.mp3"}, "rival", "OK - Renamed", "song_001.mp3"},
-        {2, {"song.mp3"}, "rival", "Skipped", "skipped"},
-        {1, {"song.mp3"}, "ours", "OK - Overwritten", nullptr},
+        {0, false, {"song.mp3", "song_001.mp3"}, "rival", "OK - Renamed", "song_001.mp3"},
+        {0,
+         true,
+         {"song.mp3", "song_001.mp3", "song_002.mp3"},
+         "rival",
+         "OK - Renamed",
+         "song_002.mp3"},
+        {2, false, {"song.mp3"}, "rival", "Skipped", "skipped"},
+        {1, false, {"song.mp3"}, "ours", "OK - Overwritten", nullptr},
     };
     for (const auto &c : cases) {
         QDir(dir.filePath("out")).removeRecursively();
         reported.clear();
+        rivalName = c.older ? "song_001.mp3" : "song.mp3";
+        if (c.older) {
+            QDir().mkpath(dir.filePath("out"));
+            ASSERT_TRUE(WriteBytes(Out("song.mp3"), "older"));
+        }
         settings.OutputExists = c.policy;
         EXPECT_EQ(Run(), TBatchEnd::Completed) << c.policy;
         EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), c.files)
             << c.policy;
-        EXPECT_EQ(ReadAll(Out("song.mp3")), c.named) << c.policy;
+        EXPECT_EQ(ReadAll(Out(rivalName)), c.named) << c.policy;
         if (c.files.size() > 1) {
-            EXPECT_EQ(ReadAll(Out(c.files[1])), "ours");
+            EXPECT_EQ(ReadAll(Out(c.files.last())), "ours");
         }
         EXPECT_EQ(rows.rows[0].Status, c.status) << c.policy;
         EXPECT_EQ(Batch.ErrorCount, 0) << c.policy;
