@@ -19,6 +19,7 @@
 #include "ui/Options.h"
 #include "ui/Progress.h"
 #include "ui/SkinManager.h"
+#include "ui/SkinResources.h"
 #include "ui/StyleAppliers.h"
 #include "ui/StyleManager.h"
 #include "ui/ToolsInfo.h"
