@@ -257,6 +257,12 @@ constexpr TAppStringsEntry kTable[] = {
      "Not a regular file (a pipe, a device or a folder):\\n\\n%s", true},
     {"MAIN", "CannotReplaceFile", FIELD(Main, CannotReplaceFile),
      "Cannot replace the file; the old file is kept:\\n\\n%s", true},
+    // Our own: another run claimed the name while this one converted.
+    {"MAIN", "OutputTakenMeanwhile", FIELD(Main, OutputTakenMeanwhile),
+     "%s was written meanwhile by another program; the output is written as %s", true},
+    // Our own: a broken input converts only in part, and that is no success.
+    {"MAIN", "InputEndedEarly", FIELD(Main, InputEndedEarly),
+     "input ended early: %s s of %s s converted", true},
     {"MAIN", "ListFileTooBig", FIELD(Main, ListFileTooBig),
      "The list file is larger than 64 MB and is not read:\\n\\n%s", true},
     {"MAIN", "DirListUnreadable", FIELD(Main, DirListUnreadable),
