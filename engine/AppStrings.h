@@ -46,10 +46,11 @@ struct TMainModuleStrings {
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate,
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
-        OutputTakenInBatch, NotARegularFile, CannotReplaceFile, ListFileTooBig, DirListUnreadable,
-        CannotReadFile, Warning, DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut,
-        SettingsReadOnly, SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad,
-        IniOpenHeader, IniOutsideSection, IniNotText;
+        OutputTakenInBatch, OutputTakenMeanwhile, NotARegularFile, CannotReplaceFile,
+        InputEndedEarly, ListFileTooBig, DirListUnreadable, CannotReadFile, Warning,
+        DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
+        SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
+        IniOutsideSection, IniNotText;
 };
 
 struct TErrorsModuleStrings {

@@ -211,6 +211,8 @@ const char *const kLanguageKeys[] = {
     "MAIN.OutputTakenInBatch",
     "MAIN.NotARegularFile",
     "MAIN.CannotReplaceFile",
+    "MAIN.OutputTakenMeanwhile",
+    "MAIN.InputEndedEarly",
     "MAIN.ListFileTooBig",
     "MAIN.DirListUnreadable",
     "MAIN.CannotReadFile",
@@ -407,7 +409,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 343u);
+    EXPECT_EQ(std::size(kLanguageKeys), 345u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
