@@ -66,7 +66,8 @@ struct TAddFilesTools {
     // The prober's chapters into the record.
     std::function<void(const QString &path, TVideoFileInfo &info)> ReadChapters;
     std::function<void(const QString &path, TTagRec &tags)> ReadTags;
-    // The index of the file's icon in the icon list, -1 when there is none.
+    // The index of the file's icon in the icon list, -1 when there is none. Asked on the GUI
+    // thread where the rows are made: the window's icon theme is not for other threads.
     std::function<int(const QString &path)> FileIconIndex;
     // The icon of the chapter rows.
     int ChapterIcon = -1;

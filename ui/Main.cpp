@@ -19,6 +19,7 @@
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
+#include "ui/FileGridIcons.h"
 #include "ui/FileInfo.h"
 #include "ui/FormListFileEdit.h"
 #include "ui/MainActions.h"
@@ -92,6 +93,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     AppParams.StyleName = QStringLiteral("Windows");
 
     AppStrings.SetEN();
+    FGridIcons = std::make_unique<TFileGridIcons>(*FGrid);
     AppParams.BatPreview = GetBatPreviewFileName();
     ToolOutput.clear();
 
@@ -173,8 +175,6 @@ void TFormMain::ConnectHandlers()
             [this](int row) { ngUpdateRowFileInfo(row); });
     connect(FGrid, &TFileGrid::initialFolderChanged, this,
             [this](const QString &dir) { UpdateInitialFolders(dir); });
-    connect(&FGrid->Model(), &TFileGridModel::filesDropped, this,
-            [this](const QStringList &names) { FGrid->Adder().AddDropped(names); });
     new TFileDropTarget(this, FGrid->Adder()); // files dropped from the desktop
     connect(actAddFiles, &QAction::triggered, this, [this] {
         if (FGrid->Adding())

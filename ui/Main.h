@@ -50,6 +50,7 @@ namespace kelvara
 
 class IFileRows;
 class TFileGrid;
+class TFileGridIcons;
 class TQZAdvSplitter;
 class TQzpBasicPanel;
 class TQzpPanel;
@@ -140,6 +141,8 @@ class TFormMain : public QMainWindow,
     // The grid's rows and the grid.
     const IFileRows *Rows() const { return FRows; }
     TFileGrid *Grid() const { return FGrid; }
+    // The grid's image list and the chapter rows' icon.
+    const TFileGridIcons &GridIcons() const { return *FGridIcons; }
     // The grid's current row, -1 when there is none.
     int SelectedRow() const override;
 
@@ -422,6 +425,7 @@ class TFormMain : public QMainWindow,
     std::unique_ptr<TFormListFileEdit> FFormListFileEdit;
     std::unique_ptr<TVisualStyles> FVisualStyles;
     std::unique_ptr<TMainImageLists> FImageLists;
+    std::unique_ptr<TFileGridIcons> FGridIcons;
     // Last, so it goes first: it works on the grid and the styles.
     std::unique_ptr<TFormOptions> FFormOptions;
 
