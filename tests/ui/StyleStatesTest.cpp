@@ -242,6 +242,18 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
         EXPECT_NE(enabled, disabled);
         EXPECT_GE(Contrast(disabled, bar.pixelColor(area(form->btnConvert).topLeft() + QPoint(1, 1))),
                   3.0);
+        // A styled toolbar's separator is one thin line, not a bar.
+        for (QAction *a : form->tbMain->actions()) {
+            if (!a->isSeparator() || QLatin1String(style) == QLatin1String("Windows"))
+                continue;
+            const QRect room = form->tbMain->actionGeometry(a);
+            const QColor face = bar.pixelColor(room.right(), room.center().y());
+            int lines = 0;
+            for (int x = room.left(); x <= room.right(); ++x)
+                lines += bar.pixelColor(x, room.center().y()) != face;
+            EXPECT_EQ(lines, 1) << room.width();
+            break;
+        }
         QMenu *menu = form->mnuFileList;
         QAction *on = nullptr, *off = nullptr;
         for (QAction *a : menu->actions()) {
