@@ -197,6 +197,9 @@ class TFileGrid : public QWidget, public IAddFilesView
     // The visibility actions in menu order with their separators.
     void FillColumnsMenu(QMenu *menu);
 
+    // The icons of the icon column (not owned; null: none shown).
+    void SetImageList(const TImageList *images);
+
     // Header texts, action captions.
     void SetLang();
     void SetPalette(const TGridPalette &palette);
