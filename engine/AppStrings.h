@@ -47,7 +47,8 @@ struct TMainModuleStrings {
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate,
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
-        OutputTakenInBatch, NotARegularFile, CannotReplaceFile, ListFileTooBig, DirListUnreadable,
+        OutputTakenInBatch, OutputTakenMeanwhile, NotARegularFile, CannotReplaceFile,
+        InputEndedEarly, ListFileTooBig, DirListUnreadable,
         CannotReadFile, Warning, DirectoryNotExists, FileListNamesLeftOut;
 };
 
