@@ -1,5 +1,6 @@
 #include "foundation/Dialogs.h"
 
+#include "foundation/WindowRaise.h"
 #include "foundation/WinSystem.h"
 
 #include <QAbstractButton>
@@ -77,7 +78,7 @@ int MsgBox(const QString &Text, const QString &Caption, QWidget *OwnerHandle, un
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (layout.Foreground) {
         box.show();
-        box.raise();
+        RaiseWindow(&box);
         box.activateWindow();
     }
     box.exec();
