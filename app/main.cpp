@@ -4,6 +4,7 @@
 #include "engine/ConsoleReport.h"
 #include "engine/RunParams.h"
 #include "engine/Types.h"
+#include "platform/CharacterSet.h"
 #include "platform/Process.h"
 #include "platform/QtNotices.h"
 #include "platform/StopSignals.h"
@@ -38,6 +39,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    // Qt takes file names as UTF-8 in any locale; the C library, through which the MediaInfo
+    // library turns wide names into bytes, must as well.
+    platform::MakeCTypeUtf8();
+    SetQtOffscreenRun(QGuiApplication::platformName() == QLatin1String("offscreen"));
     // The program ends when the main window closes, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
     // The built-in look before the first window exists, so every window starts from it.

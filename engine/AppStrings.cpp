@@ -163,10 +163,12 @@ constexpr TAppStringsEntry kTable[] = {
     {"MAIN", "CommandLineInfo", FIELD(Main, CommandLineInfo), "FFmpeg command-line parameters",
      true},
     {"MAIN", "FFmpegNotExists", FIELD(Main, FFmpegNotExists),
-     "Could not find FFmpeg encoder!\\n\\nRemember to extract ALL files from the original ZIP "
-     "archive (%s). Especially tools directory and all EXE and DLL files.\\n\\nYou can download "
-     "the latest version of %s from ",
+     "Could not find FFmpeg encoder!\\n\\nLooked for: %s, and ffmpeg on the PATH.\\n\\nInstall "
+     "the tools with the system's packages (on Debian: sudo apt install ffmpeg libmediainfo0v5), "
+     "or put ffmpeg, ffprobe and ffplay into the tools/FFmpeg folder beside the program.\\n\\nYou "
+     "can download the latest version of %s from ",
      true},
+    {"MAIN", "ToolCannotStart", FIELD(Main, ToolCannotStart), "Cannot start \"%s\": %s", true},
     {"MAIN", "gbAudioTrackNo", FIELD(Main, gbAudioTrackNo), "Audio track to convert", true},
     {"MAIN", "FirstAudioTrack", FIELD(Main, FirstAudioTrack), "(first audio track)", true},
     {"MAIN", "AudioLanguageUndefined", FIELD(Main, AudioLanguageUndefined), "(undefined)", true},

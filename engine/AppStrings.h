@@ -13,6 +13,7 @@ namespace kelvara
 inline constexpr char kDefaultProductHost[] = "kelvara.example";
 
 struct TMainModuleStrings {
+    QString ToolCannotStart; // a tool that cannot be started: its path and the system's reason
     QString Yes, No, Auto, AverageShort, actShowCmdLine, cbProfile_TheLastSessionSettings,
         cbProfile_DefaultSettings, cpProfile, mnuLinks, dlgSaveProfile_Filter,
         dlgOpenProfile_Filter, dlgSaveFileList_Filter, dlgOpenFileList_Filter, dlgSaveBAT_Filter,

@@ -808,7 +808,17 @@ TBatchEnd TBatch::Walk()
             if (!Aborting()) {
                 FOutBefore = StampOf(FOutFile);
                 FEncoderRan = true;
-                FExitCode = FEnv.Run(EncodingParams.ffmpeg, runArgs, &ToolOutput);
+                try {
+                    FExitCode = FEnv.Run(EncodingParams.ffmpeg, runArgs, &ToolOutput);
+                } catch (const EOSError &e) {
+                    // Every row would meet the same: the batch ends, naming the tool and why.
+                    FEncoderRan = false;
+                    FWin.Progress.SetStatus(FStrError);
+                    FWin.Progress.SetStatusColor(AppParams.ColorError);
+                    FRows.SetStatus(row, FStrError);
+                    Notify(ToolCannotStartText(EncodingParams.ffmpeg, e.Message()), MB_ICONERROR);
+                    return TBatchEnd::Failed;
+                }
             }
             // An encoder that ends well without having got past 0 s wrote no audio: the
             // file it leaves is a header no player opens.
@@ -923,8 +933,9 @@ void TBatch::FinalCleanup() noexcept
             FWin.Progress.SetStatus(AppStrings.Main.Done);
 
         if (Aborting() && EncoderWroteOutput()) {
+            // A run that cannot ask leaves no half-written file that looks converted.
             const int answer = Ask(FormatLangStr(AppStrings.Main.DeleteUnfinished, FOutFile),
-                                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND, IDNO);
+                                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND, IDYES);
             if (answer == IDYES && !ForceDeleteFile(FOutFile))
                 Notify(FormatLangStr(AppStrings.Main.CannotDeleteFile, FOutFile),
                        MB_ICONERROR | MB_SETFOREGROUND);

@@ -2,12 +2,14 @@
 
 #include "engine/AppStrings.h"
 #include "engine/MediaTables.h"
+#include "engine/ToolPaths.h"
 #include "foundation/Strings.h"
 #include "platform/FileSystem.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -237,8 +239,18 @@ QString GetBatPreviewFileName()
 
 QString FFmpegMissingText()
 {
-    return FormatLangStr(AppStrings.Main.FFmpegNotExists, QStringLiteral("Kelvara_PORTABLE.zip"),
+    // Where the encoder was looked for before the PATH: the chosen path, the tools folder.
+    QStringList places;
+    if (!ToolSettings.ffmpeg.isEmpty())
+        places << QFileInfo(ToolSettings.ffmpeg).absoluteFilePath();
+    places << AppParams.ToolsDir + QStringLiteral("/FFmpeg/ffmpeg");
+    return FormatLangStr(AppStrings.Main.FFmpegNotExists, places.join(QStringLiteral(", ")),
                          QStringLiteral("Kelvara"));
+}
+
+QString ToolCannotStartText(const QString &Tool, const QString &Reason)
+{
+    return FormatLangStr(AppStrings.Main.ToolCannotStart, Tool, Reason);
 }
 
 bool IsSupportedMediaFile(const QString &fileName)

@@ -65,6 +65,8 @@ QString GetBatPreviewFileName();
 // The warning that the encoder is missing, naming the portable archive and the program; the
 // batch and the file-information action show it with the caption "Kelvara".
 QString FFmpegMissingText();
+// A tool that cannot be started: "Cannot start "<path>": <the system's reason>".
+QString ToolCannotStartText(const QString &Tool, const QString &Reason);
 // The extension is one of MediaFileExts (any case).
 bool IsSupportedMediaFile(const QString &fileName);
 // One of the default input extensions ("webm", ".MP4", ...).

@@ -1,5 +1,6 @@
 #include "foundation/Dialogs.h"
 
+#include "foundation/WindowRaise.h"
 #include "foundation/WinSystem.h"
 #include "platform/StopSignals.h"
 
@@ -93,7 +94,7 @@ int MsgBox(const QString &Text, const QString &Caption, QWidget *OwnerHandle, un
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (layout.Foreground) {
         box.show();
-        box.raise();
+        RaiseWindow(&box);
         box.activateWindow();
     }
     box.exec();

@@ -5,6 +5,7 @@
 #include "engine/AppStrings.h"
 #include "engine/ToolPaths.h"
 #include "foundation/Dialogs.h"
+#include "foundation/WindowRaise.h"
 #include "ui/CaptionSetters.h"
 #include "ui/StyleAppliers.h"
 #include "ui/VisualStyles.h"
@@ -162,7 +163,7 @@ void TFormErrors::SetErrorCaption(const QString &caption)
 void TFormErrors::ShowErrors()
 {
     show();
-    raise();
+    RaiseWindow(this);
 }
 
 void TFormErrors::ShowErrorsModal()

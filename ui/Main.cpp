@@ -10,6 +10,7 @@
 #include "foundation/BrowseForFolder.h"
 #include "foundation/Dialogs.h"
 #include "foundation/WinFileSystem.h"
+#include "foundation/WindowRaise.h"
 #include "platform/Shell.h"
 #include "ui/About.h"
 #include "ui/AddFilesDialogs.h"
@@ -450,7 +451,7 @@ void TFormMain::CreateSecondaryForms()
     FFormOptions = std::make_unique<TFormOptions>(*this);
     BindWindowAction(*actShowOptions, this, [this] {
         FFormOptions->show();
-        FFormOptions->raise();
+        RaiseWindow(FFormOptions.get());
         FFormOptions->activateWindow();
     });
     // A column shown or hidden from the grid's menu: an open options window follows.
@@ -478,12 +479,12 @@ void TFormMain::CreateSecondaryForms()
     };
     BindWindowAction(*actShowProgressWindow, this, [this] {
         FFormProgress->show();
-        FFormProgress->raise();
+        RaiseWindow(FFormProgress.get());
     });
     BindWindowAction(*actShowHideFormErrors, this, [this] {
         FFormErrors->setVisible(!FFormErrors->isVisible());
         if (FFormErrors->isVisible())
-            FFormErrors->raise();
+            RaiseWindow(FFormErrors.get());
     });
     BindWindowAction(*actShowHideFileInfo, this, [this] { ShowHideFileInfo(*this); });
     BindWindowAction(*actToolsInfo, this, [this] { ShowToolsInfo(*this); });

@@ -7,10 +7,12 @@
 #include "engine/CommandLines.h"
 #include "engine/ConRun.h"
 #include "engine/Metadata.h"
+#include "engine/PROCS.h"
 #include "engine/Types.h"
 #include "foundation/Dialogs.h"
 #include "foundation/WinFileSystem.h"
 #include "foundation/WinSystem.h"
+#include "foundation/WindowRaise.h"
 #include "platform/Shell.h"
 #include "ui/CaptionSetters.h"
 #include "ui/FileDialogFilters.h"
@@ -262,7 +264,7 @@ bool ToggleStayOnTop(QWidget &Main, const QList<QWidget *> &Secondary)
         if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
             SetTopMost(w, true);
         if (w->isVisible())
-            w->raise();
+            RaiseWindow(w);
     }
     return StayOnTop;
 }
@@ -387,8 +389,7 @@ void TFormMain::PlaySelectedRow()
         try {
             RunCaptured(cmd.Exe, cmd.Args, &ToolOutput, ToolShowNormal);
         } catch (const EOSError &e) {
-            WarnBox(cmd.ExeText + QStringLiteral("\r\n\r\n") + QString::fromLocal8Bit(e.what()),
-                    AppTitleText(), this);
+            WarnBox(ToolCannotStartText(cmd.Exe, e.Message()), AppTitleText(), this);
         }
     };
     actPlayExecute(EncodingParams, CurrentFileInfo, GetMainSettings(), host);
@@ -435,7 +436,7 @@ void TFormMain::SetMainVisible(bool Visible)
     show();
     if (isMinimized())
         showNormal();
-    raise();
+    RaiseWindow(this);
     activateWindow();
 }
 
@@ -452,7 +453,7 @@ void TFormMain::ShowProgressWindow()
 {
     if (FFormProgress) {
         FFormProgress->show();
-        FFormProgress->raise();
+        RaiseWindow(FFormProgress.get());
     }
 }
 

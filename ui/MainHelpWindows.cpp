@@ -6,6 +6,7 @@
 #include "engine/CommandLines.h"
 #include "engine/ToolPaths.h"
 #include "engine/Types.h"
+#include "foundation/WindowRaise.h"
 #include "ui/About.h"
 #include "ui/CheckUpdate.h"
 #include "ui/CmdLine.h"
@@ -27,7 +28,7 @@ void ShowCentredOver(QWidget *Form, const QWidget *Owner)
         Form->move(frame.topLeft());
     }
     Form->show();
-    Form->raise();
+    RaiseWindow(Form);
 }
 
 void TFormMain::actShowCmdLineExecute(bool byAction)

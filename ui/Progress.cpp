@@ -5,6 +5,7 @@
 #include "components/Panel.h"
 #include "engine/AppStrings.h"
 #include "foundation/MemIniFile.h"
+#include "foundation/WindowRaise.h"
 #include "ui/CaptionSetters.h"
 #include "ui/StyleAppliers.h"
 
@@ -337,7 +338,7 @@ void TFormProgress::SetMainCaption(const QString &text)
 void TFormProgress::ShowView()
 {
     show();
-    raise();
+    RaiseWindow(this);
 }
 
 void TFormProgress::HideView()

@@ -4,6 +4,7 @@
 #include "components/PngButton.h"
 #include "engine/AppStrings.h"
 #include "engine/Types.h"
+#include "foundation/WindowRaise.h"
 #include "ui/CaptionSetters.h"
 #include "ui/StyleAppliers.h"
 #include "ui/VisualStyles.h"
@@ -117,7 +118,7 @@ void TFormToolsInfo::ShowReport(const QString &Report)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     me->setPlainText(text);
     show();
-    raise();
+    RaiseWindow(this);
 }
 
 void TFormToolsInfo::actCloseExecute()

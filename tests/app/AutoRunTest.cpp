@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <QTextStream>
 #include <gtest/gtest.h>
 
 using namespace kelvara::test;
@@ -267,3 +268,35 @@ TEST(AutoRunRealTool, EveryInputIsAccountedForAndEveryFailureExplained)
 }
 
 } // namespace
+
+// Without a display the terminal holds the program's own lines only: no notice of what the
+// offscreen platform cannot do (the progress window is raised with -SILENT=0), none about
+// fonts that lack a script of the encoder's output.
+TEST(AutoRun, AnOffscreenRunPrintsOnlyTheProgramsOwnLines)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath("a.webm");
+    ASSERT_TRUE(makeMedia(input, 0.5, {"-c:a", "libopus"}));
+    // An encoder that prints text of many scripts and fails.
+    const QString tool = dir.filePath("odd-encoder");
+    {
+        QFile f(tool);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QTextStream s(&f);
+        s << "#!/bin/sh\n"
+          << "echo 'Duration: 00:00:00.50, start: 0.000000, bitrate: 100 kb/s'\n"
+          << "echo '" << QString::fromUtf8("odd: \u0627\u0644 \u0939\u093f \u0e01\u0e34 \u05d0 "
+                                           "\u10d0 \u1780 \u0f40 \u1000 \u0d85 \u1200 \u13a0")
+          << "'\nexit 1\n";
+    }
+    ASSERT_TRUE(QFile::setPermissions(tool, QFile::permissions(tool) | QFileDevice::ExeOwner));
+    const TRunResult r =
+        runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=0", "-FFMPEG=" + tool,
+                               "-OUTDIR=" + dir.filePath("out"), input});
+    ASSERT_TRUE(r.Finished) << "the program did not end";
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.StdErr.contains("not converted")) << r.StdErr.toStdString();
+    for (const QString &line : r.StdErr.split('\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith("Kelvara:")) << line.toStdString();
+}

@@ -137,6 +137,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.AudioSamplingMustBeInteger",
     "MAIN.CommandLineInfo",
     "MAIN.FFmpegNotExists",
+    "MAIN.ToolCannotStart",
     "MAIN.gbAudioTrackNo",
     "MAIN.FirstAudioTrack",
     "MAIN.AudioLanguageUndefined",
@@ -409,7 +410,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 345u);
+    EXPECT_EQ(std::size(kLanguageKeys), 346u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
@@ -459,9 +460,12 @@ TEST_F(AppStringsTest, EnglishTexts)
     EXPECT_EQ(s.Main.CantCreateDirectory, "Couldn't create directory \"%s\" !");
     EXPECT_EQ(s.Main.CannotDeleteFile, "Cannot delete file:\\n\\n%s");
     EXPECT_EQ(s.Main.FFmpegNotExists,
-              "Could not find FFmpeg encoder!\\n\\nRemember to extract ALL files from the original "
-              "ZIP archive (%s). Especially tools directory and all EXE and DLL files.\\n\\nYou "
-              "can download the latest version of %s from kelvara.example.");
+              "Could not find FFmpeg encoder!\\n\\nLooked for: %s, and ffmpeg on the PATH.\\n\\n"
+              "Install the tools with the system's packages (on Debian: sudo apt install ffmpeg "
+              "libmediainfo0v5), or put ffmpeg, ffprobe and ffplay into the tools/FFmpeg folder "
+              "beside the program.\\n\\nYou can download the latest version of %s from "
+              "kelvara.example.");
+    EXPECT_EQ(s.Main.ToolCannotStart, "Cannot start \"%s\": %s");
     EXPECT_EQ(s.ToolsInfo.actClose, "Close");
     EXPECT_EQ(s.CheckUpdate.actClose, "Close");
     EXPECT_EQ(s.CheckUpdate.NoUpdates, "No updates available.\\nYou have the latest version.");

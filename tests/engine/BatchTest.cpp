@@ -6,11 +6,13 @@
 #include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
 #include "engine/PROCS.h"
+#include "engine/Progress.h"
 #include "engine/ToolPaths.h"
 #include "foundation/Dialogs.h"
 #include "foundation/WinFileSystem.h"
 #include "platform/Power.h"
 #include "platform/Process.h"
+#include "platform/Processes.h"
 #include "tests/support/Media.h"
 #include "tests/support/Rows.h"
 
@@ -996,7 +998,12 @@ TEST_F(BatchTest, EncoderThatCannotStartEndsTheBatchThroughItsCleanUp)
     };
     EXPECT_EQ(Run(), TBatchEnd::Failed);
     ASSERT_EQ(messages.texts.size(), 1);
+    // The tool and the system's reason, not the reason alone.
+    EXPECT_EQ(messages.texts[0],
+              "Cannot start \"" + AppParams.ffmpeg + "\": " + EOSError(ENOENT).Message());
     EXPECT_EQ(messages.flags[0] & 0xF0, unsigned(MB_ICONERROR));
+    EXPECT_EQ(rows.rows[0].Status, "Error");
+    EXPECT_EQ(rows.rows[1].Status, "");
     EXPECT_FALSE(Batch.ConversionRunning);
     EXPECT_EQ(host.enabled, 1);
     EXPECT_EQ(host.closed, 0);
@@ -1009,7 +1016,10 @@ TEST_F(BatchTest, MissingEncoderStopsBeforeAnything)
     env.FFmpegExe = [] { return QString(); };
     EXPECT_EQ(Run(), TBatchEnd::Stopped);
     ASSERT_EQ(messages.texts.size(), 1);
-    EXPECT_TRUE(messages.texts[0].contains("Kelvara_PORTABLE.zip"));
+    // Where it was looked for, and how to install it.
+    EXPECT_TRUE(messages.texts[0].contains(AppParams.ToolsDir + "/FFmpeg/ffmpeg, and ffmpeg on the PATH"))
+        << messages.texts[0].toStdString();
+    EXPECT_TRUE(messages.texts[0].contains("apt install ffmpeg libmediainfo0v5"));
     EXPECT_EQ(waits, 0);
     EXPECT_EQ(progress.shown, 0);
     EXPECT_FALSE(Batch.ConversionRunning);
@@ -1186,4 +1196,46 @@ TEST_F(BatchTest, AnEncoderThatNeverAnswersTheReportFailsTheRow)
     EXPECT_TRUE(ErrorLogLines().join('\n').contains(
         "\"" + tool + "\" did not answer within 1 s and was ended"))
         << ErrorLogLines().join('\n').toStdString();
+}
+
+// The escalation of an abort (ForceAbort) while the real encoder converts a long file: the
+// encoder stops, its unfinished output goes, the later row never starts, and the batch ends as
+// aborted, which an automatic run turns into exit status 1.
+TEST_F(BatchTest, RealTool_ForceAbortWhileConvertingStopsTheEncoderAndRemovesItsOutput)
+{
+    const QString input = dir.filePath("long talk.flv");
+    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "anullsrc=r=11025:cl=mono", "-t", "1800",
+                                 "-c:a", "pcm_s16le", input}));
+    rows.Add(input);
+    rows.Add(Media("b.wav"));
+    AppParams.RunParams.bAutoConvert = true;
+    AppParams.RunParams.bAutoClose = true;
+    AppParams.RunParams.Silent = 2;
+    QStringList reported;
+    const TReportSink previousSink = SetReportSink([&](const QString &l) { reported << l; });
+
+    const QString encoder = QFileInfo(AppParams.ffmpeg).canonicalFilePath();
+    TProgressHandler handler(&progress, &pump);
+    std::vector<pid_t> converting;
+    ConsoleLineHandler = [&](std::uint32_t pid, const QString &line) {
+        // Once the encoder has written a part: the quit key was given and not heeded in time.
+        if (!Batch.ForceAbort && line.contains("time=") && !line.contains("time=00:00:00.00") &&
+            !line.contains("time=N/A") && !line.contains("time=-")) {
+            converting = platform::FindChildProcessesByExe(encoder);
+            handler.tmAbortTimer();
+        }
+        handler.conev(pid, line);
+    };
+
+    EXPECT_EQ(Run(), TBatchEnd::Aborted);
+    SetReportSink(previousSink);
+    EXPECT_EQ(converting.size(), 1u);
+    EXPECT_TRUE(platform::FindChildProcessesByExe(encoder).empty());
+    EXPECT_EQ(rows.rows[0].Status, "Aborted");
+    EXPECT_EQ(rows.rows[1].Status, ""); // never started
+    EXPECT_TRUE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty()); // nothing waits on a box
+    EXPECT_EQ(host.closed, 1);
+    EXPECT_FALSE(Batch.ConversionRunning);
 }

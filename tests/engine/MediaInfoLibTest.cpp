@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/MediaInfoLib.h"
+#include "platform/CharacterSet.h"
 #include "tests/support/Media.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QMap>
 #include <QTemporaryDir>
+#include <clocale>
+#include <string>
 #include <tuple>
 
 using namespace kelvara;
@@ -226,4 +229,35 @@ TEST(MediaInfo, RealLibraryMkvFractionalDurationsAndMenu)
     AnalyzeWithMediaInfo(copy, "/usr/lib/x86_64-linux-gnu/libmediainfo.so.0", again);
     EXPECT_EQ(again.Format, "Matroska");
     EXPECT_TRUE(again.MediaInfoFull.contains(QString::fromUtf8("Grüße – 音楽.mkv")));
+}
+
+// LANG names a locale that is not installed: the C library stays in "C", whose character set
+// is ASCII, and the library would get no usable name for a file whose name is not. The start of
+// the program makes LC_CTYPE UTF-8 then.
+TEST(MediaInfo, NonAsciiNamesUnderALocaleThatIsNotInstalled)
+{
+    const QString file = sampleMedia(Sample::MkvChapters);
+    ASSERT_FALSE(file.isEmpty());
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("Grüße – 音楽.mkv");
+    ASSERT_TRUE(QFile::copy(file, copy));
+
+    const std::string savedLocale = std::setlocale(LC_ALL, nullptr);
+    const QByteArray savedAll = qgetenv("LC_ALL"), savedLang = qgetenv("LANG");
+    qunsetenv("LC_ALL");
+    qputenv("LANG", "xx_XX.UTF-8");
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(std::setlocale(LC_ALL, ""), nullptr); // not installed: still "C"
+    EXPECT_FALSE(platform::CTypeIsUtf8());
+
+    EXPECT_TRUE(platform::MakeCTypeUtf8());
+    EXPECT_TRUE(platform::CTypeIsUtf8());
+    TVideoFileInfo info;
+    AnalyzeWithMediaInfo(copy, "libmediainfo.so.0", info);
+    EXPECT_EQ(info.Format, "Matroska");
+    EXPECT_EQ(info.NumberOfAudioStreams, 2);
+
+    qputenv("LC_ALL", savedAll);
+    qputenv("LANG", savedLang);
+    std::setlocale(LC_ALL, savedLocale.c_str());
 }

@@ -5,6 +5,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/Power.h"
 #include "platform/Processes.h"
+#include "platform/QtNotices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -307,5 +308,29 @@ TEST(PlatformDesktopEntry, AHostileProgramPathLaunchesExactlyThatProgram)
         const qsizetype at = text.indexOf("\nExec=") + 6;
         const QString value = text.mid(at, text.indexOf(u'\n', at) - at);
         EXPECT_EQ(LauncherArguments(value), QStringList{QString::fromUtf8(path)}) << path;
+    }
+}
+
+TEST(PlatformQtNotices, OnlyTheSessionAndOffscreenNoticesAreDropped)
+{
+    const struct {
+        const char *message;
+        bool session, offscreen;
+    } cases[] = {
+        {"QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-u'", true, false},
+        {"This plugin does not support raise()", false, true},
+        {"This plugin does not support propagateSizeHints()", false, true},
+        {"  OpenType support missing for \"DejaVu Sans\", script 11", false, true},
+        {"QFontDatabase: Cannot find font directory /usr/lib/fonts.", false, true},
+        // Real faults still show.
+        {"qt.qpa.plugin: Could not find the Qt platform plugin \"xcb\" in \"\"", false, false},
+        {"QPainter::begin: Paint device returned engine == 0, type: 3", false, false},
+        {"QFont::setPointSize: Point size <= 0 (0), must be greater than 0", false, false},
+        {"", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(kelvara::IsQtSessionNotice(QString::fromUtf8(c.message)), c.session);
+        EXPECT_EQ(kelvara::IsQtOffscreenNotice(QString::fromUtf8(c.message)), c.offscreen);
     }
 }

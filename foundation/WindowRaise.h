@@ -1,0 +1,15 @@
+#pragma once
+// Bringing a window to the front where the platform can. The offscreen and minimal platforms
+// (a run without a display) cannot, and Qt says so on standard error at every try.
+class QWidget;
+
+namespace kelvara
+{
+
+// Whether the platform can stack windows: false on the offscreen and minimal platforms.
+bool PlatformRaisesWindows();
+
+// Window->raise() where the platform can raise windows; nothing elsewhere.
+void RaiseWindow(QWidget *Window);
+
+} // namespace kelvara
