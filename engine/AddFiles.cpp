@@ -5,6 +5,7 @@
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
 #include "engine/ConsoleReport.h"
+#include "engine/MediaInfoAhead.h"
 #include "engine/MediaInfoLib.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
@@ -38,15 +39,22 @@ TAddFilesTools DefaultAddFilesTools()
     tools.AnalyzeFFmpeg = [](const QString &path, TVideoFileInfo &info) {
         AnalyzeWithFFmpegReused(path, GetFFmpegExe(AppParams), info);
     };
-    tools.StartFFmpegAhead = [](const QString &path,
-                                TToolRuns &runs) -> std::function<void(TVideoFileInfo &)> {
+    tools.MediaInfoJob = [](const QString &path) -> TMediaInfoJob {
+        const QString lib = GetMediaInfoDll(AppParams);
+        if (!LoadMediaInfo(lib))
+            return {};
+        return [path, lib] { return RecordMediaInfoAnswers(path, lib); };
+    };
+    tools.StartFFmpegAhead = [](const QString &path, TToolRuns &runs,
+                                std::shared_ptr<const TMediaInfoAnswers> mediaInfo)
+        -> std::function<void(TVideoFileInfo &)> {
         TReportAhead ahead;
         if (!StartReportAhead(path, GetFFmpegExe(AppParams), runs, ahead))
             return {};
-        return [&runs, ahead](TVideoFileInfo &info) {
+        return [&runs, ahead, mediaInfo](TVideoFileInfo &info) {
             // Another encoder chosen meanwhile (the loop lets events run): its own report.
             if (GetFFmpegExe(AppParams) == ahead.Encoder)
-                AnalyzeWithReportAhead(runs, ahead, info);
+                AnalyzeWithReportAhead(runs, ahead, info, mediaInfo.get());
             else
                 AnalyzeWithFFmpegReused(ahead.File, GetFFmpegExe(AppParams), info);
         };
@@ -382,10 +390,12 @@ bool NeedsEncoderReport(const TVideoFileInfo &info)
 // A file analysed ahead of its turn: the media library's record, its tags and the encoder's
 // report running beside the others.
 struct TFileAdder::TPrepared {
-    QString Path; // empty: nothing was prepared, the file is added the one-at-a-time way
+    QString Path;     // empty: nothing was prepared, the file is added the one-at-a-time way
+    int Reading = -1; // the media library's reading on a worker, not yet taken
     TAnalysisSettings Settings;
     TVideoFileInfo Info;
     TTagRec Tags;
+    std::shared_ptr<const TMediaInfoAnswers> MediaInfo;
     std::function<void(TVideoFileInfo &)> AnalyzeAhead;
 };
 
@@ -416,8 +426,8 @@ TAddResult TFileAdder::Check(const QString &fName, QString &path) const
     return TAddResult::Added;
 }
 
-void TFileAdder::Prepare(const QString &fName, TToolRuns &runs, QSet<QString> &prepared,
-                         TPrepared &out)
+void TFileAdder::Prepare(const QString &fName, TToolRuns &runs, TMediaInfoAhead &readings,
+                         QSet<QString> &prepared, TPrepared &out)
 {
     QString path;
     // A second name for a file prepared already is left to its turn: it is a row by then.
@@ -425,18 +435,42 @@ void TFileAdder::Prepare(const QString &fName, TToolRuns &runs, QSet<QString> &p
         return;
     prepared.insert(path);
     out.Path = path;
-    const TFileAnalysis analysis = AppParams.FileAnalysis;
-    if (IsAnalysed(analysis)) {
-        if (FTools.AnalyzeMediaInfo)
-            FTools.AnalyzeMediaInfo(path, out.Info);
-        if (FTools.ReadTags)
-            FTools.ReadTags(path, out.Tags);
+    if (!IsAnalysed(AppParams.FileAnalysis)) {
+        StartReport(out, runs);
+        return;
     }
+    if (FTools.AnalyzeMediaInfo && FTools.MediaInfoJob)
+        if (TMediaInfoJob job = FTools.MediaInfoJob(path)) {
+            out.Reading = readings.Queue(std::move(job));
+            return; // the rest once the worker has read the file
+        }
+    if (FTools.AnalyzeMediaInfo)
+        FTools.AnalyzeMediaInfo(path, out.Info);
+    if (FTools.ReadTags)
+        FTools.ReadTags(path, out.Tags);
+    StartReport(out, runs);
+}
+
+void TFileAdder::FinishReading(TPrepared &out, TToolRuns &runs, TMediaInfoAhead &readings)
+{
+    auto answers = std::make_shared<TMediaInfoAnswers>(readings.Take(out.Reading));
+    out.Reading = -1;
+    if (FillFromMediaInfoAnswers(*answers, out.Path, GetMediaInfoDll(AppParams), out.Info))
+        out.MediaInfo = std::move(answers);
+    else if (FTools.AnalyzeMediaInfo) // changed since, or another library by now
+        FTools.AnalyzeMediaInfo(out.Path, out.Info);
+    if (FTools.ReadTags)
+        FTools.ReadTags(out.Path, out.Tags);
+    StartReport(out, runs);
+}
+
+void TFileAdder::StartReport(TPrepared &out, TToolRuns &runs)
+{
     // Taken after the analysis: finding the media library's file fills in its path.
     out.Settings = CurrentAnalysisSettings();
-    if (analysis == faFull && FTools.AnalyzeFFmpeg && FTools.StartFFmpegAhead &&
+    if (out.Settings.FileAnalysis == faFull && FTools.AnalyzeFFmpeg && FTools.StartFFmpegAhead &&
         NeedsEncoderReport(out.Info))
-        out.AnalyzeAhead = FTools.StartFFmpegAhead(path, runs);
+        out.AnalyzeAhead = FTools.StartFFmpegAhead(out.Path, runs, out.MediaInfo);
 }
 
 TAddResult TFileAdder::AddPrepared(const QString &fName, bool checked, TPrepared *prepared)
@@ -489,25 +523,40 @@ TAddResult TFileAdder::AddPrepared(const QString &fName, bool checked, TPrepared
 void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsizetype i)> &between,
                           const std::function<void(qsizetype i, TAddResult r)> &done)
 {
-    // Destroyed when the loop ends, however it ends: the reports still running are killed.
+    // Destroyed when the loop ends, however it ends: the reports still running are killed
+    // first, then the workers finish the files they are reading.
+    TMediaInfoAhead readings(FToolRunSlots);
     TToolRuns runs(FToolRunSlots);
     // Far enough ahead to keep every slot busy behind files that need no report (MP4).
     const qsizetype reach = 4 * qsizetype(runs.Slots());
     std::deque<TPrepared> ahead; // names[i] .. names[next - 1]
     QSet<QString> prepared;
     qsizetype next = 0;
+    // Each file read by a worker gets its tags and its report started as soon as it is read,
+    // also while the loop waits for a report, so that no slot stays empty.
+    runs.SetWake(readings.WakeFd(), [&] {
+        readings.ClearWake();
+        for (TPrepared &p : ahead)
+            if (p.Reading >= 0 && readings.Finished(p.Reading))
+                FinishReading(p, runs, readings);
+    });
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (between && !between(i))
             break;
         if (Closing)
             break;
         while (next < names.size() &&
-               (next == i || (next - i < reach && runs.Unfinished() < 2 * runs.Slots()))) {
+               (next == i || (next - i < reach &&
+                              runs.Unfinished() + readings.Unfinished() < 2 * runs.Slots()))) {
             ahead.emplace_back();
-            Prepare(names[next], runs, prepared, ahead.back());
+            Prepare(names[next], runs, readings, prepared, ahead.back());
             ++next;
         }
-        TPrepared current = std::move(ahead.front());
+        TPrepared &front = ahead.front();
+        runs.WaitUntil([&] { return front.Reading < 0 || readings.Finished(front.Reading); });
+        if (front.Reading >= 0)
+            FinishReading(front, runs, readings);
+        TPrepared current = std::move(front);
         ahead.pop_front();
         const TAddResult r = AddPrepared(names[i], true, &current);
         if (done)

@@ -14,11 +14,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace kelvara
 {
 
 class TToolRuns;
+class TMediaInfoAhead;
+struct TMediaInfoAnswers;
 
 // The rows that adding writes to: the grid's model.
 class IFileRowTarget
@@ -55,13 +58,21 @@ class IAddFilesView
 struct TAddFilesTools {
     // The media library's analysis (Quick and Full).
     std::function<void(const QString &path, TVideoFileInfo &info)> AnalyzeMediaInfo;
+    // The same analysis as a job for a worker thread of a loop, so that the library reads the
+    // next files while the rows are added: called on this thread, it gives the job that
+    // records the library's answers (MediaInfoLib.h), or an empty one when the library cannot
+    // be used there (AnalyzeMediaInfo then runs as usual). Empty: the analysis runs on this
+    // thread.
+    std::function<std::function<TMediaInfoAnswers()>(const QString &path)> MediaInfoJob;
     // The encoder's report followed by the media library; replaces the whole record (Full).
     std::function<void(const QString &path, TVideoFileInfo &info)> AnalyzeFFmpeg;
     // The encoder's report of a file started ahead in runs, so that the reports of a loop run
     // side by side; it returns the analysis that then gives what AnalyzeFFmpeg gives, or an
-    // empty function when nothing was started (AnalyzeFFmpeg then runs as usual). Empty: the
-    // reports run one at a time.
-    std::function<std::function<void(TVideoFileInfo &info)>(const QString &path, TToolRuns &runs)>
+    // empty function when nothing was started (AnalyzeFFmpeg then runs as usual). mediaInfo:
+    // the library's answers the job recorded for the file, or none. Empty: the reports run one
+    // at a time.
+    std::function<std::function<void(TVideoFileInfo &info)>(
+        const QString &path, TToolRuns &runs, std::shared_ptr<const TMediaInfoAnswers> mediaInfo)>
         StartFFmpegAhead;
     // The prober's chapters into the record.
     std::function<void(const QString &path, TVideoFileInfo &info)> ReadChapters;
@@ -184,8 +195,10 @@ class TFileAdder
     class TAddingScope;
     struct TPrepared;
     TAddResult Check(const QString &fName, QString &path) const;
-    void Prepare(const QString &fName, TToolRuns &runs, QSet<QString> &prepared,
-                 TPrepared &out);
+    void Prepare(const QString &fName, TToolRuns &runs, TMediaInfoAhead &readings,
+                 QSet<QString> &prepared, TPrepared &out);
+    void FinishReading(TPrepared &out, TToolRuns &runs, TMediaInfoAhead &readings);
+    void StartReport(TPrepared &out, TToolRuns &runs);
     TAddResult AddPrepared(const QString &fName, bool checked, TPrepared *prepared);
     // The one path of every loop: names added in order while the encoder's reports of the
     // next ones run side by side. between(i) runs before name i (false: stop); done(i, r)

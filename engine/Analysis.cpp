@@ -481,7 +481,7 @@ QString ToolTimedOutText(const QString &exe, int limitMs)
 }
 
 void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info,
-                       const TToolRunner &run)
+                       const TToolRunner &run, const TMediaInfoAnswers *mediaInfo)
 {
     TVideoFileInfo local;
     local.FileName = fileName;
@@ -497,7 +497,9 @@ void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideo
     if (out.TimedOut)
         local.ToolTimedOut = ToolTimedOutText(ffmpegExe, ShortRunLimitMs);
 
-    AnalyzeWithMediaInfo(fileName, AppParams.MediaInfoDll, local);
+    if (!mediaInfo ||
+        !FillFromMediaInfoAnswers(*mediaInfo, fileName, AppParams.MediaInfoDll, local))
+        AnalyzeWithMediaInfo(fileName, AppParams.MediaInfoDll, local);
 
     if (local.NumberOfVideoStreams == 1 && local.VideoStreams[0].StreamSize <= 0) {
         std::int64_t sum = 0;

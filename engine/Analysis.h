@@ -72,12 +72,15 @@ QString UnescapeFFprobeText(const QString &s);
 // are written; call it on a cleared record.
 void ParseFFmpegReport(const QStringList &lines, TVideoFileInfo &info);
 
+struct TMediaInfoAnswers;
+
 // The whole analysis of one file: the encoder's report, then MediaInfo (from
 // AppParams.MediaInfoDll), then the derived sizes and rates. Overwrites info. A missing media
 // file or encoder leaves only FileName and FileSize set. run defaults to the console runner.
-// An encoder that did not answer in time leaves its message in info.ToolTimedOut.
+// An encoder that did not answer in time leaves its message in info.ToolTimedOut. mediaInfo:
+// the library's answers recorded for the file just before, used when they still serve.
 void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info,
-                       const TToolRunner &run = {});
+                       const TToolRunner &run = {}, const TMediaInfoAnswers *mediaInfo = nullptr);
 
 // --- Chapters through the prober -------------------------------------------------------------
 

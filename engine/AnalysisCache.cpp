@@ -119,11 +119,13 @@ bool StartReportAhead(const QString &fileName, const QString &ffmpegExe, TToolRu
     return true;
 }
 
-void AnalyzeWithReportAhead(TToolRuns &runs, const TReportAhead &ahead, TVideoFileInfo &info)
+void AnalyzeWithReportAhead(TToolRuns &runs, const TReportAhead &ahead, TVideoFileInfo &info,
+                            const TMediaInfoAnswers *mediaInfo)
 {
     TToolOutput report = runs.Wait(ahead.Ticket);
-    AnalyzeWithFFmpeg(ahead.File, ahead.Encoder, info,
-                      [&](const QString &, const QStringList &) { return report; });
+    AnalyzeWithFFmpeg(
+        ahead.File, ahead.Encoder, info,
+        [&](const QString &, const QStringList &) { return report; }, mediaInfo);
     if (report.ExitCode != -1 && ahead.Before.Valid && StampOfFile(ahead.File) == ahead.Before)
         Keep(ahead.File, TKept{ahead.Before, ahead.Encoder, std::move(report)});
 }

@@ -49,7 +49,9 @@ bool StartReportAhead(const QString &fileName, const QString &ffmpegExe, TToolRu
                       TReportAhead &ahead);
 // AnalyzeWithFFmpegReused with the report started ahead: waits for it, keeps it as a fresh
 // run's is kept, and gives the record the one-at-a-time analysis gives.
-void AnalyzeWithReportAhead(TToolRuns &runs, const TReportAhead &ahead, TVideoFileInfo &info);
+// mediaInfo: as for AnalyzeWithFFmpeg.
+void AnalyzeWithReportAhead(TToolRuns &runs, const TReportAhead &ahead, TVideoFileInfo &info,
+                            const TMediaInfoAnswers *mediaInfo = nullptr);
 
 // The runner of the analyses that are given none: RunToolDefault unless a test set another.
 // Returns the previous one; an empty runner restores RunToolDefault.

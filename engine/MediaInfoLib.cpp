@@ -303,31 +303,155 @@ void FillFromMediaInfo(IMediaInfoSource &src, TVideoFileInfo &info)
         info.AudioStreams[0].Bitrate = info.OverallBitrate;
 }
 
-void AnalyzeWithMediaInfo(const QString &fileName, const QString &libPath, TVideoFileInfo &info)
+namespace
 {
-    // A bare name is left to the loader's own search; a path must exist.
-    if (libPath.isEmpty() || (libPath.contains(QLatin1Char('/')) && !QFileInfo(libPath).isFile()))
-        return;
-    const QFileInfo media(fileName);
-    if (!media.isFile() || media.size() == 0)
-        return;
-    if (!loadLibrary(libPath))
-        return;
 
+// A bare name is left to the loader's own search; a path must exist.
+bool libraryNamed(const QString &libPath)
+{
+    return !libPath.isEmpty() &&
+           (!libPath.contains(QLatin1Char('/')) || QFileInfo(libPath).isFile());
+}
+
+bool mediaToRead(const QString &fileName)
+{
+    const QFileInfo media(fileName);
+    return media.isFile() && media.size() != 0;
+}
+
+QString answerKey(int kind, int number, const QString &parameter)
+{
+    return QString::number(kind) + QLatin1Char('/') + QString::number(number) + QLatin1Char('/') +
+           parameter;
+}
+
+// Passes the library's answers on and keeps each.
+class TRecordingSource : public IMediaInfoSource
+{
+  public:
+    TRecordingSource(IMediaInfoSource &source, TMediaInfoAnswers &answers)
+        : FSource(source), FAnswers(answers)
+    {
+    }
+    QString Inform() override { return FAnswers.Report = FSource.Inform(); }
+    QString Get(int kind, int number, const QString &parameter) override
+    {
+        QString value = FSource.Get(kind, number, parameter);
+        FAnswers.Values.insert(answerKey(kind, number, parameter), value);
+        return value;
+    }
+
+  private:
+    IMediaInfoSource &FSource;
+    TMediaInfoAnswers &FAnswers;
+};
+
+// The recorded answers; a question that was not asked when they were recorded is noted.
+class TAnswersSource : public IMediaInfoSource
+{
+  public:
+    explicit TAnswersSource(const TMediaInfoAnswers &answers) : FAnswers(answers) {}
+    QString Inform() override { return FAnswers.Report; }
+    QString Get(int kind, int number, const QString &parameter) override
+    {
+        const auto found = FAnswers.Values.constFind(answerKey(kind, number, parameter));
+        if (found == FAnswers.Values.constEnd()) {
+            Missed = true;
+            return QString();
+        }
+        return *found;
+    }
+    bool Missed = false;
+
+  private:
+    const TMediaInfoAnswers &FAnswers;
+};
+
+// Opens the file with a handle of its own and fills info; false when the library could not
+// open it. The library must be loaded. Off the window's thread the library's shared option is
+// left alone: LoadMediaInfo set it before any worker ran.
+bool analyzeOpened(const QString &fileName, TVideoFileInfo &info, TMediaInfoAnswers *answers,
+                   bool setOption)
+{
     void *handle = g_api.New();
     if (!handle)
-        return;
+        return false;
     const std::wstring path = fileName.toStdWString();
     if (g_api.Open(handle, path.c_str()) == 0) {
         g_api.Close(handle);
         g_api.Delete(handle);
-        return;
+        return false;
     }
-    g_api.Option(nullptr, L"Complete", L"0");
+    if (setOption)
+        g_api.Option(nullptr, L"Complete", L"0");
     TLibSource src(handle);
-    FillFromMediaInfo(src, info);
+    if (answers) {
+        TRecordingSource recording(src, *answers);
+        FillFromMediaInfo(recording, info);
+    } else {
+        FillFromMediaInfo(src, info);
+    }
     g_api.Close(handle);
     g_api.Delete(handle);
+    return true;
+}
+
+// What the library says of fileName, recorded; the library must be loaded.
+void record(const QString &fileName, const QString &libPath, TVideoFileInfo &info,
+            TMediaInfoAnswers &answers, bool setOption)
+{
+    answers = TMediaInfoAnswers();
+    answers.FileName = fileName;
+    answers.LibPath = libPath;
+    const TFileStamp before = StampOfFile(fileName);
+    answers.Opened = analyzeOpened(fileName, info, &answers, setOption);
+    // A file that changed while it was read gives answers for no state of it.
+    if (before.Valid && StampOfFile(fileName) == before)
+        answers.Stamp = before;
+}
+
+} // namespace
+
+void AnalyzeWithMediaInfo(const QString &fileName, const QString &libPath, TVideoFileInfo &info)
+{
+    if (!libraryNamed(libPath) || !mediaToRead(fileName) || !loadLibrary(libPath))
+        return;
+    analyzeOpened(fileName, info, nullptr, true);
+}
+
+bool LoadMediaInfo(const QString &libPath)
+{
+    if (!libraryNamed(libPath) || !loadLibrary(libPath))
+        return false;
+    g_api.Option(nullptr, L"Complete", L"0");
+    return true;
+}
+
+TMediaInfoAnswers RecordMediaInfoAnswers(const QString &fileName, const QString &libPath)
+{
+    TMediaInfoAnswers answers;
+    if (!g_api.Lib || !libraryNamed(libPath) || !mediaToRead(fileName))
+        return answers;
+    TVideoFileInfo scratch;
+    record(fileName, libPath, scratch, answers, false);
+    return answers;
+}
+
+bool FillFromMediaInfoAnswers(const TMediaInfoAnswers &answers, const QString &fileName,
+                              const QString &libPath, TVideoFileInfo &info)
+{
+    if (!answers.Stamp.Valid || answers.FileName != fileName || answers.LibPath != libPath ||
+        !libraryNamed(libPath) || !g_api.Lib || StampOfFile(fileName) != answers.Stamp)
+        return false;
+    if (!answers.Opened)
+        return true; // the library could not open this file: the record stays as it is
+    TVideoFileInfo filled = info;
+    TAnswersSource src(answers);
+    FillFromMediaInfo(src, filled);
+    if (src.Missed)
+        return false;
+    info = std::move(filled);
+    return true;
 }
 
 bool MediaInfoLoaded()

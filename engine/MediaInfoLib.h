@@ -1,7 +1,9 @@
 #pragma once
 // Media analysis through the MediaInfo library (libmediainfo), loaded at run time.
+#include "engine/AnalysisCache.h"
 #include "engine/Types.h"
 
+#include <QHash>
 #include <QString>
 
 namespace kelvara
@@ -37,6 +39,30 @@ void FillFromMediaInfo(IMediaInfoSource &source, TVideoFileInfo &info);
 // loaded or cannot open the file. libPath may also be a bare name for the loader's own search
 // ("libmediainfo.so.0"). The library is loaded once and stays loaded.
 void AnalyzeWithMediaInfo(const QString &fileName, const QString &libPath, TVideoFileInfo &info);
+
+// The library's answers about one file, recorded while a record was filled from them, so that
+// another record of the same unchanged file is filled without the library reading it again
+// (the encoder's report comes first there), and so that the reading can be done on a worker.
+struct TMediaInfoAnswers {
+    QString FileName, LibPath;
+    TFileStamp Stamp;    // the file while the library read it; not valid: nothing to reuse
+    bool Opened = false; // false: the analysis left the record unchanged
+    QString Report;
+    QHash<QString, QString> Values; // by stream kind, stream number and parameter
+};
+
+// Loads the library at libPath on the calling thread, as the first analysis would; after a
+// true answer RecordMediaInfoAnswers may run on any thread.
+bool LoadMediaInfo(const QString &libPath);
+// The answers AnalyzeWithMediaInfo(fileName, libPath, ...) would record, read with a handle of
+// this call's own and without touching anything of the program's; the library must be loaded.
+TMediaInfoAnswers RecordMediaInfoAnswers(const QString &fileName, const QString &libPath);
+
+// Fills info from recorded answers as AnalyzeWithMediaInfo(fileName, libPath, info) would, and
+// says true, when they serve: the same file, unchanged since it was read, and the same library.
+// False leaves info unchanged.
+bool FillFromMediaInfoAnswers(const TMediaInfoAnswers &answers, const QString &fileName,
+                              const QString &libPath, TVideoFileInfo &info);
 
 // True once the library has been loaded (by an analysis).
 bool MediaInfoLoaded();

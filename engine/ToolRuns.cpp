@@ -83,7 +83,13 @@ void TToolRuns::finish(TRun &run)
     --FRunning;
 }
 
-void TToolRuns::poll()
+void TToolRuns::SetWake(int fd, std::function<void()> onWake)
+{
+    FWakeFd = onWake ? fd : -1;
+    FOnWake = std::move(onWake);
+}
+
+bool TToolRuns::poll()
 {
     std::vector<pollfd> fds;
     std::vector<TRun *> owners;
@@ -100,17 +106,20 @@ void TToolRuns::poll()
             if (left >= 0 && (waitMs < 0 || left < waitMs))
                 waitMs = left;
         }
-    if (owners.empty()) {
+    if (owners.empty() && FWakeFd < 0) {
         startQueued(); // every run ended by its limit: the next ones start
-        return;
+        return false;
     }
+    const std::size_t wakeAt = fds.size();
+    if (FWakeFd >= 0)
+        fds.push_back({FWakeFd, POLLIN, 0});
     // A stopping signal ends every tool at once, as it ends a single run (ConRun).
     const int stopFd = FStopSeen ? -1 : platform::StopSignalFd();
     if (stopFd >= 0)
         fds.push_back({stopFd, POLLIN, 0});
     const int ready = ::poll(fds.data(), nfds_t(fds.size()), waitMs);
     if (ready <= 0)
-        return; // EINTR or a time limit: the caller polls again
+        return true; // EINTR or a time limit: the caller polls again
     if (stopFd >= 0 && (fds.back().revents & POLLIN)) {
         FStopSeen = true;
         for (TRun *run : owners)
@@ -130,6 +139,19 @@ void TToolRuns::poll()
             finish(run);
     }
     startQueued();
+    // Last, with every look at the runs done: it may queue more.
+    if (FWakeFd >= 0 && (fds[wakeAt].revents & (POLLIN | POLLERR)))
+        FOnWake();
+    return true;
+}
+
+void TToolRuns::WaitUntil(const std::function<bool()> &done)
+{
+    while (!done()) {
+        startQueued();
+        if (!poll())
+            return;
+    }
 }
 
 TToolOutput TToolRuns::Wait(int ticket)

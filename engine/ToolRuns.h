@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,11 +40,19 @@ class TToolRuns
     // over its output, once: what RunToolDefault gives for the same run (no lines and the exit
     // code -1 for a tool that could not be started).
     TToolOutput Wait(int ticket);
+    // Reads every running tool until done() holds, or until nothing is left running or
+    // watched that could change it.
+    void WaitUntil(const std::function<bool()> &done);
+
+    // Watches fd too while waiting: each time it has become readable, onWake runs on this
+    // thread between two looks at the tools; it may queue runs. A negative fd watches nothing.
+    void SetWake(int fd, std::function<void()> onWake);
 
   private:
     struct TRun;
     void startQueued();
-    void poll();
+    // False when there was nothing to wait for.
+    bool poll();
     void finish(TRun &run);
 
     int FSlots;
@@ -51,6 +60,8 @@ class TToolRuns
     int FUnfinished = 0;
     bool FStopSeen = false;
     std::size_t FNextToStart = 0;
+    int FWakeFd = -1;
+    std::function<void()> FOnWake;
     std::vector<std::unique_ptr<TRun>> FRuns; // by ticket
 };
 

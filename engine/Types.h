@@ -160,6 +160,7 @@ bool ngTryIniStrToColumnInfo(const QString &IniValue, TColumnInfo &ci);
 struct TSTreamInfoStr {
     bool StreamExists = false;
     QString Str1;
+    bool operator==(const TSTreamInfoStr &) const = default;
 };
 
 struct TVideoStreamInfo {
@@ -182,6 +183,7 @@ struct TVideoStreamInfo {
     std::uint8_t StreamSizeInPercent = 0;
     QString EncodedLibrary;
     std::uint8_t StreamIndex = 0;
+    bool operator==(const TVideoStreamInfo &) const = default;
 };
 
 struct TAudioStreamInfo {
@@ -205,6 +207,7 @@ struct TAudioStreamInfo {
     QString EncodedLibrary;
     std::uint8_t StreamIndex = 0; // the encoder's stream number, used for the stream map
     std::int32_t DurationMs = 0;
+    bool operator==(const TAudioStreamInfo &) const = default;
 };
 
 struct TMediaChapter {
@@ -216,6 +219,7 @@ struct TMediaChapter {
     std::int32_t EndTimeMs = -1;
     std::int32_t DurationMs = -1;
     bool Exists = false;
+    bool operator==(const TMediaChapter &) const = default;
 };
 
 constexpr int MaxStreamLines = 256; // slots; the last stays empty
@@ -250,6 +254,7 @@ struct TVideoFileInfo {
     QString MediaInfoFull;
     // Why the analysis is incomplete: a tool that did not answer in time (its message).
     QString ToolTimedOut;
+    bool operator==(const TVideoFileInfo &) const = default;
 };
 
 // The empty state: texts empty, numbers 0, flags false, chapter times -1.

@@ -710,8 +710,9 @@ class AddFilesSideBySide : public AddFiles
 
 } // namespace
 
-// One report slot or eight: the same rows, field by field and in order, the same lines refused,
-// and the encoder asked once for each file that needs its report.
+// One report slot or eight: the same rows, field by field and in order, as adding the files one
+// at a time (the media library asked twice for each, on this thread) gives; the same lines
+// refused, and the encoder asked once for each file that needs its report.
 TEST_F(AddFilesSideBySide, RealToolsGiveTheSameRowsWithOneSlotOrEight)
 {
     const QString webm = test::sampleMedia(test::Sample::WebmOpus);
@@ -740,13 +741,28 @@ TEST_F(AddFilesSideBySide, RealToolsGiveTheSameRowsWithOneSlotOrEight)
         runs[k].reports = reports;
     }
 
+    ClearAnalysisReuse();
+    TRows single;
+    {
+        TFileAdder adder(single);
+        QFile lines(list);
+        ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : lines.readAll().split('\n'))
+            if (!line.isEmpty())
+                adder.AddInput(path(QString::fromUtf8(line)));
+    }
+
     const TRows &one = runs[0].rows, &eight = runs[1].rows;
     // Six clips, the film, the talk with its three chapters and the broken file.
     ASSERT_EQ(one.RowCount(), 12);
     ASSERT_EQ(eight.RowCount(), one.RowCount());
-    for (int i = 0; i < one.RowCount(); ++i)
-        EXPECT_TRUE(one.Rows[i] == eight.Rows[i]) << "row " << i << ": "
-                                                  << one.Rows[i].FileName.toStdString();
+    ASSERT_EQ(single.RowCount(), one.RowCount());
+    for (int i = 0; i < one.RowCount(); ++i) {
+        EXPECT_TRUE(one.Rows[i] == eight.Rows[i])
+            << "row " << i << ": " << one.Rows[i].FileName.toStdString();
+        EXPECT_TRUE(single.Rows[i] == one.Rows[i])
+            << "row " << i << ": " << one.Rows[i].FileName.toStdString();
+    }
     EXPECT_EQ(runs[1].rejected, runs[0].rejected);
     EXPECT_EQ(runs[0].rejected.size(), 1); // the missing file; the duplicate needs no word
     EXPECT_EQ(one.Rows[3].ChapterCount, 3);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Analysis.h"
 #include "engine/MediaInfoLib.h"
 #include "platform/CharacterSet.h"
 #include "tests/support/Media.h"
@@ -8,9 +9,12 @@
 #include <QLocale>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QThread>
 #include <clocale>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
 
 using namespace kelvara;
 using namespace kelvara::test;
@@ -260,4 +264,93 @@ TEST(MediaInfo, NonAsciiNamesUnderALocaleThatIsNotInstalled)
     qputenv("LC_ALL", savedAll);
     qputenv("LANG", savedLang);
     std::setlocale(LC_ALL, savedLocale.c_str());
+}
+
+namespace
+{
+
+// The encoder's report of a file, run once so that two analyses can share it.
+TToolRunner reportOnce(const QString &file)
+{
+    const TToolOutput out = RunToolDefault(ffmpegPath(), {"-i", file});
+    return [out](const QString &, const QStringList &) { return out; };
+}
+
+} // namespace
+
+// The answers read on a worker fill the whole analysis (the encoder's report first, then the
+// library) exactly as the library itself does, for every kind of sample and for a file that is
+// no media.
+TEST(MediaInfo, RealLibraryAnswersReadOnAWorkerFillAsTheLibraryDoes)
+{
+    const QString lib = "libmediainfo.so.0";
+    ASSERT_TRUE(LoadMediaInfo(lib));
+    const QString savedLib = std::exchange(AppParams.MediaInfoDll, lib);
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("broken.webm");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, '\x5a'));
+    f.close();
+    const QStringList files{sampleMedia(Sample::Mp4H264Aac),   sampleMedia(Sample::WebmOpus),
+                            sampleMedia(Sample::MkvChapters),  sampleMedia(Sample::WavMono),
+                            sampleMedia(Sample::TsLargeStart), broken};
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_FALSE(file.isEmpty());
+        TMediaInfoAnswers answers;
+        std::thread worker([&] { answers = RecordMediaInfoAnswers(file, lib); });
+        worker.join();
+
+        TVideoFileInfo quick, quickAgain;
+        AnalyzeWithMediaInfo(file, lib, quick);
+        EXPECT_TRUE(FillFromMediaInfoAnswers(answers, file, lib, quickAgain));
+        EXPECT_TRUE(quickAgain == quick);
+
+        const TToolRunner report = reportOnce(file);
+        TVideoFileInfo full, fullAgain;
+        AnalyzeWithFFmpeg(file, ffmpegPath(), full, report);
+        AnalyzeWithFFmpeg(file, ffmpegPath(), fullAgain, report, &answers);
+        EXPECT_TRUE(fullAgain == full);
+        if (file != broken) {
+            EXPECT_FALSE(fullAgain.MediaInfoFull.isEmpty());
+        }
+    }
+    AppParams.MediaInfoDll = savedLib;
+}
+
+// Answers serve only the file they were read from, unchanged, and the same library: anything
+// else leaves the record to the library.
+TEST(MediaInfo, RealLibraryAnswersOfAnotherStateAreRefused)
+{
+    const QString lib = "libmediainfo.so.0";
+    ASSERT_TRUE(LoadMediaInfo(lib));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("clip.webm"), other = dir.filePath("other.webm");
+    ASSERT_TRUE(QFile::copy(sampleMedia(Sample::WebmOpus), file));
+    ASSERT_TRUE(QFile::copy(sampleMedia(Sample::WebmOpus), other));
+    const TMediaInfoAnswers answers = RecordMediaInfoAnswers(file, lib);
+    ASSERT_TRUE(answers.Opened);
+
+    const auto refused = [&](const QString &asked, const QString &askedLib) {
+        TVideoFileInfo info;
+        info.Format = "kept";
+        return !FillFromMediaInfoAnswers(answers, asked, askedLib, info) && info.Format == "kept";
+    };
+    EXPECT_TRUE(refused(other, lib));
+    EXPECT_TRUE(refused(file, dir.filePath("libmediainfo.so.0")));
+    EXPECT_TRUE(refused(file, ""));
+    EXPECT_FALSE(refused(file, lib));
+
+    // Rewritten with the same bytes: another modification time.
+    QFile rewrite(file);
+    ASSERT_TRUE(rewrite.open(QIODevice::ReadWrite));
+    const QByteArray bytes = rewrite.readAll();
+    ASSERT_TRUE(rewrite.seek(0));
+    QThread::msleep(20);
+    ASSERT_EQ(rewrite.write(bytes), bytes.size());
+    rewrite.close();
+    EXPECT_TRUE(refused(file, lib));
+    QFile::remove(file);
+    EXPECT_TRUE(refused(file, lib));
 }

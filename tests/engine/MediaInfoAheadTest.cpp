@@ -1,0 +1,91 @@
+// The media library's readings done ahead on workers: each job runs once off the calling
+// thread, its answers are taken once, and stopping does not read the files not begun.
+#include "engine/MediaInfoAhead.h"
+
+#include <QThread>
+#include <atomic>
+#include <future>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <thread>
+
+using namespace kelvara;
+
+namespace
+{
+
+bool readable(int fd, int timeoutMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) == 1;
+}
+
+} // namespace
+
+TEST(MediaInfoAhead, JobsRunOnWorkersAndAreTakenOnce)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> onCaller{0};
+    TMediaInfoAhead readings(3);
+    constexpr int count = 12;
+    int tickets[count];
+    for (int i = 0; i < count; ++i)
+        tickets[i] = readings.Queue([i, caller, &onCaller] {
+            if (std::this_thread::get_id() == caller)
+                ++onCaller;
+            TMediaInfoAnswers a;
+            a.FileName = QString("file %1").arg(i);
+            return a;
+        });
+    EXPECT_EQ(readings.Unfinished(), count);
+
+    int taken = 0;
+    bool seen[count] = {};
+    while (taken < count) {
+        ASSERT_TRUE(readable(readings.WakeFd(), 10000)) << "no word of a finished job";
+        readings.ClearWake();
+        for (int i = 0; i < count; ++i)
+            if (!seen[i] && readings.Finished(tickets[i])) {
+                seen[i] = true;
+                ++taken;
+                EXPECT_EQ(readings.Take(tickets[i]).FileName, QString("file %1").arg(i));
+                EXPECT_TRUE(readings.Take(tickets[i]).FileName.isEmpty()); // once
+            }
+    }
+    EXPECT_EQ(readings.Unfinished(), 0);
+    EXPECT_EQ(onCaller, 0);
+    readings.ClearWake();
+    EXPECT_FALSE(readable(readings.WakeFd(), 0));
+}
+
+// A loop that stops (Esc, the window closing) waits only for the file being read.
+TEST(MediaInfoAhead, StoppingDropsTheJobsNotBegun)
+{
+    std::atomic<int> begun{0};
+    std::atomic<bool> firstRunning{false};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    constexpr int count = 20;
+    std::thread releaser;
+    {
+        TMediaInfoAhead readings(1);
+        for (int i = 0; i < count; ++i)
+            readings.Queue([&, i] {
+                ++begun;
+                if (i == 0) {
+                    firstRunning = true;
+                    released.wait();
+                }
+                return TMediaInfoAnswers();
+            });
+        while (!firstRunning)
+            QThread::msleep(1);
+        // The worker is held in the first job until the loop has begun to stop.
+        releaser = std::thread([&] {
+            QThread::msleep(200);
+            release.set_value();
+        });
+    }
+    releaser.join();
+    EXPECT_LT(begun, count);
+}
