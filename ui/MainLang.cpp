@@ -7,6 +7,7 @@
 #include "ui/LangListRules.h"
 #include "ui/Main.h"
 #include "ui/MainControls.h"
+#include "ui/MainPanels.h"
 #include "ui/SettingsColumn.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QToolBar>
 
 namespace kelvara
 {
@@ -224,6 +226,8 @@ void TFormMain::SetLang()
     // Made of translated words.
     UpdateOutputPanelRightCaption();
     UpdateAudioPanelRightCaption();
+    // The smallest window still shows the toolbar's captions whole, in any language.
+    setMinimumWidth(std::max(MainMinimumWidth, tbMain->sizeHint().width()));
 }
 
 } // namespace kelvara

@@ -164,6 +164,8 @@ QPalette WindowsPalette()
     p.setColor(QPalette::LinkVisited, QColor(0x80, 0x00, 0x80));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, QColor(0x6D, 0x6D, 0x6D));
+    // A field that takes no input shows the button face, as under Windows.
+    p.setColor(QPalette::Disabled, QPalette::Base, ToQ(DefaultSysColor(15)));
     return p;
 }
 
