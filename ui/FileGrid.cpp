@@ -4,160 +4,39 @@
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
 #include "engine/Progress.h"
-#include "foundation/Dialogs.h"
 #include "foundation/Colors.h"
 #include "foundation/Conversion.h"
+#include "foundation/Dialogs.h"
 #include "foundation/Math.h"
 #include "foundation/Strings.h"
 #include "platform/Shell.h"
+#include "ui/AddFilesDialogs.h"
+#include "ui/FileGridDelegate.h"
+#include "ui/FileGridDrop.h"
+#include "ui/FileGridFooter.h"
+#include "ui/FileGridHeader.h"
+#include "ui/FileGridSort.h"
 #include "ui/FileIcons.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCollator>
-#include <QDataStream>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QIODevice>
 #include <QMenu>
-#include <QMimeData>
-#include <QPainter>
-#include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
-#include <numeric>
 
 namespace kelvara
 {
 
-// --- Columns --------------------------------------------------------------------------------
-
 namespace
 {
-using M = TMainModuleStrings;
-constexpr auto N = TColumnKind::Number;
-constexpr auto C = TColumnKind::CheckBox;
-constexpr auto I = TColumnKind::Image;
-constexpr auto T = TColumnKind::Text;
-constexpr auto Num = TSortType::Numeric;
-constexpr auto Bool = TSortType::Boolean;
-constexpr auto Alpha = TSortType::Alphabetic;
-
-// Name, kind, key, header text, leading blank, suffix, width, shown, tag, left, bold, sort.
-const std::array<TGridColumnDef, GridColumnCount> Columns = {{
-    {"colNo", N, &M::colNo, true, false, "", 40, true, 0, false, false, Num},
-    {"colActive", C, nullptr, false, false, "", 34, true, 0, false, false, Bool},
-    {"colIcon", I, &M::colIcon, false, false, "", 24, true, 0, false, false, Num},
-    {"colFullFileName", T, &M::colFullFileName, true, false, "", 280, false, 0, true, true, Alpha},
-    {"colFileName", T, &M::colFile, true, true, "", 220, true, 0, true, true, Alpha},
-    {"colDirectory", T, &M::colDirectory, true, true, "", 180, true, 0, true, false, Alpha},
-    {"colSize", N, &M::colSize, true, false, "", 70, true, 0, false, false, Num},
-    {"colDuration", N, &M::colDuration, true, false, "", 70, true, 0, false, false, Num},
-    {"colMenu", N, &M::colMenu, true, false, "", 60, false, 0, false, false, Num},
-    {"colChapterCount", N, &M::colChapterCount, true, false, "", 80, false, 0, false, false, Num},
-    {"colChapterNo", N, &M::colChapterNo, true, false, "", 60, false, 0, false, false, Num},
-    {"colChapterTitle", T, &M::colChapterTitle, true, false, "", 140, false, 0, true, false, Alpha},
-    {"colChapterStart", N, &M::colChapterStart, true, false, "", 80, false, 0, false, false, Num},
-    {"colChapterEnd", N, &M::colChapterEnd, true, false, "", 80, false, 0, false, false, Num},
-    {"colTagArtist", T, &M::colArtist, true, false, "", 80, false, 0, true, false, Alpha},
-    {"colTagTrackNo", T, &M::colTrackNo, true, false, "", 60, false, 0, false, false, Alpha},
-    {"colTagTitle", T, &M::colTitle, true, false, "", 80, false, 0, true, false, Alpha},
-    {"colTagAlbum", T, &M::colAlbum, true, false, "", 80, false, 0, true, false, Alpha},
-    {"colTagYear", T, &M::colYear, true, false, "", 50, false, 0, false, false, Alpha},
-    {"colTagGenre", T, &M::colGenre, true, false, "", 80, false, 0, false, false, Alpha},
-    {"colAudio", T, &M::colAudio, true, false, "", 200, false, 0, true, false, Alpha},
-    {"colAudioCodec", T, &M::colAudioCodec, true, false, "", 80, true, 0, false, false, Alpha},
-    {"colAudioCodecID", T, &M::colAudioCodecID, true, false, "", 80, false, 0, false, false, Alpha},
-    {"colAudioProfile", T, &M::colAudioProfile, true, false, "", 80, false, 0, false, false, Alpha},
-    {"colAudioBitrate", N, &M::colAudioBitrate, true, false, " [kbit/s]", 80, true, 0, false, false,
-     Num},
-    {"colAudioChannels", N, &M::colAudioChannels, true, false, "", 80, true, 0, false, false, Num},
-    {"colAudioSampling", N, &M::colAudioSampling, true, false, " [Hz]", 80, false, 0, false, false,
-     Num},
-    {"colAudioStreamSize", N, &M::colAudioStreamSize, true, false, "", 80, false, 0, false, false,
-     Num},
-    {"colVideo", T, &M::colVideo, true, false, "", 120, false, 0, true, false, Alpha},
-    {"colStatus", T, &M::colStatus, true, false, "", 90, true, 0, false, false, Alpha},
-    {"colFileType", N, nullptr, false, false, "", 80, false, 100, false, false, Num},
-}};
-
-// The visibility actions in menu order; -1 marks a separator.
-constexpr int ColumnsMenuOrder[] = {
-    colNo,
-    colIcon,
-    colFullFileName,
-    colFileName,
-    colDirectory,
-    colSize,
-    colDuration,
-    -1,
-    colAudio,
-    colAudioCodec,
-    colAudioCodecID,
-    colAudioProfile,
-    colAudioBitrate,
-    colAudioChannels,
-    colAudioSampling,
-    colAudioStreamSize,
-    -1,
-    colVideo,
-    -1,
-    colMenu,
-    colChapterCount,
-    colChapterTitle,
-    colChapterStart,
-    colChapterEnd,
-    colChapterNo,
-    -1,
-    colTagArtist,
-    colTagTitle,
-    colTagAlbum,
-    colTagYear,
-    colTagTrackNo,
-    colTagGenre,
-    -1,
-    colStatus,
-};
-
 const QString ChapterIndent = QStringLiteral("        ");
-const QString RowsMime = QStringLiteral("application/x-kelvara-grid-rows");
-
-bool ValidColumn(int col)
-{
-    return col >= 0 && col < GridColumnCount;
-}
+const auto &Columns = GridColumns();
 } // namespace
-
-const std::array<TGridColumnDef, GridColumnCount> &GridColumns()
-{
-    return Columns;
-}
-
-int GridColumnByName(const QString &name)
-{
-    for (int i = 0; i < GridColumnCount; ++i)
-        if (name == QLatin1String(Columns[std::size_t(i)].Name))
-            return i;
-    return -1;
-}
-
-QString ColumnHeaderText(int col)
-{
-    if (!ValidColumn(col))
-        return QString();
-    const TGridColumnDef &def = Columns[std::size_t(col)];
-    if (!def.HeaderText || !def.Key)
-        return QString();
-    QString s = AppStrings.Main.*def.Key + QLatin1String(def.Suffix);
-    if (def.LeadingBlank)
-        s.prepend(u' ');
-    return s;
-}
 
 // --- Cells ------------------------------------------------------------------------------------
 
@@ -482,29 +361,10 @@ void ApplyOrder(Model &model, QVector<TFileRow> &rows, const std::vector<int> &o
 
 int TFileGridModel::MoveRows(QVector<int> rows, int dest)
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(
-        std::remove_if(rows.begin(), rows.end(), [this](int r) { return !IsValidRowIndex(r); }),
-        rows.end());
-    dest = std::clamp(dest, 0, RowCount());
-    if (rows.isEmpty())
-        return -1;
-    std::vector<bool> moved(std::size_t(RowCount()), false);
-    for (int r : rows)
-        moved[std::size_t(r)] = true;
-    std::vector<int> order;
-    order.reserve(std::size_t(RowCount()));
     int firstNew = -1;
-    for (int i = 0; i <= RowCount(); ++i) {
-        if (i == dest) {
-            firstNew = int(order.size());
-            for (int r : rows)
-                order.push_back(r);
-        }
-        if (i < RowCount() && !moved[std::size_t(i)])
-            order.push_back(i);
-    }
+    const std::vector<int> order = MovedRowsOrder(std::move(rows), dest, RowCount(), firstNew);
+    if (order.empty())
+        return -1;
     ApplyOrder(
         *this, FRows, order, [this] { Q_EMIT layoutAboutToBeChanged(); },
         [this] { Q_EMIT layoutChanged(); },
@@ -519,105 +379,9 @@ void TFileGridModel::SortByColumn(int col, Qt::SortOrder order)
 {
     if (!ValidColumn(col) || RowCount() < 2)
         return;
-    const int n = RowCount();
-    std::vector<int> idx(static_cast<std::size_t>(n));
-    std::iota(idx.begin(), idx.end(), 0);
-    const TSortType type = Columns[std::size_t(col)].Sort;
-    if (type == TSortType::Alphabetic) {
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(std::size_t(n));
-        for (int i = 0; i < n; ++i) {
-            const TFileRow &r = FRows[i];
-            QString text;
-            switch (col) {
-            case colFullFileName:
-                text = r.FullFileName;
-                break;
-            case colFileName:
-                text = r.FileName;
-                break;
-            default:
-                text = CellText(r, col);
-                break;
-            }
-            keys.push_back(collator.sortKey(text));
-        }
-        auto less = [&](int a, int b) {
-            return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;
-        };
-        if (order == Qt::AscendingOrder)
-            std::stable_sort(idx.begin(), idx.end(), less);
-        else
-            std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return less(b, a); });
-    } else {
-        std::vector<double> keys(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const TFileRow &r = FRows[i];
-            double v = 0;
-            switch (col) {
-            case colNo:
-                v = r.No;
-                break;
-            case colActive:
-                v = r.Active ? 1 : 0;
-                break;
-            case colIcon:
-                v = r.Icon;
-                break;
-            case colSize:
-                v = double(r.Size);
-                break;
-            case colDuration:
-                v = double(r.DurationMs);
-                break;
-            case colMenu:
-                v = r.Menu;
-                break;
-            case colChapterCount:
-                v = r.ChapterCount;
-                break;
-            case colChapterNo:
-                v = r.ChapterNo;
-                break;
-            case colChapterStart:
-                v = r.ChapterStart;
-                break;
-            case colChapterEnd:
-                v = r.ChapterEnd;
-                break;
-            case colAudioBitrate:
-                v = r.AudioBitrate;
-                break;
-            case colAudioChannels:
-                v = r.AudioChannels;
-                break;
-            case colAudioSampling:
-                v = r.AudioSampling;
-                break;
-            case colAudioStreamSize:
-                v = double(r.AudioStreamSize);
-                break;
-            case colFileType:
-                v = r.FileType;
-                break;
-            default:
-                break;
-            }
-            keys[std::size_t(i)] = v;
-        }
-        if (order == Qt::AscendingOrder)
-            std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
-                return keys[std::size_t(a)] < keys[std::size_t(b)];
-            });
-        else
-            std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
-                return keys[std::size_t(b)] < keys[std::size_t(a)];
-            });
-    }
     ApplyOrder(
-        *this, FRows, idx, [this] { Q_EMIT layoutAboutToBeChanged({}, VerticalSortHint); },
+        *this, FRows, GridSortOrder(FRows, col, order),
+        [this] { Q_EMIT layoutAboutToBeChanged({}, VerticalSortHint); },
         [this] { Q_EMIT layoutChanged({}, VerticalSortHint); },
         [this](const QModelIndexList &from, const QModelIndexList &to) {
             changePersistentIndexList(from, to);
@@ -705,29 +469,18 @@ Qt::DropActions TFileGridModel::supportedDropActions() const
 
 QStringList TFileGridModel::mimeTypes() const
 {
-    return {RowsMime, QStringLiteral("text/uri-list")};
+    return GridDropMimeTypes();
 }
 
 QMimeData *TFileGridModel::mimeData(const QModelIndexList &indexes) const
 {
-    QVector<int> rows;
-    for (const QModelIndex &i : indexes)
-        if (i.isValid())
-            rows.append(i.row());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << rows;
-    auto *mime = new QMimeData;
-    mime->setData(RowsMime, bytes);
-    return mime;
+    return GridRowsMimeData(indexes);
 }
 
 bool TFileGridModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int,
                                      const QModelIndex &) const
 {
-    return data && (data->hasFormat(RowsMime) || data->hasUrls());
+    return CanDropOnGrid(data);
 }
 
 bool TFileGridModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int,
@@ -735,143 +488,24 @@ bool TFileGridModel::dropMimeData(const QMimeData *data, Qt::DropAction action, 
 {
     if (!data || action == Qt::IgnoreAction)
         return false;
-    if (data->hasFormat(RowsMime)) {
-        QVector<int> rows;
-        QDataStream in(data->data(RowsMime));
-        in >> rows;
-        int dest = row >= 0 ? row : (parent.isValid() ? parent.row() : RowCount());
-        if (MoveRows(rows, dest) < 0)
+    if (HoldsGridRows(data)) {
+        const int dest = GridDropDestination(row, parent.isValid() ? parent.row() : -1, RowCount());
+        if (MoveRows(DraggedGridRows(data), dest) < 0)
             return false;
         Q_EMIT rowsDragged();
         return true;
     }
-    if (data->hasUrls()) {
-        QStringList names;
-        for (const QUrl &url : data->urls())
-            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-                names.append(url.toLocalFile());
-        if (names.isEmpty())
-            return false;
-        Q_EMIT filesDropped(names);
-        return true;
-    }
-    return false;
+    const QStringList names = DroppedNames(data);
+    if (names.isEmpty())
+        return false;
+    Q_EMIT filesDropped(names);
+    return true;
 }
 
 void TFileGridModel::HeadersChanged()
 {
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, GridColumnCount - 1);
 }
-
-// --- Drawing ----------------------------------------------------------------------------------
-
-namespace
-{
-// Paints each cell with the colours of the rules; the style draws the rest.
-class TGridDelegate : public QStyledItemDelegate
-{
-  public:
-    TGridDelegate(TFileGrid *grid) : QStyledItemDelegate(grid), FGrid(grid) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const bool selected = opt.state & QStyle::State_Selected;
-        const QTableView *view = FGrid->ng();
-        const bool focused = view->hasFocus() && view->isActiveWindow();
-        const TGridPalette &pal = FGrid->Palette();
-        const TCellColors c = CellColors(pal, FGrid->Model().Row(index.row()), index.column(),
-                                         selected, focused, int(FGrid->SelectedRows().size()));
-        TColor fill = pal.Window;
-        if (selected)
-            fill = focused ? pal.Selection : pal.InactiveSelection;
-        else if (c.HasCell)
-            fill = c.Cell;
-        opt.backgroundBrush = ToQColor(fill);
-        opt.state &= ~QStyle::State_Selected;
-        opt.state &= ~QStyle::State_HasFocus;
-        opt.palette.setColor(QPalette::Text, ToQColor(c.Text));
-        opt.font.setBold(c.Bold);
-        if (opt.displayAlignment & Qt::AlignLeft)
-            opt.rect.adjust(3, 0, 0, 0); // the text inset of the name columns
-        painter->fillRect(option.rect, ToQColor(fill));
-        const QWidget *w = option.widget;
-        QStyle *style = w ? w->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
-        if (c.HasGridLine) {
-            painter->save();
-            painter->setPen(ToQColor(c.GridLine));
-            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
-            painter->restore();
-        }
-    }
-
-  private:
-    TFileGrid *FGrid;
-};
-} // namespace
-
-// The footer row under the grid: one caption per shown column, kept under its header section.
-class TGridFooter : public QWidget
-{
-  public:
-    TGridFooter(QTableView *view, QWidget *parent) : QWidget(parent), FView(view)
-    {
-        setFixedHeight(22);
-        connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { update(); });
-        connect(view->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { update(); });
-        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
-    }
-    std::array<QString, GridColumnCount> Texts;
-    // Set by the visual style; clNone draws no separators and no border.
-    TColor Color = clBtnFace;
-    TColor SplitterColor = clNone;
-    TColor BorderColor = clNone;
-    TColor NumberColor = clNone;
-
-  protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), ToQColor(Color));
-        const QHeaderView *h = FView->horizontalHeader();
-        const int x0 = FView->verticalHeader()->isVisible() ? FView->verticalHeader()->width() : 0;
-        if (NumberColor != clNone)
-            for (int col :
-                 {colNo, colActive, colSize, colDuration, colAudioStreamSize, colAudioBitrate})
-                if (!h->isSectionHidden(col))
-                    p.fillRect(x0 + FView->frameWidth() + h->sectionViewportPosition(col), 0,
-                               h->sectionSize(col), height(), ToQColor(NumberColor));
-        QFont f = FView->font(); // the grid's own font, as the cells above the sums
-        f.setBold(true);
-        p.setFont(f);
-        for (int col = 0; col < GridColumnCount; ++col) {
-            if (h->isSectionHidden(col) || Texts[std::size_t(col)].isEmpty())
-                continue;
-            const QRect r(x0 + FView->frameWidth() + h->sectionViewportPosition(col), 0,
-                          h->sectionSize(col), height());
-            p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter, Texts[std::size_t(col)]);
-        }
-        if (SplitterColor != clNone) {
-            p.setPen(ToQColor(SplitterColor));
-            for (int col = 0; col < GridColumnCount; ++col)
-                if (!h->isSectionHidden(col)) {
-                    const int x = x0 + FView->frameWidth() + h->sectionViewportPosition(col) +
-                                  h->sectionSize(col) - 1;
-                    p.drawLine(x, 1, x, height() - 2);
-                }
-        }
-        if (BorderColor != clNone) {
-            p.setPen(ToQColor(BorderColor));
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
-    }
-
-  private:
-    QTableView *FView;
-};
 
 // --- The widget -------------------------------------------------------------------------------
 
@@ -891,24 +525,9 @@ TFileGrid::TFileGrid(QWidget *parent) : QWidget(parent)
     FView->verticalHeader()->setDefaultSectionSize(22);
     FView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FView->verticalHeader()->setFixedWidth(12); // the row indicator
-    QHeaderView *header = FView->horizontalHeader();
-    header->setFixedHeight(22);
-    // The style's minimum follows the font and lies above the icon column's 24 pixels; a
-    // stored width would be widened each time it is set back.
-    header->setMinimumSectionSize(12);
-    header->setSectionsMovable(true);
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setHighlightSections(false);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    FView->setDragEnabled(true);
-    FView->setAcceptDrops(true);
-    FView->setDragDropMode(QAbstractItemView::DragDrop);
-    FView->setDragDropOverwriteMode(false);
-    // A copy as far as the view knows, so it never deletes the dragged rows itself: the model
-    // has moved them already.
-    FView->setDefaultDropAction(Qt::CopyAction);
-    FView->setDropIndicatorShown(true);
+    auto *header = new TGridHeader(FView);
+    FView->setHorizontalHeader(header);
+    SetUpGridDragAndDrop(FView);
     for (int col = 0; col < GridColumnCount; ++col) {
         const TGridColumnDef &def = Columns[std::size_t(col)];
         header->resizeSection(col, def.Width);
@@ -955,11 +574,7 @@ TFileGrid::TFileGrid(QWidget *parent) : QWidget(parent)
     connect(header, &QHeaderView::customContextMenuRequested, this, &TFileGrid::HeaderContextMenu);
     connect(FModel, &TFileGridModel::checksEdited, this, &TFileGrid::InitControls);
     connect(FModel, &TFileGridModel::rowsDragged, this, &TFileGrid::InitControls);
-    connect(FModel, &TFileGridModel::filesDropped, this, [this](const QStringList &names) {
-        // Added once the drag has finished, as the drop message is answered first.
-        QMetaObject::invokeMethod(
-            this, [this, names] { FAdder->AddDropped(names); }, Qt::QueuedConnection);
-    });
+    AddDroppedFilesQueued(*FModel, *FAdder, this);
     FView->installEventFilter(this);
     SetLang();
     EnableActions();
@@ -1039,7 +654,7 @@ QAction *TFileGrid::ColVisibleAction(int col) const
 
 void TFileGrid::FillColumnsMenu(QMenu *menu)
 {
-    for (int col : ColumnsMenuOrder) {
+    for (int col : ColumnsMenuOrder()) {
         if (col < 0)
             menu->addSeparator();
         else

@@ -20,6 +20,7 @@
 #include "ui/MainCommands.h"
 #include "ui/MainControls.h"
 #include "ui/ProfileList.h"
+#include "ui/SkinResources.h"
 
 #include <QFrame>
 #include <QMainWindow>
@@ -43,7 +44,6 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
-class QIODevice;
 
 namespace kelvara
 {
@@ -91,12 +91,6 @@ class TUpdatingControls
   private:
     bool FPrevious;
 };
-
-// A skin from the program's resources (":/skins/<Name>"), unpacked from the compressed
-// container: its option lines, or nothing when the resource is missing or does not unpack.
-std::optional<QStringList> LoadSkinFromResource(const QString &Name);
-// The same for a container already in a stream (read from position 0).
-std::optional<QStringList> LoadSkinFromStream(QIODevice &Stream);
 
 class TFormMain : public QMainWindow,
                   public TRunParamsTarget,

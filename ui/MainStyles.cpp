@@ -21,6 +21,7 @@
 #include "ui/Progress.h"
 #include "ui/SeparatorLines.h"
 #include "ui/SkinManager.h"
+#include "ui/SkinResources.h"
 #include "ui/StyleAppliers.h"
 #include "ui/StyleManager.h"
 #include "ui/ToolsInfo.h"
