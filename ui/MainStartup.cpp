@@ -7,6 +7,7 @@
 #include "ui/CaptionSetters.h"
 #include "ui/MainPanels.h"
 #include "ui/StyleAppliers.h"
+#include "ui/TagLibraryPicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
