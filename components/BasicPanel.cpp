@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace kelvara
@@ -140,6 +141,11 @@ void TQzpBasicPanel::mouseDoubleClickEvent(QMouseEvent *Event)
     if (Event->button() == Qt::LeftButton && OnDblClick)
         OnDblClick(this);
     mousePressEvent(Event);
+}
+
+void TQzpBasicPanel::wheelEvent(QWheelEvent *Event)
+{
+    DoPanelMouseWheel(this, Event, OnMouseWheel, OnMouseWheelDown, OnMouseWheelUp);
 }
 
 void TQzpBasicPanel::moveEvent(QMoveEvent *Event)

@@ -1,6 +1,7 @@
 #pragma once
 // The basic panel: the gradient panel's background, borders and events without its lists of
-// decorations and without the wheel event. The main window's settings column stands on it.
+// decorations. Its wheel events are the platform's (no second notification). The main
+// window's settings column stands on it.
 // Its appearance is the gradient panel's, and it paints through the same function.
 #include "components/Panel.h"
 
@@ -43,6 +44,8 @@ class TQzpBasicPanel : public QWidget
     TNotifyEvent OnClick, OnDblClick, OnResize;
     TMouseEvent OnMouseDown, OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TMouseWheelEvent OnMouseWheel;
+    TMouseWheelUpDownEvent OnMouseWheelDown, OnMouseWheelUp;
     TDragDropFilesEvent OnDragDropFiles;
 
     void setVisible(bool Visible) override;
@@ -63,6 +66,7 @@ class TQzpBasicPanel : public QWidget
     void mouseMoveEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    void wheelEvent(QWheelEvent *Event) override;
     void moveEvent(QMoveEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;

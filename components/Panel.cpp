@@ -543,21 +543,28 @@ void TQzpPanel::leaveEvent(QEvent *Event)
         OnMouseLeave(this);
 }
 
-void TQzpPanel::wheelEvent(QWheelEvent *Event)
+void DoPanelMouseWheel(QObject *Sender, QWheelEvent *Event, const TMouseWheelEvent &OnMouseWheel,
+                       const TMouseWheelUpDownEvent &OnMouseWheelDown,
+                       const TMouseWheelUpDownEvent &OnMouseWheelUp)
 {
     // One notification per wheel event; an unhandled one goes on to the parent.
     bool handled = false;
     const int delta = Event->angleDelta().y();
     const QPoint screen = Event->globalPosition().toPoint();
     if (OnMouseWheel)
-        OnMouseWheel(this, Event->modifiers(), delta, screen, handled);
+        OnMouseWheel(Sender, Event->modifiers(), delta, screen, handled);
     if (!handled) {
         if (delta < 0 && OnMouseWheelDown)
-            OnMouseWheelDown(this, Event->modifiers(), screen, handled);
+            OnMouseWheelDown(Sender, Event->modifiers(), screen, handled);
         else if (delta > 0 && OnMouseWheelUp)
-            OnMouseWheelUp(this, Event->modifiers(), screen, handled);
+            OnMouseWheelUp(Sender, Event->modifiers(), screen, handled);
     }
     Event->setAccepted(handled);
+}
+
+void TQzpPanel::wheelEvent(QWheelEvent *Event)
+{
+    DoPanelMouseWheel(this, Event, OnMouseWheel, OnMouseWheelDown, OnMouseWheelUp);
 }
 
 void TQzpPanel::mousePressEvent(QMouseEvent *Event)

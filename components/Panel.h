@@ -341,6 +341,13 @@ using TMouseWheelEvent = std::function<void(QObject *Sender, Qt::KeyboardModifie
                                             int WheelDelta, QPoint MousePos, bool &Handled)>;
 using TMouseWheelUpDownEvent = std::function<void(QObject *Sender, Qt::KeyboardModifiers Shift,
                                                   QPoint MousePos, bool &Handled)>;
+// The platform's wheel handling of a panel: OnMouseWheel, then, unless it handled the event,
+// OnMouseWheelDown or OnMouseWheelUp by the direction. An event left unhandled is ignored,
+// so the application passes it on to the parent.
+void DoPanelMouseWheel(QObject *Sender, QWheelEvent *Event, const TMouseWheelEvent &OnMouseWheel,
+                       const TMouseWheelUpDownEvent &OnMouseWheelDown,
+                       const TMouseWheelUpDownEvent &OnMouseWheelUp);
+
 using TMouseEvent = std::function<void(QObject *Sender, Qt::MouseButton Button,
                                        Qt::KeyboardModifiers Shift, int X, int Y)>;
 using TMouseMoveEvent =

@@ -162,6 +162,10 @@ void TQzpSimplePanel::DrawBackground(TCanvas &Canvas, const TRect &R)
 {
     SyncColor();
     const TQzpSimplePanelAppearance &a = FAppearance;
+    // The canvas brush starts as the control's colour, and the gradient painter gives back
+    // the brush it found: without borders the caption's cell shows that colour.
+    Canvas.Brush().SetStyle(bsSolid);
+    Canvas.Brush().SetColor(a.BackgroundColor());
     if (!FParentBackground) {
         if (a.BackroundColorTo() == clNone) {
             Canvas.Brush().SetStyle(bsSolid);

@@ -633,6 +633,9 @@ void TQZNxTrackBar6::PaintTo(TCanvas &Canvas)
         break;
     }
     case stModern:
+        // The track in the control's colour, whatever the signs left in the brush.
+        Canvas.Brush().SetStyle(bsSolid);
+        Canvas.Brush().SetColor(FColor);
         Canvas.FillRect(track);
         if (FHover || FPressed)
             Canvas.Brush().SetColor(PaletteColor(this, QPalette::Mid));

@@ -2,6 +2,7 @@
 
 #include "engine/Analysis.h"
 #include "foundation/Conversion.h"
+#include "foundation/Strings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,7 +78,12 @@ void fillVideo(IMediaInfoSource &src, int i, TVideoStreamInfo &v, double fileDur
     double d = 0;
     if (libNumber(get("DisplayAspectRatio"), d))
         v.DAR = d;
+    // The text shows the system's decimal separator, as the number is read with it.
     v.DARStr = get("DisplayAspectRatio/String");
+    const QChar separator = DecimalSeparatorChar();
+    for (const QChar c : {QChar(u'.'), QChar(u',')})
+        if (const qsizetype at = v.DARStr.indexOf(c); at >= 0)
+            v.DARStr[at] = separator;
     if (libNumber(get("FrameRate"), d))
         v.FPS = d;
 

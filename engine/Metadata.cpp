@@ -1,6 +1,7 @@
 #include "engine/Metadata.h"
 
 #include "engine/AppStrings.h"
+#include "engine/AppTitle.h"
 
 #include "engine/MediaTables.h"
 
@@ -46,8 +47,6 @@ constexpr int genreCount()
 {
     return static_cast<int>(GenreNames.size());
 }
-
-const QString AppTitle = QStringLiteral("Kelvara 1.5  [64-bit]");
 
 // Our names of the ten fields and the property keys TagLib knows them by.
 struct FieldKey {
@@ -619,7 +618,7 @@ QString fieldValue(const TagLib::PropertyMap &m, const char *key)
 
 QString TagEncoderName()
 {
-    return AppTitle;
+    return AppTitleText();
 }
 
 QString TagHomePage()
@@ -770,7 +769,7 @@ bool AddTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowInde
     }
 
     if (panel.AddEncoderInfo) {
-        rec.EncodedBy = AppTitle + " - " + TagHomePage();
+        rec.EncodedBy = AppTitleText() + " - " + TagHomePage();
         rec.EncoderSettings = EncodingParams.ParamsAudio;
     }
 

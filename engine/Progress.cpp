@@ -21,11 +21,6 @@ void TQtEventPump::ProcessEvents()
     QCoreApplication::processEvents();
 }
 
-QString AppTitleText()
-{
-    return QStringLiteral("Kelvara 1.5  [%1-bit]").arg(sizeof(void *) * 8);
-}
-
 namespace
 {
 

@@ -5,6 +5,7 @@
 // and the termination of the encoder's processes. No widgets here: the window implements
 // IProgressView, and the batch driver talks to the window through it as well.
 #include "engine/AppStrings.h"
+#include "engine/AppTitle.h"
 #include "engine/Types.h"
 
 #include <QObject>
@@ -65,9 +66,6 @@ class TQtEventPump : public IEventPump
 };
 
 // --- Parsing ------------------------------------------------------------------------------
-
-// The application's full title with the build's bitness: "Kelvara 1.5  [64-bit]".
-QString AppTitleText();
 
 // The values of the newest progress line. A value whose key the line lacks stays unset.
 struct TProgressInfo {

@@ -67,6 +67,7 @@ std::optional<TToolVersion> ToolVersionFromOutput(const TToolOutput &Output)
     const QString rest = first.mid(at + key.size());
     TToolVersion v;
     v.ProductVersion = rest.section(QLatin1Char(' '), 0, 0);
+    v.FileVersion = v.ProductVersion;
     v.FileDescription = first;
     return v;
 }
@@ -82,6 +83,14 @@ std::optional<TToolVersion> MediaInfoVersionFromAnswer(const QString &Answer)
         v.ProductVersion = text.mid(at + 4);
     v.FileDescription = text;
     return v;
+}
+
+QString SharedLibraryFileVersion(const QString &FileName)
+{
+    const QString real = QFileInfo(FileName).canonicalFilePath();
+    const QString name = QFileInfo(real.isEmpty() ? FileName : real).fileName();
+    const qsizetype at = name.indexOf(QStringLiteral(".so."));
+    return at < 0 ? QString() : name.mid(at + 4);
 }
 
 QString ToolFileInfoText(const QString &FileName, int Width, const TVersionSource &Versions)
@@ -121,6 +130,8 @@ QString ToolFileInfoText(const QString &FileName, int Width, const TVersionSourc
         if (const auto v = Versions(FileName)) {
             if (!v->ProductVersion.isEmpty())
                 lines << Line(QStringLiteral("Product version:"), Width, v->ProductVersion);
+            if (!v->FileVersion.isEmpty())
+                lines << Line(QStringLiteral("File version:"), Width, v->FileVersion);
             if (!v->FileDescription.isEmpty())
                 lines << Line(QStringLiteral("File description:"), Width, v->FileDescription);
         }
@@ -140,7 +151,10 @@ QString ToolsInfoText(int Width, const TToolRunner &run)
         return ToolVersionFromOutput(runner(exe, {QStringLiteral("-version")}));
     };
     const TVersionSource libraryVersion = [](const QString &lib) {
-        return MediaInfoVersionFromAnswer(MediaInfoLibraryVersion(lib));
+        auto v = MediaInfoVersionFromAnswer(MediaInfoLibraryVersion(lib));
+        if (v)
+            v->FileVersion = SharedLibraryFileVersion(lib);
+        return v;
     };
     const struct {
         const char *Title;

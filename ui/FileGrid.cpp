@@ -180,7 +180,7 @@ TCellColors CellColors(const TGridPalette &palette, const TFileRow &row, int col
 
 QString RowInfoCaption(const QString &fullFileName)
 {
-    return QStringLiteral("Kelvara 1.5  [%1-bit] - ").arg(QT_POINTER_SIZE * 8) + fullFileName;
+    return AppTitleText() + QStringLiteral(" - ") + fullFileName;
 }
 
 // --- The model --------------------------------------------------------------------------------

@@ -397,3 +397,31 @@ TEST(BasicPanel, SharesThePanelsPaintingAndTheMendedPercent)
     EXPECT_EQ(Render(basic, 30, 20), Render(panel, 30, 20));
     EXPECT_EQ(PixelAt(Render(basic, 30, 20), 10, 18), SentinelColor);
 }
+
+TEST(BasicPanel, ForwardsTheWheelToItsEvents)
+{
+    QWidget parent;
+    TQzpBasicPanel *p = new TQzpBasicPanel(&parent);
+    int wheels = 0, ups = 0, downs = 0;
+    bool handle = false;
+    p->OnMouseWheel = [&](QObject *sender, Qt::KeyboardModifiers, int, QPoint, bool &handled) {
+        EXPECT_EQ(sender, p);
+        ++wheels;
+        handled = handle;
+    };
+    p->OnMouseWheelUp = [&](QObject *, Qt::KeyboardModifiers, QPoint, bool &) { ++ups; };
+    p->OnMouseWheelDown = [&](QObject *, Qt::KeyboardModifiers, QPoint, bool &) { ++downs; };
+    const auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(3, 4), QPointF(103, 204), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(p, &e);
+        return e.isAccepted();
+    };
+    EXPECT_FALSE(wheel(120)); // unhandled: on to the parent
+    EXPECT_FALSE(wheel(-120));
+    handle = true;
+    EXPECT_TRUE(wheel(-120));
+    EXPECT_EQ(wheels, 3);
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(downs, 1);
+}

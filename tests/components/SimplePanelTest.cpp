@@ -92,6 +92,26 @@ TEST(SimplePanel, TheCaptionsCellIsTransparentAfterBordersAndOpaqueWithoutThem)
     EXPECT_NE(PixelAt(plain, 6, top), PixelAt(plain, 6, top + height - 1));
 }
 
+TEST(SimplePanel, WithoutBordersAGradientPanelsCaptionCellHasThePanelsColour)
+{
+    const QString caption = " ";
+    TQzpSimplePanel p;
+    p.Appearance().SetBackgroundColor(0x204060);
+    p.Appearance().SetBackroundColorTo(0xC0E0F0);
+    p.Appearance().SetBorderColor(clNone);
+    p.SetAlignment(taLeftJustify);
+    p.SetCaption(caption);
+    const QSize cell = CellSize(p, caption);
+    ASSERT_GT(cell.width(), 1);
+    const QImage img = Render(p, 80, 100);
+    const int top = 50 - cell.height() / 2;
+    // The blank's cell, left of it and below it the gradient.
+    for (int y = top; y < top + cell.height(); ++y)
+        EXPECT_EQ(PixelAt(img, 6 + cell.width() / 2, y), 0x204060u) << y;
+    EXPECT_NE(PixelAt(img, 3, top), 0x204060u);
+    EXPECT_NE(PixelAt(img, 6, top + cell.height()), 0x204060u);
+}
+
 TEST(SimplePanel, CaptionPositionFollowsAlignmentAndMargin)
 {
     constexpr TColor Marker = 0x00FF00;

@@ -261,6 +261,17 @@ TEST(TrackBarPaint, UserDefinedPartsInTheirColours)
         EXPECT_EQ(test::PixelAt(image, p.x, p.y), p.expected) << p.x << "," << p.y;
 }
 
+TEST(TrackBarPaint, ModernTrackInTheControlColour)
+{
+    TQZNxTrackBar6 bar;
+    Distinct(bar);
+    bar.SetStyle(stModern);
+    const QImage image = test::RenderWidget(bar);
+    // Right of the thumb, where no progress lies: the control colour, never the signs'.
+    EXPECT_EQ(test::PixelAt(image, 150, 14), cBack);
+    EXPECT_EQ(test::PixelAt(image, 150, 12), cBack);
+}
+
 TEST(TrackBarPaint, DisabledColoursAndGradients)
 {
     TQZNxTrackBar6 bar;

@@ -4,8 +4,10 @@
 #include "tests/support/Media.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QMap>
 #include <QTemporaryDir>
+#include <tuple>
 
 using namespace kelvara;
 using namespace kelvara::test;
@@ -153,6 +155,27 @@ TEST(MediaInfo, StreamSizesDurationsAndLimits)
     EXPECT_DOUBLE_EQ(timed.Duration, 2500);
     EXPECT_EQ(timed.DurationStr, "00:00:02.50");
     EXPECT_EQ(timed.AudioStreams[0].DurationMs, 3009);
+}
+
+TEST(MediaInfo, AspectRatioTextTakesTheSystemsDecimalSeparator)
+{
+    const QLocale saved;
+    for (const auto &[locale, ratio, shown] :
+         {std::tuple{QLocale::c(), "1.85:1", "1.85:1"},
+          std::tuple{QLocale(QLocale::German, QLocale::Germany), "1.85:1", "1,85:1"},
+          std::tuple{QLocale(QLocale::German, QLocale::Germany), "16:9", "16:9"}}) {
+        SCOPED_TRACE(ratio);
+        QLocale::setDefault(locale);
+        FakeSource s;
+        s.set(miVideo, 0, "StreamCount", "1");
+        s.set(miVideo, 0, "DisplayAspectRatio", "1.850");
+        s.set(miVideo, 0, "DisplayAspectRatio/String", ratio);
+        TVideoFileInfo info;
+        FillFromMediaInfo(s, info);
+        EXPECT_DOUBLE_EQ(info.VideoStreams[0].DAR, 1.85);
+        EXPECT_EQ(info.VideoStreams[0].DARStr, shown);
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(MediaInfo, NothingChangesWithoutLibraryOrMedia)

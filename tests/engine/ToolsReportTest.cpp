@@ -90,6 +90,7 @@ TEST(ToolVersionTest, FirstLinesAndLibraryAnswers)
         ASSERT_EQ(v.has_value(), c.found);
         if (v) {
             EXPECT_EQ(v->ProductVersion, c.product);
+            EXPECT_EQ(v->FileVersion, c.product);
             EXPECT_EQ(v->FileDescription, c.firstLine.trimmed());
         }
     }
@@ -120,7 +121,11 @@ TEST_F(ToolsReportTest, RealToolsBlockByBlock)
         EXPECT_TRUE(ffmpeg[4].endsWith("File SHA-1: " + Sha1sum(AppParams.ffmpeg)));
         EXPECT_TRUE(ffmpeg[5].contains("Binary type: 64-bit Executable / ELF64") ||
                     ffmpeg[5].contains("Binary type: 32-bit Executable / ELF32"));
-        EXPECT_TRUE(ffmpeg[6].contains("Product version: "));
+        ASSERT_GE(ffmpeg.size(), 9) << blocks[0].toStdString();
+        EXPECT_TRUE(ffmpeg[6].startsWith(QString(width - 16, ' ') + "Product version: "));
+        EXPECT_EQ(ffmpeg[7], QString(width - 13, ' ') + "File version: " +
+                                 ffmpeg[6].section("Product version: ", 1));
+        EXPECT_TRUE(ffmpeg[8].contains("File description: ffmpeg version "));
         EXPECT_TRUE(blocks[1].startsWith("\r\nFFplay\r\n"));
         EXPECT_TRUE(blocks[2].startsWith("\r\nFFprobe\r\n"));
         EXPECT_TRUE(blocks[3].startsWith("\r\nMediaInfo\r\n"));
@@ -128,6 +133,11 @@ TEST_F(ToolsReportTest, RealToolsBlockByBlock)
             EXPECT_TRUE(blocks[3].contains("Binary type: ")) << blocks[3].toStdString();
             EXPECT_TRUE(blocks[3].contains("File description: MediaInfoLib - v"))
                 << blocks[3].toStdString();
+            const QString fileVersion = SharedLibraryFileVersion(AppParams.MediaInfoDll);
+            if (!fileVersion.isEmpty()) {
+                EXPECT_TRUE(blocks[3].contains("File version: " + fileVersion + "\r\n"))
+                    << blocks[3].toStdString();
+            }
         }
         // Debian's tools live in /usr/bin, which holds no ffmpeg libraries.
         if (QFileInfo(AppParams.ffmpeg).path() == "/usr/bin") {
@@ -178,7 +188,10 @@ TEST_F(ToolsReportTest, LibrariesOfTheEncoderFolderInMaskOrder)
     EXPECT_EQ(names, QStringList({"libavcodec.so.59.37.100", "libavformat.so.59", "LIBAVutil.so.57",
                                   "libswresample.so.4", "libswscale.so.6", "libpostproc.so.56"}));
     EXPECT_TRUE(
-        text.contains("  Product version: 1.2.3\r\n File description: ffmpeg version 1.2.3 test"));
+        text.contains("  Product version: 1.2.3\r\n     File version: 1.2.3\r\n File description: "
+                      "ffmpeg version 1.2.3 test"));
+    EXPECT_EQ(SharedLibraryFileVersion(dir + "/libavcodec.so.59"), "59.37.100");
+    EXPECT_EQ(SharedLibraryFileVersion(dir + "/notes.txt"), "");
 }
 
 TEST_F(ToolsReportTest, DataAndUnreadableFiles)

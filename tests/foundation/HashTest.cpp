@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <vector>
+#include <zlib.h>
 
 using namespace kelvara;
 
@@ -102,6 +103,38 @@ TEST(HashTest, KnownDigestsBlocksAndOffsets)
             EXPECT_EQ(shaPercents.size(), 3u);
         }
     }
+}
+
+TEST(HashTest, Crc32AgreesWithOneZlibCallForSizesAndStarts)
+{
+    // Sizes around the 102400-byte block and a file of several megabytes; each hashed from
+    // several start positions, block by block, against one crc32 call over the same bytes.
+    const qint64 B = Crc32BlockSize;
+    const QByteArray big = Pattern(5 * 1024 * 1024 + 3);
+    for (const qint64 size : {qint64(0), qint64(1), B - 1, B, B + B / 2, big.size()}) {
+        const QByteArray data = big.left(size);
+        for (const qint64 start : {qint64(0), qint64(1), B - 1, B, size - 1, size}) {
+            if (start < 0 || start > size)
+                continue;
+            SCOPED_TRACE(std::to_string(size) + " from " + std::to_string(start));
+            QBuffer buf;
+            buf.setData(data);
+            ASSERT_TRUE(buf.open(QIODevice::ReadOnly));
+            const auto crc = GetStreamCrc32(buf, {}, start);
+            ASSERT_TRUE(crc.has_value());
+            const auto *bytes = reinterpret_cast<const Bytef *>(data.constData() + start);
+            EXPECT_EQ(*crc, std::uint32_t(crc32(0L, bytes, uInt(size - start))));
+        }
+    }
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/big.bin";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(big);
+    f.close();
+    EXPECT_EQ(GetFileCrc32(path),
+              std::uint32_t(crc32(0L, reinterpret_cast<const Bytef *>(big.constData()),
+                                  uInt(big.size()))));
 }
 
 TEST(HashTest, EmptyFileHasNoSpeedAndCrcZero)

@@ -1,0 +1,15 @@
+#include "engine/AppTitle.h"
+
+#include "engine/VersionCheck.h"
+
+namespace kelvara
+{
+
+QString AppTitleText()
+{
+    return QStringLiteral("Kelvara %1  [%2-bit]")
+        .arg(QLatin1String(kProgramVersion))
+        .arg(sizeof(void *) * 8);
+}
+
+} // namespace kelvara
