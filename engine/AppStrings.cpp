@@ -249,6 +249,9 @@ constexpr TAppStringsEntry kTable[] = {
      "Directory \"%s\" does not exists!", true},
     {"MAIN", "FileListNamesLeftOut", FIELD(Main, FileListNamesLeftOut),
      "These names hold a line break and were left out of the list:\n\n%s", true},
+    // Our own: the Info button beside the bit rate when its text file is not there.
+    {"MAIN", "AudioBitratesFileMissing", FIELD(Main, AudioBitratesFileMissing),
+     "The file that explains the bit rates was not found:\\n\\n%s", true},
     // Our own: outputs of one batch never overwrite each other.
     {"MAIN", "OutputTakenInBatch", FIELD(Main, OutputTakenInBatch),
      "This batch has already written %s; the output is written as %s", true},

@@ -48,6 +48,7 @@ struct TMainModuleStrings {
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
         OutputTakenInBatch, NotARegularFile, CannotReplaceFile, ListFileTooBig, DirListUnreadable,
         CannotReadFile, Warning, DirectoryNotExists, FileListNamesLeftOut;
+    QString AudioBitratesFileMissing;
 };
 
 struct TErrorsModuleStrings {

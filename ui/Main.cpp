@@ -145,9 +145,14 @@ void TFormMain::ConnectHandlers()
     connect(actBrowseOutDir, &QAction::triggered, this, [this] { actBrowseOutDirExecute(); });
     connect(btnTagFileName, &QPushButton::clicked, this, [this] { btnTagFileNameClick(); });
     imgTagLibrary->OnClick = [this] { FCommands->OpenLink(TWebLink::TagLibrary); };
-    sbtnAudioBitrateInfo->OnClick = [](QObject *) {
-        if (QFileInfo::exists(AppParams.AudioBitratesFile))
+    sbtnAudioBitrateInfo->OnClick = [this](QObject *) {
+        // Only a regular file is handed to the desktop; anything else is reported.
+        if (QFileInfo(AppParams.AudioBitratesFile).isFile())
             platform::OpenPath(AppParams.AudioBitratesFile);
+        else
+            FCommands->Warn(FormatLangStr(AppStrings.Main.AudioBitratesFileMissing,
+                                          AppParams.AudioBitratesFile),
+                            AppStrings.Main.Warning);
     };
     connect(actSetDefaultEncoderSettings, &QAction::triggered, this,
             [this] { actSetDefaultEncoderSettingsExecute(); });

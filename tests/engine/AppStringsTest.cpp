@@ -200,6 +200,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.Warning",
     "MAIN.DirectoryNotExists",
     "MAIN.FileListNamesLeftOut",
+    "MAIN.AudioBitratesFileMissing",
     "MAIN.OutputTakenInBatch",
     "MAIN.NotARegularFile",
     "MAIN.CannotReplaceFile",
@@ -387,7 +388,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 323u);
+    EXPECT_EQ(std::size(kLanguageKeys), 324u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

@@ -326,3 +326,40 @@ TEST_F(MainFit, TheSeparatorLinesShowUnderTheWindowsLookOnly)
     form.SetStyleColors(AppParams.StyleName);
     EXPECT_FALSE(form.shLine_Output->isHidden());
 }
+
+// The Info button opens the shipped text about the bit rates, and says so when it is missing.
+TEST_F(MainFit, TheBitrateInfoOpensTheShippedTextOrSaysItIsMissing)
+{
+    const QString shipped = QStringLiteral(KELVARA_SOURCE_DIR "/app/data/audio_bitrates.txt");
+    QFile text(shipped);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString words = QString::fromUtf8(text.readAll());
+    for (const char *topic : {"CBR", "ABR", "VBR", "320", "-V 2", "WAV", "extract"})
+        EXPECT_TRUE(words.contains(QLatin1String(topic), Qt::CaseInsensitive)) << topic;
+    // Copied beside the built program, where a portable copy looks for it.
+    EXPECT_TRUE(QFileInfo(QFileInfo(QStringLiteral(KELVARA_BINARY)).path() +
+                          "/data/audio_bitrates.txt")
+                    .isFile());
+
+    settings("English.ini", {1024, 722});
+    TFormMain form(dir.path());
+    QStringList warnings, urls;
+    form.Commands().Warn = [&](const QString &t, const QString &caption) {
+        warnings << caption + "|" + t;
+    };
+    auto previous = platform::SetOpener(std::make_unique<RecordingOpener>(urls));
+    const QString file = dir.filePath("data/audio_bitrates.txt");
+    ASSERT_EQ(AppParams.AudioBitratesFile, file);
+    ASSERT_TRUE(QDir().mkpath(file)); // a folder of that name is not the file
+    form.sbtnAudioBitrateInfo->OnClick(form.sbtnAudioBitrateInfo);
+    EXPECT_TRUE(urls.isEmpty());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(AppStrings.Main.Warning + "|"));
+    EXPECT_TRUE(warnings[0].contains(file));
+    ASSERT_TRUE(QDir().rmdir(file));
+    ASSERT_TRUE(QFile::copy(shipped, file));
+    form.sbtnAudioBitrateInfo->OnClick(form.sbtnAudioBitrateInfo);
+    platform::SetOpener(std::move(previous));
+    EXPECT_EQ(urls, QStringList{QUrl::fromLocalFile(file).toString()});
+    EXPECT_EQ(warnings.size(), 1);
+}
