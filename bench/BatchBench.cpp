@@ -1,9 +1,11 @@
 // The cost of adding and converting: 20 generated 5-second WebM files (VP8 and Opus, for
-// which adding runs the encoder's report) added to the grid with the default analysis and
-// converted to MP3 by the batch, beside the same 20 encoder command lines (the batch's
-// exported script) run one after another by the shell. Prints the wall times, the cost per
-// row beyond the two fixed 150 ms waits of every row, split into adding and the batch, and the
-// tool starts per row; the batch once more without the reused analyses, for comparison.
+// which adding runs the encoder's report) added to the grid with the default analysis, once
+// one file at a time and once with the reports side by side, and converted to MP3 by the
+// batch, beside the same 20 encoder command lines (the batch's exported script) run one after
+// another by the shell. Prints the wall times, adding per row both ways, the cost per row
+// beyond the two fixed 150 ms waits of every row for the batch and for the whole unattended
+// run (adding side by side and the batch), the tool starts per row and the machine's load;
+// the batch once more without the reused analyses, for comparison.
 
 #include "engine/AddFiles.h"
 #include "engine/Analysis.h"
@@ -19,9 +21,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -36,9 +40,17 @@ namespace
 constexpr int Files = 20;
 constexpr double FileSeconds = 5.0;
 constexpr double FixedWaitsPerRow = 0.300;
-constexpr double TargetMsPerRow = 60.0;
+constexpr double TargetMsPerRow = 80.0; // adding and batch together
+constexpr double TargetAddingSpeedUp = 4.0;
 
 using Clock = std::chrono::steady_clock;
+
+QString LoadAverage()
+{
+    QFile f("/proc/loadavg");
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2)
+                                       : QStringLiteral("?");
+}
 
 double Seconds(Clock::duration d)
 {
@@ -185,26 +197,46 @@ int main(int argc, char **argv)
     AppParams.FileAnalysis = faFull; // the program's default
     AppStrings.SetEN();
 
+    // Every tool start, by kind, wherever it is started (one run or side by side).
     TStarts starts;
-    SetAnalysisRunner([&starts](const QString &exe, const QStringList &args) {
-        ++starts.analyses;
-        return RunToolDefault(exe, args);
+    bool countConversions = false;
+    SetToolStartObserver([&](const QString &exe, const QStringList &args) {
+        if (args.size() == 2 && args[0] == "-i")
+            ++starts.analyses;
+        else if (QFileInfo(exe).fileName() == "ffprobe")
+            ++starts.probes;
+        else if (countConversions)
+            ++starts.conversions;
     });
+    const QString loadBefore = LoadAverage();
 
-    // Adding, as the open dialog or the command line adds.
+    // Adding one file at a time, as the command line added before.
+    TRows single;
+    double addingSingle = 0;
+    {
+        TFileAdder adder(single);
+        const auto start = Clock::now();
+        for (const QString &f : inputs)
+            adder.AddInput(f);
+        addingSingle = Seconds(Clock::now() - start);
+        if (int(single.rows.size()) != Files)
+            return 1;
+    }
+    ClearAnalysisReuse();
+
+    // Adding with the reports side by side, as the open dialog or the command line adds.
+    const TStarts beforeAdding = starts;
     TRows rows;
     TFileAdder adder(rows);
-    const auto readChapters = adder.Tools().ReadChapters;
-    adder.Tools().ReadChapters = [&](const QString &path, TVideoFileInfo &info) {
-        ++starts.probes;
-        readChapters(path, info);
-    };
     auto start = Clock::now();
     adder.AddFiles(inputs);
     const double adding = Seconds(Clock::now() - start);
     const TStarts afterAdding = starts;
     if (int(rows.rows.size()) != Files)
         return 1;
+    for (int i = 0; i < Files; ++i) // the same rows either way
+        if (!(rows.rows[std::size_t(i)] == single.rows[std::size_t(i)]))
+            return 3;
 
     TMainSettings settings;
     settings.OutDirMode = 4;
@@ -225,9 +257,12 @@ int main(int argc, char **argv)
         };
     };
     TBatchEnv env;
-    env.Run = [&starts](const QString &exe, const QStringList &args, QStringList *lines) {
-        ++starts.conversions;
-        return RunCaptured(exe, args, lines, 0, QString());
+    env.Run = [&countConversions](const QString &exe, const QStringList &args,
+                                  QStringList *lines) {
+        countConversions = true;
+        const std::uint32_t code = RunCaptured(exe, args, lines, 0, QString());
+        countConversions = false;
+        return code;
     };
     const auto convert = [&](const QString &outDir) {
         settings.OutDir = outDir;
@@ -263,34 +298,46 @@ int main(int argc, char **argv)
     convert(tmp.filePath("fresh"));
     const double fresh = Seconds(Clock::now() - start);
     ConsoleLineHandler = nullptr;
-    SetAnalysisRunner({});
+    SetToolStartObserver({});
 
     const double waits = Files * FixedWaitsPerRow;
+    const double addingSingleMs = addingSingle * 1000.0 / Files;
     const double addingMs = adding * 1000.0 / Files;
     const double batchMs = (batch - shell - waits) * 1000.0 / Files;
+    const double wholeMs = (adding + batch - shell - waits) * 1000.0 / Files;
     const double freshMs = (fresh - shell - waits) * 1000.0 / Files;
+    const TStarts added{afterAdding.analyses - beforeAdding.analyses,
+                        afterAdding.probes - beforeAdding.probes, 0};
     const double analysesPerRow =
-        double(afterAdding.analyses + afterBatch.analyses - beforeBatch.analyses) / Files;
+        double(added.analyses + afterBatch.analyses - beforeBatch.analyses) / Files;
     const double startsPerRow =
-        double(afterAdding.total() + afterBatch.total() - beforeBatch.total()) / Files;
+        double(added.total() + afterBatch.total() - beforeBatch.total()) / Files;
 
     // The script's last line waits for Enter and meets the end of its input, so its exit code
     // is not the encoder's.
     std::printf("shell loop, %d encoder runs:         %8.3f s\n", Files, shell);
-    std::printf("adding %d files (full analysis):     %8.3f s\n", Files, adding);
+    std::printf("adding %d files one at a time:        %8.3f s\n", Files, addingSingle);
+    std::printf("adding %d files side by side (%d):    %8.3f s\n", Files, adder.ToolRunSlots(),
+                adding);
     std::printf("batch driver, %d rows:               %8.3f s (errors %d)\n", Files, batch,
                 batchErrors);
     std::printf("fixed waits (2 x 150 ms per row):     %8.3f s\n", waits);
     std::printf("cost per row beyond the shell and the waits:\n");
-    std::printf("  adding:                             %8.1f ms\n", addingMs);
-    std::printf("  batch:                              %8.1f ms (target: under %.0f ms)\n", batchMs,
-                TargetMsPerRow);
+    std::printf("adding per row, one at a time:        %8.1f ms\n", addingSingleMs);
+    std::printf("adding per row, side by side:         %8.1f ms (%.1fx faster, target %.0fx)\n",
+                addingMs, addingSingleMs / addingMs, TargetAddingSpeedUp);
+    std::printf("  batch:                              %8.1f ms\n", batchMs);
+    std::printf("  adding side by side and batch:      %8.1f ms (target: under %.0f ms)\n",
+                wholeMs, TargetMsPerRow);
     std::printf("  batch, every file analysed afresh:  %8.1f ms\n", freshMs);
     std::printf("tool starts per row, adding + batch:  %8.2f (encoder reports %.2f, target %.0f;"
                 " prober %.2f; conversions %.2f)\n",
                 startsPerRow, analysesPerRow, TargetAnalysesPerRow,
-                double(afterAdding.probes + afterBatch.probes - beforeBatch.probes) / Files,
+                double(added.probes + afterBatch.probes - beforeBatch.probes) / Files,
                 double(afterBatch.conversions - beforeBatch.conversions) / Files);
+    std::printf("load average before and after:        %s / %s (%d cores)\n",
+                loadBefore.toLatin1().constData(), LoadAverage().toLatin1().constData(),
+                QThread::idealThreadCount());
     const bool ok = end == TBatchEnd::Completed && batchErrors == 0 && messages.count == 0;
     return ok ? 0 : 2;
 }

@@ -9,6 +9,7 @@
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
 #include "engine/ToolPaths.h"
+#include "engine/ToolRuns.h"
 #include "foundation/FileSearch.h"
 #include "foundation/Files.h"
 #include "foundation/Math.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <optional>
 
 namespace kelvara
@@ -35,6 +37,19 @@ TAddFilesTools DefaultAddFilesTools()
     // The batch reuses this report while the file stays unchanged.
     tools.AnalyzeFFmpeg = [](const QString &path, TVideoFileInfo &info) {
         AnalyzeWithFFmpegReused(path, GetFFmpegExe(AppParams), info);
+    };
+    tools.StartFFmpegAhead = [](const QString &path,
+                                TToolRuns &runs) -> std::function<void(TVideoFileInfo &)> {
+        TReportAhead ahead;
+        if (!StartReportAhead(path, GetFFmpegExe(AppParams), runs, ahead))
+            return {};
+        return [&runs, ahead](TVideoFileInfo &info) {
+            // Another encoder chosen meanwhile (the loop lets events run): its own report.
+            if (GetFFmpegExe(AppParams) == ahead.Encoder)
+                AnalyzeWithReportAhead(runs, ahead, info);
+            else
+                AnalyzeWithFFmpegReused(ahead.File, GetFFmpegExe(AppParams), info);
+        };
     };
     tools.ReadChapters = [](const QString &path, TVideoFileInfo &info) {
         ReadChaptersFFprobe(path, GetFFprobeExe(AppParams), info);
@@ -329,9 +344,50 @@ class TUpdateBracket
 } // namespace
 
 TFileAdder::TFileAdder(IFileRowTarget &target, IAddFilesView *view, TAddFilesTools tools)
-    : FTarget(target), FView(view), FTools(std::move(tools))
+    : FTarget(target), FView(view), FTools(std::move(tools)), FToolRunSlots(DefaultToolRunSlots())
 {
 }
+
+namespace
+{
+// The settings a file's analysis reads: a file analysed ahead under other ones (changed in
+// the events of the loop) is analysed again when its turn comes.
+struct TAnalysisSettings {
+    bool AcceptAllMediaFiles = false;
+    TFileAnalysis FileAnalysis = faFull;
+    QString MediaInfoDll;
+    bool operator==(const TAnalysisSettings &) const = default;
+};
+
+TAnalysisSettings CurrentAnalysisSettings()
+{
+    return {AppParams.AcceptAllMediaFiles, AppParams.FileAnalysis, AppParams.MediaInfoDll};
+}
+
+bool IsAnalysed(TFileAnalysis analysis)
+{
+    return analysis == faQuick || analysis == faFull;
+}
+
+// The media library left the length or the first video stream's rates open.
+bool NeedsEncoderReport(const TVideoFileInfo &info)
+{
+    const bool videoGaps =
+        info.NumberOfVideoStreams > 0 && !info.VideoStreams.empty() &&
+        (info.VideoStreams[0].Bitrate <= 0 || !(info.VideoStreams[0].FPS > 0));
+    return info.Duration == 0 || videoGaps;
+}
+} // namespace
+
+// A file analysed ahead of its turn: the media library's record, its tags and the encoder's
+// report running beside the others.
+struct TFileAdder::TPrepared {
+    QString Path; // empty: nothing was prepared, the file is added the one-at-a-time way
+    TAnalysisSettings Settings;
+    TVideoFileInfo Info;
+    TTagRec Tags;
+    std::function<void(TVideoFileInfo &)> AnalyzeAhead;
+};
 
 bool TFileAdder::AddToList(const QString &fName, bool checked)
 {
@@ -340,7 +396,12 @@ bool TFileAdder::AddToList(const QString &fName, bool checked)
 
 TAddResult TFileAdder::AddInput(const QString &fName, bool checked)
 {
-    const QString path = ExpandFileName(fName);
+    return AddPrepared(fName, checked, nullptr);
+}
+
+TAddResult TFileAdder::Check(const QString &fName, QString &path) const
+{
+    path = ExpandFileName(fName);
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists())
         return TAddResult::Missing;
@@ -352,22 +413,58 @@ TAddResult TFileAdder::AddInput(const QString &fName, bool checked)
         return IsSupportedMediaFile(fName) ? TAddResult::TypeNotAccepted : TAddResult::NoMediaType;
     if (FTarget.IsFileOnList(path))
         return TAddResult::Duplicate;
+    return TAddResult::Added;
+}
+
+void TFileAdder::Prepare(const QString &fName, TToolRuns &runs, QSet<QString> &prepared,
+                         TPrepared &out)
+{
+    QString path;
+    // A second name for a file prepared already is left to its turn: it is a row by then.
+    if (Check(fName, path) != TAddResult::Added || prepared.contains(path))
+        return;
+    prepared.insert(path);
+    out.Path = path;
+    const TFileAnalysis analysis = AppParams.FileAnalysis;
+    if (IsAnalysed(analysis)) {
+        if (FTools.AnalyzeMediaInfo)
+            FTools.AnalyzeMediaInfo(path, out.Info);
+        if (FTools.ReadTags)
+            FTools.ReadTags(path, out.Tags);
+    }
+    // Taken after the analysis: finding the media library's file fills in its path.
+    out.Settings = CurrentAnalysisSettings();
+    if (analysis == faFull && FTools.AnalyzeFFmpeg && FTools.StartFFmpegAhead &&
+        NeedsEncoderReport(out.Info))
+        out.AnalyzeAhead = FTools.StartFFmpegAhead(path, runs);
+}
+
+TAddResult TFileAdder::AddPrepared(const QString &fName, bool checked, TPrepared *prepared)
+{
+    QString path;
+    const TAddResult check = Check(fName, path);
+    if (check != TAddResult::Added)
+        return check;
 
     TVideoFileInfo info;
     TTagRec tags;
+    std::function<void(TVideoFileInfo &)> analyzeAhead;
     const TFileAnalysis analysis = AppParams.FileAnalysis;
-    const bool analysed = analysis == faQuick || analysis == faFull;
-    if (analysed) {
+    const bool analysed = IsAnalysed(analysis);
+    if (prepared && prepared->Path == path && prepared->Settings == CurrentAnalysisSettings()) {
+        info = std::move(prepared->Info);
+        tags = std::move(prepared->Tags);
+        analyzeAhead = std::move(prepared->AnalyzeAhead);
+    } else if (analysed) {
         if (FTools.AnalyzeMediaInfo)
             FTools.AnalyzeMediaInfo(path, info);
         if (FTools.ReadTags)
             FTools.ReadTags(path, tags);
     }
-    if (analysis == faFull && FTools.AnalyzeFFmpeg) {
-        const bool videoGaps =
-            info.NumberOfVideoStreams > 0 && !info.VideoStreams.empty() &&
-            (info.VideoStreams[0].Bitrate <= 0 || !(info.VideoStreams[0].FPS > 0));
-        if (info.Duration == 0 || videoGaps)
+    if (analysis == faFull && FTools.AnalyzeFFmpeg && NeedsEncoderReport(info)) {
+        if (analyzeAhead)
+            analyzeAhead(info);
+        else
             FTools.AnalyzeFFmpeg(path, info);
     }
     const std::int64_t size = std::max<std::int64_t>(GetFileSize64(path), 0);
@@ -389,6 +486,45 @@ TAddResult TFileAdder::AddInput(const QString &fName, bool checked)
     return TAddResult::Added;
 }
 
+void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsizetype i)> &between,
+                          const std::function<void(qsizetype i, TAddResult r)> &done)
+{
+    // Destroyed when the loop ends, however it ends: the reports still running are killed.
+    TToolRuns runs(FToolRunSlots);
+    // Far enough ahead to keep every slot busy behind files that need no report (MP4).
+    const qsizetype reach = 4 * qsizetype(runs.Slots());
+    std::deque<TPrepared> ahead; // names[i] .. names[next - 1]
+    QSet<QString> prepared;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (between && !between(i))
+            break;
+        if (Closing)
+            break;
+        while (next < names.size() &&
+               (next == i || (next - i < reach && runs.Unfinished() < 2 * runs.Slots()))) {
+            ahead.emplace_back();
+            Prepare(names[next], runs, prepared, ahead.back());
+            ++next;
+        }
+        TPrepared current = std::move(ahead.front());
+        ahead.pop_front();
+        const TAddResult r = AddPrepared(names[i], true, &current);
+        if (done)
+            done(i, r);
+        if (Closing)
+            break;
+    }
+}
+
+QVector<TAddResult> TFileAdder::AddInputs(const QStringList &names)
+{
+    QVector<TAddResult> results(names.size(), TAddResult::Closing);
+    TAddingScope adding(*this);
+    AddPaths(names, {}, [&](qsizetype i, TAddResult r) { results[i] = r; });
+    return results;
+}
+
 void TFileAdder::AddFiles(const QStringList &fileNames)
 {
     if (Adding() || fileNames.isEmpty())
@@ -396,11 +532,7 @@ void TFileAdder::AddFiles(const QStringList &fileNames)
     TAddingScope adding(*this);
     View().UpdateInitialFolders(QFileInfo(fileNames.first()).path());
     Closing = false;
-    for (const QString &name : fileNames) {
-        if (Closing)
-            break;
-        AddToList(name, true);
-    }
+    AddPaths(fileNames, {}, {});
     View().CalcFooter();
 }
 
@@ -437,20 +569,21 @@ void TFileAdder::AddFolder(const QString &folder)
     {
         TUpdateBracket update(View());
         const QStringList files = SearchAccepted(folder);
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            if (i % 10 == 0) {
+        AddPaths(
+            files,
+            [&](qsizetype i) {
+                if (i % 10 != 0)
+                    return true;
                 if (Closing)
-                    break;
+                    return false;
                 update.Pause();
                 ProcessPendingEvents();
                 View().ScrollToLastRow();
                 View().CalcFooter();
                 update.Resume();
-                if (Closing)
-                    break;
-            }
-            AddToList(files[i], true);
-        }
+                return !Closing;
+            },
+            {});
     }
     View().CalcFooter();
 }
@@ -466,30 +599,36 @@ void TFileAdder::LoadFileList(const QString &lstFile, QStringList *rejected)
 void TFileAdder::LoadFileListImpl(const QString &lstFile, QStringList *rejected)
 {
     const QString listDir = QFileInfo(ExpandFileName(lstFile)).path();
-    std::optional<TUpdateBracket> update;
-    qsizetype lineNo = 0;
+    // The whole list first, so the files it names go through the one adding path.
+    QStringList names;
     const TListRead read = ReadListFile(lstFile, [&](const QString &line) {
-        if (!update)
-            update.emplace(View());
-        if (lineNo % 10 == 0) {
-            update->Pause();
-            ProcessPendingEvents();
-            View().ScrollToLastRow();
-            update->Resume();
-            if (Closing)
-                return false;
-        }
-        ++lineNo;
-        if (line.trimmed().isEmpty())
-            return true;
-        const QString path = ListLineToPath(line, listDir);
-        const QString why = AddResultText(AddInput(path, true), path);
-        if (rejected && !why.isEmpty())
-            rejected->append(
-                ConsoleText(AppStrings.Console.ListLine, {lstFile, QString::number(lineNo)}) + why);
-        return !Closing;
+        // A blank line names nothing; it still counts for the line numbers.
+        names << (line.trimmed().isEmpty() ? QString() : ListLineToPath(line, listDir));
+        return true;
     });
-    update.reset();
+    if (!names.isEmpty()) {
+        TUpdateBracket update(View());
+        AddPaths(
+            names,
+            [&](qsizetype i) {
+                if (i % 10 != 0)
+                    return true;
+                update.Pause();
+                ProcessPendingEvents();
+                View().ScrollToLastRow();
+                update.Resume();
+                return !Closing;
+            },
+            [&](qsizetype i, TAddResult r) {
+                if (names[i].isEmpty())
+                    return;
+                const QString why = AddResultText(r, names[i]);
+                if (rejected && !why.isEmpty())
+                    rejected->append(ConsoleText(AppStrings.Console.ListLine,
+                                                 {lstFile, QString::number(i + 1)}) +
+                                     why);
+            });
+    }
     ReportListRead(read, lstFile, rejected);
 }
 
@@ -522,32 +661,49 @@ void TFileAdder::AddDropped(const QStringList &names)
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const QString &a, const QString &b) { return collator(a, b); });
 
+    // Dropped files that follow one another are added as one run of the adding path.
+    QStringList files;
+    const auto addFiles = [&] {
+        AddPaths(files, {}, [&](qsizetype i, TAddResult) {
+            View().UpdateInitialFolders(QFileInfo(files[i]).path());
+        });
+        files.clear();
+    };
     for (const QString &name : sorted) {
         if (Closing)
             break;
         const QFileInfo fi(name);
-        if (GetFileExtension(name, true).toUpper() == QLatin1String("LST")) {
-            LoadFileListImpl(name, nullptr);
-        } else if (fi.isDir() && AppParams.DragAcceptDirectories) {
-            View().UpdateInitialFolders(name);
-            const QStringList files = SearchAccepted(name);
-            for (qsizetype j = 0; j < files.size(); ++j) {
-                if (j % 10 == 0) {
-                    if (Closing)
-                        break;
-                    ProcessPendingEvents();
-                    View().ScrollToLastRow();
-                    View().CalcFooter();
-                    if (Closing)
-                        break;
-                }
-                AddToList(files[j], true);
-            }
-        } else {
-            AddToList(name, true);
-            View().UpdateInitialFolders(fi.path());
+        const bool list = GetFileExtension(name, true).toUpper() == QLatin1String("LST");
+        const bool folder = !list && fi.isDir() && AppParams.DragAcceptDirectories;
+        if (!list && !folder) {
+            files << name;
+            continue;
         }
+        addFiles();
+        if (Closing)
+            break;
+        if (list) {
+            LoadFileListImpl(name, nullptr);
+            continue;
+        }
+        View().UpdateInitialFolders(name);
+        const QStringList found = SearchAccepted(name);
+        AddPaths(
+            found,
+            [&](qsizetype j) {
+                if (j % 10 != 0)
+                    return true;
+                if (Closing)
+                    return false;
+                ProcessPendingEvents();
+                View().ScrollToLastRow();
+                View().CalcFooter();
+                return !Closing;
+            },
+            {});
     }
+    if (!Closing)
+        addFiles();
     View().RenumNg();
     View().CalcFooter();
 }

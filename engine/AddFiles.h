@@ -9,12 +9,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <QSet>
 #include <QVector>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
 namespace kelvara
 {
+
+class TToolRuns;
 
 // The rows that adding writes to: the grid's model.
 class IFileRowTarget
@@ -53,10 +57,17 @@ struct TAddFilesTools {
     std::function<void(const QString &path, TVideoFileInfo &info)> AnalyzeMediaInfo;
     // The encoder's report followed by the media library; replaces the whole record (Full).
     std::function<void(const QString &path, TVideoFileInfo &info)> AnalyzeFFmpeg;
+    // The encoder's report of a file started ahead in runs, so that the reports of a loop run
+    // side by side; it returns the analysis that then gives what AnalyzeFFmpeg gives, or an
+    // empty function when nothing was started (AnalyzeFFmpeg then runs as usual). Empty: the
+    // reports run one at a time.
+    std::function<std::function<void(TVideoFileInfo &info)>(const QString &path, TToolRuns &runs)>
+        StartFFmpegAhead;
     // The prober's chapters into the record.
     std::function<void(const QString &path, TVideoFileInfo &info)> ReadChapters;
     std::function<void(const QString &path, TTagRec &tags)> ReadTags;
-    // The index of the file's icon in the icon list, -1 when there is none.
+    // The index of the file's icon in the icon list, -1 when there is none. Asked on the GUI
+    // thread where the rows are made: the window's icon theme is not for other threads.
     std::function<int(const QString &path)> FileIconIndex;
     // The icon of the chapter rows.
     int ChapterIcon = -1;
@@ -154,6 +165,13 @@ class TFileAdder
     void LoadFileList(const QString &lstFile, QStringList *rejected = nullptr);
     // Dropped files, folders and list files.
     void AddDropped(const QStringList &names);
+    // Names given at once (the command line's files), in order, without events between them;
+    // what became of each (Closing for those not reached).
+    QVector<TAddResult> AddInputs(const QStringList &names);
+
+    // How many encoder reports the loops run side by side (at least 1).
+    int ToolRunSlots() const { return FToolRunSlots; }
+    void SetToolRunSlots(int count) { FToolRunSlots = std::max(count, 1); }
 
     // A loop is adding files: actions that change rows are disabled meanwhile, and a second
     // add that arrives through the events processed inside the loop is refused.
@@ -164,6 +182,16 @@ class TFileAdder
 
   private:
     class TAddingScope;
+    struct TPrepared;
+    TAddResult Check(const QString &fName, QString &path) const;
+    void Prepare(const QString &fName, TToolRuns &runs, QSet<QString> &prepared,
+                 TPrepared &out);
+    TAddResult AddPrepared(const QString &fName, bool checked, TPrepared *prepared);
+    // The one path of every loop: names added in order while the encoder's reports of the
+    // next ones run side by side. between(i) runs before name i (false: stop); done(i, r)
+    // after it. The loop also stops once Closing is set.
+    void AddPaths(const QStringList &names, const std::function<bool(qsizetype i)> &between,
+                  const std::function<void(qsizetype i, TAddResult r)> &done);
     IAddFilesView &View() { return FView ? *FView : FNoView; }
     QStringList SearchAccepted(const QString &folder);
     void LoadFileListImpl(const QString &lstFile, QStringList *rejected);
@@ -175,6 +203,7 @@ class TFileAdder
     IAddFilesView FNoView;
     TAddFilesTools FTools;
     int FAddingLevel = 0;
+    int FToolRunSlots;
     int FSearchCount = 0;
 };
 

@@ -1,6 +1,9 @@
 #include "engine/AnalysisCache.h"
 
+#include "engine/ToolRuns.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 #include <deque>
@@ -99,6 +102,30 @@ void AnalyzeWithFFmpegReused(const QString &fileName, const QString &ffmpegExe,
     // An older report left behind no longer matches the file's stamp and is never used.
     if (ran && report.ExitCode != -1 && before.Valid && StampOfFile(fileName) == before)
         Keep(fileName, TKept{before, ffmpegExe, std::move(report)});
+}
+
+bool StartReportAhead(const QString &fileName, const QString &ffmpegExe, TToolRuns &runs,
+                      TReportAhead &ahead)
+{
+    if (Reuse().Runner || !QFileInfo(fileName).isFile() || !QFileInfo(ffmpegExe).isFile())
+        return false;
+    const TFileStamp before = StampOfFile(fileName);
+    const auto found = Reuse().Kept.constFind(fileName);
+    if (before.Valid && found != Reuse().Kept.constEnd() && found->Stamp == before &&
+        found->Encoder == ffmpegExe)
+        return false;
+    ahead = TReportAhead{fileName, ffmpegExe, before,
+                         runs.Queue(ffmpegExe, {QStringLiteral("-i"), fileName})};
+    return true;
+}
+
+void AnalyzeWithReportAhead(TToolRuns &runs, const TReportAhead &ahead, TVideoFileInfo &info)
+{
+    TToolOutput report = runs.Wait(ahead.Ticket);
+    AnalyzeWithFFmpeg(ahead.File, ahead.Encoder, info,
+                      [&](const QString &, const QStringList &) { return report; });
+    if (report.ExitCode != -1 && ahead.Before.Valid && StampOfFile(ahead.File) == ahead.Before)
+        Keep(ahead.File, TKept{ahead.Before, ahead.Encoder, std::move(report)});
 }
 
 TToolRunner SetAnalysisRunner(TToolRunner run)

@@ -33,6 +33,24 @@ TFileStamp StampOfFile(const QString &path);
 void AnalyzeWithFFmpegReused(const QString &fileName, const QString &ffmpegExe,
                              TVideoFileInfo &info, const TToolRunner &run = {});
 
+class TToolRuns;
+
+// An encoder's report started ahead of its analysis, so that several run side by side.
+struct TReportAhead {
+    QString File, Encoder;
+    TFileStamp Before;
+    int Ticket = -1;
+};
+
+// Starts in runs the report that AnalyzeWithFFmpegReused(fileName, ffmpegExe) would run.
+// False, starting nothing, when that analysis would run no encoder (a kept report serves it,
+// the file or the encoder is missing) or a test's runner is set (it runs every report itself).
+bool StartReportAhead(const QString &fileName, const QString &ffmpegExe, TToolRuns &runs,
+                      TReportAhead &ahead);
+// AnalyzeWithFFmpegReused with the report started ahead: waits for it, keeps it as a fresh
+// run's is kept, and gives the record the one-at-a-time analysis gives.
+void AnalyzeWithReportAhead(TToolRuns &runs, const TReportAhead &ahead, TVideoFileInfo &info);
+
 // The runner of the analyses that are given none: RunToolDefault unless a test set another.
 // Returns the previous one; an empty runner restores RunToolDefault.
 TToolRunner SetAnalysisRunner(TToolRunner run);

@@ -1,6 +1,7 @@
 #include "engine/ConRun.h"
 
 #include <QCoreApplication>
+#include <utility>
 #include <vector>
 
 namespace kelvara
@@ -41,6 +42,12 @@ class RunStateGuard
     int FStdIn;
     bool FPlayer;
 };
+
+TToolStartObserver &StartObserver()
+{
+    static TToolStartObserver observer;
+    return observer;
+}
 
 QString defaultWorkDir()
 {
@@ -102,12 +109,25 @@ void TLineSplitter::Finish(const Sink &sink)
 
 // --- Running ---------------------------------------------------------------------------------
 
+void StartTool(ChildProcess &tool, const QString &exe, const QStringList &args,
+               const QString &workDir)
+{
+    if (const TToolStartObserver observer = StartObserver())
+        observer(exe, args);
+    tool.Start(exe, args, workDir.isEmpty() ? defaultWorkDir() : workDir);
+}
+
+TToolStartObserver SetToolStartObserver(TToolStartObserver observer)
+{
+    return std::exchange(StartObserver(), std::move(observer));
+}
+
 std::uint32_t RunCaptured(const QString &exe, const QStringList &args, QStringList *lines,
                           std::uint16_t showWindow, const QString &workDir)
 {
     RunStateGuard restoreOuterRun;
     ChildProcess tool; // destroyed before the guard restores the outer run's globals
-    tool.Start(exe, args, workDir.isEmpty() ? defaultWorkDir() : workDir);
+    StartTool(tool, exe, args, workDir);
 
     ToolProcessHandle = &tool;
     ToolProcessId = std::uint32_t(tool.Pid());

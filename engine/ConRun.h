@@ -83,6 +83,17 @@ constexpr int ToolMaxLineBytes = 20480;
 std::uint32_t RunCaptured(const QString &exe, const QStringList &args, QStringList *lines,
                           std::uint16_t showWindow = 0, const QString &workDir = QString());
 
+// Starts tool as every run of the program starts one: in workDir (empty: the program's folder,
+// else "/"), after telling the start observer. Throws EOSError as ChildProcess::Start does.
+// RunCaptured and the side-by-side runs (ToolRuns.h) start their tools through it.
+void StartTool(ChildProcess &tool, const QString &exe, const QStringList &args,
+               const QString &workDir = QString());
+
+// Called before every tool start with the program and its arguments; tests count the starts
+// through it. Returns the previous observer; an empty one observes nothing.
+using TToolStartObserver = std::function<void(const QString &exe, const QStringList &args)>;
+TToolStartObserver SetToolStartObserver(TToolStartObserver observer);
+
 // The text form: the command is exe + " " + params, the form that is shown and logged.
 // params is split by SplitCommandLine (blanks separate, double quotes group and are dropped,
 // backslashes are literal); params that are empty or only blanks give no arguments. exe is

@@ -42,6 +42,8 @@ struct TFileRow {
     std::int64_t AudioStreamSize = 0;
     QString Video;
     QString Status;
+
+    bool operator==(const TFileRow &) const = default;
 };
 
 // What the engine needs of the grid.

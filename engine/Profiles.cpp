@@ -1,5 +1,6 @@
 #include "engine/Profiles.h"
 
+#include "engine/SharedIni.h"
 #include "engine/PROCS.h"
 #include "foundation/Colors.h"
 #include "foundation/Conversion.h"
@@ -199,7 +200,8 @@ bool LoadProfile(const QString &PresetFile, TMainSettings &s)
 {
     if (!QFileInfo(PresetFile).isFile())
         return false;
-    const TQzpMemIniFile ini(PresetFile, TIniEncoding::Utf8);
+    const auto document = ReadSharedIni(PresetFile, TIniEncoding::Utf8);
+    const TQzpMemIniFile &ini = *document;
     if (ini.LoadFailed())
         return false;
     auto str = [&](const char *name, const QString &def) {
@@ -258,7 +260,8 @@ bool ProfileHoldsSettings(const QString &PresetFile)
         "TimeEnd",   "TimeEndH",   "TimeEndM",   "TimeEndS",   "TimeEndMs"};
     if (!QFileInfo(PresetFile).isFile())
         return false;
-    const TQzpMemIniFile ini(PresetFile, TIniEncoding::Utf8);
+    const auto document = ReadSharedIni(PresetFile, TIniEncoding::Utf8);
+    const TQzpMemIniFile &ini = *document;
     if (ini.LoadFailed())
         return false;
     for (const char *k : audioKeys)

@@ -4,10 +4,12 @@
 #include "engine/AppStrings.h"
 #include "engine/ConsoleReport.h"
 #include "engine/Profiles.h"
+#include "engine/SharedIni.h"
 #include "foundation/Strings.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QVector>
 
 namespace kelvara
 {
@@ -143,6 +145,29 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
     int missingInputs = 0;
     TRunParams &run = App.RunParams;
 
+    // Files that follow one another are handed over together, before the next switch acts.
+    struct TPendingInput {
+        QString File, Why;
+        bool Add = false;
+    };
+    QVector<TPendingInput> pending;
+    const auto flush = [&] {
+        QStringList files;
+        for (const TPendingInput &in : pending)
+            if (in.Add)
+                files << in.File;
+        const QStringList added = Target && !files.isEmpty() ? Target->AddFiles(files) : QStringList();
+        qsizetype next = 0;
+        for (const TPendingInput &in : pending) {
+            const QString why = in.Add ? added.value(next++) : in.Why;
+            if (!why.isEmpty()) {
+                missing << ConsoleLine(why);
+                ++missingInputs;
+            }
+        }
+        pending.clear();
+    };
+
     for (const QString &param : Params) {
         const QString p = trimBlanks(param);
         const Switch *sw = findSwitch(asciiUpper(p));
@@ -156,30 +181,27 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
             if (p.isEmpty() && !exists)
                 continue;
             const QFileInfo fi(param);
-            QString why;
             if (!exists)
-                why = AddResultText(TAddResult::Missing, param);
+                pending.append({param, AddResultText(TAddResult::Missing, param)});
             else if (fi.isDir())
-                why = AddResultText(TAddResult::Folder, param);
+                pending.append({param, AddResultText(TAddResult::Folder, param)});
             else if (!fi.isFile())
-                why = AddResultText(TAddResult::NotRegular, param);
+                pending.append({param, AddResultText(TAddResult::NotRegular, param)});
             else if (Target) {
                 const QString file = absolute(param);
                 if (asciiUpper(GetFileExtension(param, false)) == QLatin1String(".LST")) {
+                    flush();
                     const QStringList lines = Target->LoadFileList(file);
                     for (const QString &line : lines)
                         missing << ConsoleLine(line);
                     missingInputs += int(lines.size());
                 } else {
-                    why = Target->AddToList(file);
+                    pending.append({file, QString(), true});
                 }
-            }
-            if (!why.isEmpty()) {
-                missing << ConsoleLine(why);
-                ++missingInputs;
             }
             continue;
         }
+        flush();
 
         QString value;
         if (sw->kind == Kind::Prefix)
@@ -229,6 +251,7 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
                 if (Target)
                     Target->SetDefaultEncoderSettings();
             } else if (const QString file = findProfile(value, App.ProfilesDir); !file.isEmpty()) {
+                const TSharedIniScope oneRead; // the profile is parsed once for both looks
                 if (Target)
                     Target->LoadProfile(file);
                 // A file of the right name that sets nothing would leave the run on settings
@@ -266,6 +289,8 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
             break;
         }
     }
+
+    flush();
 
     // Only an unattended run needs telling: there nobody sees which settings and files were
     // used.

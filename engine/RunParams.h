@@ -27,6 +27,15 @@ class TRunParamsTarget
     // Any other file given as a plain parameter: added to the grid checked; why it was not,
     // when that needs saying (AddResultText), else empty.
     virtual QString AddToList(const QString &FileName) = 0;
+    // Files given one after another: added in order as AddToList adds each (the encoder's
+    // reports may run side by side); one text per file, empty where nothing needs saying.
+    virtual QStringList AddFiles(const QStringList &FileNames)
+    {
+        QStringList why;
+        for (const QString &f : FileNames)
+            why << AddToList(f);
+        return why;
+    }
 };
 
 // The Linux tool files below the "-TOOLS=" folder.

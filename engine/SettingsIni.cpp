@@ -1,5 +1,6 @@
 #include "engine/SettingsIni.h"
 
+#include "engine/SharedIni.h"
 #include "engine/AppStrings.h"
 
 #include "foundation/Conversion.h"
@@ -142,7 +143,8 @@ bool CheckIniFile(const QString &IniName)
 {
     if (!QFileInfo(IniName).isFile())
         return true;
-    const TQzpMemIniFile ini(IniName, TIniEncoding::Utf8);
+    const auto document = ReadSharedIni(IniName, TIniEncoding::Utf8);
+    const TQzpMemIniFile &ini = *document;
     return ini.ReadBool(sMain, QStringLiteral("Left"), true);
 }
 
@@ -151,7 +153,8 @@ bool LoadSettingsFromIni(const QString &IniName, const TSettingsRecords &Records
 {
     if (!QFileInfo(IniName).isFile())
         return false;
-    const TQzpMemIniFile ini(IniName, TIniEncoding::Utf8);
+    const auto document = ReadSharedIni(IniName, TIniEncoding::Utf8);
+    const TQzpMemIniFile &ini = *document;
     if (ini.LoadFailed())
         return false;
 

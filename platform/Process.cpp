@@ -344,6 +344,19 @@ qsizetype ChildProcess::ReadOutput(char *buffer, qsizetype size)
     }
 }
 
+qsizetype ChildProcess::ReadReady(char *buffer, qsizetype size)
+{
+    if (FOutRead < 0 || size <= 0)
+        return 0;
+    for (;;) {
+        const ssize_t n = ::read(FOutRead, buffer, size_t(size));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
 bool ChildProcess::WriteInput(const char *data, qsizetype size)
 {
     return WritePipe(FStdInWrite, data, size);

@@ -66,6 +66,13 @@ class ChildProcess
     // (platform/StopSignals.h) kills the tool while it waits, reported as ExitCodeSignaled.
     qsizetype ReadOutput(char *buffer, qsizetype size);
 
+    // The read end of the output pipe, for a caller that polls several tools at once; -1 when
+    // there is none.
+    int OutputFd() const { return FOutRead; }
+    // One read of the output after poll found it ready: the number of bytes read, or 0 at the
+    // end of the output (or on a read error). Retried on EINTR.
+    qsizetype ReadReady(char *buffer, qsizetype size);
+
     // Writes bytes to the tool's standard input without blocking; see WritePipe.
     bool WriteInput(const char *data, qsizetype size);
 

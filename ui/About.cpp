@@ -135,8 +135,12 @@ TFormAbout::TFormAbout(QWidget *parent, const QKeySequence &CloseKey)
     setObjectName(QStringLiteral("FormAbout"));
     setModal(false);
     setWindowTitle(QStringLiteral("About"));
+    // Its own colours under every style, the text with them.
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(88, 141, 103));
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(g, QPalette::Window, QColor(88, 141, 103));
+        p.setColor(g, QPalette::WindowText, QColor(0, 0, 0));
+    }
     setPalette(p);
     setAutoFillBackground(true);
     QFont f(QStringLiteral("Segoe UI"));

@@ -14,6 +14,8 @@ namespace
 {
 
 const QColor MemoColor(253, 250, 225);
+// The designed text on it, kept under every style: a style's light text would not read.
+const QColor MemoTextColor(0, 0, 0);
 
 } // namespace
 
@@ -31,8 +33,10 @@ TFormCmdLine::TFormCmdLine(QWidget *parent)
     me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     me->document()->setDocumentMargin(3);
     QPalette memoPalette = me->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         memoPalette.setColor(g, QPalette::Base, MemoColor);
+        memoPalette.setColor(g, QPalette::Text, MemoTextColor);
+    }
     me->setPalette(memoPalette);
     if (!AppParams.MonospaceFont.Name.isEmpty()) {
         QFont f(AppParams.MonospaceFont.Name);
@@ -45,7 +49,10 @@ TFormCmdLine::TFormCmdLine(QWidget *parent)
 
     // The window takes the memo's colour, so no other colour shows around it.
     QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, MemoColor);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        windowPalette.setColor(g, QPalette::Window, MemoColor);
+        windowPalette.setColor(g, QPalette::WindowText, MemoTextColor);
+    }
     setPalette(windowPalette);
     setAutoFillBackground(true);
 

@@ -166,7 +166,7 @@ TCellColors CellColors(const TGridPalette &palette, const TFileRow &row, int col
                              : ChangeColorBrightness(palette.Selection, amount, false);
         else
             c.GridLine = ChangeColorBrightness(palette.InactiveSelection, amount, false);
-        c.Text = palette.SelectionText;
+        c.Text = gridFocused ? palette.SelectionText : palette.InactiveSelectionText;
     } else if (!row.Active) {
         c.HasCell = true;
         c.Cell = palette.Unchecked;
@@ -521,12 +521,16 @@ TFileGrid::TFileGrid(QWidget *parent) : QWidget(parent)
     FView->setShowGrid(true);
     FView->setFrameShape(QFrame::NoFrame);
     FView->setWordWrap(false);
+    FView->setIconSize(QSize(GridIconSize, GridIconSize));
     FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab go on to the window's other controls; the arrows move in the grid.
+    FView->setTabKeyNavigation(false);
     FView->verticalHeader()->setDefaultSectionSize(22);
     FView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FView->verticalHeader()->setFixedWidth(12); // the row indicator
     auto *header = new TGridHeader(FView);
     FView->setHorizontalHeader(header);
+    header->ShowSortMark();
     SetUpGridDragAndDrop(FView);
     for (int col = 0; col < GridColumnCount; ++col) {
         const TGridColumnDef &def = Columns[std::size_t(col)];
@@ -690,6 +694,12 @@ void TFileGrid::SetLang()
         if (QAction *a = FColActions[std::size_t(col)])
             a->setText(s.*Columns[std::size_t(col)].Key);
     FModel->HeadersChanged();
+}
+
+void TFileGrid::SetImageList(const TImageList *images)
+{
+    FModel->SetImageList(images);
+    FView->viewport()->update();
 }
 
 void TFileGrid::SetPalette(const TGridPalette &palette)

@@ -52,6 +52,7 @@ struct TGridPalette {
     TColor Selection = 0xD77800;         // palette entry 8
     TColor InactiveSelection = 0xD9D9D9; // palette entry 9
     TColor SelectionText = 0xFFFFFF;
+    TColor InactiveSelectionText = 0x000000; // on InactiveSelection
     TColor Unchecked = 0xF0F0F0; // palette entry 12: cells of unchecked rows
     TColor GridLine = 0xE3E3E3;
     bool Dark = false;
@@ -195,6 +196,9 @@ class TFileGrid : public QWidget, public IAddFilesView
     QAction *ColVisibleAction(int col) const;
     // The visibility actions in menu order with their separators.
     void FillColumnsMenu(QMenu *menu);
+
+    // The icons of the icon column (not owned; null: none shown).
+    void SetImageList(const TImageList *images);
 
     // Header texts, action captions.
     void SetLang();

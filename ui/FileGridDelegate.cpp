@@ -2,6 +2,7 @@
 
 #include "components/Canvas.h"
 #include "foundation/Colors.h"
+#include "ui/DesktopFileIcons.h"
 #include "ui/FileGrid.h"
 
 #include <QApplication>
@@ -35,6 +36,10 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     opt.state &= ~QStyle::State_HasFocus;
     opt.palette.setColor(QPalette::Text, ToQColor(c.Text));
     opt.font.setBold(c.Bold);
+    if (index.column() == colIcon) {
+        opt.decorationAlignment = Qt::AlignCenter;
+        opt.decorationSize = QSize(GridIconSize, GridIconSize);
+    }
     if (opt.displayAlignment & Qt::AlignLeft)
         opt.rect.adjust(3, 0, 0, 0); // the text inset of the name columns
     painter->fillRect(option.rect, ToQColor(fill));

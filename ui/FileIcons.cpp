@@ -2,12 +2,6 @@
 
 #include "foundation/Strings.h"
 
-#include <QApplication>
-#include <QFileIconProvider>
-#include <QFileInfo>
-#include <QMimeDatabase>
-#include <QStyle>
-
 namespace kelvara
 {
 
@@ -26,22 +20,6 @@ QIcon TImageList::Icon(int index) const
     if (index < 0 || index >= FIcons.size())
         return QIcon();
     return FIcons[index];
-}
-
-QIcon TDesktopFileIconSource::IconOf(const QString &fName)
-{
-    static const QMimeDatabase mimes;
-    const QMimeType mime = mimes.mimeTypeForFile(fName, QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(mime.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(mime.genericIconName());
-    if (icon.isNull()) {
-        static const QFileIconProvider provider;
-        icon = provider.icon(QFileInfo(fName));
-    }
-    if (icon.isNull() && QApplication::instance())
-        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon); // no icon theme
-    return icon;
 }
 
 TFileIcons::TFileIcons(TImageList &imageList, std::unique_ptr<IFileIconSource> source)

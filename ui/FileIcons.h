@@ -1,7 +1,9 @@
 #pragma once
-// The icons of the grid's icon column: one per file extension, asked of the desktop once and
-// then answered from a cache, plus the program's own icons under made-up extensions (the
+// The icons of the grid's icon column: one per file extension, asked of the icon source once
+// and then answered from a cache, plus the program's own icons under made-up extensions (the
 // chapter rows' ".CHAPTER").
+#include "ui/DesktopFileIcons.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QString>
@@ -23,23 +25,6 @@ class TImageList
 
   private:
     QVector<QIcon> FIcons;
-};
-
-// Where the icon of a file's type comes from; tests give their own.
-class IFileIconSource
-{
-  public:
-    virtual ~IFileIconSource() = default;
-    // A null icon when the desktop has none.
-    virtual QIcon IconOf(const QString &fName) = 0;
-};
-
-// The desktop's icon theme through the file's MIME type (by its name, the file need not
-// exist), else Qt's file icon provider.
-class TDesktopFileIconSource : public IFileIconSource
-{
-  public:
-    QIcon IconOf(const QString &fName) override;
 };
 
 class TFileIcons

@@ -1,5 +1,6 @@
 #include "ui/FileInfo.h"
 
+#include "engine/SharedIni.h"
 #include "components/Canvas.h"
 #include "components/LinkLabel.h"
 #include "components/Panel.h"
@@ -828,7 +829,8 @@ void TFormFileInfo::LoadSettingsFromIni()
 {
     if (AppParams.IniName.isEmpty() || !QFileInfo(AppParams.IniName).isFile())
         return;
-    const TQzpMemIniFile ini(AppParams.IniName, TIniEncoding::Utf8);
+    const auto document = ReadSharedIni(AppParams.IniName, TIniEncoding::Utf8);
+    const TQzpMemIniFile &ini = *document;
     const QString section = QStringLiteral("FileInfo");
     resize(ini.ReadInteger(section, QStringLiteral("Width"), width()),
            ini.ReadInteger(section, QStringLiteral("Height"), height()));

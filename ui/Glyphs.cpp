@@ -162,6 +162,45 @@ void DrawProgram(QPainter &p)
     p.drawLine(QPointF(7.6, 4.2), QPointF(13.1, 2.9));
 }
 
+// A sheet with its top right corner folded over.
+void DrawFileGeneric(QPainter &p)
+{
+    QPainterPath sheet;
+    sheet.moveTo(3.5, 1.5);
+    sheet.lineTo(9.5, 1.5);
+    sheet.lineTo(13.5, 5.5);
+    sheet.lineTo(13.5, 14.5);
+    sheet.lineTo(3.5, 14.5);
+    sheet.closeSubpath();
+    Outline(p, sheet, SheetInk, 1.0, SheetFill);
+    QPainterPath corner;
+    corner.moveTo(9.5, 1.5);
+    corner.lineTo(9.5, 5.5);
+    corner.lineTo(13.5, 5.5);
+    Outline(p, corner, SheetInk, 1.0, QColor(200, 212, 226));
+}
+
+// A bookmark ribbon over a page edge: one part of a file.
+void DrawChapter(QPainter &p)
+{
+    QPainterPath page;
+    page.moveTo(2.5, 3.5);
+    page.lineTo(13.5, 3.5);
+    page.moveTo(2.5, 7.5);
+    page.lineTo(6.5, 7.5);
+    page.moveTo(2.5, 11.5);
+    page.lineTo(6.5, 11.5);
+    Outline(p, page, SheetInk, 1.2);
+    QPainterPath ribbon;
+    ribbon.moveTo(8.5, 1.5);
+    ribbon.lineTo(13.5, 1.5);
+    ribbon.lineTo(13.5, 14.5);
+    ribbon.lineTo(11.0, 12.0);
+    ribbon.lineTo(8.5, 14.5);
+    ribbon.closeSubpath();
+    Outline(p, ribbon, PenInk, 1.0, QColor(110, 165, 225));
+}
+
 QImage Render(TGlyphKind kind)
 {
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -199,6 +238,12 @@ QImage Render(TGlyphKind kind)
             break;
         case TGlyphKind::Program:
             DrawProgram(p);
+            break;
+        case TGlyphKind::FileGeneric:
+            DrawFileGeneric(p);
+            break;
+        case TGlyphKind::Chapter:
+            DrawChapter(p);
             break;
         }
     }

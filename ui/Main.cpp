@@ -1,5 +1,7 @@
 #include "ui/Main.h"
 
+#include "engine/SharedIni.h"
+
 #include "components/AdvSplitter.h"
 #include "engine/AppStrings.h"
 #include "engine/ConRun.h"
@@ -17,6 +19,7 @@
 #include "ui/Errors.h"
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
+#include "ui/FileGridIcons.h"
 #include "ui/FileInfo.h"
 #include "ui/FormListFileEdit.h"
 #include "ui/MainActions.h"
@@ -60,7 +63,8 @@ bool FirstRun = true;
 QString ShortcutFileName = QStringLiteral("Kelvara.lnk");
 
 TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *Parent)
-    : QMainWindow(Parent), FImageLists(std::make_unique<TMainImageLists>())
+    : QMainWindow(Parent), FStartupIni(std::make_unique<TSharedIniScope>()),
+      FImageLists(std::make_unique<TMainImageLists>())
 {
     EnsureApplicationStyle();
     InitStyleColors(VisualStyleColors);
@@ -91,6 +95,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     AppParams.StyleName = QStringLiteral("Windows");
 
     AppStrings.SetEN();
+    FGridIcons = std::make_unique<TFileGridIcons>(*FGrid);
     AppParams.BatPreview = GetBatPreviewFileName();
     ToolOutput.clear();
 
@@ -176,8 +181,6 @@ void TFormMain::ConnectHandlers()
             [this](int row) { ngUpdateRowFileInfo(row); });
     connect(FGrid, &TFileGrid::initialFolderChanged, this,
             [this](const QString &dir) { UpdateInitialFolders(dir); });
-    connect(&FGrid->Model(), &TFileGridModel::filesDropped, this,
-            [this](const QStringList &names) { FGrid->Adder().AddDropped(names); });
     new TFileDropTarget(this, FGrid->Adder()); // files dropped from the desktop
     connect(actAddFiles, &QAction::triggered, this, [this] {
         if (FGrid->Adding())
@@ -491,6 +494,7 @@ void TFormMain::CreateSecondaryForms()
     FFormListFileEdit = std::make_unique<TFormListFileEdit>(this);
     FFormListFileEdit->OutDirCombo = cbOutDir;
     BindWindowAction(*actEditOutputDirList, this, [this] { actEditOutputDirListExecute(); });
+    FStartupIni.reset(); // the start-up is over: the settings file is read anew from now on
 }
 
 void TFormMain::actEditOutputDirListExecute()
@@ -594,6 +598,15 @@ QStringList TFormMain::LoadFileList(const QString &FileName)
 QString TFormMain::AddToList(const QString &FileName)
 {
     return AddResultText(FGrid->Adder().AddInput(FileName, true), FileName);
+}
+
+QStringList TFormMain::AddFiles(const QStringList &FileNames)
+{
+    const QVector<TAddResult> results = FGrid->Adder().AddInputs(FileNames);
+    QStringList why;
+    for (qsizetype i = 0; i < FileNames.size(); ++i)
+        why << AddResultText(results.value(i, TAddResult::Closing), FileNames[i]);
+    return why;
 }
 
 // --- Closing --------------------------------------------------------------------------------

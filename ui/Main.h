@@ -50,6 +50,7 @@ namespace kelvara
 
 class IFileRows;
 class TFileGrid;
+class TFileGridIcons;
 class TQZAdvSplitter;
 class TQzpBasicPanel;
 class TQzpPanel;
@@ -67,6 +68,7 @@ class TSettingsColumn;
 class TTagLibraryPicture;
 class TFormToolsInfo;
 class TMainImageLists;
+class TSharedIniScope;
 class TVisualStyles;
 
 // --- Globals of the main module -------------------------------------------------------------
@@ -141,6 +143,8 @@ class TFormMain : public QMainWindow,
     // The grid's rows and the grid.
     const IFileRows *Rows() const { return FRows; }
     TFileGrid *Grid() const { return FGrid; }
+    // The grid's image list and the chapter rows' icon.
+    const TFileGridIcons &GridIcons() const { return *FGridIcons; }
     // The grid's current row, -1 when there is none.
     int SelectedRow() const override;
 
@@ -178,6 +182,7 @@ class TFormMain : public QMainWindow,
     void LoadProfile(const QString &FileName) override;
     QStringList LoadFileList(const QString &FileName) override;
     QString AddToList(const QString &FileName) override;
+    QStringList AddFiles(const QStringList &FileNames) override;
     // Input files of an automatic run that named nothing (they make the run fail).
     int RunParamsMissingInputs() const { return FRunParamsMissingInputs; }
 
@@ -407,6 +412,8 @@ class TFormMain : public QMainWindow,
     QWidget *FSettingsColumn = nullptr;
     QGridLayout *FTagGrid = nullptr;
     bool FEscExit = false; // only the settings INI switches Esc-to-close on
+    // One parsed settings file for every reader of the start-up (CreateSecondaryForms ends it).
+    std::unique_ptr<TSharedIniScope> FStartupIni;
     bool FClosed = false;
     bool FCloseDuringBatch = false;
     bool FDirListKept = false; // directories.ini could not be read: never overwritten
@@ -425,6 +432,7 @@ class TFormMain : public QMainWindow,
     std::unique_ptr<TFormListFileEdit> FFormListFileEdit;
     std::unique_ptr<TVisualStyles> FVisualStyles;
     std::unique_ptr<TMainImageLists> FImageLists;
+    std::unique_ptr<TFileGridIcons> FGridIcons;
     // Last, so it goes first: it works on the grid and the styles.
     std::unique_ptr<TFormOptions> FFormOptions;
 

@@ -1,5 +1,6 @@
 #include "ui/MainLang.h"
 
+#include "engine/SharedIni.h"
 #include "foundation/MemIniFile.h"
 #include "ui/CaptionSetters.h"
 #include "ui/FileGrid.h"
@@ -149,9 +150,9 @@ void TFormMain::InitLang(const QLocale &Locale)
     PrepareLangIniList();
     if (!FirstRun) {
         // The settings file names the language (the settings reader loads it again later).
-        const TQzpMemIniFile ini(AppParams.IniName, TIniEncoding::Utf8);
+        const auto ini = ReadSharedIni(AppParams.IniName, TIniEncoding::Utf8);
         AppParams.LanguageIni =
-            ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("LanguageIni"), QString());
+            ini->ReadString(QStringLiteral("MAIN"), QStringLiteral("LanguageIni"), QString());
         LoadLangFile(AppStrings, AppParams.LangDir, AppParams.LanguageIni);
         return;
     }

@@ -120,8 +120,11 @@ void TFormMain::SetStyleColors(const QString &StyleName)
     AppParams.DarkStyle = IsDarkStyle(AppParams.StyleName);
 
     // 2. The toolbar skin; 3. the volume bar's fill.
+    // The same skin is built again: its disabled items follow the new palette.
     if (d.Skin.compare(SkinManager().CurrentSkin(), Qt::CaseInsensitive) != 0)
         SkinManager().SetSkin(d.Skin);
+    else
+        SkinManager().Refresh();
     tbAudioVolume->SetProgressFillMode(d.FullProgressFill ? pfmFull : pfmFullWithBorder);
 
     // 4. The grid; the number columns' footers share one colour.
@@ -174,6 +177,9 @@ void TFormMain::SetStyleColors(const QString &StyleName)
         pnMain->Appearance().SetDrawBorder(true);
         for (TQzpPngButton *b : buttons)
             b->Appearance().Assign(btnT->Appearance());
+        // The designed grey, which the styles replace.
+        fpAudio->RightCaptionFont().SetColor(fpTemplate->RightCaptionFont().Color());
+        fpOutput->RightCaptionFont().SetColor(fpTemplate->RightCaptionFont().Color());
     } else {
         lines.Top().Pen().SetColor(C[scGridHeaderGrid]);
         lines.Left().Pen().SetColor(C[scGridHeaderGrid]);

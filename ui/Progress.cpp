@@ -1,5 +1,6 @@
 #include "ui/Progress.h"
 
+#include "engine/SharedIni.h"
 #include "components/Canvas.h"
 #include "components/Panel.h"
 #include "engine/AppStrings.h"
@@ -215,7 +216,8 @@ void TFormProgress::LoadSettings()
 {
     if (AppParams.IniName.isEmpty() || !QFileInfo::exists(AppParams.IniName))
         return;
-    const TQzpMemIniFile ini(AppParams.IniName, TIniEncoding::Utf8);
+    const auto document = ReadSharedIni(AppParams.IniName, TIniEncoding::Utf8);
+    const TQzpMemIniFile &ini = *document;
     resize(ini.ReadInteger(kProgressSection, QStringLiteral("Width"), width()), height());
     chCloseAfterConversion->setChecked(ini.ReadBool(kProgressSection,
                                                     QStringLiteral("CloseAfterConversion"),

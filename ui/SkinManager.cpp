@@ -2,6 +2,10 @@
 
 #include "foundation/Colors.h"
 #include "foundation/MemIniFile.h"
+#include "ui/StyleManager.h"
+
+#include <QApplication>
+#include <QLayout>
 
 namespace kelvara
 {
@@ -43,12 +47,28 @@ std::optional<TSkin> ParseSkin(const QStringList &Lines)
     return skin;
 }
 
-QString SkinStyleSheet(const TSkin &Skin, bool AsMenuBar)
+QString SkinStyleSheet(const TSkin &Skin, bool AsMenuBar, const QPalette &Palette)
 {
     const auto &c = Skin.Colors;
     if (c.isEmpty())
         return QString();
     QString s;
+    // The disabled text of a face, when the skin gives the face and its text.
+    const auto disabled = [&](const char *face, const char *text, QPalette::ColorRole role) {
+        if (!c.contains(QLatin1String(face)) || !c.contains(QLatin1String(text)))
+            return QString();
+        return DisabledTextColor(Palette.color(QPalette::Disabled, role),
+                                 QColor(c[QLatin1String(text)]), QColor(c[QLatin1String(face)]))
+            .name(QColor::HexRgb);
+    };
+    const QString toolbarDisabled =
+        disabled(AsMenuBar ? "Menu" : "Toolbar", AsMenuBar ? "MenuText" : "ToolbarText",
+                 QPalette::ButtonText);
+    const QString menuDisabled = disabled("Menu", "MenuText", QPalette::Text);
+    const auto disabledRule = [&](const QString &selector, const QString &colour) {
+        if (!colour.isEmpty())
+            s += selector + QStringLiteral(" { color: ") + colour + QStringLiteral("; }\n");
+    };
     auto rule = [&](const QString &selector, const QStringList &props) {
         QStringList given;
         for (const QString &p : props) {
@@ -75,13 +95,23 @@ QString SkinStyleSheet(const TSkin &Skin, bool AsMenuBar)
         rule(QStringLiteral("QToolBar QToolButton:pressed, QToolBar QToolButton:checked"),
              {"background=ButtonDown"});
     }
-    rule(QStringLiteral("QToolBar::separator"), {"background=Separator"});
+    disabledRule(QStringLiteral("QToolBar QToolButton:disabled"), toolbarDisabled);
+    // One line in the room of the Windows look's separator (6 pixels).
+    if (c.contains(QStringLiteral("Separator"))) {
+        s += QStringLiteral("QToolBar::separator:horizontal { background: transparent; width: 6px;"
+                            " border: none; border-left: 1px solid %1; margin: 3px 2px 3px 3px; }\n"
+                            "QToolBar::separator:vertical { background: transparent; height: 6px;"
+                            " border: none; border-top: 1px solid %1; margin: 3px 3px 2px 3px; }\n")
+                 .arg(c[QStringLiteral("Separator")]);
+    }
     rule(QStringLiteral("QMenuBar"), {"background=Menu", "color=MenuText"});
     rule(QStringLiteral("QMenuBar::item:selected"),
          {"background=MenuSelection", "color=MenuSelectionText"});
+    disabledRule(QStringLiteral("QMenuBar::item:disabled"), menuDisabled);
     rule(QStringLiteral("QMenu"), {"background=Menu", "color=MenuText"});
     rule(QStringLiteral("QMenu::item:selected"),
          {"background=MenuSelection", "color=MenuSelectionText"});
+    disabledRule(QStringLiteral("QMenu::item:disabled"), menuDisabled);
     rule(QStringLiteral("QMenu::separator"), {"background=Separator"});
     return s;
 }
@@ -160,13 +190,31 @@ void TSkinManager::Apply()
     QString sheet, menuBarSheet;
     for (const TSkin &s : FSkins)
         if (s.Name == FCurrent) {
-            sheet = SkinStyleSheet(s);
-            menuBarSheet = SkinStyleSheet(s, true);
+            sheet = SkinStyleSheet(s, false, QApplication::palette());
+            menuBarSheet = SkinStyleSheet(s, true, QApplication::palette());
         }
     for (const QPointer<QWidget> &w : FWidgets) {
         const QString &wanted = MenuBarLook(w) ? menuBarSheet : sheet;
-        if (w && w->styleSheet() != wanted)
-            w->setStyleSheet(wanted);
+        if (!w || w->styleSheet() == wanted)
+            continue;
+        // A widget with a sheet no longer passes its font on: its children would take Qt's
+        // class font, and keep it after the sheet is gone. They keep the font they have.
+        for (QWidget *child : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && !child->testAttribute(Qt::WA_SetFont)) {
+                QFont font = child->font();
+                font.setResolveMask(QFont::AllPropertiesResolved);
+                child->setFont(font);
+            }
+        // A toolbar takes its margins and spacing from the style on every change of sheet;
+        // it keeps the ones it was given.
+        QLayout *layout = w->layout();
+        const QMargins margins = layout ? layout->contentsMargins() : QMargins();
+        const int spacing = layout ? layout->spacing() : 0;
+        w->setStyleSheet(wanted);
+        if (layout && w->layout() == layout) {
+            layout->setContentsMargins(margins);
+            layout->setSpacing(spacing);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 // The selected skin becomes a style sheet on every widget attached to the manager.
 #include <QList>
 #include <QMap>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -24,8 +25,10 @@ struct TSkin {
 // Reads a skin's text; none without a name. Colours that do not parse are left out.
 std::optional<TSkin> ParseSkin(const QStringList &Lines);
 // The style sheet a skin gives its widgets; empty for a skin without colours. AsMenuBar draws
-// the toolbars in the menu bar's colours.
-QString SkinStyleSheet(const TSkin &Skin, bool AsMenuBar = false);
+// the toolbars in the menu bar's colours. Disabled items take the palette's Disabled button
+// text (toolbars) and text (menus), made readable on the skin's own faces.
+QString SkinStyleSheet(const TSkin &Skin, bool AsMenuBar = false,
+                       const QPalette &Palette = QPalette());
 
 class TSkinManager
 {
@@ -42,6 +45,8 @@ class TSkinManager
     void SetMenuBarLook(QWidget *Widget, bool MenuBar);
     bool MenuBarLook(const QWidget *Widget) const;
     void Clear();
+    // Builds the sheets again, from the application palette now in force.
+    void Refresh() { Apply(); }
 
   private:
     void Apply();

@@ -8,6 +8,7 @@
 #include "engine/Types.h"
 #include "ui/FileGrid.h"
 #include "ui/HeaderPanel.h"
+#include "ui/StyleManager.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -56,7 +57,25 @@ QString GridStyleSheet(const TStyleColors &C)
              Css(C[scGridIndicatorHotBackground]));
 }
 
+// The selection's text on both selection colours.
+void SetSelectionColors(QPalette &Pal, const TStyleColors &C)
+{
+    Pal.setColor(QPalette::HighlightedText, ToQColor(C[scGridHighlightedText]));
+    Pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 ToQColor(InactiveSelectionTextColor(C)));
+    Pal.setColor(QPalette::Active, QPalette::Highlight, ToQColor(C[scGridSelection]));
+    Pal.setColor(QPalette::Inactive, QPalette::Highlight, ToQColor(C[scGridInactiveSelection]));
+}
+
 } // namespace
+
+TColor InactiveSelectionTextColor(const TStyleColors &C)
+{
+    return ContrastRatio(ToQColor(C[scGridHighlightedText]),
+                         ToQColor(C[scGridInactiveSelection])) >= ReadableContrast
+               ? C[scGridHighlightedText]
+               : C[scGridFont];
+}
 
 void SetGridStyleColors(QTableView *Grid, const TStyleColors &C)
 {
@@ -70,9 +89,7 @@ void SetGridStyleColors(QTableView *Grid, const TStyleColors &C)
     QPalette pal = Grid->palette();
     pal.setColor(QPalette::Base, ToQColor(C[scGridBackground]));
     pal.setColor(QPalette::Text, ToQColor(C[scGridFont]));
-    pal.setColor(QPalette::HighlightedText, ToQColor(C[scGridHighlightedText]));
-    pal.setColor(QPalette::Active, QPalette::Highlight, ToQColor(C[scGridSelection]));
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, ToQColor(C[scGridInactiveSelection]));
+    SetSelectionColors(pal, C);
     Grid->setPalette(pal);
     Grid->setStyleSheet(GridStyleSheet(C));
     Grid->setUpdatesEnabled(updates);
@@ -85,12 +102,12 @@ void SetGridStyleColors(QTreeView *Grid, const TStyleColors &C)
 {
     if (!Grid || !Grid->model() || Grid->model()->columnCount() == 0)
         return;
+    // As for a table: the old sheet goes before the palette is set.
+    Grid->setStyleSheet(QString());
     QPalette pal = Grid->palette();
     pal.setColor(QPalette::Base, ToQColor(C[scGridBackground]));
     pal.setColor(QPalette::Text, ToQColor(C[scGridFont]));
-    pal.setColor(QPalette::HighlightedText, ToQColor(C[scGridHighlightedText]));
-    pal.setColor(QPalette::Active, QPalette::Highlight, ToQColor(C[scGridSelection]));
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, ToQColor(C[scGridInactiveSelection]));
+    SetSelectionColors(pal, C);
     Grid->setPalette(pal);
     Grid->setStyleSheet(
         QStringLiteral("QTreeView QHeaderView::section { background-color: %1; color: %2;"
@@ -112,6 +129,7 @@ void SetGridStyleColors(TFileGrid *Grid, const TStyleColors &C)
     p.Selection = C[scGridSelection];
     p.InactiveSelection = C[scGridInactiveSelection];
     p.SelectionText = C[scGridHighlightedText];
+    p.InactiveSelectionText = InactiveSelectionTextColor(C);
     p.Unchecked = C[scGridUncheckedRow];
     p.GridLine = C[scGridLines];
     p.Dark = IsDarkStyle(AppParams.StyleName);

@@ -20,6 +20,10 @@ class TQZNxTrackBar6;
 class TQzpLinkLabel;
 class TQzpPngButton;
 
+// The text of a selection in an unfocused grid: the palette's selection text where it reads on
+// the inactive selection, else the grid's text.
+TColor InactiveSelectionTextColor(const TStyleColors &C);
+
 // A table view: background, texts, selection, grid lines, header sections, row indicator and
 // corner. Headers, corner and grid lines go through a style sheet on the view, which the
 // applier owns. Nothing happens when the view has no columns.

@@ -12,7 +12,9 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolTip>
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace kelvara
 {
@@ -98,6 +100,12 @@ class TProgramStyle : public QProxyStyle
     }
 };
 
+QColor Mix(const QColor &A, const QColor &B, double T)
+{
+    const auto m = [T](int a, int b) { return static_cast<int>(a + (b - a) * T + 0.5); };
+    return QColor(m(A.red(), B.red()), m(A.green(), B.green()), m(A.blue(), B.blue()));
+}
+
 void Activate(const QString &Name, const QPalette &Palette, const QString &Sheet, bool Windows)
 {
     EnsureApplicationStyle();
@@ -156,17 +164,68 @@ QPalette WindowsPalette()
     p.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(role, QColor(0, 0, 0));
-    p.setColor(QPalette::Highlight, QColor(0x00, 0x78, 0xD7));
+    p.setColor(QPalette::Highlight, QColor(0x00, 0x78, 0xD4)); // white on it reads at 4.5:1
     p.setColor(QPalette::HighlightedText, QColor(0xFF, 0xFF, 0xFF));
     p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
     p.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
     p.setColor(QPalette::Link, QColor(0x00, 0x66, 0xCC));
     p.setColor(QPalette::LinkVisited, QColor(0x80, 0x00, 0x80));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(0x6D, 0x6D, 0x6D));
     // A field that takes no input shows the button face, as under Windows.
     p.setColor(QPalette::Disabled, QPalette::Base, ToQ(DefaultSysColor(15)));
-    return p;
+    return WithStateGroups(p, QColor(0x6D, 0x6D, 0x6D));
+}
+
+double ContrastRatio(const QColor &A, const QColor &B)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) +
+               0.0722 * channel(c.blue());
+    };
+    const double a = luminance(A), b = luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor DisabledTextColor(const QColor &Preferred, const QColor &Text, const QColor &Background)
+{
+    constexpr int Steps = 64;
+    if (Preferred.isValid() && Preferred.rgb() != Text.rgb()) {
+        for (int i = 0; i < Steps; ++i) {
+            const QColor c = Mix(Preferred, Text, double(i) / Steps);
+            if (ContrastRatio(c, Background) >= ReadableContrast && c.rgb() != Text.rgb())
+                return c;
+        }
+    }
+    // Half way to the background at most, so a disabled text never fades into it.
+    QColor best = Text;
+    for (int i = 1; i <= Steps / 2; ++i) {
+        const QColor c = Mix(Text, Background, double(i) / Steps);
+        if (ContrastRatio(c, Background) < ReadableContrast)
+            break;
+        best = c;
+    }
+    return best;
+}
+
+QPalette WithStateGroups(QPalette Palette, const QColor &DisabledText)
+{
+    for (int r = 0; r < QPalette::NColorRoles; ++r) {
+        const auto role = static_cast<QPalette::ColorRole>(r);
+        Palette.setColor(QPalette::Inactive, role, Palette.color(QPalette::Active, role));
+    }
+    // The plain texts take the disabled colour; a selection keeps its own text.
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> texts[] = {
+        {QPalette::WindowText, QPalette::Window},
+        {QPalette::Text, QPalette::Base},
+        {QPalette::ButtonText, QPalette::Button}};
+    for (const auto &[text, background] : texts)
+        Palette.setColor(QPalette::Disabled, text,
+                         DisabledTextColor(DisabledText, Palette.color(QPalette::Active, text),
+                                           Palette.color(QPalette::Disabled, background)));
+    return Palette;
 }
 
 TColor SysColorFromPalette(const QPalette &Palette, int Index)
@@ -227,10 +286,7 @@ std::optional<TStyleDescriptor> ReadStyleFile(const QString &FileName)
     for (size_t i = 0; i < Roles.size(); ++i)
         if (given[i])
             d.Palette.setColor(Roles[i].Group, Roles[i].Role, ToQ(colours[i]));
-    if (given[12]) {
-        d.Palette.setColor(QPalette::Disabled, QPalette::WindowText, ToQ(colours[12]));
-        d.Palette.setColor(QPalette::Disabled, QPalette::ButtonText, ToQ(colours[12]));
-    }
+    d.Palette = WithStateGroups(d.Palette, given[12] ? ToQ(colours[12]) : QColor());
     const QString sheet =
         ini.ReadString(QStringLiteral("StyleSheet"), QStringLiteral("File"), QString()).trimmed();
     if (!sheet.isEmpty()) {

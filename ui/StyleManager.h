@@ -33,6 +33,19 @@ std::optional<TStyleDescriptor> ReadStyleFile(const QString &FileName);
 // The built-in "Windows" look: the fixed Windows 10 colours.
 QPalette WindowsPalette();
 
+// The contrast of two colours as the ratio of their relative luminances (1 to 21).
+double ContrastRatio(const QColor &A, const QColor &B);
+// The least contrast a text keeps on its background.
+inline constexpr double ReadableContrast = 4.5;
+// The colour a disabled text takes on Background, Text being the enabled one: Preferred when it
+// reads there and differs from Text, else the nearest colour towards Text that reads; without
+// a usable Preferred, Text faded towards the background as far as it still reads.
+QColor DisabledTextColor(const QColor &Preferred, const QColor &Text, const QColor &Background);
+// A palette whose Inactive group is its Active one and whose Disabled texts (window text, text,
+// button text) read on their backgrounds and differ from the enabled ones; DisabledText is the
+// style's own disabled colour (invalid: none given).
+QPalette WithStateGroups(QPalette Palette, const QColor &DisabledText);
+
 // The system colour a palette gives for a system-colour index (the resolver of a style).
 TColor SysColorFromPalette(const QPalette &Palette, int Index);
 

@@ -31,7 +31,9 @@ constexpr TColor Pct(std::int32_t percent)
 
 // One row per entry, one column per palette in the order AURIC, CARBON, CHARCOAL, ICEBERG,
 // LUNA, SILVER, SLATE, TABLETDARK, COBALT. Colours as written RRGGBB (Rgb swaps them);
-// entry 28 is a percentage; 0 leaves the entry black.
+// entry 28 is a percentage; 0 leaves the entry black. A text colour (the header font, the
+// progress percentage) that would read at less than 4.5:1 on its background is the style's
+// window text instead.
 constexpr std::array<std::array<TColor, 9>, StyleColorCount> PaletteRows{{
     {{Rgb(0x484848), Rgb(0x202020), Rgb(0x323232), Rgb(0xFFFFFF), Rgb(0xFFFFFF), Rgb(0xF5F5F5),
       Rgb(0xFFFFFF), Rgb(0x394264), Rgb(0x04070E)}}, // 0 GridBackground
@@ -39,8 +41,8 @@ constexpr std::array<std::array<TColor, 9>, StyleColorCount> PaletteRows{{
       Rgb(0xEAEAEA), Rgb(0x2F2D3C), Rgb(0x13171E)}}, // 1 GridHeader
     {{Rgb(0x323232), Rgb(0x232323), Rgb(0x232323), Rgb(0xABC4D8), Rgb(0xDAE2EA), Rgb(0xCECFD0),
       Rgb(0xCECFD0), Rgb(0x1F1D28), Rgb(0x000000)}}, // 2 GridHeaderGrid
-    {{Rgb(0xC8C8C8), Rgb(0xC8C8C8), Rgb(0xC8C8C8), Rgb(0xC8C8C8), Rgb(0xC8C8C8), Rgb(0xC8C8C8),
-      Rgb(0xC8C8C8), Rgb(0xC8C8C8), 0}}, // 3 GridHeaderFont
+    {{Rgb(0xE6E6E6), Rgb(0xC8C8C8), Rgb(0xC8C8C8), Rgb(0x000000), Rgb(0x000000), Rgb(0x000000),
+      Rgb(0x000000), Rgb(0xC8C8C8), Rgb(0xDADADA)}}, // 3 GridHeaderFont
     {{Rgb(0x424242), Rgb(0x191919), Rgb(0x232323), Rgb(0xFFFFFF), Rgb(0xFFFFFF), Rgb(0xFFFFFF),
       Rgb(0xFFFFFF), Rgb(0x394264), Rgb(0x101B36)}}, // 4 GridCell
     {{Rgb(0x323232), Rgb(0x323232), Rgb(0x3E3E3E), Rgb(0xBED1E0), Rgb(0xE3EEFD), Rgb(0xBEBEBE),
@@ -122,8 +124,8 @@ constexpr std::array<std::array<TColor, 9>, StyleColorCount> PaletteRows{{
       Rgb(0xCECECE), Rgb(0x14121B), Rgb(0x0E427C)}}, // 44 ProgressBackground
     {{Rgb(0x141414), Rgb(0x141414), Rgb(0x292929), Rgb(0x7CAAC9), Rgb(0x759BC1), Rgb(0xA0A0A0),
       Rgb(0xAFAFAF), Rgb(0x1A1822), Rgb(0x072443)}}, // 45 ProgressBorder
-    {{Rgb(0x000000), Rgb(0x000000), Rgb(0xC8C8C8), Rgb(0x0A0A0A), Rgb(0x191919), Rgb(0x191919),
-      Rgb(0x191919), Rgb(0x394264), Rgb(0xFFFFFF)}}, // 46 ProgressPercentFont
+    {{Rgb(0xE6E6E6), Rgb(0xC8C8C8), Rgb(0xC8C8C8), Rgb(0x0A0A0A), Rgb(0x191919), Rgb(0x191919),
+      Rgb(0x191919), Rgb(0xDCDCDC), Rgb(0xFFFFFF)}}, // 46 ProgressPercentFont
     {{Rgb(0xF3CC65), Rgb(0x2E7898), Rgb(0x787878), Rgb(0xBCD3E2), Rgb(0xADCAE9), Rgb(0xF8E7AB),
       Rgb(0xF7E293), Rgb(0x1ABC9C), Rgb(0x0A2D54)}}, // 47 ProgressLevel0Color
     {{Rgb(0xEFBC34), Rgb(0x245F79), Rgb(0x696969), Rgb(0xB1CCDE), Rgb(0xA3C2E7), Rgb(0xF7E093),

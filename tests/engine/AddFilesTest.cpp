@@ -1,14 +1,19 @@
 #include "engine/AddFiles.h"
+#include "engine/AnalysisCache.h"
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
+#include "engine/ConRun.h"
+#include "engine/ToolPaths.h"
 #include "tests/support/Media.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelvara;
 
@@ -636,4 +641,166 @@ TEST_F(AddFiles, ListsThatAreNotReadAreSaidWhereTheUserLooks)
                            "\"" + path("pipe.lst") + "\": not a regular file, not converted"}));
     EXPECT_TRUE(view.Messages.isEmpty());
     EXPECT_EQ(rows.Names(), QStringList{"a.webm"});
+}
+
+namespace
+{
+
+// The processes this test program has started and not yet reaped (zombies included).
+int ChildProcessCount()
+{
+    int count = 0;
+    const QString self = QString::number(::getpid());
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...: the name may hold blanks, so read behind its ")".
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self.toLatin1())
+            ++count;
+    }
+    return count;
+}
+
+// The adding loops with the real tools: the encoder's reports counted at their start.
+class AddFilesSideBySide : public AddFiles
+{
+  protected:
+    void SetUp() override
+    {
+        AddFiles::SetUp();
+        savedTools = ToolSettings;
+        AppParams.ffmpeg = test::ffmpegPath();
+        AppParams.FileAnalysis = faFull;
+        AppParams.SplitChapters = true;
+        AppParams.AcceptAllMediaFiles = true;
+        AppStrings.SetEN();
+        ClearAnalysisReuse();
+        previous = SetToolStartObserver([this](const QString &, const QStringList &args) {
+            if (args.size() == 2 && args[0] == "-i")
+                ++reports[QFileInfo(args[1]).fileName()];
+        });
+    }
+    void TearDown() override
+    {
+        SetToolStartObserver(previous);
+        ClearAnalysisReuse();
+        ToolSettings = savedTools;
+        AddFiles::TearDown();
+    }
+    void copy(const QString &from, const QString &name)
+    {
+        ASSERT_FALSE(from.isEmpty());
+        ASSERT_TRUE(QFile::copy(from, path(name))) << name.toStdString();
+    }
+    QString writeList(const QString &name, const QStringList &lines)
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines.join('\n').toUtf8());
+        return f.fileName();
+    }
+
+    QMap<QString, int> reports; // by file name
+    TToolStartObserver previous;
+    TToolSettings savedTools;
+};
+
+} // namespace
+
+// One report slot or eight: the same rows, field by field and in order, the same lines refused,
+// and the encoder asked once for each file that needs its report.
+TEST_F(AddFilesSideBySide, RealToolsGiveTheSameRowsWithOneSlotOrEight)
+{
+    const QString webm = test::sampleMedia(test::Sample::WebmOpus);
+    for (int i = 1; i <= 6; ++i)
+        copy(webm, QString("clip %1.webm").arg(i));
+    copy(test::sampleMedia(test::Sample::Mp4H264Aac), "film.mp4");
+    copy(test::sampleMedia(test::Sample::MkvChapters), "talk.mkv");
+    touch(path("broken.webm"), QByteArray(4096, '\x5a'));
+    const QString list = writeList(
+        "files.lst", {"clip 1.webm", "film.mp4", "clip 2.webm", "talk.mkv", "broken.webm",
+                      "missing.webm", "", "clip 3.webm", "clip 1.webm", "clip 4.webm",
+                      "clip 5.webm", "clip 6.webm"});
+
+    struct TRun {
+        TRows rows;
+        QStringList rejected;
+        QMap<QString, int> reports;
+    } runs[2];
+    const int slotCounts[2] = {1, 8};
+    for (int k = 0; k < 2; ++k) {
+        ClearAnalysisReuse();
+        reports.clear();
+        TFileAdder adder(runs[k].rows);
+        adder.SetToolRunSlots(slotCounts[k]);
+        adder.LoadFileList(list, &runs[k].rejected);
+        runs[k].reports = reports;
+    }
+
+    const TRows &one = runs[0].rows, &eight = runs[1].rows;
+    // Six clips, the film, the talk with its three chapters and the broken file.
+    ASSERT_EQ(one.RowCount(), 12);
+    ASSERT_EQ(eight.RowCount(), one.RowCount());
+    for (int i = 0; i < one.RowCount(); ++i)
+        EXPECT_TRUE(one.Rows[i] == eight.Rows[i]) << "row " << i << ": "
+                                                  << one.Rows[i].FileName.toStdString();
+    EXPECT_EQ(runs[1].rejected, runs[0].rejected);
+    EXPECT_EQ(runs[0].rejected.size(), 1); // the missing file; the duplicate needs no word
+    EXPECT_EQ(one.Rows[3].ChapterCount, 3);
+    EXPECT_GT(one.Rows[0].DurationMs, 0);
+    EXPECT_FALSE(one.Rows[0].Video.isEmpty());
+
+    QMap<QString, int> expected;
+    for (int i = 1; i <= 6; ++i)
+        expected[QString("clip %1.webm").arg(i)] = 1;
+    expected["broken.webm"] = 1;
+    EXPECT_EQ(runs[0].reports, expected);
+    EXPECT_EQ(runs[1].reports, expected);
+}
+
+// Closing the window (Esc does the same) while many reports run: the loop stops at its next
+// look at the events, every encoder is ended, and the rows added so far stay.
+TEST_F(AddFilesSideBySide, RealToolsStopAtOnceWhenTheWindowCloses)
+{
+    // An encoder that never finishes the reports after the first ten files.
+    const QString tool = path("ffmpeg");
+    touch(tool, QString("#!/bin/sh\ncase \"$2\" in *slow*) exec sleep 120;; esac\n"
+                        "exec \"%1\" \"$@\"\n")
+                    .arg(test::ffmpegPath())
+                    .toUtf8());
+    ASSERT_EQ(::chmod(QFile::encodeName(tool).constData(), 0755), 0);
+    ToolSettings.ffmpeg = tool;
+    AppParams.ffmpeg = tool;
+
+    const QString webm = test::sampleMedia(test::Sample::WebmOpus);
+    QStringList lines;
+    for (int i = 0; i < 40; ++i) {
+        lines << QString(i < 10 ? "quick %1.webm" : "slow %1.webm").arg(i);
+        copy(webm, lines.last());
+    }
+    const QString list = writeList("many.lst", lines);
+
+    int pumps = 0, runningAtClose = -1;
+    SetEventPump([&] {
+        if (++pumps == 2) { // before the eleventh file
+            runningAtClose = ChildProcessCount();
+            RequestClose();
+        }
+    });
+    TRows rows;
+    TFileAdder adder(rows);
+    adder.SetToolRunSlots(8);
+    adder.LoadFileList(list);
+
+    EXPECT_TRUE(Closing);
+    EXPECT_GT(runningAtClose, 0);
+    EXPECT_EQ(ChildProcessCount(), 0);
+    ASSERT_EQ(rows.RowCount(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(rows.Rows[i].FileName, lines[i]);
+        EXPECT_GT(rows.Rows[i].DurationMs, 0);
+    }
 }

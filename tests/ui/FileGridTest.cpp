@@ -7,6 +7,7 @@
 #include "foundation/Colors.h"
 #include "foundation/Strings.h"
 #include "ui/AddFilesDialogs.h"
+#include "ui/FileGridHeader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -449,6 +450,64 @@ TEST_F(FileGridWidget, ColumnVisibilityAndLayout)
     ci.Visible = true;
     grid->ngSetColumnInfo(colFileType, ci);
     EXPECT_FALSE(grid->IsColumnVisible(colFileType));
+}
+
+// The widths of the sort mark's top and bottom rows, found as dark pixels where the mark stands
+// at the right of the section.
+std::pair<int, int> SortMarkRows(const QImage &shot, const QRect &section)
+{
+    std::vector<int> widths;
+    for (int y = section.top() + 3; y <= section.bottom() - 3; ++y) { // inside the borders
+        int n = 0;
+        for (int x = section.right() - 11; x <= section.right() - 3; ++x)
+            n += qGray(shot.pixel(x, y)) < 190;
+        if (n > 0)
+            widths.push_back(n);
+    }
+    if (widths.empty())
+        return {0, 0};
+    return {widths.front(), widths.back()};
+}
+
+TEST_F(FileGridWidget, HeaderCaptionsEndInAnEllipsisAndTheSortMarkHasOneMeaning)
+{
+    auto *header = qobject_cast<TGridHeader *>(grid->ng()->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    const QString bitrate = header->ElidedCaption(colAudioBitrate, 80);
+    EXPECT_TRUE(bitrate.startsWith("Audio")) << bitrate.toStdString();
+    EXPECT_TRUE(bitrate.endsWith(QChar(0x2026))) << bitrate.toStdString();
+    EXPECT_LE(header->fontMetrics().horizontalAdvance(bitrate), 80);
+    EXPECT_EQ(header->ElidedCaption(colStatus, 90), "Status");
+    EXPECT_EQ(header->ElidedCaption(colNo, 40), "No"); // beside the sort mark
+
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    const auto section = [&](int col) {
+        return QRect(header->sectionViewportPosition(col), 0, header->sectionSize(col),
+                     header->height());
+    };
+    const auto mark = [&](int col) { return SortMarkRows(header->grab().toImage(), section(col)); };
+    // At start the rows stand in number order, and the mark says ascending: pointing up.
+    EXPECT_EQ(header->sortIndicatorSection(), int(colNo));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    if (qEnvironmentVariableIsSet("KELVARA_RENDER_DIR"))
+        grid->grab().save(qEnvironmentVariable("KELVARA_RENDER_DIR") + "/grid-header.png");
+    auto [top, bottom] = mark(colNo);
+    EXPECT_LT(top, bottom);
+
+    // A click on No sorts descending and turns the mark down.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, section(colNo).center());
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(grid->Model().Row(0).FileName, "4.webm");
+    std::tie(top, bottom) = mark(colNo);
+    EXPECT_GT(top, bottom);
+    // Another column starts ascending, with the same mark as at start.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, section(colFileName).center());
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(grid->Model().Row(0).FileName, "0.webm");
+    std::tie(top, bottom) = mark(colFileName);
+    EXPECT_LT(top, bottom);
+    EXPECT_EQ(mark(colNo), std::make_pair(0, 0));
 }
 
 TEST_F(FileGridWidget, RowInformationFollowsTheLastSelection)

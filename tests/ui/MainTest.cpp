@@ -1,4 +1,5 @@
 #include "ui/Main.h"
+#include "engine/SharedIni.h"
 
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
@@ -324,6 +325,24 @@ TEST_F(MainWindow, FirstRunFollowsTheLeftKeyOfTheSettingsIni)
         TFormMain form(appDir());
         EXPECT_EQ(FirstRun, c.firstRun) << c.ini;
     }
+}
+
+// Every reader of the start-up (first run, language, settings, tool paths, the secondary
+// windows) takes the one parsed settings file.
+TEST_F(MainWindow, TheSettingsFileIsParsedOncePerStart)
+{
+    const QString ini = dir.filePath("Kelvara.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[MAIN]\r\nLeft=0\r\nFileAnalysis=Quick\r\n[PROGRESS]\r\nWidth=555\r\n"
+            "[FileInfo]\r\nWidth=666\r\n");
+    f.close();
+    const int before = SharedIniParseCount(ini);
+    TFormMain form(appDir());
+    form.CreateSecondaryForms();
+    EXPECT_EQ(SharedIniParseCount(ini), before + 1);
+    EXPECT_FALSE(FirstRun);
+    EXPECT_EQ(AppParams.FileAnalysis, faQuick);
 }
 
 TEST_F(MainWindow, ControlsChangeTheRulesAndTheSettingsRecord)

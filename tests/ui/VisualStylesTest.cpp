@@ -80,7 +80,7 @@ TEST(VisualStylesTest, PaletteTranscription)
     const QColor q(sel & 0xFF, (sel >> 8) & 0xFF, (sel >> 16) & 0xFF);
     EXPECT_EQ(q, QColor(0x26, 0x5F, 0x78));
     // Entries the table gives as 0 stay untouched; the WINDOWS palette is not filled.
-    EXPECT_EQ(table[spCobalt][scGridHeaderFont], 0u);
+    EXPECT_EQ(table[spCobalt][scGridFooterBorder], 0u);
     for (int i = 0; i < StyleColorCount; ++i)
         EXPECT_EQ(table[spWindows][i], 0u);
     // Copies are independent of the table.

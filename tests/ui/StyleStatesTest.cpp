@@ -1,0 +1,314 @@
+// The visual styles in every window and state: the pairs that carry text read in the active,
+// unfocused and disabled states, disabled items look disabled, and a switch to a style gives
+// the pixels of a fresh start in it.
+#include "engine/Types.h"
+#include "ui/CmdLine.h"
+#include "ui/FileGrid.h"
+#include "ui/FileInfo.h"
+#include "ui/Main.h"
+#include "ui/Options.h"
+#include "ui/StyleAppliers.h"
+#include "ui/StyleManager.h"
+#include "ui/VisualStyles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace kelvara;
+
+namespace
+{
+
+const char *const TenStyles[] = {
+    "Windows",  "Auric Mod", "Carbon",   "Charcoal Dark Slate Mod", "Cobalt XEMedia",
+    "Iceberg Classico", "Luna Mod", "Silver", "Slate Classico Mod",      "TabletDark"};
+
+// The contrast ratio as the accessibility guidelines define it, written out here so the test
+// does not lean on the program's own formula.
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto lum = [](const QColor &c) {
+        const auto ch = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * ch(c.red()) + 0.7152 * ch(c.green()) + 0.0722 * ch(c.blue());
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Q(TColor c)
+{
+    return ToQColor(c);
+}
+
+// The colour of an area's text: the pixel that stands out most from the area's corner.
+QColor TextColourIn(const QImage &image, const QRect &area)
+{
+    const QColor background = image.pixelColor(area.topLeft() + QPoint(1, 1));
+    QColor best = background;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (Contrast(c, background) > Contrast(best, background))
+                best = c;
+        }
+    return best;
+}
+
+// The prober tree with a root and a child, drawn: the colour of its branch strip beside the
+// child and of its empty part below.
+std::pair<QColor, QColor> ProberTreeBackground(TFormFileInfo &Info)
+{
+    auto *root = new QStandardItem(QStringLiteral("STREAMS (1)"));
+    root->appendRow(
+        {new QStandardItem(QStringLiteral("Stream 1 - audio - vorbis")), new QStandardItem()});
+    Info.ngDetailsModel->appendRow({root, new QStandardItem()});
+    Info.ngDetails->expandAll();
+    Info.ngDetails->resize(300, 120);
+    QApplication::processEvents();
+    const QImage tree = Info.ngDetails->viewport()->grab().toImage();
+    const QRect child =
+        Info.ngDetails->visualRect(Info.ngDetailsModel->index(0, 0, root->index()));
+    return {tree.pixelColor(1, child.center().y()), tree.pixelColor(1, tree.height() - 2)};
+}
+
+class StyleStates : public ::testing::Test
+{
+  protected:
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const QDir source(QStringLiteral(KELVARA_SOURCE_DIR "/app/styles"));
+        QDir().mkpath(dir.filePath(QStringLiteral("styles")));
+        for (const QString &name : source.entryList({QStringLiteral("*.vsf")}, QDir::Files))
+            ASSERT_TRUE(
+                QFile::copy(source.filePath(name), dir.filePath(QStringLiteral("styles/") + name)));
+    }
+    void TearDown() override { TStyleManager::Instance().Reset(); }
+
+    // A start of the program with the settings' style and its windows, the main one shown
+    // with three rows, the second selected.
+    std::unique_ptr<TFormMain> Start(const QString &Style)
+    {
+        TStyleManager::Instance().Reset();
+        QFile ini(dir.filePath(QStringLiteral("Kelvara.ini")));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(("[MAIN]\r\nStyleName=" + Style + "\r\n").toUtf8());
+        ini.close();
+        auto form = std::make_unique<TFormMain>(dir.path());
+        form->CreateSecondaryForms(); // as the program's start does
+        QVector<TFileRow> rows;
+        for (int i = 0; i < 3; ++i) {
+            TFileRow r;
+            r.Directory = QStringLiteral("/home/user/Music");
+            r.FileName = QStringLiteral("%1 - a concert recording.mkv").arg(i + 1);
+            r.FullFileName = r.Directory + u'/' + r.FileName;
+            r.Active = i != 2;
+            rows << r;
+        }
+        form->Grid()->Model().AppendRows(rows);
+        form->ng->selectRow(1);
+        form->resize(1024, 722);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::processEvents();
+        return form;
+    }
+};
+
+QImage Shot(QWidget &w)
+{
+    QApplication::processEvents();
+    return w.grab().toImage();
+}
+
+void SaveRender(QWidget &w, const QString &name)
+{
+    if (qEnvironmentVariableIsSet("KELVARA_RENDER_DIR"))
+        Shot(w).save(qEnvironmentVariable("KELVARA_RENDER_DIR") + u'/' + name + ".png");
+}
+
+TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
+{
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        auto form = Start(QLatin1String(style));
+        ASSERT_EQ(TStyleManager::Instance().ActiveStyleName(), QLatin1String(style));
+        QApplication::processEvents();
+
+        // The standard controls of every window, in each state.
+        QList<QWidget *> windows = form->SecondaryForms();
+        windows.prepend(form.get());
+        for (QWidget *w : windows) {
+            SCOPED_TRACE(w->objectName().toStdString());
+            const QPalette p = w->palette();
+            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                for (const auto &[text, back] :
+                     {std::pair{QPalette::WindowText, QPalette::Window},
+                      std::pair{QPalette::Text, QPalette::Base},
+                      std::pair{QPalette::ButtonText, QPalette::Button},
+                      std::pair{QPalette::HighlightedText, QPalette::Highlight}})
+                    EXPECT_GE(Contrast(p.color(group, text), p.color(group, back)), 4.5)
+                        << style << " " << w->objectName().toStdString() << " group " << group
+                        << " role " << text;
+            // On the style's backgrounds (the command-line and About windows keep their own),
+            // a disabled text is not the enabled one.
+            for (const auto &[text, back] : {std::pair{QPalette::WindowText, QPalette::Window},
+                                             std::pair{QPalette::Text, QPalette::Base},
+                                             std::pair{QPalette::ButtonText, QPalette::Button}}) {
+                if (p.color(back) == QApplication::palette().color(back)) {
+                    EXPECT_NE(p.color(QPalette::Disabled, text), p.color(QPalette::Active, text));
+                }
+            }
+        }
+
+        // The program-drawn texts of the palette table.
+        const TStyleColors c = GetStyleColors(QLatin1String(style), VisualStyleColors);
+        const std::pair<TStyleColorIndex, TStyleColorIndex> pairs[] = {
+            {scGridHeaderFont, scGridHeader},       {scGridFont, scGridBackground},
+            {scGridFont, scGridCell},               {scGridHighlightedText, scGridSelection},
+            {scFlipHeaderFont, scFlipHeaderColor},  {scFlipHeaderFont, scFlipHeaderColorTo},
+            {scProgressPercentFont, scProgressBackground}};
+        if (QLatin1String(style) != QLatin1String("Windows")) { // no designed percentage colour
+            for (const auto &[text, back] : pairs)
+                EXPECT_GE(Contrast(Q(c[text]), Q(c[back])), 4.5) << text << " on " << back;
+        }
+        // The selected row with the focus elsewhere, in the file grid and a table view.
+        const TGridPalette &grid = form->Grid()->Palette();
+        EXPECT_GE(Contrast(Q(grid.SelectionText), Q(grid.Selection)), 4.5);
+        EXPECT_GE(Contrast(Q(grid.InactiveSelectionText), Q(grid.InactiveSelection)), 4.5);
+        form->ng->clearFocus();
+        const QImage rows = Shot(*form->ng->viewport());
+        const QRect selected = form->ng->visualRect(form->ng->model()->index(1, colFileName));
+        EXPECT_GE(Contrast(TextColourIn(rows, selected), rows.pixelColor(selected.topLeft() +
+                                                                          QPoint(1, 1))),
+                  3.0);
+        const QPalette ng = form->ng->palette();
+        EXPECT_GE(Contrast(ng.color(QPalette::Inactive, QPalette::HighlightedText),
+                           ng.color(QPalette::Inactive, QPalette::Highlight)),
+                  4.5);
+
+        // The command-line memo: its dark text on its cream, whatever the style.
+        const QPalette memo = form->FormCmdLine()->me->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            EXPECT_EQ(memo.color(group, QPalette::Base), QColor(253, 250, 225));
+            EXPECT_GE(Contrast(memo.color(group, QPalette::Text),
+                               memo.color(group, QPalette::Base)),
+                      4.5);
+        }
+
+        // The prober tree: its branch strip in the grid's background like the rest.
+        TFormFileInfo &info = *form->FormFileInfo();
+        const auto [strip, below] = ProberTreeBackground(info);
+        EXPECT_EQ(strip, Q(c[scGridBackground]));
+        EXPECT_EQ(below, Q(c[scGridBackground]));
+
+        const QString name = QString::fromLatin1(style).remove(u' ');
+        const bool render = QLatin1String(style) == QLatin1String("Carbon") ||
+                            QLatin1String(style) == QLatin1String("TabletDark") ||
+                            QLatin1String(style) == QLatin1String("Iceberg Classico");
+        if (render)
+            SaveRender(*form, QStringLiteral("main-") + name); // the selection without focus
+
+        // A disabled action's text differs from an enabled one's, on the toolbar and in a menu.
+        form->Grid()->Model().Clear();
+        QApplication::processEvents();
+        ASSERT_FALSE(form->actConvert->isEnabled()); // no row checked
+        ASSERT_TRUE(form->actAddFiles->isEnabled());
+        const QImage bar = Shot(*form->tbMain);
+        const auto area = [&](const QWidget *button) {
+            return QRect(button->mapTo(form->tbMain, QPoint(0, 0)), button->size());
+        };
+        const QColor enabled = TextColourIn(bar, area(form->btnAdd));
+        const QColor disabled = TextColourIn(bar, area(form->btnConvert));
+        EXPECT_NE(enabled, disabled);
+        EXPECT_GE(Contrast(disabled, bar.pixelColor(area(form->btnConvert).topLeft() + QPoint(1, 1))),
+                  3.0);
+        QMenu *menu = form->mnuFileList;
+        QAction *on = nullptr, *off = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible() || a->menu())
+                continue;
+            QAction *&first = a->isEnabled() ? on : off;
+            if (!first)
+                first = a;
+        }
+        ASSERT_TRUE(on && off);
+        menu->ensurePolished();
+        menu->adjustSize();
+        const QImage menuImage = Shot(*menu);
+        EXPECT_NE(TextColourIn(menuImage, menu->actionGeometry(on)),
+                  TextColourIn(menuImage, menu->actionGeometry(off)));
+
+        if (render) {
+            SaveRender(*form, QStringLiteral("toolbar-") + name);
+            SaveRender(*menu, QStringLiteral("menu-") + name);
+            form->FormOptions()->show();
+            SaveRender(*form->FormOptions(), QStringLiteral("options-") + name);
+            form->FormOptions()->hide();
+            info.resize(700, 500);
+            info.pc->setCurrentWidget(info.tsFFprobe);
+            SaveRender(info, QStringLiteral("fileinfo-") + name);
+            TFormCmdLine &cmd = *form->FormCmdLine();
+            cmd.SetMemoText(QStringLiteral("/usr/bin/ffmpeg"),
+                            QStringLiteral("-i \"/home/user/Music/1 - a concert recording.mkv\" "
+                                           "-vn -c:a libmp3lame -b:a 192k"),
+                            QStringLiteral("/home/user/Music/1 - a concert recording.mp3"));
+            SaveRender(cmd, QStringLiteral("cmdline-") + name);
+        }
+    }
+}
+
+TEST_F(StyleStates, ASwitchGivesThePixelsOfAFreshStart)
+{
+    QImage freshWindows;
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        QImage fresh, switched;
+        {
+            auto form = Start(QLatin1String(style));
+            fresh = Shot(*form);
+        }
+        {
+            auto form = Start(QStringLiteral("Carbon"));
+            ASSERT_TRUE(form->ApplyStyle(QLatin1String(style)));
+            switched = Shot(*form);
+            // The file information window follows the switch: no strip of the old colours.
+            const TColor base =
+                GetStyleColors(QLatin1String(style), VisualStyleColors)[scGridBackground];
+            const auto [strip, below] = ProberTreeBackground(*form->FormFileInfo());
+            EXPECT_EQ(strip, Q(base));
+            EXPECT_EQ(below, Q(base));
+        }
+        EXPECT_TRUE(fresh == switched);
+        if (QLatin1String(style) == QLatin1String("Windows"))
+            freshWindows = fresh;
+    }
+    // Back to Windows after every other style gives the designed look.
+    auto form = Start(QStringLiteral("Windows"));
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        ASSERT_TRUE(form->ApplyStyle(QLatin1String(style)));
+        ASSERT_TRUE(form->ApplyStyle(QStringLiteral("Windows")));
+        EXPECT_TRUE(Shot(*form) == freshWindows);
+    }
+}
+
+} // namespace
