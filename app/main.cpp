@@ -1,6 +1,7 @@
 // The program's main block: the application, the windows in their order, the automatic run of
 // the command line before the event loop, and the exit status.
 #include "ui/Main.h"
+#include "engine/ConsoleReport.h"
 #include "engine/RunParams.h"
 #include "engine/Types.h"
 #include "platform/Process.h"
@@ -70,9 +71,9 @@ int main(int argc, char *argv[])
         const bool autoRun = AppParams.RunParams.bAutoConvert;
         if (autoRun)
             for (const QString &bad : decoded.BadNames)
-                std::fprintf(stderr, "%s\n", bad.toLocal8Bit().constData());
+                WriteConsoleLine(bad);
         for (const QString &warning : FormMain.RunParamsWarnings())
-            std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
+            WriteConsoleLine(warning);
 
         if (autoRun && platform::StopSignalNumber() == 0) {
             FormMain.actConvertExecute(); // the whole batch, before the event loop

@@ -46,7 +46,8 @@ struct TMainModuleStrings {
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate,
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
-        OutputTakenInBatch, NotARegularFile, CannotReplaceFile, ListFileTooBig, DirListUnreadable,
+        OutputTakenInBatch, OutputTakenMeanwhile, NotARegularFile, CannotReplaceFile,
+        InputEndedEarly, ListFileTooBig, DirListUnreadable,
         CannotReadFile, Warning, DirectoryNotExists, FileListNamesLeftOut;
     QString AudioBitratesFileMissing;
 };

@@ -149,6 +149,16 @@ bool SameFile(const QString &a, const QString &b)
     return !ec && same;
 }
 
+// The length the encoder should reach for a whole file: the longest audio stream's where the
+// media library knows it (a container may hold longer video), else the file's.
+double InputSeconds(const TVideoFileInfo &info)
+{
+    std::int32_t audioMs = 0;
+    for (int i = 0; i < std::min<int>(info.NumberOfAudioStreams, MaxAudioStreams); ++i)
+        audioMs = std::max(audioMs, info.AudioStreams[i].DurationMs);
+    return (audioMs > 0 ? double(audioMs) : info.Duration) / 1000.0;
+}
+
 QString Pad2(std::int32_t n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -186,9 +196,10 @@ bool TimeRangeOutsideFile(const TEncodingParams &ep, const TMainSettings &settin
     return range.StartOffsetMs > 0 && info.Duration > 0 && range.StartOffsetMs >= info.Duration;
 }
 
-bool EncoderReportedProgress(const QStringList &output)
+double EncoderProgressSeconds(const QStringList &output)
 {
     const QLatin1String key("time=");
+    double furthest = 0;
     for (const QString &line : output) {
         for (qsizetype at = line.indexOf(key); at >= 0; at = line.indexOf(key, at + 1)) {
             const qsizetype from = at + key.size();
@@ -197,11 +208,52 @@ bool EncoderReportedProgress(const QStringList &output)
                 end = line.size();
             // A time below 0 (the first lines of some inputs) is no progress either.
             const QString time = line.mid(from, end - from);
-            if (!time.startsWith(u'-') && TimeStrToSeconds(time) > 0)
-                return true;
+            if (!time.startsWith(u'-'))
+                furthest = std::max(furthest, TimeStrToSeconds(time));
         }
     }
-    return false;
+    return furthest;
+}
+
+bool EncoderReportedProgress(const QStringList &output)
+{
+    return EncoderProgressSeconds(output) > 0;
+}
+
+QString InputEndedEarlyText(const QStringList &output, double inputSeconds)
+{
+    if (inputSeconds <= 0)
+        return {};
+    const double converted = EncoderProgressSeconds(output);
+    // What the demuxers say when the data stops before the length their header gives.
+    static const QLatin1String endMarks[] = {QLatin1String("File ended prematurely"),
+                                             QLatin1String(": partial file")};
+    const bool saidSo = std::any_of(output.begin(), output.end(), [](const QString &line) {
+        return std::any_of(std::begin(endMarks), std::end(endMarks),
+                           [&line](QLatin1String m) { return line.contains(m); });
+    });
+    const bool short_ = converted < 0.9 * inputSeconds && inputSeconds - converted > 1.0;
+    if (!saidSo && !short_)
+        return {};
+    return FormatLangStr(AppStrings.Main.InputEndedEarly, QString::number(converted, 'f', 2),
+                         QString::number(inputSeconds, 'f', 2));
+}
+
+QString FitChapterFileName(const QString &head, const QString &title, const QString &ext)
+{
+    const qsizetype slash = head.lastIndexOf(u'/');
+    const QString name = head.mid(slash + 1);
+    const auto bytes = [](const QString &s) { return QFile::encodeName(s).size(); };
+    qsizetype keep = 0; // the chapter's number
+    while (keep < title.size() && title[keep].isDigit())
+        ++keep;
+    QString t = title;
+    while (t.size() > keep && bytes(name) + bytes(t) + bytes(ext) > MaxFileNameBytes) {
+        t.chop(1);
+        if (!t.isEmpty() && t.back().isHighSurrogate())
+            t.chop(1); // never half a character
+    }
+    return FitFileName(head, t + ext);
 }
 
 TBatch::TBatch(IFileRows &rows, const TMainSettings &settings, const TBatchWindows &windows,
@@ -258,10 +310,11 @@ void TBatch::ReportFailure(const QString &input, const QString &reason,
     if (!AppParams.RunParams.bAutoConvert)
         return;
     // A reason worded for a message box keeps to one line here.
+    // (Its own line breaks are CR LF; a bare one belongs to a name and is shown escaped.)
     QString oneLine = reason;
-    oneLine.replace(QRegularExpression(QStringLiteral("[\r\n]+")), QStringLiteral(" "));
+    oneLine.replace(QRegularExpression(QStringLiteral("(\r\n)+")), QStringLiteral(" "));
     ReportLine(ConsoleText(AppStrings.Console.RowFailed, {input, oneLine}));
-    for (const QString &line : LastMessageLines(output))
+    for (const QString &line : LastMessageLines(JoinSplitNames(output, {input})))
         ReportLine(QStringLiteral("  ") + line);
 }
 
@@ -296,23 +349,72 @@ void TBatch::Report(const QString &text) const
         ReportLine(text);
 }
 
-void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input)
+void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input, QString &status)
 {
     const QString temp = FOutFile;
     FOutFile = FFinalOut;
     FFinalOut.clear();
-    // Only a complete result replaces the old file: a failure or an abort keeps it as it was.
-    const bool complete = FExitCode == 0 && !Aborting() && FEncoderRan && GetFileSize64(temp) > 0;
-    if (complete && ::rename(QFile::encodeName(temp).constData(),
-                             QFile::encodeName(FOutFile).constData()) == 0) {
-        FOutBefore = {}; // the file of that name is now the encoder's
-        return;
+    const bool written =
+        FEncoderRan && FExitCode == 0 && !FLastRowFailed && GetFileSize64(temp) > 0;
+    // Only a complete result is published, and only it replaces an old file; the part of an
+    // aborted run goes under a free name only, where the user is asked whether to keep it.
+    const bool complete = written && !Aborting();
+    const bool part = written && Aborting() && !FReplacing;
+    bool replace = complete && FReplacing;
+    if (complete || part) {
+        const auto givenOut = [this](const QString &n) {
+            return FBatchOutputs.contains(OutputKey(n));
+        };
+        for (;;) {
+            platform::ClaimResult claim = platform::ClaimResult::Failed;
+            if (replace)
+                claim = ::rename(QFile::encodeName(temp).constData(),
+                                 QFile::encodeName(FOutFile).constData()) == 0
+                            ? platform::ClaimResult::Done
+                            : platform::ClaimResult::Failed;
+            else
+                claim = platform::MoveNoReplace(temp, FOutFile);
+            if (claim == platform::ClaimResult::Done) {
+                FOutBefore = {}; // the file of that name is now the encoder's
+                return;
+            }
+            if (claim != platform::ClaimResult::Taken || !complete)
+                break;
+            // Another run wrote this name since it was found free.
+            const TOverwriteParams policy = OutputPolicy();
+            if (policy == opSkip) {
+                platform::RemoveFile(temp);
+                FEncoderRan = false;
+                status = AppStrings.Main.Skipped;
+                Report(ConsoleText(AppStrings.Console.RowSkipped, {input, FOutFile}));
+                return;
+            }
+            if (policy == opOverwrite && !SameFile(FOutFile, input)) {
+                if (!platform::IsReplaceableEntry(FOutFile))
+                    break;
+                replace = true;
+                status = AppStrings.Main.OK_Overwritten;
+                continue;
+            }
+            // The next free name by the rule that chose this one.
+            const QString next = UniqueFileName(FOutBase, QStringLiteral("_"), 3, givenOut);
+            if (next.isEmpty())
+                break;
+            if (policy != opOverwrite)
+                Report(FormatLangStr(AppStrings.Main.OutputTakenMeanwhile, FOutFile, next));
+            FOutFile = next;
+            status =
+                policy == opOverwrite ? AppStrings.Main.OK_Overwritten : AppStrings.Main.OK_Renamed;
+        }
     }
     platform::RemoveFile(temp);
     FEncoderRan = false; // nothing of the encoder's is left under FOutFile
     if (complete) {
-        const QString message = FormatLangStr(AppStrings.Main.CannotReplaceFile, FOutFile);
-        FailRow(row, input, message);
+        FailRow(row, input,
+                FormatLangStr(replace ? AppStrings.Main.CannotReplaceFile
+                                      : AppStrings.Main.CannotSaveFile,
+                              FOutFile));
+        status = FStrError;
     }
 }
 
@@ -377,16 +479,19 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
 
     if (bChapter) {
         const QString no = Pad2(row.ChapterNo);
-        QString title = row.ChapterTitle.trimmed();
+        // A title is one line; what follows a line break is no part of a name.
+        QString title =
+            row.ChapterTitle.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0).trimmed();
         if (title.isEmpty())
             title = QStringLiteral("Chapter ") + no;
         title = SanitizeFileName(title, QStringLiteral("_"), true);
         if (!StartsWithDigits(title))
             title = no + QStringLiteral(" - ") + title;
-        name = ChangeExt(name, QString()) + QStringLiteral(" - ") + title + Ext;
+        name = FitChapterFileName(ChangeExt(name, QString()) + QStringLiteral(" - "), title, Ext);
     }
 
     // Outputs of one batch never overwrite each other, whatever the policy.
+    FOutBase = name;
     const auto givenOut = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
     if (givenOut(name)) {
         const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3, givenOut);
@@ -398,11 +503,7 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
 
     // Any entry counts, a dangling link too: the encoder would create the file it points to.
     if (platform::EntryExists(name)) {
-        const TOverwriteParams policy = rp.bOverwriteParams           ? rp.Overwrite
-                                        : FSettings.OutputExists == 1 ? opOverwrite
-                                        : FSettings.OutputExists == 2 ? opSkip
-                                                                      : opRename;
-        switch (policy) {
+        switch (OutputPolicy()) {
         case opSkip:
             sStatus = AppStrings.Main.Skipped;
             if (!Batch.SaveBatMode)
@@ -424,6 +525,15 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
         }
     }
     return name;
+}
+
+TOverwriteParams TBatch::OutputPolicy() const
+{
+    const TRunParams &rp = AppParams.RunParams;
+    return rp.bOverwriteParams           ? rp.Overwrite
+           : FSettings.OutputExists == 1 ? opOverwrite
+           : FSettings.OutputExists == 2 ? opSkip
+                                         : opRename;
 }
 
 void TBatch::FailRow(std::int32_t row, const QString &input, const QString &entry)
@@ -478,6 +588,7 @@ TBatchEnd TBatch::Walk()
     FEncoderRan = false;
     FOutBefore = {};
     FFinalOut.clear();
+    FReplacing = false;
     FBatchOutputs.clear();
     FStrError = AppStrings.Main.Error;
     FStrAborted = AppStrings.Main.Aborted;
@@ -646,23 +757,28 @@ TBatchEnd TBatch::Walk()
                 timesRead = GetFileTimes(input, times);
             QStringList runArgs = EncodingParams.Args_OnePass;
             FFinalOut.clear();
-            if (!Aborting() && replacing) {
-                // The old file stays until the new one is complete: the encoder writes a
-                // temporary file in the same folder (a rename there is atomic) that keeps the
-                // extension the encoder picks the format by. The shown, logged and exported
-                // command keeps the output's own name.
+            FReplacing = replacing;
+            if (!Aborting()) {
+                // The encoder writes a temporary file in the output's folder (a rename there is
+                // atomic) that keeps the extension the encoder picks the format by; only the
+                // complete result is published under the output's name, without replacing a
+                // file another run wrote there meanwhile. An old file stays until the new one
+                // is complete. The shown, logged and exported command keeps the output's name.
                 const QString suffix = QFileInfo(FOutFile).suffix();
                 QTemporaryFile temp(QFileInfo(FOutFile).path() +
                                     QStringLiteral("/.kelvara-XXXXXX") +
                                     (suffix.isEmpty() ? QString() : u'.' + suffix));
                 temp.setAutoRemove(false);
-                // A link's target says nothing of the new file: it gets a new file's rights.
-                const QFileDevice::Permissions rights = platform::IsSymLink(FOutFile)
+                // A new file, or a link's place (its target says nothing of the new file), gets
+                // a new file's rights; a replaced file keeps its own.
+                const QFileDevice::Permissions rights = !replacing || platform::IsSymLink(FOutFile)
                                                             ? platform::NewFilePermissions()
                                                             : QFile::permissions(FOutFile);
                 if (!temp.open() || !temp.setPermissions(rights)) {
                     const QString message =
-                        FormatLangStr(AppStrings.Main.CannotReplaceFile, FOutFile);
+                        FormatLangStr(replacing ? AppStrings.Main.CannotReplaceFile
+                                                : AppStrings.Main.CannotSaveFile,
+                                      FOutFile);
                     FailRow(row, input, message);
                     continue;
                 }
@@ -680,25 +796,35 @@ TBatchEnd TBatch::Walk()
             }
             // An encoder that ends well without having got past 0 s wrote no audio: the
             // file it leaves is a header no player opens.
-            const bool noAudio = FEncoderRan && FExitCode == 0 && !Aborting() &&
-                                 !EncoderReportedProgress(ToolOutput);
-            if (FExitCode != 0 || noAudio) {
+            const bool ranWell = FEncoderRan && FExitCode == 0 && !Aborting();
+            const bool noAudio = ranWell && !EncoderReportedProgress(ToolOutput);
+            // A whole file that converts only in part is broken: its header promised more.
+            const bool wholeFile =
+                !chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
+            const QString endedEarly =
+                ranWell && !noAudio && wholeFile
+                    ? InputEndedEarlyText(ToolOutput, InputSeconds(CurrentFileInfo))
+                    : QString();
+            if (FExitCode != 0 || noAudio || !endedEarly.isEmpty()) {
                 const QStringList rawOutput = ToolOutput;
-                status = noAudio
+                const QString reason = noAudio                 ? AppStrings.Main.NoAudioWritten
+                                       : !endedEarly.isEmpty() ? endedEarly
+                                                               : QString();
+                status = !reason.isEmpty()
                              ? FStrError
                              : FStrError + QStringLiteral(" (") + QString::number(FExitCode) + u')';
                 ++Batch.ErrorCount;
                 FilterFFmpegLog();
                 const QString head =
-                    noAudio ? AppStrings.Main.NoAudioWritten
-                            : QStringLiteral("ExitCode: ") + QString::number(FExitCode);
+                    !reason.isEmpty() ? reason
+                                      : QStringLiteral("ExitCode: ") + QString::number(FExitCode);
                 AddErrorLogEntry(
                     head + QStringLiteral("\r\n") + ToolOutput.join(QStringLiteral("\r\n")), input,
                     FFinalOut.isEmpty() ? FOutFile : FFinalOut, params, Batch.ErrorCount);
                 ReportFailure(input,
-                              noAudio ? AppStrings.Main.NoAudioWritten
-                                      : ConsoleText(AppStrings.Console.ExitCode,
-                                                    {QString::number(FExitCode)}),
+                              !reason.isEmpty() ? reason
+                                                : ConsoleText(AppStrings.Console.ExitCode,
+                                                              {QString::number(FExitCode)}),
                               rawOutput);
                 FLastRowFailed = true;
                 // Only what the encoder wrote: a failure before it opened the output leaves
@@ -712,13 +838,6 @@ TBatchEnd TBatch::Walk()
             FWin.Progress.SetPosition(100);
         else
             status = FStrAborted;
-
-        FWin.Progress.SetStatus(status);
-        FWin.Progress.SetStatusColor(Aborting() || FExitCode != 0 || FLastRowFailed
-                                         ? AppParams.ColorError
-                                         : AppParams.ColorOK);
-        if (!Batch.SaveBatMode)
-            FRows.SetStatus(row, status);
 
         // An empty result of the encoder's goes; a 0-byte file of the user's stays.
         if (FEncoderRan && EncoderWroteOutput() && GetFileSize64(FOutFile) == 0)
@@ -735,7 +854,15 @@ TBatchEnd TBatch::Walk()
             SetFileTimes(FOutFile, times);
 
         if (!FFinalOut.isEmpty())
-            FinishTemporaryOutput(row, input);
+            FinishTemporaryOutput(row, input, status);
+
+        FWin.Progress.SetStatus(status);
+        FWin.Progress.SetStatusColor(Aborting() || FExitCode != 0 || FLastRowFailed
+                                         ? AppParams.ColorError
+                                         : AppParams.ColorOK);
+        if (!Batch.SaveBatMode)
+            FRows.SetStatus(row, status);
+
         if (Batch.SaveBatMode || (FExitCode == 0 && FEncoderRan && EncoderWroteOutput()))
             FBatchOutputs.insert(OutputKey(FOutFile));
 

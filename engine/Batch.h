@@ -147,6 +147,17 @@ bool TimeRangeOutsideFile(const TEncodingParams &ep, const TMainSettings &settin
 
 // Whether a run's captured output holds a progress time past 0 s.
 bool EncoderReportedProgress(const QStringList &output);
+// The furthest progress time in a run's captured output, in seconds; 0 when there is none.
+double EncoderProgressSeconds(const QStringList &output);
+// For a whole file of inputSeconds: the message that the input ended early when the output is
+// much shorter (under 90 % and over 1 s short), or the encoder said the input ended before its
+// end; empty when the run converted the whole input.
+QString InputEndedEarlyText(const QStringList &output, double inputSeconds);
+
+// The output name of a chapter: head (the folder and the input's name without its extension,
+// with " - ") + title + ext, cut to the file system's 255 bytes on a character boundary. The
+// title loses its end first, never its leading number; the input's name goes only after it.
+QString FitChapterFileName(const QString &head, const QString &title, const QString &ext);
 
 // One run of Convert over the grid's rows with the main window's settings. It reads and sets
 // the globals of a batch: Batch, AppParams (KeepFileDates, the tools, RunParams),
@@ -213,14 +224,22 @@ class TBatch
     };
     TStamp FOutBefore;
     static TStamp StampOf(const QString &fileName);
-    // Under the overwrite policy the encoder writes FOutFile, a temporary file beside the
-    // output, and the complete result replaces FFinalOut; empty otherwise.
+    // The encoder writes FOutFile, a temporary file beside the output, and the complete result
+    // is published as FFinalOut; empty in script mode and outside a row.
     QString FFinalOut;
     // Every output this batch has written (or put into the script), by absolute path.
     QSet<QString> FBatchOutputs;
     static QString OutputKey(const QString &fileName);
-    // Replaces FFinalOut by the complete temporary file, or deletes the temporary file.
-    void FinishTemporaryOutput(std::int32_t row, const QString &input);
+    // The row's output name before a number was added to it.
+    QString FOutBase;
+    // Whether FFinalOut is an existing file that the overwrite policy replaces.
+    bool FReplacing = false;
+    // The policy for an output name that exists: the command line's, else the settings'.
+    TOverwriteParams OutputPolicy() const;
+    // Publishes the complete temporary file under FFinalOut (replacing it only when
+    // FReplacing), a name another run took meanwhile handled by the policy, or deletes the
+    // temporary file. status becomes what the row shows.
+    void FinishTemporaryOutput(std::int32_t row, const QString &input, QString &status);
     void Report(const QString &text) const; // standard error, in an automatic run
     QString FStrError, FStrAborted, FStrClose;
 };

@@ -38,9 +38,44 @@ QString ConsoleLine(const QString &text)
     return QStringLiteral("Kelvara: ") + text;
 }
 
+QString EscapeControls(const QString &text)
+{
+    QString r;
+    r.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7f && !(u >= 0x80 && u <= 0x9f)) {
+            r += c;
+            continue;
+        }
+        switch (u) {
+        case u'\n':
+            r += QLatin1String("\\n");
+            break;
+        case u'\r':
+            r += QLatin1String("\\r");
+            break;
+        case u'\t':
+            r += QLatin1String("\\t");
+            break;
+        default:
+            // C1 controls are characters of their own in UTF-8; terminals may obey them.
+            r += u < 0x80 ? QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'))
+                          : QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+            break;
+        }
+    }
+    return r;
+}
+
 void ReportLine(const QString &text)
 {
-    const QString line = ConsoleLine(text);
+    WriteConsoleLine(ConsoleLine(text));
+}
+
+void WriteConsoleLine(const QString &raw)
+{
+    const QString line = EscapeControls(raw);
     if (Sink()) {
         Sink()(line);
         return;
@@ -54,6 +89,50 @@ TReportSink SetReportSink(TReportSink sink)
     TReportSink previous = std::move(Sink());
     Sink() = std::move(sink);
     return previous;
+}
+
+namespace
+{
+// Whether text at from begins with piece; a control character of the piece matches any one
+// character (a tool may print it as "?").
+bool PieceAt(const QString &text, qsizetype from, const QString &piece)
+{
+    if (from < 0 || text.size() - from < piece.size())
+        return false;
+    for (qsizetype i = 0; i < piece.size(); ++i)
+        if (piece[i] != text[from + i] && piece[i].unicode() >= 0x20 && piece[i].unicode() != 0x7f)
+            return false;
+    return true;
+}
+} // namespace
+
+QStringList JoinSplitNames(const QStringList &output, const QStringList &names)
+{
+    QStringList lines = output;
+    for (const QString &name : names) {
+        const QStringList pieces = name.split(u'\n');
+        const qsizetype n = pieces.size();
+        if (n < 2)
+            continue;
+        for (qsizetype i = 0; i + n - 1 < lines.size(); ++i) {
+            // The name's first piece ends line i, the middle ones are whole lines, and the
+            // last one begins line i + n - 1.
+            bool whole = PieceAt(lines[i], lines[i].size() - pieces[0].size(), pieces[0]);
+            for (qsizetype k = 1; whole && k < n; ++k) {
+                const QString &line = lines[i + k];
+                whole =
+                    PieceAt(line, 0, pieces[k]) && (k == n - 1 || line.size() == pieces[k].size());
+            }
+            if (!whole)
+                continue;
+            QString joined = lines[i];
+            for (qsizetype k = 1; k < n; ++k)
+                joined += u'\n' + lines[i + k];
+            lines[i] = joined; // printed with the line feed escaped
+            lines.remove(i + 1, n - 1);
+        }
+    }
+    return lines;
 }
 
 QStringList LastMessageLines(const QStringList &output, int max)

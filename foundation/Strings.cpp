@@ -231,7 +231,16 @@ QString SanitizeFileName(const QString &FileName, const QString &ReplaceWith,
         result.replace(u'"', u'\'');
     for (const QChar ch : {u'?', u'*', u':', u'/', u'\\', u'<', u'>', u'|'})
         result.replace(ch, ReplaceWith);
-    return result;
+    // Control characters (line breaks, tabs, ESC, DEL) have no place in a name either.
+    QString clean;
+    clean.reserve(result.size());
+    for (const QChar ch : result) {
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            clean += ReplaceWith;
+        else
+            clean += ch;
+    }
+    return clean;
 }
 
 QString IncludeTrailingPathDelimiter(const QString &Path)

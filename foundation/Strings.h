@@ -71,7 +71,7 @@ QString PadLeft(const QString &S, int Length, QChar PadChar);
 QString PadRight(const QString &S, int Length, QChar PadChar);
 
 // With ReplaceDoubleQuotes every '"' becomes "'" first; then each of ? * : / \ < > | is
-// replaced by ReplaceWith.
+// replaced by ReplaceWith, and so is every control character (U+0000 to U+001F, U+007F).
 QString SanitizeFileName(const QString &FileName, const QString &ReplaceWith,
                          bool ReplaceDoubleQuotes);
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -212,6 +213,48 @@ bool OpenRegularFileForRead(QFile &file, const QString &path)
 bool RemoveFile(const QString &path)
 {
     return !path.isEmpty() && unlink(Native(path).constData()) == 0;
+}
+
+namespace
+{
+// Errors by which a file system says it cannot do the asked operation at all.
+bool Unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == EPERM || error == EMLINK;
+}
+} // namespace
+
+ClaimResult MoveNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray f = Native(from), t = Native(to);
+    if (from.isEmpty() || to.isEmpty())
+        return ClaimResult::Failed;
+    if (renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return ClaimResult::Done;
+    if (errno == EEXIST)
+        return ClaimResult::Taken;
+    if (!Unsupported(errno))
+        return ClaimResult::Failed;
+    // A file system without the flag (NFS, some FUSE ones): a hard link claims as surely.
+    if (link(f.constData(), t.constData()) == 0) {
+        unlink(f.constData());
+        return ClaimResult::Done;
+    }
+    if (errno == EEXIST)
+        return ClaimResult::Taken;
+    if (!Unsupported(errno))
+        return ClaimResult::Failed;
+    // Nor hard links (FAT on some kernels): an empty file made exclusively holds the name,
+    // and the rename then replaces only that.
+    const int fd = open(t.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? ClaimResult::Taken : ClaimResult::Failed;
+    close(fd);
+    if (rename(f.constData(), t.constData()) == 0)
+        return ClaimResult::Done;
+    unlink(t.constData());
+    return ClaimResult::Failed;
 }
 
 bool MakeDir(const QString &path)

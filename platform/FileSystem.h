@@ -50,6 +50,11 @@ std::optional<std::int64_t> FileSizeOf(const QString &path);
 // Removes a non-folder entry.
 bool RemoveFile(const QString &path);
 
+// Moves from to the name to only while that name is free, in one step another process cannot
+// come between: Taken when any entry of that name exists (a dangling link too).
+enum class ClaimResult { Done, Taken, Failed };
+ClaimResult MoveNoReplace(const QString &from, const QString &to);
+
 // Whether path is a regular file or a link to one. A FIFO or a device would block or never
 // end when read, so configurations, lists and outputs to replace are used only when this holds.
 bool IsRegularFile(const QString &path);

@@ -3,15 +3,20 @@
 #include "components/HTMLText2.h"
 #include "components/HTMLText2Tokens.h"
 #include "engine/AppStrings.h"
+#include "engine/MediaInfoLib.h"
 #include "engine/Metadata.h"
 #include "engine/ToolPaths.h"
+#include "engine/ToolsReport.h"
+#include "engine/Types.h"
 #include "foundation/MemIniFile.h"
 #include "foundation/TextFile.h"
 #include "ui/MainCommands.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <taglib/taglib.h>
@@ -66,6 +71,27 @@ QString credits(const TIniDocument &Ini)
 
 } // namespace
 
+TAboutToolVersions ExpectedToolVersions()
+{
+    return {ToolSettings.FFmpegVersion, ToolSettings.MediaInfoVersion};
+}
+
+TAboutToolVersions FoundToolVersions(const TToolRunner &run)
+{
+    TAboutToolVersions v = ExpectedToolVersions();
+    if (QFileInfo(AppParams.ffmpeg).isFile()) {
+        const TToolRunner runner = run ? run : TToolRunner(RunToolDefault);
+        const auto found = ToolVersionFromOutput(runner(AppParams.ffmpeg, {"-version"}));
+        if (found && !found->ProductVersion.isEmpty())
+            v.FFmpeg = found->ProductVersion;
+    }
+    const auto library =
+        MediaInfoVersionFromAnswer(MediaInfoLibraryVersion(AppParams.MediaInfoDll));
+    if (library && !library->ProductVersion.isEmpty())
+        v.MediaInfo = library->ProductVersion;
+    return v;
+}
+
 QString AboutTemplate()
 {
     QString t = resourceText(QStringLiteral(":/about/About.txt"));
@@ -74,7 +100,7 @@ QString AboutTemplate()
     return t;
 }
 
-QMap<QString, QString> AboutValues()
+QMap<QString, QString> AboutValues(const TAboutToolVersions &Versions)
 {
     TIniDocument ini;
     ini.SetText(resourceText(QStringLiteral(":/about/Credits.ini")));
@@ -89,8 +115,8 @@ QMap<QString, QString> AboutValues()
          EscapeMarkupText(ini.ReadString(QStringLiteral("About"), QStringLiteral("License"), {}))},
         {QStringLiteral("APP_AUTHOR"),
          EscapeMarkupText(ini.ReadString(QStringLiteral("About"), QStringLiteral("Author"), {}))},
-        {QStringLiteral("FFMPEG_VERSION"), EscapeMarkupText(ToolSettings.FFmpegVersion)},
-        {QStringLiteral("MEDIAINFO_VERSION"), EscapeMarkupText(ToolSettings.MediaInfoVersion)},
+        {QStringLiteral("FFMPEG_VERSION"), EscapeMarkupText(Versions.FFmpeg)},
+        {QStringLiteral("MEDIAINFO_VERSION"), EscapeMarkupText(Versions.MediaInfo)},
         // A link target and its visible text at once: encoded, it is safe in both places.
         {QStringLiteral("APP_URL"), linkTarget(home)},
         {QStringLiteral("DONATION"), EscapeMarkupText(AppStrings.About.Donation)},
@@ -199,8 +225,15 @@ void TFormAbout::SetLang()
 
 void TFormAbout::FillAboutText()
 {
-    htt->SetText(FillPlaceholders(httText, AboutValues()));
+    htt->SetText(FillPlaceholders(httText, AboutValues(FVersions)));
     FitHeight();
+}
+
+void TFormAbout::showEvent(QShowEvent *Event)
+{
+    FVersions = FoundToolVersions();
+    FillAboutText();
+    QDialog::showEvent(Event);
 }
 
 void TFormAbout::FitHeight()

@@ -152,6 +152,14 @@ QString LangFileForLocale(const QLocale &Locale)
     return QStringLiteral("English.ini");
 }
 
+QLocale LocaleForLangFile(const QString &ShortName)
+{
+    for (const TLocaleLangFile &row : kLocaleLangFiles)
+        if (ShortName.compare(QLatin1String(row.File), Qt::CaseInsensitive) == 0)
+            return QLocale(row.Language);
+    return QLocale::c();
+}
+
 QLocale MessagesLocale()
 {
     const QString first = QLocale::system().uiLanguages().value(0);

@@ -54,6 +54,9 @@ void PrepareLangIniList(const QString &LangDir);
 // The language file a first start takes for Locale: "German.ini" for German and so on,
 // "English.ini" for every language without a file of its own (the C locale too).
 QString LangFileForLocale(const QLocale &Locale);
+// The other way round: the language a file of that table is chosen for (case ignored), the C
+// locale for "English.ini" and every other name.
+QLocale LocaleForLangFile(const QString &ShortName);
 
 // The locale the user wants messages in: the first of the system's interface languages, which
 // follows LANGUAGE, then LC_ALL, LC_MESSAGES and LANG. None, "C" or "POSIX" give the C locale.

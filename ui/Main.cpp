@@ -22,6 +22,7 @@
 #include "ui/FileGridIcons.h"
 #include "ui/FileInfo.h"
 #include "ui/FormListFileEdit.h"
+#include "ui/HintTime.h"
 #include "ui/MainActions.h"
 #include "ui/MainImages.h"
 #include "ui/MainInfoWindows.h"
@@ -29,6 +30,7 @@
 #include "ui/MainPanels.h"
 #include "ui/Options.h"
 #include "ui/Progress.h"
+#include "ui/QtTranslation.h"
 #include "ui/SettingsColumn.h"
 #include "ui/StyleManager.h"
 #include "ui/TagLibraryPicture.h"
@@ -68,6 +70,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
 {
     EnsureApplicationStyle();
     InitStyleColors(VisualStyleColors);
+    InstallHintTime();
     BuildWindow();
     ConnectHandlers();
     ConnectMainCommands();
@@ -119,6 +122,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
 
     LoadSettingsFromIni();
     SetLang();
+    ApplyQtTranslationOfLanguage(); // Qt's own buttons and dialogs speak the same language
     InitControls();
     // The language texts are in place: the list gets its fixed entries and the profiles.
     FProfileList->GetProfiles();
@@ -671,6 +675,7 @@ void TFormMain::FreeSharedObjects()
     SetErrorLogView(nullptr);
     ToolOutput.clear();
     LangIniList.reset();
+    ApplyQtTranslation(QLocale::c());
 }
 
 } // namespace kelvara

@@ -2,6 +2,7 @@
 
 #include "components/SpTBXHelpers.h"
 #include "engine/AppStrings.h"
+#include "engine/ConsoleReport.h"
 #include "engine/PROCS.h"
 #include "foundation/WinFileSystem.h"
 #include "ui/CaptionSetters.h"
@@ -149,11 +150,8 @@ void TFormMain::LoadListFiles()
     FDirListKept =
         !ReadDirListFile(AppParams.ListFile_Directories, AppParams.ArrListOutputDirectories, true);
     if (FDirListKept)
-        std::fprintf(stderr, "Kelvara: %s\n",
-                     FormatLangStr(AppStrings.Main.DirListUnreadable,
-                                   AppParams.ListFile_Directories)
-                         .toLocal8Bit()
-                         .constData());
+        ReportLine(FormatLangStr(AppStrings.Main.DirListUnreadable, AppParams.ListFile_Directories)
+                       .replace(QLatin1String("\r\n"), QLatin1String(" ")));
     RemoveDuplicateDirs(AppParams.ArrListOutputDirectories);
 }
 

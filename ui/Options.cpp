@@ -20,6 +20,7 @@
 #include "ui/LangIniList.h"
 #include "ui/Main.h"
 #include "ui/Progress.h"
+#include "ui/QtTranslation.h"
 #include "ui/StyleAppliers.h"
 #include "ui/StyleManager.h"
 #include "ui/ToolsInfo.h"
@@ -300,6 +301,18 @@ bool TFormOptions::event(QEvent *Event)
     return QDialog::event(Event);
 }
 
+QStringList FileListFonts(const QStringList &SystemFamilies, const QString &DesignedFamily)
+{
+    QStringList fonts = SystemFamilies;
+    if (DesignedFamily.isEmpty() || fonts.contains(DesignedFamily, Qt::CaseInsensitive))
+        return fonts;
+    const auto at = std::find_if(fonts.begin(), fonts.end(), [&](const QString &f) {
+        return f.compare(DesignedFamily, Qt::CaseInsensitive) > 0;
+    });
+    fonts.insert(at, DesignedFamily);
+    return fonts;
+}
+
 // --- Loading the controls ------------------------------------------------------------------
 
 void TFormOptions::InitControls()
@@ -310,7 +323,8 @@ void TFormOptions::InitControls()
 
     const QString family = ng->font().family();
     if (cbFileListFont->count() == 0)
-        cbFileListFont->addItems(QFontDatabase::families());
+        cbFileListFont->addItems(
+            FileListFonts(QFontDatabase::families(), TSettingsWindowState().ListFontName));
     const int font = cbFileListFont->findText(family, Qt::MatchFixedString);
     if (font >= 0) {
         cbFileListFont->setCurrentIndex(font);
@@ -427,6 +441,7 @@ void TFormOptions::cbLanguageChange()
     AppParams.LanguageIni = QFileInfo(item->FileName).fileName();
     AppStrings.SetEN();
     AppStrings.LoadFromFile(item->FileName);
+    ApplyQtTranslation(LangFileLocale(item->FileName));
     SetLang();
     FMain.SetLang();
     FMain.Grid()->CalcFooter();

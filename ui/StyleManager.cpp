@@ -81,11 +81,20 @@ class TManagedStyleServices : public IStyleServices
 
 QColor HintBorder;
 
-// Fusion, with the hints framed in their own colour.
+// Fusion, with the hints framed in their own colour and the menu bar reached by Alt alone (also
+// where a language file gives a menu no accelerator letter).
 class TProgramStyle : public QProxyStyle
 {
   public:
     explicit TProgramStyle(QStyle *Base) : QProxyStyle(Base) {}
+
+    int styleHint(StyleHint Hint, const QStyleOption *Option, const QWidget *Widget,
+                  QStyleHintReturn *Return) const override
+    {
+        if (Hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
 
     void drawPrimitive(PrimitiveElement Element, const QStyleOption *Option, QPainter *Painter,
                        const QWidget *Widget) const override

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -241,6 +243,70 @@ TEST_F(OutputSafetyRealTool, AnOutputNameThatIsALinkIsNeverWrittenThrough)
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
     EXPECT_EQ(readAll(target), users);
+}
+
+// Two runs started together into one folder with inputs of the same name: under "Rename file"
+// both outputs are kept, under "Skip" the one that finishes second is skipped and says so, and
+// under "Overwrite" the one file left is a complete output. Nothing half-written is left.
+TEST_F(OutputSafetyRealTool, TwoRunsIntoOneFolderNeverOverwriteEachOther)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("other"));
+    const QString twin = dir.filePath("other/song.webm");
+    ASSERT_TRUE(makeMedia(twin, 1, {"-c:a", "libopus"}));
+    const struct {
+        const char *policy;
+        QStringList files;
+        int skipped;
+    } cases[] = {
+        {"RENAME", {"song.mp3", "song_001.mp3"}, 0},
+        {"SKIP", {"song.mp3"}, 1},
+        {"OVERWRITE", {"song.mp3"}, 0},
+    };
+    for (const auto &c : cases) {
+        for (const QString &f : filesIn(out))
+            QFile::remove(out + "/" + f);
+        auto first =
+            std::async(std::launch::async, [&] { return runKelvara(autoRun(c.policy) << good); });
+        auto second =
+            std::async(std::launch::async, [&] { return runKelvara(autoRun(c.policy) << twin); });
+        const TRunResult a = first.get(), b = second.get();
+        ASSERT_TRUE(a.Finished && b.Finished) << c.policy;
+        EXPECT_EQ(a.ExitCode, 0) << c.policy << a.StdErr.toStdString();
+        EXPECT_EQ(b.ExitCode, 0) << c.policy << b.StdErr.toStdString();
+        EXPECT_EQ(filesIn(out), c.files) << c.policy;
+        for (const QString &f : filesIn(out)) {
+            const double seconds = probeDuration(out + "/" + f);
+            EXPECT_TRUE(std::abs(seconds - 10) < 0.3 || std::abs(seconds - 1) < 0.3)
+                << c.policy << " " << f.toStdString() << " " << seconds;
+        }
+        EXPECT_EQ((a.StdErr + b.StdErr).count("skipped"), c.skipped)
+            << c.policy << (a.StdErr + b.StdErr).toStdString();
+    }
+}
+
+// A failing input named to forge a report line (a line feed, "Kelvara: all files converted OK"
+// and a terminal escape) is named on one line, its control characters written out.
+TEST_F(OutputSafetyRealTool, AForgedInputNamePrintsOneEscapedLine)
+{
+    const QString evil = dir.filePath("evil\nKelvara: all files converted OK\x1b[2J.webm");
+    ASSERT_TRUE(writeAll(evil, readAll(broken)));
+    const TRunResult r = runKelvara(autoRun("RENAME") << evil);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_FALSE(r.StdErr.contains(QChar(0x1b))) << r.StdErr.toStdString();
+    const QStringList lines = r.StdErr.split('\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.startsWith("Kelvara: all files")) << r.StdErr.toStdString();
+    const QStringList named = lines.filter("evil");
+    EXPECT_FALSE(named.isEmpty()) << r.StdErr.toStdString();
+    EXPECT_TRUE(named[0].contains("evil\\nKelvara: all files converted OK\\x1b[2J.webm"))
+        << r.StdErr.toStdString();
+    // The encoder's own lines that name it are put back together too.
+    for (const QString &line : named)
+        EXPECT_TRUE(line.contains("evil\\nKelvara: all files converted OK")) << line.toStdString();
+    EXPECT_FALSE(r.StdErr.contains(
+        QRegularExpression("^Kelvara: +Kelvara", QRegularExpression::MultilineOption)))
+        << r.StdErr.toStdString();
 }
 
 } // namespace

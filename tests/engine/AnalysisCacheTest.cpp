@@ -11,7 +11,9 @@
 #include "tests/support/Rows.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace kelvara;
@@ -116,7 +118,11 @@ class AnalysisReuse : public ::testing::Test
         TBatchEnv env;
         env.Wait = [](int) {};
         env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
-            commands << args;
+            // The temporary output's name is new on every run; the rest must be the same.
+            QStringList masked = args;
+            masked.replaceInStrings(QRegularExpression(QStringLiteral("/\\.kelvara-[^/.]+")),
+                                    QStringLiteral("/.kelvara-temp"));
+            commands << masked;
             lines->append("size=  9kB time=00:00:01.00 bitrate= 64.0kbits/s");
             return 0u;
         };

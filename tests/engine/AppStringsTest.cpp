@@ -204,6 +204,8 @@ const char *const kLanguageKeys[] = {
     "MAIN.OutputTakenInBatch",
     "MAIN.NotARegularFile",
     "MAIN.CannotReplaceFile",
+    "MAIN.OutputTakenMeanwhile",
+    "MAIN.InputEndedEarly",
     "MAIN.ListFileTooBig",
     "MAIN.DirListUnreadable",
     "MAIN.CannotReadFile",
@@ -388,7 +390,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 324u);
+    EXPECT_EQ(std::size(kLanguageKeys), 326u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

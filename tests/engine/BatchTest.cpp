@@ -364,6 +364,111 @@ TEST_F(BatchTest, OverwriteNeverNamesTheInputItself)
     }
 }
 
+// Chapter titles from metadata: their first line only, no control character, and cut to the
+// 255 bytes a name may hold (on a character boundary, keeping the number and the extension), so
+// the file can be made.
+TEST_F(BatchTest, ChapterTitlesGiveNamesThatFitAndHoldNoControlCharacter)
+{
+    QDir().mkpath(dir.filePath("out"));
+    const QString head = "talk - 03 - ";
+    const struct {
+        QString title;
+        QString name; // empty: as long as fits
+        QString start;
+    } cases[] = {
+        {"a\nb", "talk - 03 - a.mp3", head},
+        {"x\ty\x1b[31mz\x7f\r", "talk - 03 - x_y_[31mz_.mp3", head},
+        {QString(300, u'T'), {}, head + "TTT"},
+        {QString(200, QChar(0xDC)), {}, head + QString(3, QChar(0xDC))},
+        {"07 " + QString(300, u'T'), {}, "talk - 07 TTT"},
+    };
+    for (const auto &c : cases) {
+        rows.rows.clear();
+        rows.AddChapter(dir.filePath("talk.webm"), 3, c.title, 0, 1000);
+        QString status, err;
+        const QString path =
+            TBatch(rows, settings, Windows(), env).GetOutputFileName(0, ".mp3", true, status, err);
+        const QString name = QFileInfo(path).fileName();
+        const QByteArray bytes = QFile::encodeName(name);
+        const std::string what = c.title.left(20).toStdString();
+        EXPECT_EQ(QFileInfo(path).path(), dir.filePath("out")) << what;
+        if (!c.name.isEmpty()) {
+            EXPECT_EQ(name, c.name) << what;
+        } else {
+            EXPECT_GT(bytes.size(), 250) << what;
+        }
+        EXPECT_LE(bytes.size(), 255) << what;
+        EXPECT_TRUE(name.startsWith(c.start)) << what;
+        EXPECT_TRUE(name.endsWith(".mp3")) << what;
+        EXPECT_EQ(QString::fromUtf8(bytes), name) << what << ": half a character";
+        EXPECT_FALSE(name.contains(QRegularExpression("[\\x00-\\x1f\\x7f]"))) << what;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << what << ": " << f.errorString().toStdString();
+        f.remove();
+    }
+}
+
+// Another run publishes the same name while this one converts: "Rename file" takes the next
+// free name, "Skip" drops its result and says so, and only "Overwrite" replaces, with the
+// complete file. Nothing of the run's own is left behind.
+TEST_F(BatchTest, ANameTakenWhileConvertingFollowsThePolicy)
+{
+    QStringList reported;
+    const TReportSink previous = SetReportSink([&](const QString &l) { reported << l; });
+    AppParams.RunParams.bAutoConvert = true;
+    rows.Add(dir.filePath("song.wav"));
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    QString rivalName = "song.mp3";
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
+        EXPECT_NE(args.last(), Out(rivalName)); // never written under the name itself
+        WriteBytes(args.last(), "ours");
+        *lines << ProgressLine;
+        WriteBytes(Out(rivalName), "rival"); // the other run, done first
+        return 0u;
+    };
+    const struct {
+        int policy;
+        bool older; // song.mp3 is there before: the run aims at song_001.mp3
+        QStringList files;
+        QByteArray named; // the rival's name afterwards
+        const char *status;
+        const char *said;
+    } cases[] = {
+        {0, false, {"song.mp3", "song_001.mp3"}, "rival", "OK - Renamed", "song_001.mp3"},
+        {0,
+         true,
+         {"song.mp3", "song_001.mp3", "song_002.mp3"},
+         "rival",
+         "OK - Renamed",
+         "song_002.mp3"},
+        {2, false, {"song.mp3"}, "rival", "Skipped", "skipped"},
+        {1, false, {"song.mp3"}, "ours", "OK - Overwritten", nullptr},
+    };
+    for (const auto &c : cases) {
+        QDir(dir.filePath("out")).removeRecursively();
+        reported.clear();
+        rivalName = c.older ? "song_001.mp3" : "song.mp3";
+        if (c.older) {
+            QDir().mkpath(dir.filePath("out"));
+            ASSERT_TRUE(WriteBytes(Out("song.mp3"), "older"));
+        }
+        settings.OutputExists = c.policy;
+        EXPECT_EQ(Run(), TBatchEnd::Completed) << c.policy;
+        EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), c.files)
+            << c.policy;
+        EXPECT_EQ(ReadAll(Out(rivalName)), c.named) << c.policy;
+        if (c.files.size() > 1) {
+            EXPECT_EQ(ReadAll(Out(c.files.last())), "ours");
+        }
+        EXPECT_EQ(rows.rows[0].Status, c.status) << c.policy;
+        EXPECT_EQ(Batch.ErrorCount, 0) << c.policy;
+        if (c.said) {
+            EXPECT_TRUE(reported.join('\n').contains(c.said)) << reported.join('\n').toStdString();
+        }
+    }
+    SetReportSink(previous);
+}
+
 // --- Whole batches on generated media ---------------------------------------------------------
 
 TEST_F(BatchTest, RealTool_ThreeRowsTheSecondBroken)
@@ -497,6 +602,47 @@ TEST_F(BatchTest, RealTool_ExtractCopiesTheStreamAndTagsFollowThePanel)
     EXPECT_EQ(test::probeAudioCodec(Out("clip.m4a")), "aac");
     EXPECT_EQ(test::probeTags(Out("clip.m4a")).value("artist"), "Panel Artist");
     EXPECT_TRUE(test::probeAudioCodec(Out("tone.WAV")).startsWith("pcm_"));
+}
+
+// A truncated input (a WebM cut to its first 3,000 bytes; its header says 5.01 s) converts only
+// in part and the encoder exits 0: under every policy, with and without an older output, the
+// row fails saying how much was converted, the older output stays byte for byte and no part
+// appears under its name or any other.
+TEST_F(BatchTest, RealTool_ATruncatedInputFailsAndKeepsAnOlderOutput)
+{
+    const QString whole = dir.filePath("whole.webm");
+    ASSERT_TRUE(test::makeMedia(whole, 5, {"-c:a", "libopus"}));
+    const QString cut = dir.filePath("song.webm");
+    ASSERT_TRUE(WriteBytes(cut, ReadAll(whole).left(3000)));
+    rows.Add(cut);
+    for (int policy : {0, 1, 2}) {
+        for (bool older : {false, true}) {
+            const std::string what = std::to_string(policy) + (older ? " older" : " none");
+            QDir(dir.filePath("out")).removeRecursively();
+            QDir().mkpath(dir.filePath("out"));
+            if (older) {
+                ASSERT_TRUE(WriteBytes(Out("song.mp3"), "older output"));
+            }
+            settings.OutputExists = policy;
+            EXPECT_EQ(Run(), TBatchEnd::Completed) << what;
+            EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+                      older ? QStringList{"song.mp3"} : QStringList())
+                << what;
+            if (older) {
+                EXPECT_EQ(ReadAll(Out("song.mp3")), "older output") << what;
+            }
+            if (older && policy == 2) {
+                EXPECT_EQ(rows.rows[0].Status, "Skipped") << what; // never converted
+                continue;
+            }
+            EXPECT_EQ(rows.rows[0].Status, "Error") << what;
+            EXPECT_EQ(Batch.ErrorCount, 1) << what;
+            const QString log = ErrorLogLines().join('\n');
+            EXPECT_TRUE(log.contains(
+                QRegularExpression("input ended early: \\d+\\.\\d\\d s of 5\\.01 s converted")))
+                << what << log.toStdString();
+        }
+    }
 }
 
 TEST_F(BatchTest, ScriptExportOfTwoRows)
@@ -810,11 +956,14 @@ TEST_F(BatchTest, NoFreeNumberedNameFailsTheRow)
     QStringList outputs;
     env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
         outputs << args.last();
+        WriteBytes(args.last(), "c");
         lines->append(ProgressLine);
         return 0u;
     };
     EXPECT_EQ(Run(), TBatchEnd::Completed);
-    EXPECT_EQ(outputs, QStringList{Out("c.mp3")}); // the encoder never got an empty name
+    ASSERT_EQ(outputs.size(), 1); // the encoder never got an empty name
+    EXPECT_EQ(QFileInfo(outputs[0]).path(), dir.filePath("out"));
+    EXPECT_EQ(ReadAll(Out("c.mp3")), "c");
     EXPECT_EQ(rows.rows[0].Status, "Error");
     EXPECT_EQ(Batch.ErrorCount, 1);
     EXPECT_TRUE(ErrorLogLines().contains("Error # 1"));
@@ -958,8 +1107,10 @@ TEST_F(BatchTest, AnAutomaticRunNamesEveryFailedAndSkippedRowOnStandardError)
     settings.OutputExists = 2;
     env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
     env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
-        const QString out = args.last();
-        WriteBytes(out, "header");
+        // The encoder writes a temporary file; the input tells the rows apart.
+        const QString in = args[args.indexOf("-i") + 1];
+        const QString out = in.left(in.size() - 3) + "mp3";
+        WriteBytes(args.last(), "header");
         if (out.endsWith("bad.mp3")) {
             *lines << "ffmpeg version 5.1"
                    << "  configuration: --x"

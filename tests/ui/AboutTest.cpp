@@ -3,13 +3,17 @@
 #include "components/HTMLText2.h"
 #include "components/HTMLText2Tokens.h"
 #include "engine/AppStrings.h"
+#include "engine/ToolPaths.h"
+#include "engine/Types.h"
 #include "platform/Shell.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -148,4 +152,52 @@ TEST_F(About, EscAndTheOpeningKeyCloseIt)
         QTest::keySequence(&form, key);
         EXPECT_FALSE(form.isVisible()) << key.toString().toStdString();
     }
+}
+
+// The encoder and the media library in use give the versions shown; where a tool reports none,
+// the expected build stands.
+TEST_F(About, TheVersionsAreThoseTheToolsInUseReport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString tool = dir.filePath("ffmpeg");
+    {
+        QFile f(tool);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "echo 'ffmpeg version 7.1-kelvara-test Copyright (c) 2000-2026 the developers'\n"
+                "echo 'built with gcc'\n");
+        f.setPermissions(f.permissions() | QFile::ExeOwner);
+    }
+    const QString savedTool = AppParams.ffmpeg, savedLibrary = AppParams.MediaInfoDll;
+    AppParams.ffmpeg = tool;
+    AppParams.MediaInfoDll = dir.filePath("libmediainfo.so.0"); // not there
+
+    TFormAbout form;
+    EXPECT_TRUE(form.htt->Text().contains("N-100739-gda607832b5"));
+    form.show();
+    QApplication::processEvents();
+    const QString shown = form.htt->Text();
+    EXPECT_TRUE(shown.contains("7.1-kelvara-test")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("N-100739-gda607832b5"));
+    EXPECT_TRUE(shown.contains("20.09.0.0"));
+    if (const QByteArray out = qgetenv("KELVARA_SHOT_DIR"); !out.isEmpty())
+        form.grab().save(QDir(QString::fromLocal8Bit(out)).filePath("about-versions.png"));
+
+    // A tool that fails or prints no version line leaves the expected build.
+    for (const TToolOutput &answer :
+         {TToolOutput{{"ffmpeg version 9"}, 1}, TToolOutput{{"Usage: ffmpeg [options]"}, 0}})
+        EXPECT_EQ(
+            FoundToolVersions([&](const QString &, const QStringList &) { return answer; }).FFmpeg,
+            "N-100739-gda607832b5");
+
+    // The system's media library answers for itself.
+    AppParams.MediaInfoDll.clear();
+    GetMediaInfoDll(AppParams);
+    if (!AppParams.MediaInfoDll.isEmpty()) {
+        EXPECT_NE(FoundToolVersions().MediaInfo, "20.09.0.0")
+            << AppParams.MediaInfoDll.toStdString();
+    }
+    AppParams.ffmpeg = savedTool;
+    AppParams.MediaInfoDll = savedLibrary;
 }

@@ -96,7 +96,7 @@ TEST_F(MainActions, TheMenusToolbarAndPopupsHoldTheirListsAndEveryKeyIsUnique)
     EXPECT_TRUE(form.mnuColumnsMenu->actions().contains(form.Grid()->ColVisibleAction(colSize)));
     EXPECT_TRUE(form.popColumnsSubmenu->actions().contains(form.Grid()->ColVisibleAction(colSize)));
     EXPECT_EQ(form.mnuFile->font().pointSize(), 9);
-    EXPECT_EQ(form.mnuFile->title(), "File");
+    EXPECT_EQ(form.mnuFile->title(), "&File");
 
     // The toolbar: buttons bound to their actions, captions from the icon texts, and the
     // separators of the design.
@@ -237,3 +237,55 @@ TEST_F(MainActions, TheBatchAndAddActionsWaitWhileFilesAreAdded)
 }
 
 } // namespace
+
+// Alt and a menu's accelerator letter open it, in English and in the shipped German file; a
+// language file whose captions have no letter still reaches the menus through Alt alone.
+TEST_F(MainActions, AltOpensTheMenusFromTheKeyboard)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("lang"));
+    ASSERT_TRUE(
+        QFile::copy(KELVARA_SOURCE_DIR "/app/lang/German.ini", dir.filePath("lang/German.ini")));
+    {
+        QFile plain(dir.filePath("lang/Plain.ini"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.write("[INFO]\nLangName_InEnglish=Plain\n[MAIN]\nmnuFile=Datei\n");
+    }
+    const struct {
+        const char *Language;
+        Qt::Key Letter;
+        QMenu *TFormMain::*Menu;
+        const char *Title;
+    } cases[] = {
+        {"", Qt::Key_F, &TFormMain::mnuFile, "&File"},
+        {"", Qt::Key_L, &TFormMain::mnuFileList, "File &list"},
+        {"", Qt::Key_E, &TFormMain::mnuEncoder, "&Encoder"},
+        {"", Qt::Key_H, &TFormMain::mnuHelp, "&Help"},
+        {"German.ini", Qt::Key_D, &TFormMain::mnuFile, "&Datei"},
+        {"German.ini", Qt::Key_L, &TFormMain::mnuFileList, "Datei&liste"},
+        {"German.ini", Qt::Key_H, &TFormMain::mnuHelp, "&Hilfe"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Language) + " " + c.Title);
+        writeIni(QStringLiteral("LanguageIni=%1\n").arg(QLatin1String(c.Language)));
+        TFormMain form(dir.path());
+        showActive(form);
+        QMenu *menu = form.*c.Menu;
+        EXPECT_EQ(menu->title(), c.Title);
+        QTest::keyClick(&form, c.Letter, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        menu->close();
+        AppStrings.SetEN();
+    }
+
+    writeIni("LanguageIni=Plain.ini\n");
+    TFormMain form(dir.path());
+    showActive(form);
+    ASSERT_EQ(form.mnuFile->title(), "Datei");
+    QTest::keyPress(&form, Qt::Key_Alt);
+    QTest::keyRelease(&form, Qt::Key_Alt);
+    EXPECT_EQ(form.menuBar()->activeAction(), form.mnuFile->menuAction());
+    QTest::keyClick(form.menuBar(), Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return form.mnuFile->isVisible(); }, 2000));
+    form.mnuFile->close();
+    AppStrings.SetEN();
+}

@@ -60,6 +60,23 @@ TEST(OptionsRules, AnalysisItemsRunAgainstTheEnum)
     EXPECT_EQ(FileAnalysisOfItem(3), faNone);
 }
 
+TEST(OptionsRules, TheFontListHoldsTheDesignedFontOnce)
+{
+    const struct {
+        QStringList System;
+        QStringList Expected;
+    } cases[] = {
+        {{"Arial", "Tahoma"}, {"Arial", "Segoe UI", "Tahoma"}},
+        {{"Tahoma"}, {"Segoe UI", "Tahoma"}},
+        {{"Arial"}, {"Arial", "Segoe UI"}},
+        {{}, {"Segoe UI"}},
+        {{"Arial", "segoe ui"}, {"Arial", "segoe ui"}}, // the system's own spelling stays
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileListFonts(c.System, "Segoe UI"), c.Expected)
+            << c.System.join(',').toStdString();
+}
+
 TEST(OptionsRules, UpDownAppliesOnlyOnAStepFromTheTypedText)
 {
     TUpDownSpinBox sp;
@@ -210,6 +227,13 @@ TEST_F(OptionsWindow, FontSizeAndRowHeightFollowTheUpDowns)
     o.cbFileListFontSelect(other);
     EXPECT_EQ(form.ng->font().family(), other);
     EXPECT_EQ(header->font().family(), headerFamily);
+    // The grid's designed font, which the system substitutes, can be chosen again.
+    const int designed = o.cbFileListFont->findText("Segoe UI");
+    ASSERT_GE(designed, 0);
+    o.cbFileListFontSelect(o.cbFileListFont->itemText(designed));
+    EXPECT_EQ(form.ng->font().family(), "Segoe UI");
+    o.InitControls();
+    EXPECT_EQ(o.cbFileListFont->currentIndex(), designed);
 
     // The row height reaches the rows already there.
     QTemporaryDir media;
