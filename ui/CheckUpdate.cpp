@@ -223,10 +223,12 @@ void TFormCheckUpdate::SetStyleColors(const QString &StyleName)
     const bool windowsStyle = IsWindowsStyle(StyleName);
     me->setFrameShape(windowsStyle ? QFrame::NoFrame : QFrame::Box);
     pnBottom->Appearance().SetDrawBorder(windowsStyle);
+    SetStatusColors(FStatusShown);
 }
 
 void TFormCheckUpdate::SetStatusColors(const TStatusColors &Status)
 {
+    FStatusShown = Status;
     SetEditColors(me, ColorToRGB(Status.Background), ColorToRGB(Status.Font));
 }
 

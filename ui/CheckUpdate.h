@@ -70,6 +70,12 @@ class TFormCheckUpdate : public QDialog
 
     TStatusColors StatusNone, StatusFailed, StatusNoUpdates, StatusUpdateAvailable;
 
+  private:
+    // The status colours shown, as given: system colours among them follow a style change.
+    TStatusColors FStatusShown;
+
+  public:
+
   signals:
     // The latest check has shown its answer.
     void checkFinished();

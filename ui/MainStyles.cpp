@@ -237,6 +237,10 @@ void TFormMain::SetAllStyleColors()
         FFormCheckUpdate->SetStyleColors(name);
     if (FFormListFileEdit)
         FFormListFileEdit->SetStyleColors(name);
+    QList<QWidget *> windows = SecondaryForms();
+    windows << this << FFormListFileEdit.get();
+    for (QWidget *w : windows)
+        RestorePanelGradients(w, name);
 }
 
 bool TFormMain::ApplyStyle(const QString &StyleName)

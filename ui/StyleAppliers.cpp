@@ -3,6 +3,7 @@
 #include "components/Canvas.h"
 #include "components/FlipPanel.h"
 #include "components/LinkLabel.h"
+#include "components/Panel.h"
 #include "components/PngButton.h"
 #include "components/TrackBar.h"
 #include "engine/Types.h"
@@ -235,6 +236,22 @@ void SetWindowButtonsStyle(std::initializer_list<TQzpPngButton *> Buttons, const
         SetPngButtonStyle(b, StyleName);
         if (windows && b && ButtonTemplate)
             b->Appearance().Assign(ButtonTemplate->Appearance());
+    }
+}
+
+void RestorePanelGradients(QWidget *Window, const QString &StyleName)
+{
+    if (!Window || !IsWindowsStyle(StyleName))
+        return;
+    const TQzpPanelAppearance designed; // made now, under the Windows look
+    for (TQzpPanel *panel : Window->findChildren<TQzpPanel *>()) {
+        TQzpPanelAppearance &a = panel->Appearance();
+        if (a.UpperGradient().ColorFrom() == designed.UpperGradient().ColorFrom() &&
+            a.BottomGradient().ColorTo() == designed.BottomGradient().ColorTo())
+            continue;
+        a.UpperGradient().Assign(designed.UpperGradient());
+        a.BottomGradient().Assign(designed.BottomGradient());
+        panel->update();
     }
 }
 

@@ -55,6 +55,10 @@ TQzpPngButton *PngButtonTemplate();
 void SetWindowButtonsStyle(std::initializer_list<TQzpPngButton *> Buttons,
                            const QString &StyleName);
 
+// Under the Windows style, the gradient panels of a window take back the gradients a panel is
+// made with there: a window made under another style keeps that style's face in them.
+void RestorePanelGradients(QWidget *Window, const QString &StyleName);
+
 // The file grid's designed colours into the grid entries (0-9, 12-22) of a palette.
 void FillGridWindowsColors(TStyleColors &C);
 // The progress bar's designed colours into entries 44, 45 and 47-52; 46 is left alone.

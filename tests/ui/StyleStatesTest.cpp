@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -241,6 +242,18 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
         EXPECT_NE(enabled, disabled);
         EXPECT_GE(Contrast(disabled, bar.pixelColor(area(form->btnConvert).topLeft() + QPoint(1, 1))),
                   3.0);
+        // A styled toolbar's separator is one thin line, not a bar.
+        for (QAction *a : form->tbMain->actions()) {
+            if (!a->isSeparator() || QLatin1String(style) == QLatin1String("Windows"))
+                continue;
+            const QRect room = form->tbMain->actionGeometry(a);
+            const QColor face = bar.pixelColor(room.right(), room.center().y());
+            int lines = 0;
+            for (int x = room.left(); x <= room.right(); ++x)
+                lines += bar.pixelColor(x, room.center().y()) != face;
+            EXPECT_EQ(lines, 1) << room.width();
+            break;
+        }
         QMenu *menu = form->mnuFileList;
         QAction *on = nullptr, *off = nullptr;
         for (QAction *a : menu->actions()) {
@@ -276,20 +289,39 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
     }
 }
 
+// The main window and every secondary window, each as it is drawn.
+QList<QImage> Shots(TFormMain &Form)
+{
+    QList<QImage> shots{Shot(Form)};
+    for (QWidget *w : Form.SecondaryForms())
+        shots << Shot(*w);
+    return shots;
+}
+
+// A switch as the user makes it: the style picked in the options window's list.
+void PickStyle(TFormMain &Form, const QString &Style)
+{
+    QComboBox *list = Form.FormOptions()->cbVisualStyles;
+    const int index = list->findText(Style);
+    ASSERT_GE(index, 0) << Style.toStdString();
+    list->setCurrentIndex(index);
+    ASSERT_EQ(TStyleManager::Instance().ActiveStyleName(), Style);
+}
+
 TEST_F(StyleStates, ASwitchGivesThePixelsOfAFreshStart)
 {
-    QImage freshWindows;
+    QList<QImage> freshWindows;
     for (const char *style : TenStyles) {
         SCOPED_TRACE(style);
-        QImage fresh, switched;
+        QList<QImage> fresh, switched;
         {
             auto form = Start(QLatin1String(style));
-            fresh = Shot(*form);
+            fresh = Shots(*form);
         }
         {
             auto form = Start(QStringLiteral("Carbon"));
-            ASSERT_TRUE(form->ApplyStyle(QLatin1String(style)));
-            switched = Shot(*form);
+            PickStyle(*form, QLatin1String(style));
+            switched = Shots(*form);
             // The file information window follows the switch: no strip of the old colours.
             const TColor base =
                 GetStyleColors(QLatin1String(style), VisualStyleColors)[scGridBackground];
@@ -297,7 +329,9 @@ TEST_F(StyleStates, ASwitchGivesThePixelsOfAFreshStart)
             EXPECT_EQ(strip, Q(base));
             EXPECT_EQ(below, Q(base));
         }
-        EXPECT_TRUE(fresh == switched);
+        ASSERT_EQ(fresh.size(), switched.size());
+        for (int i = 0; i < fresh.size(); ++i)
+            EXPECT_TRUE(fresh[i] == switched[i]) << "window " << i; // 0 the main window
         if (QLatin1String(style) == QLatin1String("Windows"))
             freshWindows = fresh;
     }
@@ -305,9 +339,11 @@ TEST_F(StyleStates, ASwitchGivesThePixelsOfAFreshStart)
     auto form = Start(QStringLiteral("Windows"));
     for (const char *style : TenStyles) {
         SCOPED_TRACE(style);
-        ASSERT_TRUE(form->ApplyStyle(QLatin1String(style)));
-        ASSERT_TRUE(form->ApplyStyle(QStringLiteral("Windows")));
-        EXPECT_TRUE(Shot(*form) == freshWindows);
+        PickStyle(*form, QLatin1String(style));
+        PickStyle(*form, QStringLiteral("Windows"));
+        const QList<QImage> back = Shots(*form);
+        for (int i = 0; i < back.size(); ++i)
+            EXPECT_TRUE(back[i] == freshWindows[i]) << "window " << i;
     }
 }
 
