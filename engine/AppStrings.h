@@ -52,6 +52,9 @@ struct TMainModuleStrings {
         DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
         SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
         IniOutsideSection, IniNotText;
+        InputEndedEarly, ListFileTooBig, DirListUnreadable,
+        CannotReadFile, Warning, DirectoryNotExists, FileListNamesLeftOut;
+    QString AudioBitratesFileMissing;
 };
 
 struct TErrorsModuleStrings {

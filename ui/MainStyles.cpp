@@ -17,7 +17,9 @@
 #include "ui/Main.h"
 #include "ui/MainImages.h"
 #include "ui/Options.h"
+#include "ui/MainPanels.h"
 #include "ui/Progress.h"
+#include "ui/SeparatorLines.h"
 #include "ui/SkinManager.h"
 #include "ui/SkinResources.h"
 #include "ui/StyleAppliers.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QToolButton>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -133,6 +136,11 @@ void TFormMain::SetStyleColors(const QString &StyleName)
         SetFlipPanelStyleColors(panel, C, notWindows);
     pnNav->Appearance().Borders().Left().SetVisible(true);
     pnNav->Appearance().Borders().Left().Pen().SetColor(fpAudio->HeaderColor());
+    for (TSeparatorLine *line :
+         {shLine_Output, shLine_Profile, shLine_Audio, shLine_Additional, shLine_Metadata}) {
+        line->setVisible(d.ShowSeparatorLines);
+        line->SetColor(fpAudio->HeaderColor());
+    }
 
     // 7. The Audio panel's boxes and the volume bar on the panels' colour.
     for (TQzpSimplePanel *box : {pnAudioTrack, pnAudioVolume})
@@ -183,6 +191,13 @@ void TFormMain::SetStyleColors(const QString &StyleName)
 
     // 13. The navigation toolbar in the skin's menu-bar colours under Carbon.
     SkinManager().SetMenuBarLook(tbNav, d.NavAsMenuBar);
+    // A sheet that goes leaves the application's font on the buttons; the column's width
+    // follows their captions, so the toolbar's own 8 points come back.
+    QFont navFont = tbNav->font();
+    navFont.setPointSize(NavToolbarPointSize);
+    tbNav->setFont(navFont);
+    for (QToolButton *b : tbNav->findChildren<QToolButton *>())
+        b->setFont(navFont);
 
     // 14. The settings column's lines follow the grid panel's.
     pnNav->Appearance().Borders().Top().Pen().SetColor(lines.Top().Pen().Color());

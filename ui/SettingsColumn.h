@@ -33,8 +33,14 @@ class TSettingsColumn : public QWidget
     void ShowOnlyPanel(TQZNxFlipPanel *Panel);
     void actPanelsExpandExecute();
     void actPanelsCollapseExecute();
-    // The two buttons' hints, from the string table.
+    // The two buttons' hints, from the string table; then the panels and the column take the
+    // room the language's captions need.
     void SetLang();
+    // The expanded width: the designed 382 pixels, or more where the toolbar's four captions or
+    // a panel's row would not show whole in them.
+    int ExpandedWidth() const;
+    // Gives the expanded column its width and the lists that show every entry theirs.
+    void FitWidth();
 
   private:
     void Realign();

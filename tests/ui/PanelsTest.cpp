@@ -8,6 +8,7 @@
 #include "tests/support/Pixels.h"
 #include "ui/Errors.h"
 #include "ui/Main.h"
+#include "ui/SettingsColumn.h"
 #include "ui/Progress.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ TEST_F(MainWindowPanels, SplitterColumnsAndAudioBoxes)
     EXPECT_FALSE(form.spMain->Persist.Enable);
     EXPECT_EQ(form.spMain->FindControl(), form.pnNav);
 
-    EXPECT_EQ(form.pnNav->width(), 382);
+    EXPECT_EQ(form.pnNav->width(), form.SettingsColumn()->ExpandedWidth());
     EXPECT_TRUE(form.pnNav->isAncestorOf(form.fpOutput));
     EXPECT_TRUE(form.pnNav->isAncestorOf(form.fpAdditional));
     EXPECT_TRUE(form.pnMain->isAncestorOf(form.ng));
@@ -127,7 +128,7 @@ TEST_F(MainWindowPanels, CollapsingDraggingAndDoubleClickingTheSplitter)
     EXPECT_TRUE(form.spMain->isHidden());
     form.SetSettingsPanelCollapsed(false);
     settle();
-    EXPECT_EQ(form.pnNav->width(), 382);
+    EXPECT_EQ(form.pnNav->width(), form.SettingsColumn()->ExpandedWidth());
     EXPECT_FALSE(form.spMain->isHidden());
 
     const int leftWidth = left->width();
