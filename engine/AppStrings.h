@@ -52,8 +52,6 @@ struct TMainModuleStrings {
         DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
         SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
         IniOutsideSection, IniNotText;
-        InputEndedEarly, ListFileTooBig, DirListUnreadable,
-        CannotReadFile, Warning, DirectoryNotExists, FileListNamesLeftOut;
     QString AudioBitratesFileMissing;
 };
 
