@@ -153,12 +153,12 @@ void TFormMain::BuildWindow()
     for (TQZNxFlipPanel *panel : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTag, fpTemplate}) {
         ApplyFlipPanelLook(*panel, DesignedFlipPanelLook);
         FitFlipPanelHeight(*panel); // the expanded height, before anything collapses it
+    }
     for (TQZNxFlipPanel *panel : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTag})
         KeepFlipPanelFitted(*panel, [this] {
             if (FColumn)
                 FColumn->FitWidth();
         });
-    }
     for (TQZNxFlipPanel *panel : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTemplate})
         panel->OnChange = [this](TQZNxFlipPanel *) { fpOutputChange(); };
 

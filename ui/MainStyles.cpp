@@ -18,8 +18,10 @@
 #include "ui/MainImages.h"
 #include "ui/Options.h"
 #include "ui/MainPanels.h"
+#include "ui/PanelFit.h"
 #include "ui/Progress.h"
 #include "ui/SeparatorLines.h"
+#include "ui/SettingsColumn.h"
 #include "ui/SkinManager.h"
 #include "ui/SkinResources.h"
 #include "ui/StyleAppliers.h"
@@ -203,6 +205,12 @@ void TFormMain::SetStyleColors(const QString &StyleName)
     pnNav->Appearance().Borders().Top().Pen().SetColor(lines.Top().Pen().Color());
     pnNav->Appearance().Borders().Left().Pen().SetColor(lines.Top().Pen().Color());
     pnNav->update();
+    // The panels' heights and the column's width follow the new fonts now, not once the
+    // posted layout requests arrive: a window drawn in between would keep the old look's sizes.
+    for (TQZNxFlipPanel *panel : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTag})
+        FitFlipPanelHeight(*panel);
+    if (FColumn)
+        FColumn->FitWidth();
 
     // 15. The hints: background and text of the grid, framed in the indicator's hot colour.
     SetHintColors(C[scGridBackground], C[scGridFont], C[scGridIndicatorHotBackground]);

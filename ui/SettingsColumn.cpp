@@ -147,7 +147,12 @@ void TSettingsColumn::SetCollapsed(bool Collapsed)
         w->setVisible(!Collapsed);
     FScroll->setHidden(Collapsed);
     FForm.spMain->setHidden(Collapsed);
-    FForm.pnNav->setFixedWidth(Collapsed ? NavPanelCollapsedWidth : ExpandedWidth());
+    if (Collapsed) {
+        FForm.pnNav->setFixedWidth(NavPanelCollapsedWidth);
+    } else {
+        FFittedWidth = ExpandedWidth();
+        FForm.pnNav->setFixedWidth(FFittedWidth);
+    }
     SetLang();
     // Once the column was collapsed or shown, the list's entries are drawn 36 pixels high.
     FForm.ProfileList()->SetItemHeight(36);
@@ -196,8 +201,13 @@ void TSettingsColumn::FitWidth()
     // "<-FN" is a short caption; a push button's usual width would widen the Metadata fields.
     FForm.btnTagFileName->setFixedWidth(
         FForm.btnTagFileName->fontMetrics().horizontalAdvance(FForm.btnTagFileName->text()) + 20);
-    if (!SettingsPanelCollapsed)
-        FForm.pnNav->setFixedWidth(ExpandedWidth());
+    // A width the splitter gave the column is the user's: it stays until the column is shown
+    // again.
+    if (SettingsPanelCollapsed ||
+        (FFittedWidth > 0 && FForm.pnNav->maximumWidth() != FFittedWidth))
+        return;
+    FFittedWidth = ExpandedWidth();
+    FForm.pnNav->setFixedWidth(FFittedWidth);
 }
 
 int TSettingsColumn::ExpandedWidth() const
