@@ -5,6 +5,7 @@
 #include "engine/AppStrings.h"
 #include "platform/Shell.h"
 #include "ui/FileGrid.h"
+#include "ui/FileGridHeader.h"
 #include "ui/SeparatorLines.h"
 #include "ui/TagLibraryPicture.h"
 #include "ui/LangIniList.h"
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,9 +106,31 @@ QStringList cutCaptions(TFormMain &form)
             if (ext->isVisibleTo(&form))
                 cut << "overflow of " + bar->objectName();
     }
+    // The grid's captions: whole within the section's label room (left of the sort mark where
+    // it stands), or cut at their end with an ellipsis.
+    const auto *header = qobject_cast<const TGridHeader *>(form.ng->horizontalHeader());
+    if (!header)
+        return cut << "the grid has no header of its own";
+    for (int col = 0; col < GridColumnCount; ++col) {
+        const QString caption =
+            header->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (caption.isEmpty() || header->isSectionHidden(col))
+            continue;
+        QStyleOptionHeader o;
+        o.initFrom(header);
+        o.rect = QRect(0, 0, header->sectionSize(col), header->height());
+        QRect room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &o, header);
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == col)
+            room.setRight(std::min(room.right(), o.rect.width() - TGridHeader::SortMarkRoom - 1));
+        const QString drawn = header->ElidedCaption(col, header->sectionSize(col));
+        const bool whole = drawn == caption;
+        if ((!whole && !drawn.endsWith(QChar(0x2026))) ||
+            header->fontMetrics().horizontalAdvance(drawn) > room.width())
+            cut << "header \"" + caption + "\" drawn \"" + drawn + "\" in " +
+                       QString::number(room.width());
+    }
     // The footer's sums, drawn bold within their column.
     const TFileGrid &grid = *form.Grid();
-    const QHeaderView *header = form.ng->horizontalHeader();
     QFont bold = form.ng->font();
     bold.setBold(true);
     const QFontMetrics fm(bold);
