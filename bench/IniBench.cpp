@@ -49,12 +49,25 @@ void measure(const char *what, const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return;
     f.close();
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from) {
+        return std::chrono::duration<double>(Clock::now() - from).count();
+    };
+    // Opened and one section read, as a reader of one setting does; then every section.
+    const auto start = Clock::now();
     TQzpMemIniFile ini(path, TIniEncoding::Utf8);
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-24s %10.1f KB  %5lld sections  read in %.3f s\n", what, bytes.size() / 1024.0,
-                static_cast<long long>(ini.Ini().ReadSections().size()), s);
+    const QStringList sections = ini.Ini().ReadSections();
+    QStringList keys;
+    if (!sections.isEmpty())
+        ini.ReadSection(sections.back(), keys);
+    const double opened = seconds(start);
+    const auto whole = Clock::now();
+    const qsizetype written = ini.Ini().Text().size();
+    const double all = seconds(whole);
+    std::printf("%-24s %10.1f KB  %5lld sections  opened and a section read in %.3f s, every "
+                "section in %.3f s more (%lld characters)\n",
+                what, bytes.size() / 1024.0, static_cast<long long>(sections.size()), opened, all,
+                static_cast<long long>(written));
 }
 
 // The best of five start-ups of the main window in its own folder with this settings file.

@@ -22,6 +22,8 @@ TQzpFlashMemo::TQzpFlashMemo(TQzpMemo *Edit) : TQzpFlashBase(Edit)
 TQzpMemo::TQzpMemo(QWidget *Parent) : QPlainTextEdit(Parent)
 {
     SetupInternalLabel();
+    // Tab moves on, as in every other field: a tab typed here would end up in a tag.
+    setTabChangesFocus(true);
     FAppearance.OnChange = [this](TPersistent *) { ApplyStateColors(); };
     FFlash = new TQzpFlashMemo(this);
     SetColor(FAppearance.NormalBgColor());
@@ -159,7 +161,7 @@ void TQzpMemo::keyPressEvent(QKeyEvent *Event)
     // Caught before the base class, which would insert the line break.
     if (FTabOnEnter && (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)) {
         Event->accept();
-        // The memo's own focusNextPrevChild keeps the focus while it takes Tab as text.
+        // The memo's own focusNextPrevChild keeps the focus when it is told to take Tab as text.
         QWidget::focusNextPrevChild(!(Event->modifiers() & Qt::ShiftModifier));
         return;
     }

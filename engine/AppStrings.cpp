@@ -268,6 +268,9 @@ constexpr TAppStringsEntry kTable[] = {
     {"MAIN", "IniOutsideSection", FIELD(Main, IniOutsideSection),
      "a line outside every section", true},
     {"MAIN", "IniNotText", FIELD(Main, IniNotText), "bytes that are not text", true},
+    // Our own: the Info button beside the bit rate when its text file is not there.
+    {"MAIN", "AudioBitratesFileMissing", FIELD(Main, AudioBitratesFileMissing),
+     "The file that explains the bit rates was not found:\\n\\n%s", true},
     // Our own: outputs of one batch never overwrite each other.
     {"MAIN", "OutputTakenInBatch", FIELD(Main, OutputTakenInBatch),
      "This batch has already written %s; the output is written as %s", true},

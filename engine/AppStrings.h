@@ -52,6 +52,7 @@ struct TMainModuleStrings {
         DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
         SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
         IniOutsideSection, IniNotText;
+    QString AudioBitratesFileMissing;
 };
 
 struct TErrorsModuleStrings {

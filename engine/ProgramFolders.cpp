@@ -27,6 +27,18 @@ QString shippedDir(const QString &appDir, const QString &name)
     return QFileInfo(shared).isDir() ? shared : beside;
 }
 
+// A shipped file beside the executable, else in ../share/kelvara; beside it when neither holds
+// it, so the box that reports it missing names the portable place.
+QString shippedFile(const QString &appDir, const QString &name)
+{
+    const QString beside = join(appDir, name);
+    if (QFileInfo(beside).isFile())
+        return beside;
+    const QString shared =
+        QDir::cleanPath(join(appDir, QStringLiteral("../share/kelvara/")) + name);
+    return QFileInfo(shared).isFile() ? shared : beside;
+}
+
 // A path of the old folder moved into the new one; others stay as they are.
 QString moved(const QString &path, const QString &from, const QString &to)
 {
@@ -61,6 +73,7 @@ TProgramFolders ResolveProgramFolders(const QString &appDir, const QString &conf
     f.LangDir = shippedDir(appDir, QStringLiteral("lang"));
     f.StylesDir = shippedDir(appDir, QStringLiteral("styles"));
     f.ToolsDir = shippedDir(appDir, QStringLiteral("tools"));
+    f.AudioBitratesFile = shippedFile(appDir, QStringLiteral("data/audio_bitrates.txt"));
     return f;
 }
 
@@ -71,13 +84,14 @@ void ApplyProgramFolders(TAppParams &Params, const TProgramFolders &Folders)
     const QString config = Folders.ConfigDir;
     for (QString *path :
          {&Params.DataDir, &Params.ListFile_Directories, &Params.DirListFile, &Params.IniName,
-          &Params.AudioBitratesFile, &Params.ProfilesDir, &Params.LastProfileFile})
+          &Params.ProfilesDir, &Params.LastProfileFile})
         *path = moved(*path, appDir, config);
     for (QString *tool : {&Params.ffmpeg, &Params.ffplay, &Params.ffprobe, &Params.MediaInfoDll})
         *tool = moved(*tool, Params.ToolsDir, Folders.ToolsDir);
     Params.ToolsDir = Folders.ToolsDir;
     Params.LangDir = Folders.LangDir;
     Params.StylesDir = Folders.StylesDir;
+    Params.AudioBitratesFile = Folders.AudioBitratesFile;
 }
 
 } // namespace kelvara

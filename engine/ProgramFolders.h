@@ -2,8 +2,8 @@
 // Where the program keeps what it writes and finds what it ships. Portable use keeps the
 // settings INI, the profiles, __Last.ini and data/ beside the executable; an installed program
 // (under /usr/bin, say) cannot write there, so they live in $XDG_CONFIG_HOME/kelvara instead.
-// The read-only folders it ships (lang, styles, tools) are looked up beside the executable,
-// then in ../share/kelvara beside it.
+// The read-only folders it ships (lang, styles, tools) and its shipped data file
+// (data/audio_bitrates.txt) are looked up beside the executable, then in ../share/kelvara.
 #include "engine/Types.h"
 
 #include <QString>
@@ -17,6 +17,7 @@ struct TProgramFolders {
     QString LangDir;
     QString StylesDir;
     QString ToolsDir;
+    QString AudioBitratesFile; // shipped, read only: not in ConfigDir's data/
 };
 
 // $XDG_CONFIG_HOME/kelvara, or ~/.config/kelvara when the variable is unset or not absolute.

@@ -128,6 +128,7 @@ void TIniDocument::Clear()
 {
     FSections.clear();
     FSectionIndex.clear();
+    FText.clear();
 }
 
 void TIniDocument::SetCaseSensitive(bool value)
@@ -157,10 +158,55 @@ void TIniDocument::reindex()
     }
 }
 
-const TIniDocument::TSection *TIniDocument::FindSection(const QString &section) const
+const TIniDocument::TSection *TIniDocument::lookupSection(const QString &section) const
 {
     const auto it = FSectionIndex.constFind(key(section));
     return it == FSectionIndex.cend() ? nullptr : &FSections[size_t(*it)];
+}
+
+const TIniDocument::TSection *TIniDocument::FindSection(const QString &section) const
+{
+    const TSection *s = lookupSection(section);
+    if (s)
+        parsePending(*s);
+    return s;
+}
+
+void TIniDocument::parsePending(const TSection &section) const
+{
+    if (section.PendingFrom == section.PendingTo)
+        return;
+    TSection &s = FSections[size_t(&section - FSections.data())];
+    const QStringView all = QStringView(FText).sliced(s.PendingFrom, s.PendingTo - s.PendingFrom);
+    s.PendingFrom = s.PendingTo = 0;
+    const qsizetype n = all.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && all[end] != u'\r' && all[end] != u'\n')
+            ++end;
+        addLine(s, trimView(all.sliced(start, end - start)));
+        start = end + 1;
+    }
+}
+
+void TIniDocument::parseAllPending() const
+{
+    for (const TSection &s : FSections)
+        parsePending(s);
+}
+
+// A trimmed line of a section's body; blank and comment lines are no entries.
+void TIniDocument::addLine(TSection &sec, QStringView s) const
+{
+    if (s.isEmpty() || s.front() == u';')
+        return;
+    const qsizetype eq = s.indexOf(u'=');
+    if (eq < 0)
+        addEntry(sec, TEntry{QString(), s.toString(), false});
+    else
+        addEntry(sec, TEntry{trimView(s.first(eq)).toString(), trimView(s.sliced(eq + 1)).toString(),
+                             true});
 }
 
 TIniDocument::TSection *TIniDocument::findSection(const QString &section)
@@ -190,7 +236,7 @@ const TIniDocument::TEntry *TIniDocument::findEntry(const TSection &s, const QSt
     return it == s.Index.cend() ? nullptr : &s.Entries[size_t(*it)];
 }
 
-void TIniDocument::addEntry(TSection &s, TEntry entry)
+void TIniDocument::addEntry(TSection &s, TEntry entry) const
 {
     s.Entries.push_back(std::move(entry));
     if (s.Entries.size() == SmallSection)
@@ -219,6 +265,7 @@ void TIniDocument::DropUnusedText()
                    c.unicode() == 0xFFFD;
         });
     };
+    parseAllPending();
     for (TSection &sec : FSections) {
         clean(sec.Name);
         std::erase_if(sec.Entries, [](const TEntry &e) {
@@ -237,16 +284,26 @@ void TIniDocument::SetText(const QString &text)
 {
     Clear();
     FUnused = {};
+    FText = text;
     int lineNo = 0;
     const auto unused = [this, &lineNo](TIniLineFault fault) {
         if (FUnused.Line == 0)
             FUnused = {lineNo, fault};
     };
+    // Line by line over views of the text: only section names become strings here.
+    const QStringView all(FText);
+    const qsizetype n = all.size();
+    qsizetype headers = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (all[i] == u'[' && (i == 0 || all[i - 1] == u'\n' || all[i - 1] == u'\r'))
+            ++headers;
+    FSections.reserve(size_t(headers)); // no regrowth: on a big file that is most of the memory
+    FSectionIndex.reserve(headers);
     // An index, not a pointer: adding a section may move the others.
     qsizetype current = -1;
-    // Line by line over views of the text: only names and values become strings.
-    const QStringView all(text);
-    const qsizetype n = all.size();
+    // A section met for the first time keeps its lines pending; the lines of a repeated one
+    // are added at once, after the earlier ones.
+    bool pending = false;
     qsizetype start = 0;
     while (start < n) {
         qsizetype end = start;
@@ -254,6 +311,7 @@ void TIniDocument::SetText(const QString &text)
             ++end;
         const QStringView raw = all.sliced(start, end - start);
         const QStringView s = trimView(raw);
+        const qsizetype lineStart = start;
         start = end + 1;
         if (end < n && all[end] == u'\r' && end + 1 < n && all[end + 1] == u'\n')
             ++start;
@@ -264,7 +322,9 @@ void TIniDocument::SetText(const QString &text)
             continue;
         if (s.size() >= 2 && s.front() == u'[' && s.back() == u']') {
             const QString name = trimView(s.sliced(1, s.size() - 2)).toString();
+            const qsizetype before = qsizetype(FSections.size());
             current = qsizetype(&addSection(name) - FSections.data());
+            pending = current == before;
             continue;
         }
         if (s.front() == u'[' && !s.contains(u'='))
@@ -274,17 +334,19 @@ void TIniDocument::SetText(const QString &text)
             continue; // lines before the first section belong to none
         }
         TSection &sec = FSections[size_t(current)];
-        const qsizetype eq = s.indexOf(u'=');
-        if (eq < 0)
-            addEntry(sec, TEntry{QString(), s.toString(), false});
-        else
-            addEntry(sec, TEntry{trimView(s.first(eq)).toString(),
-                                 trimView(s.sliced(eq + 1)).toString(), true});
+        if (!pending) {
+            addLine(sec, s);
+        } else {
+            if (sec.PendingFrom == sec.PendingTo)
+                sec.PendingFrom = lineStart;
+            sec.PendingTo = qMin(start, n);
+        }
     }
 }
 
 QString TIniDocument::Text() const
 {
+    parseAllPending();
     QString out;
     for (const TSection &s : FSections) {
         out += u'[' + s.Name + QStringLiteral("]\r\n");
@@ -301,7 +363,7 @@ QString TIniDocument::Text() const
 
 bool TIniDocument::SectionExists(const QString &section) const
 {
-    return FindSection(section) != nullptr;
+    return lookupSection(section) != nullptr;
 }
 
 bool TIniDocument::ValueExists(const QString &section, const QString &ident) const

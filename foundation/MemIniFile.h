@@ -36,7 +36,9 @@ enum class TIniEncoding { None, Utf8 };
 // trimmed and compared ignoring case unless CaseSensitive is set; a value is what follows
 // the first "=", trimmed; ";" comment lines and blank lines are skipped; LF, CR LF and a lone
 // CR end a line. The first of duplicate keys wins; duplicate sections are merged. Sections
-// and keys are found through hash indexes, so reading a file is linear in its size.
+// and keys are found through hash indexes, so reading a file is linear in its size. A
+// section's lines become entries when the section is first used: a big file costs little
+// more than its section names until it is read through.
 class TIniDocument
 {
   public:
@@ -49,6 +51,9 @@ class TIniDocument
         QString Name;
         std::vector<TEntry> Entries;
         QHash<TIniName, qsizetype> Index; // key name -> first entry; only in big sections
+        // Its lines in the text of the last SetText not made entries yet (From == To: none).
+        qsizetype PendingFrom = 0;
+        qsizetype PendingTo = 0;
     };
 
     void SetText(const QString &text); // replaces the content by the parsed text
@@ -73,19 +78,26 @@ class TIniDocument
     void DeleteKey(const QString &section, const QString &ident);
     QStringList ReadSections() const;
     QStringList ReadSection(const QString &section) const; // key names in file order
-    const TSection *FindSection(const QString &section) const;
+    const TSection *FindSection(const QString &section) const; // with its entries
 
   private:
+    const TSection *lookupSection(const QString &section) const; // entries maybe pending
+    void parsePending(const TSection &s) const;
+    void parseAllPending() const;
+    void addLine(TSection &s, QStringView line) const;
     TIniName key(const QString &name) const;
     const TEntry *findEntry(const TSection &s, const QString &ident) const;
     TSection *findSection(const QString &section);
     TSection &addSection(const QString &section);
-    void addEntry(TSection &s, TEntry entry);
+    void addEntry(TSection &s, TEntry entry) const;
     void reindexSection(TSection &s) const;
     void reindex();
 
-    std::vector<TSection> FSections;
+    // Mutable: reading a section makes its pending lines entries, which changes nothing a
+    // reader can tell.
+    mutable std::vector<TSection> FSections;
     QHash<TIniName, qsizetype> FSectionIndex; // section name -> position
+    QString FText; // what pending sections' lines are read from
     bool FCaseSensitive = false;
     TIniUnusedLine FUnused;
 };

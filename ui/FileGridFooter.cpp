@@ -30,7 +30,7 @@ void TGridFooter::paintEvent(QPaintEvent *)
             if (!h->isSectionHidden(col))
                 p.fillRect(x0 + FView->frameWidth() + h->sectionViewportPosition(col), 0,
                            h->sectionSize(col), height(), ToQColor(NumberColor));
-    QFont f = font();
+    QFont f = FView->font(); // the grid's own font, as the cells above the sums
     f.setBold(true);
     p.setFont(f);
     for (int col = 0; col < GridColumnCount; ++col) {

@@ -28,11 +28,13 @@
 #include "ui/MainImages.h"
 #include "ui/MainInfoWindows.h"
 #include "ui/MainStyles.h"
+#include "ui/MainPanels.h"
 #include "ui/Options.h"
 #include "ui/Progress.h"
 #include "ui/QtTranslation.h"
 #include "ui/SettingsColumn.h"
 #include "ui/StyleManager.h"
+#include "ui/TagLibraryPicture.h"
 #include "ui/ToolsInfo.h"
 #include "ui/TrayIcon.h"
 
@@ -75,7 +77,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     ConnectMainCommands();
 
     // Minimum 600 x 340, initial 1024 x 722.
-    setMinimumSize(600, 340);
+    setMinimumSize(MainMinimumWidth, MainMinimumHeight);
     resize(1024, 722);
 
     StayOnTop = false;
@@ -132,7 +134,6 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
         ParseRunParams(Params, AppParams, this, &FRunParamsMissingInputs, &FRunParamsRefused);
     TellUnusedSettingsLines();
 
-    tmFixControlPos->start();
 }
 
 TFormMain::~TFormMain()
@@ -155,9 +156,15 @@ void TFormMain::ConnectHandlers()
     tbAudioVolume->OnChange = [this](TQZNxTrackBar6 *) { tbAudioVolumeChange(); };
     connect(actBrowseOutDir, &QAction::triggered, this, [this] { actBrowseOutDirExecute(); });
     connect(btnTagFileName, &QPushButton::clicked, this, [this] { btnTagFileNameClick(); });
-    sbtnAudioBitrateInfo->OnClick = [](QObject *) {
-        if (QFileInfo::exists(AppParams.AudioBitratesFile))
+    imgTagLibrary->OnClick = [this] { FCommands->OpenLink(TWebLink::TagLibrary); };
+    sbtnAudioBitrateInfo->OnClick = [this](QObject *) {
+        // Only a regular file is handed to the desktop; anything else is reported.
+        if (QFileInfo(AppParams.AudioBitratesFile).isFile())
             platform::OpenPath(AppParams.AudioBitratesFile);
+        else
+            FCommands->Warn(FormatLangStr(AppStrings.Main.AudioBitratesFileMissing,
+                                          AppParams.AudioBitratesFile),
+                            AppStrings.Main.Warning);
     };
     connect(actSetDefaultEncoderSettings, &QAction::triggered, this,
             [this] { actSetDefaultEncoderSettingsExecute(); });
@@ -175,7 +182,6 @@ void TFormMain::ConnectHandlers()
         ToolProcessHandle = nullptr;
         close();
     });
-    connect(tmFixControlPos, &QTimer::timeout, this, [] {});
 
     connect(FGrid, &TFileGrid::initControlsRequested, this, [this] { InitControls(); });
     connect(FGrid, &TFileGrid::updateRowFileInfo, this,

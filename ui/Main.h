@@ -63,7 +63,9 @@ class TFormFileInfo;
 class TFormListFileEdit;
 class TFormOptions;
 class TFormProgress;
+class TSeparatorLine;
 class TSettingsColumn;
+class TTagLibraryPicture;
 class TFormToolsInfo;
 class TMainImageLists;
 class TSharedIniScope;
@@ -268,6 +270,11 @@ class TFormMain : public QMainWindow,
     TQzpPngButton *btnT = nullptr;
     QCheckBox *chTagAutoNumbering = nullptr, *chTagAddEncoderInfo = nullptr;
     TQzpMemo *meTagComment = nullptr;
+    // The tag library's picture, right of the tag buttons.
+    TTagLibraryPicture *imgTagLibrary = nullptr;
+    // The lines at the foot of the five panels, shown under the Windows look.
+    TSeparatorLine *shLine_Output = nullptr, *shLine_Profile = nullptr, *shLine_Audio = nullptr,
+                   *shLine_Additional = nullptr, *shLine_Metadata = nullptr;
 
     QToolButton *btnConvert = nullptr, *btnRemove = nullptr, *btnFileInfo = nullptr;
 
@@ -303,7 +310,7 @@ class TFormMain : public QMainWindow,
           *mnuColumnsMenu = nullptr, *popColumnsSubmenu = nullptr;
     QToolButton *spbtnExpander = nullptr;
 
-    QTimer *tmExit = nullptr, *tmFixControlPos = nullptr;
+    QTimer *tmExit = nullptr;
 
     // The secondary windows (nullptr until CreateSecondaryForms).
     TFormProgress *FormProgress() const { return FFormProgress.get(); }

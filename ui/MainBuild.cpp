@@ -10,6 +10,10 @@
 #include "ui/MainActions.h"
 #include "ui/MainImages.h"
 #include "ui/MainPanels.h"
+#include "ui/EnabledMirror.h"
+#include "ui/PanelFit.h"
+#include "ui/SeparatorLines.h"
+#include "ui/TagLibraryPicture.h"
 #include "ui/SettingsColumn.h"
 #include "ui/StyleAppliers.h"
 
@@ -60,14 +64,6 @@ QWidget *gridLabelRoom(TQzpComboBox *cb, QGridLayout *grid, QWidget *parent)
 {
     return new TBoundLabelRoom(
         cb, [grid] { return grid->horizontalSpacing(); }, parent);
-}
-
-// Header, body and margins: the height of the expanded panel.
-void FitFlipPanelHeight(TQZNxFlipPanel &panel)
-{
-    panel.SetHeight(panel.HeaderHeight() + panel.Body()->sizeHint().height() +
-                    panel.InnerMargins().Top + panel.InnerMargins().Bottom +
-                    2 * panel.BorderWidth());
 }
 
 QSpinBox *newSpin(QWidget *parent, int min, int max, int step = 1)
@@ -149,10 +145,20 @@ void TFormMain::BuildWindow()
     fpAudio->BodyLayout()->addWidget(BuildAudioPanel());
     fpAdditional->BodyLayout()->addWidget(BuildAdditionalPanel());
     fpTag->BodyLayout()->addWidget(BuildTagPanel());
+    shLine_Output = AddSeparatorLine(*fpOutput, "shLine_Output");
+    shLine_Profile = AddSeparatorLine(*fpProfile, "shLine_Profile");
+    shLine_Audio = AddSeparatorLine(*fpAudio, "shLine_Audio");
+    shLine_Additional = AddSeparatorLine(*fpAdditional, "shLine_Additional");
+    shLine_Metadata = AddSeparatorLine(*fpTag, "shLine_Metadata");
     for (TQZNxFlipPanel *panel : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTag, fpTemplate}) {
         ApplyFlipPanelLook(*panel, DesignedFlipPanelLook);
         FitFlipPanelHeight(*panel); // the expanded height, before anything collapses it
     }
+    for (TQZNxFlipPanel *panel : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTag})
+        KeepFlipPanelFitted(*panel, [this] {
+            if (FColumn)
+                FColumn->FitWidth();
+        });
     for (TQZNxFlipPanel *panel : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTemplate})
         panel->OnChange = [this](TQZNxFlipPanel *) { fpOutputChange(); };
 
@@ -198,9 +204,6 @@ void TFormMain::BuildWindow()
 
     tmExit = new QTimer(this);
     tmExit->setInterval(200);
-    tmFixControlPos = new QTimer(this);
-    tmFixControlPos->setInterval(100);
-    tmFixControlPos->setSingleShot(true);
 }
 
 QWidget *TFormMain::BuildOutputPanel()
@@ -210,7 +213,7 @@ QWidget *TFormMain::BuildOutputPanel()
     cbOutDirMode = newSettingsList(w);
     cbOutDir = newList(w, true);
     btnBrowseOutDir = pngActionButton(actBrowseOutDir, w);
-    btnBrowseOutDir->setFixedWidth(30);
+    btnBrowseOutDir->setFixedWidth(26);
     btnEditOutputDirList = pngActionButton(actEditOutputDirList, w, true);
     auto *dirRow = new QHBoxLayout;
     dirRow->addWidget(cbOutDir, 1);
@@ -268,6 +271,7 @@ QWidget *TFormMain::BuildAudioPanel()
     sbtnAudioBitrateInfo->setObjectName(QStringLiteral("sbtnAudioBitrateInfo"));
     sbtnAudioBitrateInfo->SetCaption(QStringLiteral("Info"));
     cbPresets = newSettingsList(w);
+    cbPresets->setSizeAdjustPolicy(QComboBox::AdjustToContents); // the presets' texts show whole
     cbAudioSampling = newSettingsList(w);
     lblAudioSamplingUnit = new QLabel(QStringLiteral("Hz"), w);
     cbAudioChannels = newSettingsList(w);
@@ -384,6 +388,7 @@ QWidget *TFormMain::BuildTagPanel()
     meTagComment->setMaximumHeight(60);
     meTagComment->SetBoundLabelPosition(lpAbove);
     meTagComment->SetBoundLabelSpacing(2);
+    meTagComment->Appearance().SetDisabledBgColor(clBtnFace); // greys as the lists beside it
     lblTagSettings = new QLabel(w);
     lblMP3TagsToWrite = new QLabel(w);
     cbMP3TagsToWrite = newList(w);
@@ -397,6 +402,8 @@ QWidget *TFormMain::BuildTagPanel()
     for (TQzpPngButton *b : {btnTagCopy, btnTagPaste, btnTagClear})
         tagButtons->addWidget(b);
     tagButtons->addStretch(1);
+    imgTagLibrary = new TTagLibraryPicture(w);
+    tagButtons->addWidget(imgTagLibrary);
     grid->addLayout(tagButtons, 0, 2, 1, 5);
     grid->addWidget(NewBoundLabel(edTagArtist, w), 1, 0);
     grid->addWidget(edTagArtist, 1, 1);
@@ -410,26 +417,46 @@ QWidget *TFormMain::BuildTagPanel()
     // Track numbers are short; the room goes to the automatic numbering's caption.
     for (QLineEdit *ed : {edTagTrackNo, edTagTrackNo2})
         ed->setMaximumWidth(ed->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
+    // The "/" keeps beside both numbers; the row's spare room goes after them.
+    lblTagTrackSep->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *track = new QHBoxLayout;
     track->addWidget(edTagTrackNo);
     track->addWidget(lblTagTrackSep);
     track->addWidget(edTagTrackNo2);
-    track->addWidget(chTagAutoNumbering);
+    track->addStretch(1);
     grid->addWidget(NewBoundLabel(edTagTrackNo, w), 3, 5);
     grid->addLayout(track, 3, 6);
+    // Under the numbers, so a long caption does not widen the numbers' column.
+    grid->addWidget(chTagAutoNumbering, 4, 6);
     grid->addWidget(meTagComment, 5, 0, 1, 7);
-    grid->addWidget(chTagAddEncoderInfo, 6, 1, 1, 2);
-    grid->addWidget(lblMP3TagsToWrite, 6, 5);
-    grid->addWidget(cbMP3TagsToWrite, 6, 6);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(chTagAddEncoderInfo);
+    bottom->addStretch(1);
+    bottom->addWidget(lblMP3TagsToWrite);
+    bottom->addWidget(cbMP3TagsToWrite);
+    grid->addLayout(bottom, 6, 0, 1, 7);
+    // The two lists show their longest entry whole.
+    for (QComboBox *cb : {cbTagSettings, cbMP3TagsToWrite})
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     FTagGrid = grid;
     FitTagLabelRoom();
-    return w;
+    // A window narrower than the fields scrolls them rather than cutting their captions.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sbTag"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the panel is as high as they
+    scroll->setWidget(w);
+    scroll->viewport()->setAutoFillBackground(false);
+    w->setAutoFillBackground(false);
+    return scroll;
 }
 
 QLabel *TFormMain::NewBoundLabel(QWidget *Control, QWidget *Parent)
 {
     auto *label = new QLabel(Parent);
     label->setBuddy(Control);
+    MirrorEnabled(label, Control);
     FBoundLabels[Control] = label;
     return label;
 }

@@ -8,6 +8,7 @@
 #include "ui/LangListRules.h"
 #include "ui/Main.h"
 #include "ui/MainControls.h"
+#include "ui/MainPanels.h"
 #include "ui/SettingsColumn.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QToolBar>
 
 namespace kelvara
 {
@@ -225,6 +227,8 @@ void TFormMain::SetLang()
     // Made of translated words.
     UpdateOutputPanelRightCaption();
     UpdateAudioPanelRightCaption();
+    // The smallest window still shows the toolbar's captions whole, in any language.
+    setMinimumWidth(std::max(MainMinimumWidth, tbMain->sizeHint().width()));
 }
 
 } // namespace kelvara

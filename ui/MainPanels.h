@@ -16,6 +16,11 @@ class TQzpSimplePanel;
 // The settings column's widths: shown, and collapsed to its toolbar.
 inline constexpr int NavPanelWidth = 382;
 inline constexpr int NavPanelCollapsedWidth = 26;
+// The point size of the settings column's toolbar captions.
+inline constexpr int NavToolbarPointSize = 8;
+// The main window's smallest size; a language's longer toolbar captions widen it.
+inline constexpr int MainMinimumWidth = 600;
+inline constexpr int MainMinimumHeight = 340;
 
 // Right-aligned with flat dots, no border, no double-click action, no persistence.
 void SetupMainSplitter(TQZAdvSplitter &spMain);

@@ -8,6 +8,7 @@
 #include "ui/CaptionSetters.h"
 #include "ui/MainPanels.h"
 #include "ui/StyleAppliers.h"
+#include "ui/TagLibraryPicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,6 +111,7 @@ void TFormMain::PrepareControls()
     chTagAddEncoderInfo->setChecked(true);
     meTagComment->clear();
     tbAudioVolumeChange();
+    imgTagLibrary->SetAddress(WebAddresses().TagLibrary);
 }
 
 void TFormMain::SetDefaultParams()

@@ -17,7 +17,11 @@
 #include "ui/Main.h"
 #include "ui/MainImages.h"
 #include "ui/Options.h"
+#include "ui/MainPanels.h"
+#include "ui/PanelFit.h"
 #include "ui/Progress.h"
+#include "ui/SeparatorLines.h"
+#include "ui/SettingsColumn.h"
 #include "ui/SkinManager.h"
 #include "ui/SkinResources.h"
 #include "ui/StyleAppliers.h"
@@ -28,6 +32,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QToolButton>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -133,6 +138,11 @@ void TFormMain::SetStyleColors(const QString &StyleName)
         SetFlipPanelStyleColors(panel, C, notWindows);
     pnNav->Appearance().Borders().Left().SetVisible(true);
     pnNav->Appearance().Borders().Left().Pen().SetColor(fpAudio->HeaderColor());
+    for (TSeparatorLine *line :
+         {shLine_Output, shLine_Profile, shLine_Audio, shLine_Additional, shLine_Metadata}) {
+        line->setVisible(d.ShowSeparatorLines);
+        line->SetColor(fpAudio->HeaderColor());
+    }
 
     // 7. The Audio panel's boxes and the volume bar on the panels' colour.
     for (TQzpSimplePanel *box : {pnAudioTrack, pnAudioVolume})
@@ -183,11 +193,24 @@ void TFormMain::SetStyleColors(const QString &StyleName)
 
     // 13. The navigation toolbar in the skin's menu-bar colours under Carbon.
     SkinManager().SetMenuBarLook(tbNav, d.NavAsMenuBar);
+    // A sheet that goes leaves the application's font on the buttons; the column's width
+    // follows their captions, so the toolbar's own 8 points come back.
+    QFont navFont = tbNav->font();
+    navFont.setPointSize(NavToolbarPointSize);
+    tbNav->setFont(navFont);
+    for (QToolButton *b : tbNav->findChildren<QToolButton *>())
+        b->setFont(navFont);
 
     // 14. The settings column's lines follow the grid panel's.
     pnNav->Appearance().Borders().Top().Pen().SetColor(lines.Top().Pen().Color());
     pnNav->Appearance().Borders().Left().Pen().SetColor(lines.Top().Pen().Color());
     pnNav->update();
+    // The panels' heights and the column's width follow the new fonts now, not once the
+    // posted layout requests arrive: a window drawn in between would keep the old look's sizes.
+    for (TQZNxFlipPanel *panel : {fpOutput, fpProfile, fpAudio, fpAdditional, fpTag})
+        FitFlipPanelHeight(*panel);
+    if (FColumn)
+        FColumn->FitWidth();
 
     // 15. The hints: background and text of the grid, framed in the indicator's hot colour.
     SetHintColors(C[scGridBackground], C[scGridFont], C[scGridIndicatorHotBackground]);

@@ -3,6 +3,7 @@
 #include "components/AdvSplitter.h"
 #include "components/BasicPanel.h"
 #include "components/FlipPanel.h"
+#include "components/PngButton.h"
 #include "engine/AppStrings.h"
 #include "ui/Glyphs.h"
 #include "ui/Main.h"
@@ -15,13 +16,36 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QTimer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelvara
 {
+
+namespace
+{
+
+// The width that shows each entry of cb whole, from the entries alone (the list's own hint
+// keeps the widest it ever had).
+int WidthForEntries(const QComboBox &cb)
+{
+    int text = 0;
+    for (int i = 0; i < cb.count(); ++i)
+        text = std::max(text, cb.fontMetrics().horizontalAdvance(cb.itemText(i)));
+    QStyleOptionComboBox o;
+    o.initFrom(&cb);
+    o.editable = cb.isEditable();
+    return cb.style()
+               ->sizeFromContents(QStyle::CT_ComboBox, &o,
+                                  QSize(text + 4, cb.fontMetrics().height()), &cb)
+               .width();
+}
+
+} // namespace
 
 TSettingsColumn::TSettingsColumn(TFormMain &Form, QWidget *Scroll, QWidget *Parent)
     : QWidget(Parent), FForm(Form), FScroll(Scroll)
@@ -33,7 +57,7 @@ TSettingsColumn::TSettingsColumn(TFormMain &Form, QWidget *Scroll, QWidget *Pare
     tbNav->setFloatable(false);
     tbNav->setIconSize(QSize(16, 16));
     tbNav->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tbNav->setFont(QFont(font().family(), 8));
+    tbNav->setFont(QFont(font().family(), NavToolbarPointSize));
     tbNav->layout()->setSpacing(0);
     tbNav->layout()->setContentsMargins(0, 0, 0, 0);
 
@@ -123,10 +147,13 @@ void TSettingsColumn::SetCollapsed(bool Collapsed)
         w->setVisible(!Collapsed);
     FScroll->setHidden(Collapsed);
     FForm.spMain->setHidden(Collapsed);
-    FForm.pnNav->setFixedWidth(Collapsed ? NavPanelCollapsedWidth : NavPanelWidth);
+    if (Collapsed) {
+        FForm.pnNav->setFixedWidth(NavPanelCollapsedWidth);
+    } else {
+        FFittedWidth = ExpandedWidth();
+        FForm.pnNav->setFixedWidth(FFittedWidth);
+    }
     SetLang();
-    if (!Collapsed)
-        FForm.tmFixControlPos->start();
     // Once the column was collapsed or shown, the list's entries are drawn 36 pixels high.
     FForm.ProfileList()->SetItemHeight(36);
     Realign();
@@ -162,6 +189,53 @@ void TSettingsColumn::SetLang()
     const TMainModuleStrings &s = AppStrings.Main;
     btnShowSettingsPanel->setToolTip(s.actShowSettingsPanel);
     spbtnExpander->setToolTip(s.actHideSettingsPanel);
+    FitWidth();
+}
+
+void TSettingsColumn::FitWidth()
+{
+    // Lists whose entries are all short enough: the chosen one always shows whole.
+    for (QComboBox *cb : std::initializer_list<QComboBox *>{FForm.cbPresets, FForm.cbTagSettings,
+                                                             FForm.cbMP3TagsToWrite})
+        cb->setMinimumWidth(WidthForEntries(*cb));
+    // "<-FN" is a short caption; a push button's usual width would widen the Metadata fields.
+    FForm.btnTagFileName->setFixedWidth(
+        FForm.btnTagFileName->fontMetrics().horizontalAdvance(FForm.btnTagFileName->text()) + 20);
+    // A width the splitter gave the column is the user's: it stays until the column is shown
+    // again.
+    if (SettingsPanelCollapsed ||
+        (FFittedWidth > 0 && FForm.pnNav->maximumWidth() != FFittedWidth))
+        return;
+    FFittedWidth = ExpandedWidth();
+    FForm.pnNav->setFixedWidth(FFittedWidth);
+}
+
+int TSettingsColumn::ExpandedWidth() const
+{
+    // What the toolbar row needs with every panel button shown, and what the widest panel row
+    // needs beside the scroll bar; the panel's own line on the left comes on top.
+    // The toolbar's buttons, not its own hint, which keeps an earlier style's larger one.
+    int bar = tbNav->layout()->contentsMargins().left() + tbNav->layout()->contentsMargins().right();
+    for (QAction *a : tbNav->actions())
+        if (QWidget *w = tbNav->widgetForAction(a); w && a->isVisible())
+            bar += w->sizeHint().width() + tbNav->layout()->spacing();
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{btnPanelsExpand, btnPanelsCollapse, spbtnExpander})
+        bar += w->sizeHint().width();
+    bar += 4; // the gap before the expander
+    // A flip panel places its body itself: its need is its body's, inside its border.
+    int panels = 0;
+    for (TQZNxFlipPanel *p : {FForm.fpOutput, FForm.fpProfile, FForm.fpAudio, FForm.fpAdditional})
+        panels = std::max(panels, p->Body()->minimumSizeHint().width() + p->InnerMargins().Left +
+                                      p->InnerMargins().Right + 2 * p->BorderWidth());
+    if (auto *scroll = qobject_cast<QScrollArea *>(FScroll); scroll && scroll->widget()) {
+        const QMargins m = scroll->widget()->layout()->contentsMargins();
+        panels += m.left() + m.right() +
+                  scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    }
+    const QMargins lines = FForm.pnNav->layout() ? FForm.pnNav->layout()->contentsMargins()
+                                                 : QMargins();
+    return std::max(NavPanelWidth, std::max(bar, panels) + lines.left() + lines.right());
 }
 
 void TSettingsColumn::Realign()

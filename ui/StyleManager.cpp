@@ -179,6 +179,8 @@ QPalette WindowsPalette()
     p.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
     p.setColor(QPalette::Link, QColor(0x00, 0x66, 0xCC));
     p.setColor(QPalette::LinkVisited, QColor(0x80, 0x00, 0x80));
+    // A field that takes no input shows the button face, as under Windows.
+    p.setColor(QPalette::Disabled, QPalette::Base, ToQ(DefaultSysColor(15)));
     return WithStateGroups(p, QColor(0x6D, 0x6D, 0x6D));
 }
 

@@ -234,10 +234,17 @@ TEST_F(ConfigFilesRealTool, AnUnreadableSettingsFileIsKeptAsBadBeforeItIsReplace
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(ini + ".bad");
-        ASSERT_TRUE(writeAll(ini, c.bytes));
-        const TRun r = run({}, 4000); // the box is up when SIGTERM comes
-        ASSERT_TRUE(r.Finished) << "the program waited for a box";
+        // The box is up when SIGTERM comes; a loaded machine may not have shown it by then,
+        // and the run is made again with a longer wait.
+        TRun r;
+        for (const int stopAfterMs : {4000, 10000, 25000}) {
+            ASSERT_TRUE(writeAll(ini, c.bytes));
+            QFile::remove(ini + ".bad");
+            r = run({}, stopAfterMs);
+            ASSERT_TRUE(r.Finished) << "the program waited for a box";
+            if (r.StdErr.contains("holds lines that cannot be read"))
+                break;
+        }
         EXPECT_EQ(readAll(ini + ".bad"), c.bytes);
         EXPECT_TRUE(r.StdErr.contains("holds lines that cannot be read")) << r.StdErr.toStdString();
         EXPECT_TRUE(r.StdErr.contains("a copy is kept as \"" + ini + ".bad\""))

@@ -209,6 +209,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.IniOpenHeader",
     "MAIN.IniOutsideSection",
     "MAIN.IniNotText",
+    "MAIN.AudioBitratesFileMissing",
     "MAIN.OutputTakenInBatch",
     "MAIN.NotARegularFile",
     "MAIN.CannotReplaceFile",
@@ -410,7 +411,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 346u);
+    EXPECT_EQ(std::size(kLanguageKeys), 347u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

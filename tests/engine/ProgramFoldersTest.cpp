@@ -3,6 +3,7 @@
 #include "engine/ToolPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,12 @@ TEST(ProgramFolders, ReadOnlyProgramFolderMovesTheWritableFilesToTheConfigFolder
     ASSERT_TRUE(QDir().mkpath(share + "/lang"));
     ASSERT_TRUE(QDir().mkpath(share + "/styles"));
     ASSERT_TRUE(QDir().mkpath(bin + "/styles")); // beside the executable wins
+    // The shipped bit-rate text: installed under share, though the config folder has a data/.
+    ASSERT_TRUE(QDir().mkpath(share + "/data"));
+    ASSERT_TRUE(QDir().mkpath(bin + "/data"));
+    QFile bitrates(share + "/data/audio_bitrates.txt");
+    ASSERT_TRUE(bitrates.open(QIODevice::WriteOnly));
+    bitrates.close();
     const QString config = root.filePath("home/.config/kelvara");
 
     const struct {
@@ -47,6 +54,7 @@ TEST(ProgramFolders, ReadOnlyProgramFolderMovesTheWritableFilesToTheConfigFolder
         EXPECT_EQ(p.DataDir, cd + "/data");
         EXPECT_EQ(p.ListFile_Directories, cd + "/data/directories.ini");
         EXPECT_EQ(p.LangDir, share + "/lang");
+        EXPECT_EQ(p.AudioBitratesFile, share + "/data/audio_bitrates.txt");
         EXPECT_EQ(p.ffmpeg, bin + "/tools/FFmpeg/ffmpeg");
     }
     // A real folder: the probe can create a file there, and leaves none behind.

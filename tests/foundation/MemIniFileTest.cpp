@@ -459,3 +459,64 @@ TEST(IniDocumentUnusedLines, FoundNamedAndDroppedForTheNextText)
         EXPECT_EQ(again.Text(), doc.Text());
     }
 }
+
+// A section's lines become entries only when it is first used. Whatever is used first, and
+// whatever the document went through before, it reads and writes as though read at once.
+TEST(IniDocumentLateSections, ReadAndWrittenAsThoughReadAtOnce)
+{
+    QString big, bigWritten;
+    for (int i = 0; i < 12; ++i) {
+        big += QString("key%1 = %1\n").arg(i);
+        bigWritten += QString("key%1=%1\r\n").arg(i);
+    }
+    const QString text = "[A]\r\nk=1\r\n; c\r\n[B]\rx=1\rX=2\r[big]\n" + big +
+                         "key3=dup\n[open\n\n[a]\nk=2\nlate=3\n[C]\nlast=no line end";
+    const QString written = "[A]\r\nk=1\r\nk=2\r\nlate=3\r\n[B]\r\nx=1\r\nX=2\r\n[big]\r\n" +
+                            bigWritten + "key3=dup\r\n[open\r\n[C]\r\nlast=no line end\r\n";
+    const auto check = [](const TIniDocument &doc, const char *what) {
+        EXPECT_EQ(doc.ReadString("a", "K", "-"), "1") << what;
+        EXPECT_EQ(doc.ReadSection("A"), QStringList({"k", "k", "late"})) << what;
+        EXPECT_EQ(doc.ReadString("b", "x", "-"), "1") << what;
+        EXPECT_EQ(doc.ReadString("big", "KEY3", "-"), "3") << what;
+        EXPECT_EQ(doc.ReadString("big", "key11", "-"), "11") << what;
+        EXPECT_EQ(doc.ReadString("c", "last", "-"), "no line end") << what;
+    };
+
+    TIniDocument untouched;
+    untouched.SetText(text);
+    EXPECT_EQ(untouched.Text(), written);
+    check(untouched, "after writing");
+
+    TIniDocument copied;
+    copied.SetText(text);
+    TIniDocument copy = copied;
+    copied.WriteString("big", "key3", "changed");
+    check(copy, "a copy made before any read");
+    EXPECT_EQ(copied.ReadString("big", "key3", "-"), "changed");
+
+    TIniDocument cased;
+    cased.SetText(text);
+    cased.SetCaseSensitive(true);
+    EXPECT_EQ(cased.ReadString("big", "KEY3", "-"), "-");
+    EXPECT_EQ(cased.ReadString("big", "key3", "-"), "3");
+    cased.SetCaseSensitive(false);
+    check(cased, "after a case change");
+
+    TIniDocument erased;
+    erased.SetText(text);
+    erased.EraseSection("B");
+    EXPECT_EQ(erased.ReadSections(), QStringList({"A", "big", "C"}));
+    EXPECT_EQ(erased.ReadString("big", "key3", "-"), "3");
+
+    TIniDocument dropped;
+    dropped.SetText(text);
+    dropped.DropUnusedText();
+    EXPECT_FALSE(dropped.Text().contains("[open"));
+    check(dropped, "after dropping unused text");
+
+    TIniDocument replaced;
+    replaced.SetText(text);
+    replaced.SetText("[A]\nk=9\n");
+    EXPECT_EQ(replaced.ReadString("A", "k", "-"), "9");
+    EXPECT_FALSE(replaced.SectionExists("big"));
+}

@@ -447,7 +447,8 @@ TEST_F(MainCommands, TheSettingsColumnCollapsesToItsStripAndComesBack)
     form->actPanels_ShowAudio->trigger();
     settle();
     EXPECT_FALSE(SettingsPanelCollapsed);
-    EXPECT_EQ(form->pnNav->width(), 382);
+    EXPECT_EQ(form->pnNav->width(), column->ExpandedWidth());
+    EXPECT_GE(form->pnNav->width(), 382);
     EXPECT_TRUE(form->fpAudio->isVisible());
     EXPECT_TRUE(form->fpAudio->Expanded());
     for (TQZNxFlipPanel *p : {form->fpOutput, form->fpProfile, form->fpAdditional})

@@ -8,6 +8,7 @@
 #include "tests/support/Pixels.h"
 #include "ui/Errors.h"
 #include "ui/Main.h"
+#include "ui/SettingsColumn.h"
 #include "ui/Progress.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ TEST_F(MainWindowPanels, SplitterColumnsAndAudioBoxes)
     EXPECT_FALSE(form.spMain->Persist.Enable);
     EXPECT_EQ(form.spMain->FindControl(), form.pnNav);
 
-    EXPECT_EQ(form.pnNav->width(), 382);
+    EXPECT_EQ(form.pnNav->width(), form.SettingsColumn()->ExpandedWidth());
     EXPECT_TRUE(form.pnNav->isAncestorOf(form.fpOutput));
     EXPECT_TRUE(form.pnNav->isAncestorOf(form.fpAdditional));
     EXPECT_TRUE(form.pnMain->isAncestorOf(form.ng));
@@ -127,7 +128,7 @@ TEST_F(MainWindowPanels, CollapsingDraggingAndDoubleClickingTheSplitter)
     EXPECT_TRUE(form.spMain->isHidden());
     form.SetSettingsPanelCollapsed(false);
     settle();
-    EXPECT_EQ(form.pnNav->width(), 382);
+    EXPECT_EQ(form.pnNav->width(), form.SettingsColumn()->ExpandedWidth());
     EXPECT_FALSE(form.spMain->isHidden());
 
     const int leftWidth = left->width();
@@ -142,12 +143,26 @@ TEST_F(MainWindowPanels, CollapsingDraggingAndDoubleClickingTheSplitter)
     mouse(QEvent::MouseMove, -40);
     mouse(QEvent::MouseButtonRelease, -40);
     settle();
-    EXPECT_EQ(form.pnNav->width(), 422);
+    const int dragged = form.SettingsColumn()->ExpandedWidth() + 40;
+    EXPECT_EQ(form.pnNav->width(), dragged);
     EXPECT_EQ(left->width(), leftWidth - 40);
     form.grab().save(QDir::temp().filePath("kelvara-main-dragged.png"));
 
     QTest::mouseDClick(form.spMain, Qt::LeftButton, Qt::NoModifier, QPoint(1, 100));
     settle();
-    EXPECT_EQ(form.pnNav->width(), 422);
+    EXPECT_EQ(form.pnNav->width(), dragged);
     EXPECT_EQ(left->width(), leftWidth - 40);
+
+    // Rows that come and go in a panel refit it, and leave the dragged width alone.
+    form.cbOutputFormat->setCurrentIndex(1);
+    form.cbOutputFormat->setCurrentIndex(0);
+    QApplication::processEvents();
+    settle();
+    EXPECT_EQ(form.pnNav->width(), dragged);
+
+    // Shown again, the column takes its own width.
+    form.SetSettingsPanelCollapsed(true);
+    form.SetSettingsPanelCollapsed(false);
+    settle();
+    EXPECT_EQ(form.pnNav->width(), form.SettingsColumn()->ExpandedWidth());
 }
