@@ -5,6 +5,7 @@
 // another by the shell. Prints the wall times, adding per row both ways, the cost per row
 // beyond the two fixed 150 ms waits of every row for the batch and for the whole unattended
 // run (adding side by side and the batch), the tool starts per row and the machine's load;
+// beside them the encoder's reports alone, side by side, the floor of adding on this machine;
 // the batch once more without the reused analyses, for comparison.
 
 #include "engine/AddFiles.h"
@@ -17,6 +18,7 @@
 #include "engine/Progress.h"
 #include "engine/Settings.h"
 #include "engine/ToolPaths.h"
+#include "engine/ToolRuns.h"
 #include "platform/Power.h"
 
 #include <QCoreApplication>
@@ -224,6 +226,20 @@ int main(int argc, char **argv)
     }
     ClearAnalysisReuse();
 
+    // The encoder's reports alone, side by side as adding runs them: the least adding side by
+    // side can cost on this machine.
+    double reportsOnly = 0;
+    {
+        TToolRuns runs;
+        const auto start = Clock::now();
+        std::vector<int> tickets;
+        for (const QString &f : inputs)
+            tickets.push_back(runs.Queue(ffmpeg, {"-i", f}));
+        for (const int t : tickets)
+            runs.Wait(t);
+        reportsOnly = Seconds(Clock::now() - start);
+    }
+
     // Adding with the reports side by side, as the open dialog or the command line adds.
     const TStarts beforeAdding = starts;
     TRows rows;
@@ -319,6 +335,7 @@ int main(int argc, char **argv)
     std::printf("adding %d files one at a time:        %8.3f s\n", Files, addingSingle);
     std::printf("adding %d files side by side (%d):    %8.3f s\n", Files, adder.ToolRunSlots(),
                 adding);
+    std::printf("the %d reports alone, side by side:  %8.3f s\n", Files, reportsOnly);
     std::printf("batch driver, %d rows:               %8.3f s (errors %d)\n", Files, batch,
                 batchErrors);
     std::printf("fixed waits (2 x 150 ms per row):     %8.3f s\n", waits);
@@ -326,6 +343,8 @@ int main(int argc, char **argv)
     std::printf("adding per row, one at a time:        %8.1f ms\n", addingSingleMs);
     std::printf("adding per row, side by side:         %8.1f ms (%.1fx faster, target %.0fx)\n",
                 addingMs, addingSingleMs / addingMs, TargetAddingSpeedUp);
+    std::printf("  the reports alone, side by side:    %8.1f ms (at most %.1fx faster)\n",
+                reportsOnly * 1000.0 / Files, addingSingleMs / (reportsOnly * 1000.0 / Files));
     std::printf("  batch:                              %8.1f ms\n", batchMs);
     std::printf("  adding side by side and batch:      %8.1f ms (target: under %.0f ms)\n",
                 wholeMs, TargetMsPerRow);
