@@ -274,6 +274,12 @@ constexpr TAppStringsEntry kTable[] = {
     // Our own: outputs of one batch never overwrite each other.
     {"MAIN", "OutputTakenInBatch", FIELD(Main, OutputTakenInBatch),
      "This batch has already written %s; the output is written as %s", true},
+    // Our own: a batch row whose output has no name left to take, or a chapter row without
+    // its range, fails with the reason instead of reaching the encoder.
+    {"MAIN", "NoFreeOutputName", FIELD(Main, NoFreeOutputName),
+     "No free output file name beside: \"%s\"", true},
+    {"MAIN", "ChapterNoTimeRange", FIELD(Main, ChapterNoTimeRange),
+     "Chapter %s: no time range (start %s ms, end %s ms)", true},
     // Our own: a FIFO or a device is never read or replaced as if it were a file.
     {"MAIN", "NotARegularFile", FIELD(Main, NotARegularFile),
      "Not a regular file (a pipe, a device or a folder):\\n\\n%s", true},

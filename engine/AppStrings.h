@@ -51,7 +51,7 @@ struct TMainModuleStrings {
         InputEndedEarly, ListFileTooBig, DirListUnreadable, CannotReadFile, Warning,
         DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
         SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
-        IniOutsideSection, IniNotText;
+        IniOutsideSection, IniNotText, NoFreeOutputName, ChapterNoTimeRange;
     QString AudioBitratesFileMissing;
 };
 

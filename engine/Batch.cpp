@@ -697,8 +697,8 @@ TBatchEnd TBatch::Walk()
         if (FOutFile.isEmpty()) {
             // Every numbered name is taken: the encoder must not get an empty name.
             FailRow(row, input,
-                    QStringLiteral("No free output file name beside: \"%1\"")
-                        .arg(JoinPath(QFileInfo(input).path(), ChangeExt(NameOnly(input), ext))));
+                    ConsoleText(AppStrings.Main.NoFreeOutputName,
+                                {JoinPath(QFileInfo(input).path(), ChangeExt(NameOnly(input), ext))}));
             continue;
         }
 
@@ -737,10 +737,9 @@ TBatchEnd TBatch::Walk()
             // Without its own range a chapter row would convert the whole file.
             const TFileRow &r = FRows.Row(row);
             FailRow(row, input,
-                    QStringLiteral("Chapter %1: no time range (start %2 ms, end %3 ms)")
-                        .arg(r.ChapterNo)
-                        .arg(r.ChapterStart)
-                        .arg(r.ChapterEnd));
+                    ConsoleText(AppStrings.Main.ChapterNoTimeRange,
+                                {QString::number(r.ChapterNo), QString::number(r.ChapterStart),
+                                 QString::number(r.ChapterEnd)}));
             continue;
         }
 

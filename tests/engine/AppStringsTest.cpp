@@ -211,6 +211,8 @@ const char *const kLanguageKeys[] = {
     "MAIN.IniNotText",
     "MAIN.AudioBitratesFileMissing",
     "MAIN.OutputTakenInBatch",
+    "MAIN.NoFreeOutputName",
+    "MAIN.ChapterNoTimeRange",
     "MAIN.NotARegularFile",
     "MAIN.CannotReplaceFile",
     "MAIN.OutputTakenMeanwhile",
@@ -411,7 +413,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 347u);
+    EXPECT_EQ(std::size(kLanguageKeys), 349u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
