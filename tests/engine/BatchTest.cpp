@@ -1,204 +1,20 @@
-#include <gtest/gtest.h>
+#include "tests/engine/BatchFixture.h"
 
-#include "engine/AppStrings.h"
-#include "engine/Batch.h"
-#include "engine/CommandLines.h"
-#include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
-#include "engine/PROCS.h"
 #include "engine/Progress.h"
-#include "engine/ToolPaths.h"
-#include "foundation/Dialogs.h"
 #include "foundation/WinFileSystem.h"
-#include "platform/Power.h"
 #include "platform/Process.h"
 #include "platform/Processes.h"
-#include "tests/support/Media.h"
-#include "tests/support/Rows.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <fcntl.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace kelvara;
-
-namespace
-{
-
-// --- Stand-ins for the windows ---------------------------------------------------------------
-
-using test::TListRows;
-
-struct TFakeHost : IBatchHost {
-    int disabled = 0, enabled = 0, previewsClosed = 0, closed = 0, hidden = 0;
-    void DisableAll() override { ++disabled; }
-    void EnableAll() override { ++enabled; }
-    void ClosePreview() override { ++previewsClosed; }
-    void CloseMainWindow() override { ++closed; }
-    void HideMainWindow() override { ++hidden; }
-    bool MainWindowMinimized() const override { return false; }
-    void RestoreMainWindow() override {}
-    void MinimizeMainWindow() override {}
-    bool seen = true;
-    bool WindowsSeen() const override { return seen; }
-};
-
-struct TFakeProgress : IProgressView {
-    QString input, output, status, caption, appTitle, abortText;
-    QStringList statuses;
-    TColor statusColor = 0;
-    int position = -1, shown = 0, hiddenCount = 0;
-    bool visible = false, closeAfter = true;
-    void SetInputFile(const QString &t) override { input = t; }
-    void SetOutputFile(const QString &t) override { output = t; }
-    void SetStatus(const QString &t) override
-    {
-        status = t;
-        statuses << t;
-    }
-    void SetStatusColor(TColor c) override { statusColor = c; }
-    void SetPosition(int p) override { position = p; }
-    void SetTime(const QString &) override {}
-    void SetSize(const QString &) override {}
-    void SetBitrate(const QString &) override {}
-    void SetSpeed(const QString &) override {}
-    void ClearStats() override {}
-    void SetCaption(const QString &t) override { caption = t; }
-    void SetAppTitle(const QString &t) override { appTitle = t; }
-    void SetMainCaption(const QString &) override {}
-    void ShowView() override
-    {
-        ++shown;
-        visible = true;
-    }
-    void HideView() override
-    {
-        ++hiddenCount;
-        visible = false;
-    }
-    bool ViewVisible() const override { return visible; }
-    void SetAbortText(const QString &t) override { abortText = t; }
-    bool CloseAfterConversion() const override { return closeAfter; }
-};
-
-struct TFakeErrors : IBatchErrorWindow {
-    QString caption;
-    int shown = 0, shownModal = 0;
-    void SetErrorCaption(const QString &c) override { caption = c; }
-    void ShowErrors() override { ++shown; }
-    void ShowErrorsModal() override { ++shownModal; }
-};
-
-struct TFakeMessages : IBatchMessages {
-    QStringList texts;
-    std::vector<unsigned> flags;
-    int answer = IDNO;
-    int MessageBox(const QString &text, const QString &caption, unsigned f) override
-    {
-        EXPECT_EQ(caption, "Kelvara");
-        texts << text;
-        flags.push_back(f);
-        return answer;
-    }
-};
-
-struct TFakePower : platform::PowerControl {
-    int *calls;
-    explicit TFakePower(int *c) : calls(c) {}
-    bool PowerOff() override
-    {
-        ++*calls;
-        return true;
-    }
-};
-
-struct TNoPump : IEventPump {
-    int calls = 0;
-    void ProcessEvents() override { ++calls; }
-};
-
-// What the encoder prints once it has converted a second.
-const QString ProgressLine = "size=      10kB time=00:00:01.00 bitrate=  64.0kbits/s speed=50x";
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// --- The fixture: fresh globals, fake windows, a fake power control ---------------------------
-
-class BatchTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        InitAppParams(AppParams);
-        AppParams.ffmpeg = test::ffmpegPath();
-        AppParams.MediaInfoDll.clear(); // the encoder's report is all the batch needs
-        Batch = TBatchState();
-        EncodingParams = TEncodingParams();
-        ToolOutput.clear();
-        AppStrings.SetEN();
-        ClearErrorLog();
-        previousPower = platform::SetPowerControl(std::make_unique<TFakePower>(&powerOffs));
-
-        settings.OutDirMode = 4;
-        settings.OutDir = dir.filePath("out");
-        settings.OutputFormat = ofMP3;
-        settings.AudioBitrate = "64";
-        settings.TagSettings = 2;
-
-        env.Wait = [this](int ms) {
-            EXPECT_EQ(ms, 150);
-            ++waits;
-        };
-    }
-    void TearDown() override
-    {
-        platform::SetPowerControl(std::move(previousPower));
-        ConsoleLineHandler = nullptr;
-        AppParams.RunParams = TRunParams();
-    }
-
-    TBatchWindows Windows() { return TBatchWindows{host, progress, errors, messages, &pump}; }
-    TBatchEnd Run() { return TBatch(rows, settings, Windows(), env).actConvertExecute(); }
-    QString Out(const QString &name) const { return dir.filePath("out/" + name); }
-    QString Media(const QString &name, double seconds = 1.0)
-    {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(test::makeMedia(path, seconds, {"-c:a", "pcm_s16le"})) << path.toStdString();
-        return path;
-    }
-
-    QTemporaryDir dir;
-    TListRows rows;
-    TMainSettings settings;
-    TFakeHost host;
-    TFakeProgress progress;
-    TFakeErrors errors;
-    TFakeMessages messages;
-    TNoPump pump;
-    TBatchEnv env;
-    int waits = 0;
-    int powerOffs = 0;
-    std::unique_ptr<platform::PowerControl> previousPower;
-};
-
-} // namespace
+using namespace kelvara::test;
 
 // --- The script's quoting ---------------------------------------------------------------------
 
@@ -366,111 +182,6 @@ TEST_F(BatchTest, OverwriteNeverNamesTheInputItself)
     }
 }
 
-// Chapter titles from metadata: their first line only, no control character, and cut to the
-// 255 bytes a name may hold (on a character boundary, keeping the number and the extension), so
-// the file can be made.
-TEST_F(BatchTest, ChapterTitlesGiveNamesThatFitAndHoldNoControlCharacter)
-{
-    QDir().mkpath(dir.filePath("out"));
-    const QString head = "talk - 03 - ";
-    const struct {
-        QString title;
-        QString name; // empty: as long as fits
-        QString start;
-    } cases[] = {
-        {"a\nb", "talk - 03 - a.mp3", head},
-        {"x\ty\x1b[31mz\x7f\r", "talk - 03 - x_y_[31mz_.mp3", head},
-        {QString(300, u'T'), {}, head + "TTT"},
-        {QString(200, QChar(0xDC)), {}, head + QString(3, QChar(0xDC))},
-        {"07 " + QString(300, u'T'), {}, "talk - 07 TTT"},
-    };
-    for (const auto &c : cases) {
-        rows.rows.clear();
-        rows.AddChapter(dir.filePath("talk.webm"), 3, c.title, 0, 1000);
-        QString status, err;
-        const QString path =
-            TBatch(rows, settings, Windows(), env).GetOutputFileName(0, ".mp3", true, status, err);
-        const QString name = QFileInfo(path).fileName();
-        const QByteArray bytes = QFile::encodeName(name);
-        const std::string what = c.title.left(20).toStdString();
-        EXPECT_EQ(QFileInfo(path).path(), dir.filePath("out")) << what;
-        if (!c.name.isEmpty()) {
-            EXPECT_EQ(name, c.name) << what;
-        } else {
-            EXPECT_GT(bytes.size(), 250) << what;
-        }
-        EXPECT_LE(bytes.size(), 255) << what;
-        EXPECT_TRUE(name.startsWith(c.start)) << what;
-        EXPECT_TRUE(name.endsWith(".mp3")) << what;
-        EXPECT_EQ(QString::fromUtf8(bytes), name) << what << ": half a character";
-        EXPECT_FALSE(name.contains(QRegularExpression("[\\x00-\\x1f\\x7f]"))) << what;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << what << ": " << f.errorString().toStdString();
-        f.remove();
-    }
-}
-
-// Another run publishes the same name while this one converts: "Rename file" takes the next
-// free name, "Skip" drops its result and says so, and only "Overwrite" replaces, with the
-// complete file. Nothing of the run's own is left behind.
-TEST_F(BatchTest, ANameTakenWhileConvertingFollowsThePolicy)
-{
-    QStringList reported;
-    const TReportSink previous = SetReportSink([&](const QString &l) { reported << l; });
-    AppParams.RunParams.bAutoConvert = true;
-    rows.Add(dir.filePath("song.wav"));
-    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
-    QString rivalName = "song.mp3";
-    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
-        EXPECT_NE(args.last(), Out(rivalName)); // never written under the name itself
-        WriteBytes(args.last(), "ours");
-        *lines << ProgressLine;
-        WriteBytes(Out(rivalName), "rival"); // the other run, done first
-        return 0u;
-    };
-    const struct {
-        int policy;
-        bool older; // song.mp3 is there before: the run aims at song_001.mp3
-        QStringList files;
-        QByteArray named; // the rival's name afterwards
-        const char *status;
-        const char *said;
-    } cases[] = {
-        {0, false, {"song.mp3", "song_001.mp3"}, "rival", "OK - Renamed", "song_001.mp3"},
-        {0,
-         true,
-         {"song.mp3", "song_001.mp3", "song_002.mp3"},
-         "rival",
-         "OK - Renamed",
-         "song_002.mp3"},
-        {2, false, {"song.mp3"}, "rival", "Skipped", "skipped"},
-        {1, false, {"song.mp3"}, "ours", "OK - Overwritten", nullptr},
-    };
-    for (const auto &c : cases) {
-        QDir(dir.filePath("out")).removeRecursively();
-        reported.clear();
-        rivalName = c.older ? "song_001.mp3" : "song.mp3";
-        if (c.older) {
-            QDir().mkpath(dir.filePath("out"));
-            ASSERT_TRUE(WriteBytes(Out("song.mp3"), "older"));
-        }
-        settings.OutputExists = c.policy;
-        EXPECT_EQ(Run(), TBatchEnd::Completed) << c.policy;
-        EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), c.files)
-            << c.policy;
-        EXPECT_EQ(ReadAll(Out(rivalName)), c.named) << c.policy;
-        if (c.files.size() > 1) {
-            EXPECT_EQ(ReadAll(Out(c.files.last())), "ours");
-        }
-        EXPECT_EQ(rows.rows[0].Status, c.status) << c.policy;
-        EXPECT_EQ(Batch.ErrorCount, 0) << c.policy;
-        if (c.said) {
-            EXPECT_TRUE(reported.join('\n').contains(c.said)) << reported.join('\n').toStdString();
-        }
-    }
-    SetReportSink(previous);
-}
-
 // --- Whole batches on generated media ---------------------------------------------------------
 
 TEST_F(BatchTest, RealTool_ThreeRowsTheSecondBroken)
@@ -576,12 +287,12 @@ TEST_F(BatchTest, RealTool_OverwriteConvertsBesideAnMp3InputInItsOwnFolder)
 {
     const QString input = dir.filePath("song.mp3");
     ASSERT_TRUE(test::makeMedia(input, 1.0, {"-c:a", "libmp3lame"}));
-    const QByteArray before = ReadAll(input);
+    const QByteArray before = readFile(input);
     settings.OutDirMode = 0;
     settings.OutputExists = 1;
     rows.Add(input);
     EXPECT_EQ(Run(), TBatchEnd::Completed);
-    EXPECT_EQ(ReadAll(input), before);
+    EXPECT_EQ(readFile(input), before);
     EXPECT_NEAR(test::probeDuration(dir.filePath("song_001.mp3")), 1.0, 0.1);
     EXPECT_EQ(rows.rows[0].Status, "OK - Overwritten");
 }
@@ -604,47 +315,6 @@ TEST_F(BatchTest, RealTool_ExtractCopiesTheStreamAndTagsFollowThePanel)
     EXPECT_EQ(test::probeAudioCodec(Out("clip.m4a")), "aac");
     EXPECT_EQ(test::probeTags(Out("clip.m4a")).value("artist"), "Panel Artist");
     EXPECT_TRUE(test::probeAudioCodec(Out("tone.WAV")).startsWith("pcm_"));
-}
-
-// A truncated input (a WebM cut to its first 3,000 bytes; its header says 5.01 s) converts only
-// in part and the encoder exits 0: under every policy, with and without an older output, the
-// row fails saying how much was converted, the older output stays byte for byte and no part
-// appears under its name or any other.
-TEST_F(BatchTest, RealTool_ATruncatedInputFailsAndKeepsAnOlderOutput)
-{
-    const QString whole = dir.filePath("whole.webm");
-    ASSERT_TRUE(test::makeMedia(whole, 5, {"-c:a", "libopus"}));
-    const QString cut = dir.filePath("song.webm");
-    ASSERT_TRUE(WriteBytes(cut, ReadAll(whole).left(3000)));
-    rows.Add(cut);
-    for (int policy : {0, 1, 2}) {
-        for (bool older : {false, true}) {
-            const std::string what = std::to_string(policy) + (older ? " older" : " none");
-            QDir(dir.filePath("out")).removeRecursively();
-            QDir().mkpath(dir.filePath("out"));
-            if (older) {
-                ASSERT_TRUE(WriteBytes(Out("song.mp3"), "older output"));
-            }
-            settings.OutputExists = policy;
-            EXPECT_EQ(Run(), TBatchEnd::Completed) << what;
-            EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
-                      older ? QStringList{"song.mp3"} : QStringList())
-                << what;
-            if (older) {
-                EXPECT_EQ(ReadAll(Out("song.mp3")), "older output") << what;
-            }
-            if (older && policy == 2) {
-                EXPECT_EQ(rows.rows[0].Status, "Skipped") << what; // never converted
-                continue;
-            }
-            EXPECT_EQ(rows.rows[0].Status, "Error") << what;
-            EXPECT_EQ(Batch.ErrorCount, 1) << what;
-            const QString log = ErrorLogLines().join('\n');
-            EXPECT_TRUE(log.contains(
-                QRegularExpression("input ended early: \\d+\\.\\d\\d s of 5\\.01 s converted")))
-                << what << log.toStdString();
-        }
-    }
 }
 
 TEST_F(BatchTest, ScriptExportOfTwoRows)
@@ -689,7 +359,7 @@ TEST_F(BatchTest, ScriptExportOfTwoRows)
         "",
         "printf 'Press Enter to continue...'; read -r _",
     };
-    const QByteArray bytes = ReadAll(Batch.BatFileName);
+    const QByteArray bytes = readFile(Batch.BatFileName);
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_FALSE(bytes.contains('\r'));
     EXPECT_TRUE(bytes.endsWith("read -r _\n"));
@@ -923,7 +593,7 @@ TEST_F(BatchTest, AbortBeforeTheEncoderRanLeavesAnOlderOutputAlone)
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(rows.rows[0].Status, "Aborted");
     EXPECT_TRUE(messages.texts.isEmpty()); // nothing of this batch's to delete
-    EXPECT_EQ(ReadAll(Out("a.mp3")), "the user's older output");
+    EXPECT_EQ(readFile(Out("a.mp3")), "the user's older output");
 }
 
 TEST_F(BatchTest, RealTool_AFailedRunLeavesAnOlderOutputItNeverOpened)
@@ -936,7 +606,7 @@ TEST_F(BatchTest, RealTool_AFailedRunLeavesAnOlderOutputItNeverOpened)
     settings.OutputExists = 1;
     EXPECT_EQ(Run(), TBatchEnd::Completed);
     EXPECT_EQ(rows.rows[0].Status, "Error (1)");
-    EXPECT_EQ(ReadAll(Out("b.mp3")), "older");
+    EXPECT_EQ(readFile(Out("b.mp3")), "older");
 }
 
 TEST_F(BatchTest, NoFreeNumberedNameFailsTheRow)
@@ -965,7 +635,7 @@ TEST_F(BatchTest, NoFreeNumberedNameFailsTheRow)
     EXPECT_EQ(Run(), TBatchEnd::Completed);
     ASSERT_EQ(outputs.size(), 1); // the encoder never got an empty name
     EXPECT_EQ(QFileInfo(outputs[0]).path(), dir.filePath("out"));
-    EXPECT_EQ(ReadAll(Out("c.mp3")), "c");
+    EXPECT_EQ(readFile(Out("c.mp3")), "c");
     EXPECT_EQ(rows.rows[0].Status, "Error");
     EXPECT_EQ(Batch.ErrorCount, 1);
     EXPECT_TRUE(ErrorLogLines().contains("Error # 1"));
@@ -1168,74 +838,4 @@ TEST_F(BatchTest, AnAutomaticRunNamesEveryFailedAndSkippedRowOnStandardError)
     EXPECT_EQ(Run(), TBatchEnd::Completed);
     EXPECT_TRUE(reported.isEmpty());
     SetReportSink(previous);
-}
-
-// An encoder that never answers its report fails the row within the short-run limit, with
-// the tool and the wait named, and is never started for the conversion.
-TEST_F(BatchTest, AnEncoderThatNeverAnswersTheReportFailsTheRow)
-{
-    const QString tool = dir.filePath("silent ffmpeg");
-    ASSERT_TRUE(WriteBytes(tool, "#!/bin/sh\nexec sleep 1000\n"));
-    ASSERT_TRUE(
-        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    AppParams.ffmpeg = tool;
-    const QString input = dir.filePath("a.wav");
-    ASSERT_TRUE(WriteBytes(input, "RIFF"));
-    rows.Add(input);
-    const int savedLimit = std::exchange(ShortRunLimitMs, 1000);
-    int runs = 0;
-    env.Run = [&](const QString &, const QStringList &, QStringList *) {
-        ++runs;
-        return 0u;
-    };
-    EXPECT_EQ(Run(), TBatchEnd::Completed);
-    ShortRunLimitMs = savedLimit;
-    EXPECT_EQ(runs, 0);
-    EXPECT_EQ(rows.rows[0].Status, "Error");
-    EXPECT_EQ(Batch.ErrorCount, 1);
-    EXPECT_TRUE(ErrorLogLines().join('\n').contains(
-        "\"" + tool + "\" did not answer within 1 s and was ended"))
-        << ErrorLogLines().join('\n').toStdString();
-}
-
-// The escalation of an abort (ForceAbort) while the real encoder converts a long file: the
-// encoder stops, its unfinished output goes, the later row never starts, and the batch ends as
-// aborted, which an automatic run turns into exit status 1.
-TEST_F(BatchTest, RealTool_ForceAbortWhileConvertingStopsTheEncoderAndRemovesItsOutput)
-{
-    const QString input = dir.filePath("long talk.flv");
-    ASSERT_TRUE(test::runFfmpeg({"-f", "lavfi", "-i", "anullsrc=r=11025:cl=mono", "-t", "1800",
-                                 "-c:a", "pcm_s16le", input}));
-    rows.Add(input);
-    rows.Add(Media("b.wav"));
-    AppParams.RunParams.bAutoConvert = true;
-    AppParams.RunParams.bAutoClose = true;
-    AppParams.RunParams.Silent = 2;
-    QStringList reported;
-    const TReportSink previousSink = SetReportSink([&](const QString &l) { reported << l; });
-
-    const QString encoder = QFileInfo(AppParams.ffmpeg).canonicalFilePath();
-    TProgressHandler handler(&progress, &pump);
-    std::vector<pid_t> converting;
-    ConsoleLineHandler = [&](std::uint32_t pid, const QString &line) {
-        // Once the encoder has written a part: the quit key was given and not heeded in time.
-        if (!Batch.ForceAbort && line.contains("time=") && !line.contains("time=00:00:00.00") &&
-            !line.contains("time=N/A") && !line.contains("time=-")) {
-            converting = platform::FindChildProcessesByExe(encoder);
-            handler.tmAbortTimer();
-        }
-        handler.conev(pid, line);
-    };
-
-    EXPECT_EQ(Run(), TBatchEnd::Aborted);
-    SetReportSink(previousSink);
-    EXPECT_EQ(converting.size(), 1u);
-    EXPECT_TRUE(platform::FindChildProcessesByExe(encoder).empty());
-    EXPECT_EQ(rows.rows[0].Status, "Aborted");
-    EXPECT_EQ(rows.rows[1].Status, ""); // never started
-    EXPECT_TRUE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).isEmpty())
-        << QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
-    EXPECT_TRUE(messages.texts.isEmpty()); // nothing waits on a box
-    EXPECT_EQ(host.closed, 1);
-    EXPECT_FALSE(Batch.ConversionRunning);
 }

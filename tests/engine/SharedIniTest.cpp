@@ -1,20 +1,13 @@
 #include "engine/SharedIni.h"
 
+#include "tests/support/Files.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace kelvara;
-
-namespace
-{
-void write(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-}
-} // namespace
+using test::writeFile;
 
 // Within a scope a file is parsed once while it stays as it was; a rewritten file, a missing
 // one and every read outside a scope are parsed anew.
@@ -23,7 +16,7 @@ TEST(SharedIni, ParsedOnceWhileTheFileStaysTheSame)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString ini = dir.filePath("Kelvara.ini");
-    write(ini, "[MAIN]\r\nLeft=0\r\n");
+    writeFile(ini, "[MAIN]\r\nLeft=0\r\n");
     const int start = SharedIniParseCount(ini);
 
     EXPECT_EQ(ReadSharedIni(ini, TIniEncoding::Utf8)->ReadString("MAIN", "Left", "?"), "0");
@@ -40,7 +33,7 @@ TEST(SharedIni, ParsedOnceWhileTheFileStaysTheSame)
         EXPECT_EQ(ReadSharedIni(ini, TIniEncoding::Utf8), first); // the outer scope still keeps it
         EXPECT_EQ(SharedIniParseCount(ini), start + 3);
 
-        write(ini, "[MAIN]\r\nLeft=120\r\nTop=5\r\n"); // written meanwhile: read anew
+        writeFile(ini, "[MAIN]\r\nLeft=120\r\nTop=5\r\n"); // written meanwhile: read anew
         EXPECT_EQ(ReadSharedIni(ini, TIniEncoding::Utf8)->ReadString("MAIN", "Left", "?"), "120");
         EXPECT_EQ(SharedIniParseCount(ini), start + 4);
 

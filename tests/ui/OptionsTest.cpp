@@ -4,6 +4,7 @@
 #include "engine/AppStrings.h"
 #include "engine/SettingsIni.h"
 #include "platform/KnownFolders.h"
+#include "tests/support/Files.h"
 #include "ui/CaptionSetters.h"
 #include "ui/Errors.h"
 #include "ui/FileGrid.h"
@@ -29,22 +30,11 @@
 #include <unistd.h>
 
 using namespace kelvara;
+using test::readFile;
+using test::writeFile;
 
 namespace
 {
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TEST(OptionsRules, AnalysisItemsRunAgainstTheEnum)
 {
@@ -103,16 +93,16 @@ class OptionsWindow : public ::testing::Test
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath("lang");
         QDir(dir.path()).mkpath("styles");
-        WriteFile(dir.filePath("lang/Alpha.ini"),
+        writeFile(dir.filePath("lang/Alpha.ini"),
                   "[INFO]\nLangName_InEnglish=Alpha\nLangName_Native=Twin\n"
                   "[Options]\nCaption=Optionen A\n[Progress]\nCaption=Umwandlung A\n"
                   "[Errors]\nCaption=Fehler A\n");
-        WriteFile(dir.filePath("lang/Beta.ini"),
+        writeFile(dir.filePath("lang/Beta.ini"),
                   "[INFO]\nLangName_InEnglish=Beta\nLangName_Native=Twin\n"
                   "[Options]\nCaption=Optionen B\n[Progress]\nCaption=Umwandlung B\n");
-        WriteFile(dir.filePath("lang/English.ini"),
+        writeFile(dir.filePath("lang/English.ini"),
                   "[INFO]\nLangName_InEnglish=English\nLangName_Native=English\n");
-        WriteFile(dir.filePath("styles/Carbon.vsf"),
+        writeFile(dir.filePath("styles/Carbon.vsf"),
                   "[Style]\nName=Carbon\n[Palette]\nWindow=#333333\nWindowText=#E0E0E0\n"
                   "Base=#2C2C2C\nText=#E0E0E0\nButton=#3A3A3A\nButtonText=#E0E0E0\n");
     }
@@ -238,7 +228,7 @@ TEST_F(OptionsWindow, FontSizeAndRowHeightFollowTheUpDowns)
     // The row height reaches the rows already there.
     QTemporaryDir media;
     for (const char *name : {"a.mp3", "b.mp3"})
-        WriteFile(media.filePath(name), "x");
+        writeFile(media.filePath(name), "x");
     TFileRow row;
     row.Active = true;
     for (const char *name : {"a.mp3", "b.mp3"}) {
@@ -288,7 +278,7 @@ TEST_F(OptionsWindow, DesktopLauncherIsWrittenOnceAndAFailureIsShown)
 
     o.btnCreateShortcutOnDesktop->click();
     const QString entry = desk.filePath("Kelvara.desktop");
-    const QString text = QString::fromUtf8(ReadFile(entry));
+    const QString text = QString::fromUtf8(readFile(entry));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(text.contains("\nExec=\"" + platform::ExecutablePath() + "\"\n"))
         << text.toStdString();
@@ -302,9 +292,9 @@ TEST_F(OptionsWindow, DesktopLauncherIsWrittenOnceAndAFailureIsShown)
                   QFileDevice::ExeUser);
 
     // An entry of the user's own stays as it is.
-    WriteFile(entry, "[Desktop Entry]\nName=Mine\n");
+    writeFile(entry, "[Desktop Entry]\nName=Mine\n");
     o.btnCreateShortcutOnDesktop->click();
-    EXPECT_EQ(ReadFile(entry), "[Desktop Entry]\nName=Mine\n");
+    EXPECT_EQ(readFile(entry), "[Desktop Entry]\nName=Mine\n");
     EXPECT_TRUE(messages.isEmpty());
 
     if (geteuid() != 0) { // a read-only desktop (root writes anywhere)
@@ -317,7 +307,7 @@ TEST_F(OptionsWindow, DesktopLauncherIsWrittenOnceAndAFailureIsShown)
         EXPECT_TRUE(messages.takeFirst().contains(entry));
     }
     // A desktop that cannot be made (below a regular file): the entry's path is shown.
-    WriteFile(desk.filePath("file"), "x");
+    writeFile(desk.filePath("file"), "x");
     const QString impossible = desk.filePath("file/Desktop");
     platform::SetKnownFolderOverride(platform::KnownFolder::Desktop, impossible);
     o.btnCreateShortcutOnDesktop->click();

@@ -1,6 +1,7 @@
 #include "ui/QtTranslation.h"
 
 #include "engine/AppStrings.h"
+#include "tests/support/Files.h"
 #include "ui/LangIniList.h"
 #include "ui/Main.h"
 
@@ -13,15 +14,10 @@
 
 using namespace kelvara;
 
+using test::writeFile;
+
 namespace
 {
-
-void writeFile(const QString &Path, const QByteArray &Bytes)
-{
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(Bytes);
-}
 
 // The text Qt's message boxes put on their Cancel button.
 QString cancelText()
