@@ -15,28 +15,21 @@ QString join(const QString &dir, const QString &name)
     return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
 }
 
-// A shipped folder beside the executable, else in ../share/kelvara; beside it when neither
-// exists, so the paths shown stay the portable ones.
-QString shippedDir(const QString &appDir, const QString &name)
+// A shipped folder or file beside the executable, else in ../share/kelvara; beside it when
+// neither holds it, so the paths shown (and the box for a missing file) name the portable place.
+enum class TShipped { Folder, File };
+QString shipped(const QString &appDir, const QString &name, TShipped kind)
 {
+    const auto there = [kind](const QString &path) {
+        const QFileInfo info(path);
+        return kind == TShipped::Folder ? info.isDir() : info.isFile();
+    };
     const QString beside = join(appDir, name);
-    if (QFileInfo(beside).isDir())
+    if (there(beside))
         return beside;
     const QString shared =
         QDir::cleanPath(join(appDir, QStringLiteral("../share/kelvara/")) + name);
-    return QFileInfo(shared).isDir() ? shared : beside;
-}
-
-// A shipped file beside the executable, else in ../share/kelvara; beside it when neither holds
-// it, so the box that reports it missing names the portable place.
-QString shippedFile(const QString &appDir, const QString &name)
-{
-    const QString beside = join(appDir, name);
-    if (QFileInfo(beside).isFile())
-        return beside;
-    const QString shared =
-        QDir::cleanPath(join(appDir, QStringLiteral("../share/kelvara/")) + name);
-    return QFileInfo(shared).isFile() ? shared : beside;
+    return there(shared) ? shared : beside;
 }
 
 // A path of the old folder moved into the new one; others stay as they are.
@@ -70,10 +63,10 @@ TProgramFolders ResolveProgramFolders(const QString &appDir, const QString &conf
 {
     TProgramFolders f;
     f.ConfigDir = writable(appDir) ? appDir : configHome;
-    f.LangDir = shippedDir(appDir, QStringLiteral("lang"));
-    f.StylesDir = shippedDir(appDir, QStringLiteral("styles"));
-    f.ToolsDir = shippedDir(appDir, QStringLiteral("tools"));
-    f.AudioBitratesFile = shippedFile(appDir, QStringLiteral("data/audio_bitrates.txt"));
+    f.LangDir = shipped(appDir, QStringLiteral("lang"), TShipped::Folder);
+    f.StylesDir = shipped(appDir, QStringLiteral("styles"), TShipped::Folder);
+    f.ToolsDir = shipped(appDir, QStringLiteral("tools"), TShipped::Folder);
+    f.AudioBitratesFile = shipped(appDir, QStringLiteral("data/audio_bitrates.txt"), TShipped::File);
     return f;
 }
 
