@@ -291,6 +291,8 @@ constexpr TAppStringsEntry kTable[] = {
     // Our own: a broken input converts only in part, and that is no success.
     {"MAIN", "InputEndedEarly", FIELD(Main, InputEndedEarly),
      "input ended early: %s s of %s s converted", true},
+    {"MAIN", "InputEndedEarlyNoLength", FIELD(Main, InputEndedEarlyNoLength),
+     "input ended early: %s s converted", true},
     {"MAIN", "ListFileTooBig", FIELD(Main, ListFileTooBig),
      "The list file is larger than 64 MB and is not read:\\n\\n%s", true},
     {"MAIN", "DirListUnreadable", FIELD(Main, DirListUnreadable),

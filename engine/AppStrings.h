@@ -48,7 +48,8 @@ struct TMainModuleStrings {
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
         OutputTakenInBatch, OutputTakenMeanwhile, NotARegularFile, CannotReplaceFile,
-        InputEndedEarly, ListFileTooBig, DirListUnreadable, CannotReadFile, Warning,
+        InputEndedEarly, InputEndedEarlyNoLength, ListFileTooBig, DirListUnreadable,
+        CannotReadFile, Warning,
         DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
         SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
         IniOutsideSection, IniNotText, NoFreeOutputName, ChapterNoTimeRange;

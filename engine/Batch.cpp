@@ -6,6 +6,7 @@
 #include "engine/CommandLines.h"
 #include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
+#include "engine/EarlyEnd.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
 #include "engine/ToolPaths.h"
@@ -149,16 +150,6 @@ bool SameFile(const QString &a, const QString &b)
     return !ec && same;
 }
 
-// The length the encoder should reach for a whole file: the longest audio stream's where the
-// media library knows it (a container may hold longer video), else the file's.
-double InputSeconds(const TVideoFileInfo &info)
-{
-    std::int32_t audioMs = 0;
-    for (int i = 0; i < std::min<int>(info.NumberOfAudioStreams, MaxAudioStreams); ++i)
-        audioMs = std::max(audioMs, info.AudioStreams[i].DurationMs);
-    return (audioMs > 0 ? double(audioMs) : info.Duration) / 1000.0;
-}
-
 QString Pad2(std::int32_t n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -218,25 +209,6 @@ double EncoderProgressSeconds(const QStringList &output)
 bool EncoderReportedProgress(const QStringList &output)
 {
     return EncoderProgressSeconds(output) > 0;
-}
-
-QString InputEndedEarlyText(const QStringList &output, double inputSeconds)
-{
-    if (inputSeconds <= 0)
-        return {};
-    const double converted = EncoderProgressSeconds(output);
-    // What the demuxers say when the data stops before the length their header gives.
-    static const QLatin1String endMarks[] = {QLatin1String("File ended prematurely"),
-                                             QLatin1String(": partial file")};
-    const bool saidSo = std::any_of(output.begin(), output.end(), [](const QString &line) {
-        return std::any_of(std::begin(endMarks), std::end(endMarks),
-                           [&line](QLatin1String m) { return line.contains(m); });
-    });
-    const bool short_ = converted < 0.9 * inputSeconds && inputSeconds - converted > 1.0;
-    if (!saidSo && !short_)
-        return {};
-    return FormatLangStr(AppStrings.Main.InputEndedEarly, QString::number(converted, 'f', 2),
-                         QString::number(inputSeconds, 'f', 2));
 }
 
 QString FitChapterFileName(const QString &head, const QString &title, const QString &ext)
@@ -828,7 +800,7 @@ TBatchEnd TBatch::Walk()
                 !chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
             const QString endedEarly =
                 ranWell && !noAudio && wholeFile
-                    ? InputEndedEarlyText(ToolOutput, InputSeconds(CurrentFileInfo))
+                    ? InputEndedEarlyText(ToolOutput, CurrentFileInfo)
                     : QString();
             if (FExitCode != 0 || noAudio || !endedEarly.isEmpty()) {
                 const QStringList rawOutput = ToolOutput;

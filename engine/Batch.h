@@ -149,10 +149,6 @@ bool TimeRangeOutsideFile(const TEncodingParams &ep, const TMainSettings &settin
 bool EncoderReportedProgress(const QStringList &output);
 // The furthest progress time in a run's captured output, in seconds; 0 when there is none.
 double EncoderProgressSeconds(const QStringList &output);
-// For a whole file of inputSeconds: the message that the input ended early when the output is
-// much shorter (under 90 % and over 1 s short), or the encoder said the input ended before its
-// end; empty when the run converted the whole input.
-QString InputEndedEarlyText(const QStringList &output, double inputSeconds);
 
 // The output name of a chapter: head (the folder and the input's name without its extension,
 // with " - ") + title + ext, cut to the file system's 255 bytes on a character boundary. The

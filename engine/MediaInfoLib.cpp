@@ -86,6 +86,8 @@ void fillVideo(IMediaInfoSource &src, int i, TVideoStreamInfo &v, double fileDur
             v.DARStr[at] = separator;
     if (libNumber(get("FrameRate"), d))
         v.FPS = d;
+    if (libNumber(get("Duration"), d))
+        v.DurationMs = roundTo<std::int32_t>(d);
 
     if (toInt32(get("FrameCount"), n)) {
         if (n >= 0)

@@ -183,6 +183,7 @@ struct TVideoStreamInfo {
     std::uint8_t StreamSizeInPercent = 0;
     QString EncodedLibrary;
     std::uint8_t StreamIndex = 0;
+    std::int32_t DurationMs = 0; // the media library's length, 0 when unknown
     bool operator==(const TVideoStreamInfo &) const = default;
 };
 
