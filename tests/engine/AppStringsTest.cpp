@@ -210,6 +210,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.IniOutsideSection",
     "MAIN.IniNotText",
     "MAIN.AudioBitratesFileMissing",
+    "MAIN.AddressNotOpened",
     "MAIN.OutputTakenInBatch",
     "MAIN.NoFreeOutputName",
     "MAIN.ChapterNoTimeRange",
@@ -413,7 +414,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 349u);
+    EXPECT_EQ(std::size(kLanguageKeys), 350u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
