@@ -62,7 +62,7 @@ TEST(OptionsRules, TheFontListShowsTheSavedFamilyWhereItIsInstalled)
         int Expected;
     } cases[] = {
         {"Liberation Serif", "Liberation Serif", 2},
-        {"Segoe UI", "DejaVu Sans", 0},     // a Windows name the system substitutes
+        {"Segoe UI", "DejaVu Sans", 0}, // a Windows name the system substitutes
         {"Consolas", "DejaVu Sans Mono", 1},
         {"liberation serif", "Liberation Serif", 2},
         {"dejavu sans mono", "", 1}, // the system's spelling of the name
