@@ -271,6 +271,9 @@ constexpr TAppStringsEntry kTable[] = {
     // Our own: the Info button beside the bit rate when its text file is not there.
     {"MAIN", "AudioBitratesFileMissing", FIELD(Main, AudioBitratesFileMissing),
      "The file that explains the bit rates was not found:\\n\\n%s", true},
+    // Our own: a link that no program could open, with its address to copy.
+    {"MAIN", "AddressNotOpened", FIELD(Main, AddressNotOpened),
+     "No program could open this address:\\n\\n%s", true},
     // Our own: outputs of one batch never overwrite each other.
     {"MAIN", "OutputTakenInBatch", FIELD(Main, OutputTakenInBatch),
      "This batch has already written %s; the output is written as %s", true},

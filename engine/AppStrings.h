@@ -54,6 +54,7 @@ struct TMainModuleStrings {
         SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
         IniOutsideSection, IniNotText, NoFreeOutputName, ChapterNoTimeRange;
     QString AudioBitratesFileMissing;
+    QString AddressNotOpened; // no browser or handler could open a link: the address to copy
 };
 
 struct TErrorsModuleStrings {

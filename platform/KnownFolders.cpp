@@ -14,9 +14,9 @@ namespace kelvara::platform
 namespace
 {
 
-std::array<std::optional<QString>, 3> &Overrides()
+std::array<std::optional<QString>, 5> &Overrides()
 {
-    static std::array<std::optional<QString>, 3> overrides;
+    static std::array<std::optional<QString>, 5> overrides;
     return overrides;
 }
 
@@ -43,6 +43,12 @@ QString KnownFolderPath(KnownFolder folder)
         break;
     case KnownFolder::Documents:
         location = QStandardPaths::DocumentsLocation;
+        break;
+    case KnownFolder::Videos:
+        location = QStandardPaths::MoviesLocation;
+        break;
+    case KnownFolder::Home:
+        location = QStandardPaths::HomeLocation;
         break;
     }
     return WithoutTrailingSlash(QStandardPaths::writableLocation(location));

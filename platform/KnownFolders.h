@@ -7,7 +7,7 @@
 namespace kelvara::platform
 {
 
-enum class KnownFolder { Desktop, Music, Documents };
+enum class KnownFolder { Desktop, Music, Documents, Videos, Home };
 
 // The folder's path without a trailing "/", or an empty text when the desktop names none.
 QString KnownFolderPath(KnownFolder folder);

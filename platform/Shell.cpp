@@ -17,6 +17,21 @@ std::unique_ptr<Opener> &Installed()
     return opener;
 }
 
+AddressNotOpenedNotice &Notice()
+{
+    static AddressNotOpenedNotice notice;
+    return notice;
+}
+
+bool OpenOrTell(const QString &text, const QUrl &url)
+{
+    if (CurrentOpener().OpenUrl(url))
+        return true;
+    if (Notice())
+        Notice()(text);
+    return false;
+}
+
 } // namespace
 
 bool DesktopOpener::OpenUrl(const QUrl &url)
@@ -64,6 +79,13 @@ std::unique_ptr<Opener> SetOpener(std::unique_ptr<Opener> opener)
     return previous;
 }
 
+AddressNotOpenedNotice SetAddressNotOpenedNotice(AddressNotOpenedNotice notice)
+{
+    auto previous = std::move(Notice());
+    Notice() = std::move(notice);
+    return previous;
+}
+
 bool OpenPath(const QString &path)
 {
     return !path.isEmpty() &&
@@ -74,8 +96,7 @@ bool OpenAddress(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
     // Only addresses with a scheme: a bare word must not be taken for a local file by accident.
-    return !text.isEmpty() && url.isValid() && !url.scheme().isEmpty() &&
-           CurrentOpener().OpenUrl(url);
+    return !text.isEmpty() && url.isValid() && !url.scheme().isEmpty() && OpenOrTell(text, url);
 }
 
 bool OpenWebAddress(const QString &text)
@@ -89,7 +110,7 @@ bool OpenWebAddress(const QString &text)
     const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
                      !url.host().isEmpty();
     const bool mail = scheme == QLatin1String("mailto") && !url.path().isEmpty();
-    return (web || mail) && CurrentOpener().OpenUrl(url);
+    return (web || mail) && OpenOrTell(text, url);
 }
 
 bool ShowInFolder(const QString &fileName)

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QDBusConnection;
@@ -40,7 +41,13 @@ Opener &CurrentOpener();
 // Replaces the opener (nullptr restores the real one); returns the previous one.
 std::unique_ptr<Opener> SetOpener(std::unique_ptr<Opener> opener);
 
-// Shortcuts through the current opener.
+// Told the address when the opener could not open it (no browser or handler started), so the
+// user learns of it and can copy the address; empty: nothing is told. Returns the previous one.
+using AddressNotOpenedNotice = std::function<void(const QString &address)>;
+AddressNotOpenedNotice SetAddressNotOpenedNotice(AddressNotOpenedNotice notice);
+
+// Shortcuts through the current opener. The two address openers tell the notice when the
+// opener fails; an address they refuse to hand on is no failure to open.
 bool OpenPath(const QString &path);    // a local file or folder
 bool OpenAddress(const QString &text); // a web address or mailto:
 // A link target from a text that outside input may have written: only an http or https address

@@ -10,6 +10,7 @@
 #include "engine/Types.h"
 #include "foundation/MemIniFile.h"
 #include "foundation/TextFile.h"
+#include "ui/Glyphs.h"
 #include "ui/MainCommands.h"
 
 #include <QAction>
@@ -159,6 +160,7 @@ TFormAbout::TFormAbout(QWidget *parent, const QKeySequence &CloseKey)
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FormAbout"));
+    setWindowIcon(ProgramGlyphIcon(TGlyphKind::Program)); // no owner lends it the icon
     setModal(false);
     setWindowTitle(QStringLiteral("About"));
     // Its own colours under every style, the text with them.

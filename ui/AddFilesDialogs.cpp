@@ -3,31 +3,76 @@
 #include "engine/AddFiles.h"
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
+#include "engine/Types.h"
 #include "foundation/BrowseForFolder.h"
+#include "platform/KnownFolders.h"
 #include "ui/FileDialogFilters.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 
 namespace kelvara
 {
 
+namespace
+{
+
+QString canonical(const QString &path)
+{
+    return path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+}
+
+QString startFolder(const QString &lastDir)
+{
+    return OpenDialogStartFolder(lastDir, ProgramOwnFolders(AppParams));
+}
+
+} // namespace
+
+QString OpenDialogStartFolder(const QString &LastDir, const QStringList &ProgramFolders)
+{
+    // canonicalFilePath is empty for a folder that is not there.
+    const QString last = QFileInfo(LastDir).isDir() ? canonical(LastDir) : QString();
+    const bool own =
+        std::any_of(ProgramFolders.begin(), ProgramFolders.end(),
+                    [&last](const QString &folder) { return canonical(folder) == last; });
+    if (!last.isEmpty() && !own)
+        return LastDir;
+    // Nothing of the user's to start from: where a desktop keeps videos, else home.
+    const QString videos = platform::KnownFolderPath(platform::KnownFolder::Videos);
+    if (!videos.isEmpty() && QFileInfo(videos).isDir())
+        return videos;
+    return platform::KnownFolderPath(platform::KnownFolder::Home);
+}
+
+QStringList ProgramOwnFolders(const TAppParams &Params)
+{
+    QStringList folders{platform::ExecutableFolderPath()};
+    folders << Params.ToolsDir << Params.LangDir << Params.DataDir << Params.StylesDir
+            << Params.ProfilesDir;
+    if (!Params.IniName.isEmpty())
+        folders << QFileInfo(Params.IniName).absolutePath(); // the settings' folder
+    return folders;
+}
+
 QStringList ShowAddFilesDialog(QWidget *parent, const QString &startDir, const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(parent, QString(), startDir, filter, nullptr,
+    return QFileDialog::getOpenFileNames(parent, QString(), startFolder(startDir), filter, nullptr,
                                          DialogFilterOptions);
 }
 
 QString ShowFileListDialog(QWidget *parent, const QString &startDir)
 {
-    QFileDialog dlg(parent, QString(), startDir,
+    QFileDialog dlg(parent, QString(), startFolder(startDir),
                     DialogFilter(TDialogFilter::OpenFileList, AppStrings.Main));
     dlg.setOptions(DialogFilterOptions);
     dlg.setFileMode(QFileDialog::ExistingFile);
@@ -39,7 +84,7 @@ QString ShowFileListDialog(QWidget *parent, const QString &startDir)
 
 QString ShowAddFolderDialog(QWidget *parent, const QString &startDir)
 {
-    return BrowseForFolder(QString(), startDir, parent);
+    return BrowseForFolder(QString(), startFolder(startDir), parent);
 }
 
 QStringList DroppedNames(const QMimeData *data)

@@ -14,6 +14,16 @@ namespace kelvara
 
 class TFileAdder;
 
+struct TAppParams;
+
+// The folder the open dialogs start in: LastDir, unless it names no folder or one of the
+// program's own (ProgramFolders); then the desktop's videos folder where it exists, else the
+// home folder.
+QString OpenDialogStartFolder(const QString &LastDir, const QStringList &ProgramFolders);
+// The executable's folder and the folders Params keeps the program's files in.
+QStringList ProgramOwnFolders(const TAppParams &Params);
+
+// The open dialogs start in OpenDialogStartFolder(startDir, ProgramOwnFolders(AppParams)).
 // The open dialog with multiple selection; an empty list when cancelled.
 QStringList ShowAddFilesDialog(QWidget *parent, const QString &startDir, const QString &filter);
 // The dialog for one file list (".lst"); empty when cancelled.

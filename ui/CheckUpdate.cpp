@@ -8,6 +8,7 @@
 #include "engine/Types.h"
 #include "platform/Shell.h"
 #include "ui/CaptionSetters.h"
+#include "ui/Glyphs.h"
 #include "ui/StyleAppliers.h"
 #include "ui/VisualStyles.h"
 
@@ -76,6 +77,7 @@ TFormCheckUpdate::TFormCheckUpdate(QWidget *parent)
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FormCheckUpdate"));
+    setWindowIcon(ProgramGlyphIcon(TGlyphKind::Program)); // no owner lends it the icon
     setModal(false);
     setWindowTitle(QStringLiteral("Check for updates"));
 

@@ -2,6 +2,7 @@
 
 #include "engine/AppStrings.h"
 #include "engine/Types.h"
+#include "ui/Glyphs.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@ TFormCmdLine::TFormCmdLine(QWidget *parent)
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FormCmdLine"));
+    setWindowIcon(ProgramGlyphIcon(TGlyphKind::Program)); // no owner lends it the icon
     setModal(false);
 
     me = new QPlainTextEdit(this);

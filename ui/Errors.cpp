@@ -7,6 +7,7 @@
 #include "foundation/Dialogs.h"
 #include "foundation/WindowRaise.h"
 #include "ui/CaptionSetters.h"
+#include "ui/Glyphs.h"
 #include "ui/StyleAppliers.h"
 #include "ui/VisualStyles.h"
 
@@ -25,6 +26,7 @@ TFormErrors::TFormErrors(QWidget *parent)
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FormErrors"));
+    setWindowIcon(ProgramGlyphIcon(TGlyphKind::Program)); // no owner lends it the icon
     setModal(false);
 
     me = new QPlainTextEdit(this);

@@ -1,5 +1,6 @@
 #include "ui/MainActions.h"
 
+#include "ui/AccessLetters.h"
 #include "ui/FileGrid.h"
 #include "ui/Main.h"
 
@@ -347,10 +348,12 @@ void FillMainMenu(QMenu &Menu, const TFormMain &Form, std::span<const char *cons
             sub->setFont(Menu.font());
             if (Columns)
                 Columns(sub);
+            KeepAccessLetters(sub);
         } else if (QAction *a = FindMainAction(Form, QString(name))) {
             Menu.addAction(a);
         }
     }
+    KeepAccessLetters(&Menu);
 }
 
 std::map<QString, QToolButton *> FillMainToolBar(QToolBar &Bar, const TFormMain &Form,
@@ -437,9 +440,10 @@ void BuildMainMenus(TFormMain &Form)
     Form.popTi = new QMenu(&Form);
     Form.popTi->setObjectName(QStringLiteral("popTi"));
     Form.popTi->setFont(menuFont);
-    FillMainMenu(*Form.popTi, Form, kTrayPopup, {});
     // Opening the tray menu words the show/hide entry; a batch's lock stays (InitControls).
+    // Connected first, so the entry gets its letter from the words it shows.
     QObject::connect(Form.popTi, &QMenu::aboutToShow, &Form, [&Form] { Form.InitControls(); });
+    FillMainMenu(*Form.popTi, Form, kTrayPopup, {});
 }
 
 void BindWindowAction(QAction &Action, QObject *Context, std::function<void()> Execute)

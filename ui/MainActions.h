@@ -65,7 +65,8 @@ QAction *FindMainAction(const TFormMain &Form, const QString &Name);
 // Every action of the window: the table's and the grid's column actions.
 QList<QAction *> AllMainActions(const TFormMain &Form);
 
-// Fills Menu from Items; Columns fills the column submenu.
+// Fills Menu from Items; Columns fills the column submenu. Both give their items access
+// letters as they open, after what was connected to their opening before.
 void FillMainMenu(QMenu &Menu, const TFormMain &Form, std::span<const char *const> Items,
                   const std::function<void(QMenu *)> &Columns);
 // Fills a toolbar with buttons bound to the actions (setDefaultAction, so the buttons follow

@@ -20,6 +20,7 @@
 #include "ui/Glyphs.h"
 #include "ui/Main.h"
 #include "ui/MainActions.h"
+#include "ui/MainHelpWindows.h"
 #include "ui/Progress.h"
 #include "ui/TrayIcon.h"
 
@@ -311,6 +312,7 @@ void TFormMain::ConnectMainCommands()
     actGoToTwitter->setIcon(ProgramGlyphIcon(TGlyphKind::WebPage));
     actStayOnTop->setIcon(ProgramGlyphIcon(TGlyphKind::StayOnTop));
     SetTrayIcon(std::make_unique<TSystemTrayIcon>());
+    TellAddressesNotOpened(); // every link: F1, the web pages, About's, the update's
 
     const auto on = [this](QAction *a, auto run) { connect(a, &QAction::triggered, this, run); };
     on(actSaveBAT, [this] {

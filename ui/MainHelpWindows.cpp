@@ -7,11 +7,14 @@
 #include "engine/ToolPaths.h"
 #include "engine/Types.h"
 #include "foundation/WindowRaise.h"
+#include "platform/Shell.h"
 #include "ui/About.h"
 #include "ui/CheckUpdate.h"
 #include "ui/CmdLine.h"
 #include "ui/Main.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QThread>
 #include <QWidget>
 
@@ -29,6 +32,23 @@ void ShowCentredOver(QWidget *Form, const QWidget *Owner)
     }
     Form->show();
     RaiseWindow(Form);
+}
+
+void ShowAddressNotOpened(const QString &Address, QWidget *Owner)
+{
+    QMessageBox box(QMessageBox::Warning, AppStrings.Main.Warning,
+                    FormatLangStr(AppStrings.Main.AddressNotOpened, Address), QMessageBox::Ok,
+                    Owner);
+    box.setTextFormat(Qt::PlainText); // an address may hold "<" and "&"
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+}
+
+void TellAddressesNotOpened()
+{
+    platform::SetAddressNotOpenedNotice([](const QString &address) {
+        ShowAddressNotOpened(address, QApplication::activeWindow());
+    });
 }
 
 void TFormMain::actShowCmdLineExecute(bool byAction)

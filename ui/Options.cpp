@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -301,16 +302,13 @@ bool TFormOptions::event(QEvent *Event)
     return QDialog::event(Event);
 }
 
-QStringList FileListFonts(const QStringList &SystemFamilies, const QString &DesignedFamily)
+int FileListFontIndex(const QStringList &Installed, const QString &Family, const QString &Drawn)
 {
-    QStringList fonts = SystemFamilies;
-    if (DesignedFamily.isEmpty() || fonts.contains(DesignedFamily, Qt::CaseInsensitive))
-        return fonts;
-    const auto at = std::find_if(fonts.begin(), fonts.end(), [&](const QString &f) {
-        return f.compare(DesignedFamily, Qt::CaseInsensitive) > 0;
-    });
-    fonts.insert(at, DesignedFamily);
-    return fonts;
+    for (const QString &name : {Family, Drawn})
+        for (qsizetype i = 0; !name.isEmpty() && i < Installed.size(); ++i)
+            if (Installed[i].compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+    return -1;
 }
 
 // --- Loading the controls ------------------------------------------------------------------
@@ -323,16 +321,15 @@ void TFormOptions::InitControls()
 
     const QString family = ng->font().family();
     if (cbFileListFont->count() == 0)
-        cbFileListFont->addItems(
-            FileListFonts(QFontDatabase::families(), TSettingsWindowState().ListFontName));
-    const int font = cbFileListFont->findText(family, Qt::MatchFixedString);
-    if (font >= 0) {
-        cbFileListFont->setCurrentIndex(font);
-    } else {
-        // A family the system substitutes (a Windows font): its name is still shown.
-        cbFileListFont->setCurrentIndex(-1);
+        cbFileListFont->addItems(QFontDatabase::families());
+    QStringList installed;
+    for (int i = 0; i < cbFileListFont->count(); ++i)
+        installed << cbFileListFont->itemText(i);
+    // The saved family stays the grid's until another is chosen, installed or not.
+    cbFileListFont->setCurrentIndex(
+        FileListFontIndex(installed, family, QFontInfo(ng->font()).family()));
+    if (cbFileListFont->currentIndex() < 0)
         cbFileListFont->setPlaceholderText(family);
-    }
     edFileListFontSize->setValue(ng->font().pointSize());
     edFileListRowHeight->setValue(ng->verticalHeader()->defaultSectionSize());
 

@@ -27,10 +27,10 @@ class TQzpPngButton;
 // faFull. No item (or one out of range) is faNone.
 TFileAnalysis FileAnalysisOfItem(int Index);
 int ItemOfFileAnalysis(TFileAnalysis Mode);
-// The font list: the system's families and, where the system lacks it, the grid's designed
-// font (a Windows font the system substitutes) in its alphabetical place, so it can be chosen
-// again after another font.
-QStringList FileListFonts(const QStringList &SystemFamilies, const QString &DesignedFamily);
+// The font list holds the installed families. The entry it shows for the grid's font: the
+// saved family where it is installed, else the family the system draws it with (a Windows
+// name it substitutes); -1 when neither is listed.
+int FileListFontIndex(const QStringList &Installed, const QString &Family, const QString &Drawn);
 
 // An edit with its up-down: a value is applied only by a step (the arrows, the arrow keys,
 // the wheel), taken from the text as it stands then. A number typed alone changes nothing.

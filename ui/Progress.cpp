@@ -7,6 +7,7 @@
 #include "foundation/MemIniFile.h"
 #include "foundation/WindowRaise.h"
 #include "ui/CaptionSetters.h"
+#include "ui/Glyphs.h"
 #include "ui/StyleAppliers.h"
 
 #include <QCloseEvent>
@@ -87,6 +88,7 @@ TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
       FHandler(this, pump)
 {
     setObjectName(QStringLiteral("FormProgress"));
+    setWindowIcon(ProgramGlyphIcon(TGlyphKind::Program)); // no owner lends it the icon
     tmAbort = &FHandler.tmAbort;
 
     pnMain = new TQzpPanel(this);

@@ -210,6 +210,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.IniOutsideSection",
     "MAIN.IniNotText",
     "MAIN.AudioBitratesFileMissing",
+    "MAIN.AddressNotOpened",
     "MAIN.OutputTakenInBatch",
     "MAIN.NoFreeOutputName",
     "MAIN.ChapterNoTimeRange",

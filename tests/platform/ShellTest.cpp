@@ -59,6 +59,53 @@ class BusOpener : public platform::DesktopOpener
     QDBusConnection FBus;
 };
 
+// An opener that starts nothing, as on a desktop without a browser.
+class FailingOpener : public platform::Opener
+{
+  public:
+    explicit FailingOpener(QStringList &asked) : FAsked(asked) {}
+    bool OpenUrl(const QUrl &url) override
+    {
+        FAsked << url.toString();
+        return false;
+    }
+    bool ShowItem(const QString &) override { return false; }
+
+  private:
+    QStringList &FAsked;
+};
+
+// The notice hears of an address the opener failed on, never of one refused before it.
+TEST(PlatformShell, AnAddressNoProgramOpensIsToldOnce)
+{
+    QStringList asked, told;
+    auto previous = platform::SetOpener(std::make_unique<FailingOpener>(asked));
+    platform::SetAddressNotOpenedNotice([&told](const QString &a) { told << a; });
+    const struct {
+        bool (*Open)(const QString &);
+        const char *Text;
+        bool Told;
+    } cases[] = {
+        {platform::OpenWebAddress, "https://kelvara.example/guide", true},
+        {platform::OpenWebAddress, "mailto:someone@kelvara.example", true},
+        {platform::OpenWebAddress, "file:///etc/passwd", false}, // refused, not failed
+        {platform::OpenWebAddress, "", false},
+        {platform::OpenAddress, "https://kelvara.example/donate/", true},
+        {platform::OpenAddress, "plain words", false},
+        {platform::OpenPath, "/tmp", false}, // a folder is the file manager's to report
+    };
+    for (const auto &c : cases) {
+        told.clear();
+        EXPECT_FALSE(c.Open(QString::fromUtf8(c.Text))) << c.Text;
+        EXPECT_EQ(told, c.Told ? QStringList{c.Text} : QStringList{}) << c.Text;
+    }
+    platform::SetAddressNotOpenedNotice({});
+    told.clear();
+    EXPECT_FALSE(platform::OpenWebAddress("https://kelvara.example/"));
+    EXPECT_TRUE(told.isEmpty());
+    platform::SetOpener(std::move(previous));
+}
+
 TEST(PlatformShell, ShowItemSendsTheWholeNameAndFallsBackToTheFolder)
 {
     if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())

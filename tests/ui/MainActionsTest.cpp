@@ -3,16 +3,20 @@
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
 #include "engine/Types.h"
+#include "ui/About.h"
 #include "ui/FileGrid.h"
 #include "ui/Main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -288,4 +292,77 @@ TEST_F(MainActions, AltOpensTheMenusFromTheKeyboard)
     EXPECT_TRUE(QTest::qWaitFor([&form] { return form.mnuFile->isVisible(); }, 2000));
     form.mnuFile->close();
     AppStrings.SetEN();
+}
+
+namespace
+{
+
+// The letter an item's caption marks with "&"; a null character when it marks none.
+QChar accessLetter(const QString &Text)
+{
+    for (qsizetype i = 0; i + 1 < Text.size(); ++i) {
+        if (Text[i] == u'&' && Text[i + 1] == u'&')
+            ++i;
+        else if (Text[i] == u'&')
+            return Text[i + 1].toCaseFolded();
+    }
+    return QChar();
+}
+
+// A key as typed, letters beyond ASCII too.
+void typeLetter(QWidget *Widget, QChar Letter)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(Letter));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(Letter));
+    QApplication::sendEvent(Widget, &press);
+    QApplication::sendEvent(Widget, &release);
+}
+
+} // namespace
+
+// Once a menu is open, a letter chooses its item: every item of every menu has a letter of its
+// own there, in English and in the shipped German file, and the letter of About opens it.
+TEST_F(MainActions, ALetterChoosesAnItemOfAnOpenMenu)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("lang"));
+    ASSERT_TRUE(
+        QFile::copy(KELVARA_SOURCE_DIR "/app/lang/German.ini", dir.filePath("lang/German.ini")));
+    for (const char *language : {"", "German.ini"}) {
+        SCOPED_TRACE(language);
+        writeIni(QStringLiteral("LanguageIni=%1\n").arg(QLatin1String(language)));
+        TFormMain form(dir.path());
+        form.CreateSecondaryForms();
+        showActive(form);
+        for (QMenu *menu : {form.mnuFile, form.mnuFileList, form.mnuEncoder, form.mnuHelp,
+                            form.mnuColumnsMenu, form.popNg, form.popTi}) {
+            menu->popup(form.mapToGlobal(QPoint(40, 40)));
+            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+            // The 29 columns outnumber the letters their names hold: the rest go without.
+            const bool letterForEach = menu != form.mnuColumnsMenu;
+            QSet<QChar> letters;
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                const QChar letter = accessLetter(a->text());
+                if (letter.isNull()) {
+                    EXPECT_FALSE(letterForEach) << a->text().toStdString();
+                    continue;
+                }
+                EXPECT_FALSE(letters.contains(letter)) << a->text().toStdString();
+                letters.insert(letter);
+            }
+            menu->close();
+        }
+        // The hint shows no "&", whatever the menu made of the caption.
+        EXPECT_FALSE(form.actAbout->toolTip().contains(u'&'));
+
+        QTest::keyClick(&form, Qt::Key_H, Qt::AltModifier); // "&Help", "&Hilfe"
+        ASSERT_TRUE(QTest::qWaitFor([&form] { return form.mnuHelp->isVisible(); }, 2000));
+        QSignalSpy about(form.actAbout, &QAction::triggered);
+        typeLetter(form.mnuHelp, accessLetter(form.actAbout->text()));
+        EXPECT_EQ(about.count(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&form] { return form.FormAbout()->isVisible(); }, 2000));
+        form.CloseAllSecondaryForms();
+        AppStrings.SetEN();
+    }
 }

@@ -15,15 +15,19 @@
 #include "ui/Options.h"
 #include "ui/Progress.h"
 #include "ui/SettingsColumn.h"
+#include "ui/TagLibraryPicture.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -41,6 +45,7 @@ namespace
 // What the desktop was asked to open or show.
 struct TOpened {
     QStringList Urls, Items;
+    bool Fail = false; // as where no browser can be started
 };
 class RecordingOpener : public platform::Opener
 {
@@ -49,7 +54,7 @@ class RecordingOpener : public platform::Opener
     bool OpenUrl(const QUrl &url) override
     {
         FOpened.Urls << url.toString();
-        return true;
+        return !FOpened.Fail;
     }
     bool ShowItem(const QString &fileName) override
     {
@@ -419,6 +424,63 @@ TEST_F(MainCommands, WebLinksOpenTheirAddressesAndAnEmptyOneIsHidden)
     EXPECT_TRUE(form->btnHomePage->isVisible());
     EXPECT_FALSE(OpenWebLink("file:///etc/passwd"));
     EXPECT_FALSE(OpenWebLink("javascript:alert(1)"));
+}
+
+// Where no program can open an address, a box over the window says so and holds the address,
+// selectable, to be copied by hand.
+TEST_F(MainCommands, ALinkNoProgramOpensShowsItsAddressToCopy)
+{
+    auto form = newForm();
+    opened.Fail = true;
+    AppParams.LanguageIni.clear();
+    const TWebAddresses &w = WebAddresses();
+    const struct {
+        const char *How;
+        std::function<void()> Click;
+        QString Address;
+    } cases[] = {
+        {"F1", [&] { QTest::keyClick(form.get(), Qt::Key_F1); }, w.Guide},
+        {"home page button", [&] { QTest::mouseClick(form->btnHomePage, Qt::LeftButton); },
+         w.HomePage},
+        {"donation item", [&] { form->actGoToDonation->trigger(); }, w.Donation},
+        {"tag library picture", [&] { form->imgTagLibrary->OnClick(); }, w.TagLibrary},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.How);
+        form->activateWindow(); // back from the last box
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QApplication::clipboard()->clear();
+        QString text, copied;
+        QWidget *owner = nullptr;
+        Qt::TextInteractionFlags flags;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll.stop();
+            text = box->text();
+            owner = box->parentWidget();
+            if (auto *label = box->findChild<QLabel *>("qt_msgbox_label")) {
+                flags = label->textInteractionFlags();
+                // The label holds a line break where the text has CR LF.
+                const QString shown = QString(text).replace("\r\n", "\n");
+                label->setSelection(int(shown.indexOf(c.Address)), int(c.Address.size()));
+                QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+                copied = QApplication::clipboard()->text();
+            }
+            box->accept();
+        });
+        poll.start();
+        c.Click();
+        poll.stop();
+        EXPECT_EQ(opened.Urls.value(opened.Urls.size() - 1), c.Address);
+        EXPECT_EQ(text, "No program could open this address:\r\n\r\n" + c.Address);
+        EXPECT_EQ(owner, form.get());
+        EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
+        EXPECT_EQ(copied, c.Address);
+    }
 }
 
 // --- Settings column ---------------------------------------------------------------------

@@ -103,3 +103,20 @@ TEST(MainHelpWindows, AboutAndUpdateCheckOpenOverTheMainWindow)
     EXPECT_FALSE(form.FormAbout()->isVisible());
     EXPECT_FALSE(update->isVisible());
 }
+
+// Each secondary window shows the program's icon in its title bar and the task bar, those
+// that no window owns as well as those the main window does.
+TEST(MainHelpWindows, EverySecondaryWindowHasTheProgramsIcon)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TFormMain form(dir.path());
+    form.CreateSecondaryForms();
+    const QImage program = form.windowIcon().pixmap(32).toImage();
+    ASSERT_FALSE(program.isNull());
+    ASSERT_TRUE(QApplication::windowIcon().isNull()); // no icon to fall back on
+    const QList<QWidget *> windows = form.SecondaryForms();
+    ASSERT_EQ(windows.size(), 8);
+    for (QWidget *w : windows)
+        EXPECT_EQ(w->windowIcon().pixmap(32).toImage(), program) << w->objectName().toStdString();
+}

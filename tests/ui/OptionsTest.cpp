@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -50,21 +52,25 @@ TEST(OptionsRules, AnalysisItemsRunAgainstTheEnum)
     EXPECT_EQ(FileAnalysisOfItem(3), faNone);
 }
 
-TEST(OptionsRules, TheFontListHoldsTheDesignedFontOnce)
+// The list offers installed families only; the grid's saved family is shown where it is
+// installed, else the family the system draws it with.
+TEST(OptionsRules, TheFontListShowsTheSavedFamilyWhereItIsInstalled)
 {
+    const QStringList installed{"DejaVu Sans", "DejaVu Sans Mono", "Liberation Serif"};
     const struct {
-        QStringList System;
-        QStringList Expected;
+        const char *Family, *Drawn;
+        int Expected;
     } cases[] = {
-        {{"Arial", "Tahoma"}, {"Arial", "Segoe UI", "Tahoma"}},
-        {{"Tahoma"}, {"Segoe UI", "Tahoma"}},
-        {{"Arial"}, {"Arial", "Segoe UI"}},
-        {{}, {"Segoe UI"}},
-        {{"Arial", "segoe ui"}, {"Arial", "segoe ui"}}, // the system's own spelling stays
+        {"Liberation Serif", "Liberation Serif", 2},
+        {"Segoe UI", "DejaVu Sans", 0}, // a Windows name the system substitutes
+        {"Consolas", "DejaVu Sans Mono", 1},
+        {"liberation serif", "Liberation Serif", 2},
+        {"dejavu sans mono", "", 1}, // the system's spelling of the name
+        {"Segoe UI", "Unlisted Face", -1},
+        {"", "", -1},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FileListFonts(c.System, "Segoe UI"), c.Expected)
-            << c.System.join(',').toStdString();
+        EXPECT_EQ(FileListFontIndex(installed, c.Family, c.Drawn), c.Expected) << c.Family;
 }
 
 TEST(OptionsRules, UpDownAppliesOnlyOnAStepFromTheTypedText)
@@ -211,19 +217,25 @@ TEST_F(OptionsWindow, FontSizeAndRowHeightFollowTheUpDowns)
     o.edFileListFontSize->stepBy(100);
     EXPECT_EQ(form.ng->font().pointSize(), 20);
 
-    // A family from the list goes to the cells; the header keeps its own.
+    // The designed Windows name is not installed: the list offers the installed families
+    // only and shows the one drawn in its place, while the grid keeps the saved name.
+    ASSERT_EQ(form.ng->font().family(), "Segoe UI");
+    const QStringList installed = QFontDatabase::families();
+    ASSERT_FALSE(installed.contains("Segoe UI"));
+    ASSERT_EQ(o.cbFileListFont->count(), installed.size());
+    o.InitControls();
+    EXPECT_EQ(o.cbFileListFont->findText("Segoe UI"), -1);
+    EXPECT_EQ(o.cbFileListFont->currentText(), QFontInfo(form.ng->font()).family());
+    EXPECT_EQ(form.ng->font().family(), "Segoe UI");
+    // A family from the list goes to the cells, and is shown when the window opens again;
+    // the header keeps its own.
     const QString headerFamily = header->font().family();
     const QString other = o.cbFileListFont->itemText(o.cbFileListFont->count() - 1);
     o.cbFileListFontSelect(other);
     EXPECT_EQ(form.ng->font().family(), other);
     EXPECT_EQ(header->font().family(), headerFamily);
-    // The grid's designed font, which the system substitutes, can be chosen again.
-    const int designed = o.cbFileListFont->findText("Segoe UI");
-    ASSERT_GE(designed, 0);
-    o.cbFileListFontSelect(o.cbFileListFont->itemText(designed));
-    EXPECT_EQ(form.ng->font().family(), "Segoe UI");
     o.InitControls();
-    EXPECT_EQ(o.cbFileListFont->currentIndex(), designed);
+    EXPECT_EQ(o.cbFileListFont->currentText(), other);
 
     // The row height reaches the rows already there.
     QTemporaryDir media;
