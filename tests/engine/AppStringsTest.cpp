@@ -341,6 +341,7 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.TypeNotAccepted",
     "CONSOLE.NoMediaFile",
     "CONSOLE.NameNotUtf8",
+    "CONSOLE.TemporaryOutput",
     "CONSOLE.ListLine",
     "CONSOLE.ToolNotFound",
     "CONSOLE.ToolsFolderNotFound",
@@ -413,7 +414,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 349u);
+    EXPECT_EQ(std::size(kLanguageKeys), 350u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
