@@ -7,9 +7,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -117,14 +118,23 @@ bool TTemporaryOutput::Create(const QString &output)
         RemoveLeftoverTemporaryOutputs(folder);
     }
     const QString suffix = out.suffix();
-    const QByteArray tail = suffix.isEmpty() ? QByteArray() : Native(u'.' + suffix);
-    // A sweep of another run may come between the creation and the lock: then the file is
-    // gone, or locked by that sweep, and another name is taken.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        QByteArray name = Native(folder + u'/' + TempPrefix + QStringLiteral("XXXXXX")) + tail;
-        const int fd = ::mkostemps(name.data(), int(tail.size()), O_CLOEXEC);
-        if (fd < 0)
+    const QString tail = suffix.isEmpty() ? QString() : u'.' + suffix;
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString random;
+        for (int i = 0; i < 6; ++i)
+            random += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+        const QByteArray name = Native(folder + u'/' + TempPrefix + random + tail);
+        // A new file's rights (the umask's) from the start: a folder that refuses a change of
+        // rights keeps these.
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
             return false;
+        }
+        // A sweep of another run may come between the creation and the lock: then the file is
+        // gone, or locked by that sweep, and another name is taken.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesOpenFile(fd, name)) {
             FLock = fd;
             FName = QFile::decodeName(name);

@@ -124,6 +124,8 @@ TEST_F(OutputPublishRealTool, AFolderThatRefusesAChangeOfRightsTakesOutputs)
         {"broken input, new file", broken, "RENAME", nullptr, 1},
     };
     const QString mp3 = out + "/song.mp3";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
     for (const auto &c : cases) {
         QFile::remove(mp3);
         if (c.older)
@@ -138,6 +140,7 @@ TEST_F(OutputPublishRealTool, AFolderThatRefusesAChangeOfRightsTakesOutputs)
             << c.what;
         if (c.exitCode == 0) {
             EXPECT_EQ(probeAudioCodec(mp3), "mp3") << c.what;
+            EXPECT_EQ(modeOf(mp3), 0666 & ~mask) << c.what << ": not a new file's rights";
         } else if (c.older) {
             EXPECT_EQ(readFile(mp3), c.older) << c.what;
         }
