@@ -301,3 +301,52 @@ TEST_F(BatchTest, MessagesNameTheOutputNeverTheTemporaryFile)
         << said.toStdString();
     EXPECT_TRUE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+// The part of a stopped row stays hidden until the user answers: kept, it takes the free name
+// it was meant for (never over an older file, whose replacement it would be); nothing hidden
+// stays behind.
+TEST_F(BatchTest, AnUnfinishedPartIsKeptUnderAFreeNameOnlyWhenTheUserSaysSo)
+{
+    rows.Add(dir.filePath("a.wav"));
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
+        EXPECT_TRUE(QFileInfo(args.last()).fileName().startsWith(".kelvara-"));
+        WriteBytes(args.last(), "partial");
+        *lines << ProgressLine;
+        Batch.AbortRequested = true; // the encoder was told to quit, and did
+        return 0u;
+    };
+    messages.answer = IDNO;
+    const struct {
+        int policy;
+        bool older;
+        QStringList files;
+        const char *asked; // the name in the question, or none
+    } cases[] = {
+        {0, false, {"a.mp3"}, "a.mp3"},
+        {0, true, {"a.mp3", "a_001.mp3"}, "a_001.mp3"},
+        {1, true, {"a.mp3"}, nullptr},
+    };
+    for (const auto &c : cases) {
+        QDir(dir.filePath("out")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+        if (c.older) {
+            ASSERT_TRUE(WriteBytes(Out("a.mp3"), "older"));
+        }
+        settings.OutputExists = c.policy;
+        messages.texts.clear();
+        EXPECT_EQ(Run(), TBatchEnd::Aborted);
+        EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), c.files)
+            << c.policy;
+        EXPECT_EQ(messages.texts,
+                  c.asked
+                      ? QStringList{FormatLangStr(AppStrings.Main.DeleteUnfinished, Out(c.asked))}
+                      : QStringList());
+        if (c.older) {
+            EXPECT_EQ(readFile(Out("a.mp3")), "older");
+        }
+        if (c.asked) {
+            EXPECT_EQ(readFile(Out(c.asked)), "partial");
+        }
+    }
+}
