@@ -8,6 +8,7 @@
 #include "engine/MediaInfoAhead.h"
 #include "engine/MediaInfoLib.h"
 #include "engine/Metadata.h"
+#include "engine/OutputPublish.h"
 #include "engine/PROCS.h"
 #include "engine/ToolPaths.h"
 #include "engine/ToolRuns.h"
@@ -160,6 +161,9 @@ QString AddResultText(TAddResult why, const QString &name)
         break;
     case TAddResult::NoMediaType:
         text = &s.NoMediaFile;
+        break;
+    case TAddResult::TemporaryOutput:
+        text = &s.TemporaryOutput;
         break;
     case TAddResult::Added:
     case TAddResult::Duplicate:
@@ -419,6 +423,9 @@ TAddResult TFileAdder::Check(const QString &fName, QString &path) const
         return TAddResult::Folder;
     if (!fi.isFile())
         return TAddResult::NotRegular;
+    // A part of a conversion still going, or left by one that was killed, is no input.
+    if (IsTemporaryOutputName(fi.fileName()))
+        return TAddResult::TemporaryOutput;
     if (!IsAcceptedInputFile(fName, AppParams.AcceptAllMediaFiles))
         return IsSupportedMediaFile(fName) ? TAddResult::TypeNotAccepted : TAddResult::NoMediaType;
     if (FTarget.IsFileOnList(path))
@@ -601,7 +608,8 @@ QStringList TFileAdder::SearchAccepted(const QString &folder)
                 [this](int) { return SearchCallback(); });
     const bool all = AppParams.AcceptAllMediaFiles;
     for (qsizetype i = files.size() - 1; i >= 0 && !Closing; --i)
-        if (!IsAcceptedInputFile(files[i], all))
+        if (!IsAcceptedInputFile(files[i], all) ||
+            IsTemporaryOutputName(QFileInfo(files[i]).fileName()))
             files.removeAt(i);
     return files;
 }

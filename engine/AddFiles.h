@@ -98,6 +98,7 @@ enum class TAddResult {
     NotRegular,      // a FIFO, device or socket
     TypeNotAccepted, // a media type the settings leave out (AcceptAllMediaFiles)
     NoMediaType,     // a type no setting accepts
+    TemporaryOutput, // a hidden file a conversion writes before it publishes its output
     Closing,         // the window began to close
 };
 

@@ -274,9 +274,9 @@ constexpr TAppStringsEntry kTable[] = {
     // Our own: a link that no program could open, with its address to copy.
     {"MAIN", "AddressNotOpened", FIELD(Main, AddressNotOpened),
      "No program could open this address:\\n\\n%s", true},
-    // Our own: outputs of one batch never overwrite each other.
+    // Our own: outputs of one batch never overwrite each other, nor the batch's inputs.
     {"MAIN", "OutputTakenInBatch", FIELD(Main, OutputTakenInBatch),
-     "This batch has already written %s; the output is written as %s", true},
+     "This batch already has %s as an input or an output; the output is written as %s", true},
     // Our own: a batch row whose output has no name left to take, or a chapter row without
     // its range, fails with the reason instead of reaching the encoder.
     {"MAIN", "NoFreeOutputName", FIELD(Main, NoFreeOutputName),
@@ -462,6 +462,8 @@ constexpr TAppStringsEntry kTable[] = {
      "\"%s\": no setting accepts this type, not converted", true},
     {"CONSOLE", "NameNotUtf8", FIELD(Console, NameNotUtf8),
      "\"%s\": the name is not valid UTF-8; rename the file", true},
+    {"CONSOLE", "TemporaryOutput", FIELD(Console, TemporaryOutput),
+     "\"%s\": an unfinished output Kelvara leaves while converting, not converted", true},
     {"CONSOLE", "ListLine", FIELD(Console, ListLine), "%s, line %s: ", true},
     {"CONSOLE", "ToolNotFound", FIELD(Console, ToolNotFound), "%s\"%s\": no such file, ignored",
      true},

@@ -110,6 +110,7 @@ struct TCheckUpdateModuleStrings {
 
 // The lines an automatic run writes on standard error (each behind "Kelvara: ").
 struct TConsoleModuleStrings {
+    QString TemporaryOutput;
     QString NoSuchFile, IsFolder, NotRegularFile, TypeNotAccepted, NoMediaFile, NameNotUtf8,
         ListLine, ToolNotFound, ToolsFolderNotFound, ProfileNotFound, ProfileEmpty, RowFailed,
         ExitCode, RowSkipped, CannotReadList, ListTooBig, ProfileRefused, ToolRefused,

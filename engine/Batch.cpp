@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -328,71 +327,76 @@ void TBatch::Report(const QString &text) const
 
 void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input, QString &status)
 {
-    const QString temp = FOutFile;
+    const bool written =
+        FEncoderRan && FExitCode == 0 && !FLastRowFailed && GetFileSize64(FOutFile) > 0;
+    // Only a complete result is published, and only it replaces an old file; the part of a
+    // stopped run stays hidden until the user is asked whether to keep it under a free name.
+    if (written && Aborting() && !FReplacing) {
+        FPartLeft = true;
+        return;
+    }
     FOutFile = FFinalOut;
     FFinalOut.clear();
-    const bool written =
-        FEncoderRan && FExitCode == 0 && !FLastRowFailed && GetFileSize64(temp) > 0;
-    // Only a complete result is published, and only it replaces an old file; the part of an
-    // aborted run goes under a free name only, where the user is asked whether to keep it.
-    const bool complete = written && !Aborting();
-    const bool part = written && Aborting() && !FReplacing;
-    bool replace = complete && FReplacing;
-    if (complete || part) {
-        const auto givenOut = [this](const QString &n) {
-            return FBatchOutputs.contains(OutputKey(n));
-        };
-        for (;;) {
-            platform::ClaimResult claim = platform::ClaimResult::Failed;
-            if (replace)
-                claim = ::rename(QFile::encodeName(temp).constData(),
-                                 QFile::encodeName(FOutFile).constData()) == 0
-                            ? platform::ClaimResult::Done
-                            : platform::ClaimResult::Failed;
-            else
-                claim = platform::MoveNoReplace(temp, FOutFile);
-            if (claim == platform::ClaimResult::Done) {
-                FOutBefore = {}; // the file of that name is now the encoder's
-                return;
-            }
-            if (claim != platform::ClaimResult::Taken || !complete)
-                break;
-            // Another run wrote this name since it was found free.
-            const TOverwriteParams policy = OutputPolicy();
-            if (policy == opSkip) {
-                platform::RemoveFile(temp);
-                FEncoderRan = false;
-                status = AppStrings.Main.Skipped;
-                Report(ConsoleText(AppStrings.Console.RowSkipped, {input, FOutFile}));
-                return;
-            }
-            if (policy == opOverwrite && !SameFile(FOutFile, input)) {
-                if (!platform::IsReplaceableEntry(FOutFile))
-                    break;
-                replace = true;
-                status = AppStrings.Main.OK_Overwritten;
-                continue;
-            }
-            // The next free name by the rule that chose this one.
-            const QString next = UniqueFileName(FOutBase, QStringLiteral("_"), 3, givenOut);
-            if (next.isEmpty())
-                break;
-            if (policy != opOverwrite)
-                Report(FormatLangStr(AppStrings.Main.OutputTakenMeanwhile, FOutFile, next));
-            FOutFile = next;
-            status =
-                policy == opOverwrite ? AppStrings.Main.OK_Overwritten : AppStrings.Main.OK_Renamed;
-        }
+    if (!written || Aborting()) {
+        FTemp.Remove();
+        FEncoderRan = false; // nothing of the encoder's is left under FOutFile
+        return;
     }
-    platform::RemoveFile(temp);
-    FEncoderRan = false; // nothing of the encoder's is left under FOutFile
-    if (complete) {
-        FailRow(row, input,
-                FormatLangStr(replace ? AppStrings.Main.CannotReplaceFile
-                                      : AppStrings.Main.CannotSaveFile,
-                              FOutFile));
-        status = FStrError;
+    TPublishRules rules;
+    rules.Policy = OutputPolicy();
+    rules.Replace = FReplacing;
+    rules.Base = FOutBase;
+    rules.Written = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
+    rules.Needed = [this, &input](const QString &n) {
+        return SameFile(n, input) || FInputs.Holds(n);
+    };
+    rules.Report = [this](const QString &text) { Report(text); };
+    const TPublishEnd end = PublishTemporaryOutput(FTemp, FOutFile, input, rules, status);
+    if (end == TPublishEnd::Published) {
+        FOutBefore = {}; // the file of that name is now the encoder's
+        if (FEnv.Published)
+            FEnv.Published(FOutFile);
+        return;
     }
+    FEncoderRan = false;
+    if (end == TPublishEnd::Skipped)
+        return;
+    FailRow(row, input,
+            FormatLangStr(end == TPublishEnd::CannotReplace ? AppStrings.Main.CannotReplaceFile
+                                                            : AppStrings.Main.CannotSaveFile,
+                          FOutFile));
+    status = FStrError;
+}
+
+void TBatch::DropTemporaryOutput()
+{
+    const bool part = FPartLeft;
+    FOutFile = FFinalOut;
+    FFinalOut.clear();
+    FEncoderRan = false;
+    FPartLeft = false;
+    if (!part) {
+        FTemp.Remove();
+        return;
+    }
+    // A run that cannot ask leaves no half-written file that looks converted.
+    const int answer = Ask(FormatLangStr(AppStrings.Main.DeleteUnfinished, FOutFile),
+                           MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND, IDYES);
+    if (answer == IDYES) {
+        if (!FTemp.Remove())
+            Notify(FormatLangStr(AppStrings.Main.CannotDeleteFile, FOutFile),
+                   MB_ICONERROR | MB_SETFOREGROUND);
+        return;
+    }
+    // Kept, under a free name only: an older file is never replaced by a part.
+    TPublishRules rules;
+    rules.Base = FOutBase;
+    rules.Written = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
+    rules.Needed = [this](const QString &n) { return FInputs.Holds(n); };
+    rules.Report = [this](const QString &text) { Report(text); };
+    QString status;
+    if (PublishTemporaryOutput(FTemp, FOutFile, QString(), rules, status) != TPublishEnd::Published)
+        Notify(FormatLangStr(AppStrings.Main.CannotSaveFile, FOutFile), MB_ICONERROR);
 }
 
 bool TBatch::EncoderWroteOutput() const
@@ -492,8 +496,16 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
         case opOverwrite:
             sStatus = AppStrings.Main.OK_Overwritten;
             // Never the input itself, whatever name or link leads to it.
-            if (SameFile(name, input))
+            if (SameFile(name, input)) {
                 name = UniqueFileName(name, QStringLiteral("_"), 3);
+            } else if (FInputs.Holds(name)) {
+                // Another input of this batch is taken, as the batch's own outputs are.
+                const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3, givenOut);
+                if (!renamed.isEmpty())
+                    Report(FormatLangStr(AppStrings.Main.OutputTakenInBatch, name, renamed));
+                sStatus = AppStrings.Main.OK_Renamed;
+                name = renamed;
+            }
             break;
         default:
             name = UniqueFileName(name, QStringLiteral("_"), 3);
@@ -569,6 +581,8 @@ TBatchEnd TBatch::Walk()
     FEncoderRan = false;
     FOutBefore = {};
     FFinalOut.clear();
+    FPartLeft = false;
+    FTemp.ForgetFolders();
     FReplacing = false;
     FBatchOutputs.clear();
     FConverted = 0;
@@ -605,6 +619,10 @@ TBatchEnd TBatch::Walk()
     for (int i = 0; i < rowCount; ++i)
         checked += FRows.Row(i).Active ? 1 : 0;
     Batch.ConvertFileCount = checked;
+    FInputs.Clear();
+    for (int i = 0; i < rowCount; ++i)
+        if (FRows.Row(i).Active)
+            FInputs.Add(FRows.Row(i).FullFileName);
     int k = 0;
     if (checked == 0) {
         FStopped = false;
@@ -751,27 +769,15 @@ TBatchEnd TBatch::Walk()
                 // complete result is published under the output's name, without replacing a
                 // file another run wrote there meanwhile. An old file stays until the new one
                 // is complete. The shown, logged and exported command keeps the output's name.
-                const QString suffix = QFileInfo(FOutFile).suffix();
-                QTemporaryFile temp(QFileInfo(FOutFile).path() +
-                                    QStringLiteral("/.kelvara-XXXXXX") +
-                                    (suffix.isEmpty() ? QString() : u'.' + suffix));
-                temp.setAutoRemove(false);
-                // A new file, or a link's place (its target says nothing of the new file), gets
-                // a new file's rights; a replaced file keeps its own.
-                const QFileDevice::Permissions rights = !replacing || platform::IsSymLink(FOutFile)
-                                                            ? platform::NewFilePermissions()
-                                                            : QFile::permissions(FOutFile);
-                if (!temp.open() || !temp.setPermissions(rights)) {
-                    const QString message =
-                        FormatLangStr(replacing ? AppStrings.Main.CannotReplaceFile
-                                                : AppStrings.Main.CannotSaveFile,
-                                      FOutFile);
-                    FailRow(row, input, message);
+                if (!FTemp.Create(FOutFile)) {
+                    FailRow(row, input,
+                            FormatLangStr(replacing ? AppStrings.Main.CannotReplaceFile
+                                                    : AppStrings.Main.CannotSaveFile,
+                                          FOutFile));
                     continue;
                 }
                 FFinalOut = FOutFile;
-                FOutFile = temp.fileName();
-                temp.close();
+                FOutFile = FTemp.FileName();
                 for (QString &arg : runArgs)
                     if (arg == FFinalOut)
                         arg = FOutFile;
@@ -781,6 +787,7 @@ TBatchEnd TBatch::Walk()
                 FEncoderRan = true;
                 try {
                     FExitCode = FEnv.Run(EncodingParams.ffmpeg, runArgs, &ToolOutput);
+                    NameOutputInLines(ToolOutput, FOutFile, FFinalOut);
                 } catch (const EOSError &e) {
                     // Every row would meet the same: the batch ends, naming the tool and why.
                     FEncoderRan = false;
@@ -863,7 +870,8 @@ TBatchEnd TBatch::Walk()
         if (Batch.SaveBatMode || (FExitCode == 0 && FEncoderRan && EncoderWroteOutput()))
             FBatchOutputs.insert(OutputKey(FOutFile));
 
-        if (!Batch.SaveBatMode && FEncoderRan && FExitCode == 0 && !FLastRowFailed && !Aborting())
+        // A row published before a stop came is converted; a part left by the stop is not.
+        if (!Batch.SaveBatMode && FEncoderRan && FExitCode == 0 && !FLastRowFailed && !FPartLeft)
             ++FConverted;
         if (Aborting()) {
             FWasAborted = true;
@@ -886,13 +894,8 @@ void TBatch::FinalCleanup() noexcept
         return;
     FCleanedUp = true;
     try {
-        if (!FFinalOut.isEmpty()) {
-            // The walk ended inside a row (an exception): its temporary file goes.
-            platform::RemoveFile(FOutFile);
-            FOutFile = FFinalOut;
-            FFinalOut.clear();
-            FEncoderRan = false;
-        }
+        if (!FFinalOut.isEmpty() && !FPartLeft)
+            DropTemporaryOutput(); // the walk ended inside a row (an exception)
         FilterFFmpegLog();
         FScript.Clear();
         Batch.ConversionRunning = false;
@@ -903,14 +906,10 @@ void TBatch::FinalCleanup() noexcept
         if (!Aborting() && FExitCode == 0 && !FLastRowFailed && !FStopped)
             FWin.Progress.SetStatus(AppStrings.Main.Done);
 
-        if (Aborting() && EncoderWroteOutput()) {
-            // A run that cannot ask leaves no half-written file that looks converted.
-            const int answer = Ask(FormatLangStr(AppStrings.Main.DeleteUnfinished, FOutFile),
-                                   MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND, IDYES);
-            if (answer == IDYES && !ForceDeleteFile(FOutFile))
-                Notify(FormatLangStr(AppStrings.Main.CannotDeleteFile, FOutFile),
-                       MB_ICONERROR | MB_SETFOREGROUND);
-        }
+        // Only a file never published is offered for deletion: a stop right after a row was
+        // published leaves that complete file alone.
+        if (!FFinalOut.isEmpty())
+            DropTemporaryOutput();
         Batch.AbortRequested = false;
 
         if (FWin.Progress.CloseAfterConversion()) {

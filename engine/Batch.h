@@ -5,7 +5,9 @@
 // the computer off. With Batch.SaveBatMode the same walk writes a shell script instead of
 // running the encoder. The windows are reached through the small interfaces below, so the
 // whole batch runs without them.
+#include "engine/BatchInputs.h"
 #include "engine/FileRows.h"
+#include "engine/OutputPublish.h"
 #include "engine/Progress.h"
 #include "engine/Settings.h"
 #include "engine/Types.h"
@@ -128,6 +130,8 @@ struct TBatchEnv {
     std::function<void(int ms)> Wait;
     // The desktop, music and documents folders (GetSpecialFolderPath).
     std::function<QString(int folderId)> SpecialFolder;
+    // Called right after a row's output was published under its name; empty: nothing.
+    std::function<void(const QString &output)> Published;
 };
 
 // How a batch ended.
@@ -223,6 +227,12 @@ class TBatch
     // The encoder writes FOutFile, a temporary file beside the output, and the complete result
     // is published as FFinalOut; empty in script mode and outside a row.
     QString FFinalOut;
+    TTemporaryOutput FTemp;
+    // The temporary file holds the part of a run that was stopped, for the final clean-up to
+    // offer for deletion (or to keep under a free name).
+    bool FPartLeft = false;
+    // The inputs of the checked rows: never replaced by an output.
+    TBatchInputs FInputs;
     // Every output this batch has written (or put into the script), by absolute path.
     QSet<QString> FBatchOutputs;
     int FConverted = 0; // rows converted in this walk, for the report of a stopped run
@@ -235,8 +245,11 @@ class TBatch
     TOverwriteParams OutputPolicy() const;
     // Publishes the complete temporary file under FFinalOut (replacing it only when
     // FReplacing), a name another run took meanwhile handled by the policy, or deletes the
-    // temporary file. status becomes what the row shows.
+    // temporary file; the part of a stopped run is left to the final clean-up. status becomes
+    // what the row shows.
     void FinishTemporaryOutput(std::int32_t row, const QString &input, QString &status);
+    // The final clean-up's end of a temporary file left inside a row.
+    void DropTemporaryOutput();
     void Report(const QString &text) const; // standard error, in an automatic run
     QString FStrError, FStrAborted, FStrClose;
 };

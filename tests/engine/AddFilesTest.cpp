@@ -427,6 +427,31 @@ TEST_F(AddFiles, FolderAddStopsSoonAfterClosing)
     EXPECT_EQ(all.RowCount(), 35);
 }
 
+// The hidden file a conversion writes before it publishes (or a killed one left behind) is
+// never an input: a folder's search leaves it out, and a name given for it is refused, saying
+// why.
+TEST_F(AddFiles, TheProgramsTemporaryOutputsAreNeverInputs)
+{
+    touch(path("song.webm"));
+    touch(path(".kelvara-AbC123.webm"));
+    touch(path(".kelvara-x9Y8z7.mp3"));
+    touch(path(".kelvara-notour.webm.webm")); // not the program's pattern: an input like any
+    TRows rows;
+    TFileAdder adder(rows);
+    adder.AddFolder(dir.path());
+    QStringList names;
+    for (const TFileRow &r : rows.Rows)
+        names << r.FileName;
+    names.sort();
+    EXPECT_EQ(names, QStringList({".kelvara-notour.webm.webm", "song.webm"}));
+
+    EXPECT_EQ(adder.AddInput(path(".kelvara-AbC123.webm")), TAddResult::TemporaryOutput);
+    EXPECT_EQ(AddResultText(TAddResult::TemporaryOutput, "x/.kelvara-AbC123.webm"),
+              "\"x/.kelvara-AbC123.webm\": an unfinished output Kelvara leaves while "
+              "converting, not converted");
+    EXPECT_EQ(rows.RowCount(), 2);
+}
+
 TEST_F(AddFiles, SearchPumpsEveryThirtiethEntry)
 {
     for (int i = 0; i < 65; ++i)

@@ -343,6 +343,7 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.TypeNotAccepted",
     "CONSOLE.NoMediaFile",
     "CONSOLE.NameNotUtf8",
+    "CONSOLE.TemporaryOutput",
     "CONSOLE.ListLine",
     "CONSOLE.ToolNotFound",
     "CONSOLE.ToolsFolderNotFound",
@@ -415,7 +416,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 351u);
+    EXPECT_EQ(std::size(kLanguageKeys), 352u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

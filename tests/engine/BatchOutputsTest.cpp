@@ -1,6 +1,6 @@
 // What becomes of a batch's outputs: names made from chapter titles, a name another run takes
 // meanwhile, a truncated input, and runs that end early (an encoder that never answers, an abort
-// escalated while the encoder converts).
+// escalated while the encoder converts, a stop right after publishing).
 #include "tests/engine/BatchFixture.h"
 
 #include "engine/ConsoleReport.h"
@@ -229,4 +229,124 @@ TEST_F(BatchTest, RealTool_ForceAbortWhileConvertingStopsTheEncoderAndRemovesIts
     EXPECT_TRUE(messages.texts.isEmpty()); // nothing waits on a box
     EXPECT_EQ(host.closed, 1);
     EXPECT_FALSE(Batch.ConversionRunning);
+}
+
+// A stop that comes right after a row's output was published (the seam raises the abort a
+// stopping signal becomes): the finished file stays byte for byte as published, also where it
+// replaced an older file, nobody is asked to delete it, and the next row never starts.
+TEST_F(BatchTest, RealTool_AStopRightAfterPublishingKeepsTheFinishedFile)
+{
+    rows.Add(Media("a.wav"));
+    rows.Add(Media("b.wav"));
+    settings.OutputExists = 1; // overwrite
+    const struct {
+        bool unattended;
+        bool older;
+    } cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const auto &c : cases) {
+        const std::string name = std::string(c.unattended ? "unattended" : "asked") +
+                                 (c.older ? ", older file" : ", new file");
+        QDir(dir.filePath("out")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+        if (c.older) {
+            ASSERT_TRUE(WriteBytes(Out("a.mp3"), "older"));
+        }
+        AppParams.RunParams = TRunParams();
+        AppParams.RunParams.bAutoConvert = c.unattended;
+        AppParams.RunParams.bAutoClose = c.unattended;
+        AppParams.RunParams.Silent = c.unattended ? 2 : 0;
+        messages.texts.clear();
+        messages.answer = IDYES; // a question would delete it
+        QByteArray published;
+        int calls = 0;
+        env.Published = [&](const QString &output) {
+            ++calls;
+            EXPECT_EQ(output, Out("a.mp3")) << name;
+            published = readFile(output);
+            Batch.ForceAbort = true;
+        };
+        EXPECT_EQ(Run(), TBatchEnd::Aborted) << name;
+        EXPECT_EQ(calls, 1) << name;
+        EXPECT_GT(published.size(), 1000) << name;
+        EXPECT_EQ(readFile(Out("a.mp3")), published) << name;
+        EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"a.mp3"})
+            << name;
+        EXPECT_TRUE(messages.texts.isEmpty()) << name << messages.texts.join('|').toStdString();
+        EXPECT_EQ(rows.rows[1].Status, "") << name;
+    }
+}
+
+// The encoder writes a hidden temporary file, but whatever it says of it names the user's
+// file: in the error log and on standard error, and in the failure when the old file could
+// not be replaced.
+TEST_F(BatchTest, MessagesNameTheOutputNeverTheTemporaryFile)
+{
+    QStringList reported;
+    const TReportSink previous = SetReportSink([&](const QString &l) { reported << l; });
+    AppParams.RunParams.bAutoConvert = true;
+    rows.Add(dir.filePath("song.wav"));
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
+        *lines << ProgressLine << args.last() + ": No space left on device";
+        return 1u;
+    };
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    SetReportSink(previous);
+    const QString said = reported.join('\n') + '\n' + ErrorLogLines().join('\n');
+    EXPECT_FALSE(said.contains(".kelvara-")) << said.toStdString();
+    EXPECT_TRUE(reported.join('\n').contains(Out("song.mp3") + ": No space left on device"))
+        << said.toStdString();
+    EXPECT_TRUE(ErrorLogLines().join('\n').contains(Out("song.mp3") + ": No space left"))
+        << said.toStdString();
+    EXPECT_TRUE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The part of a stopped row stays hidden until the user answers: kept, it takes the free name
+// it was meant for (never over an older file, whose replacement it would be); nothing hidden
+// stays behind.
+TEST_F(BatchTest, AnUnfinishedPartIsKeptUnderAFreeNameOnlyWhenTheUserSaysSo)
+{
+    rows.Add(dir.filePath("a.wav"));
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
+        EXPECT_TRUE(QFileInfo(args.last()).fileName().startsWith(".kelvara-"));
+        WriteBytes(args.last(), "partial");
+        *lines << ProgressLine;
+        Batch.AbortRequested = true; // the encoder was told to quit, and did
+        return 0u;
+    };
+    messages.answer = IDNO;
+    const struct {
+        int policy;
+        bool older;
+        QStringList files;
+        const char *asked; // the name in the question, or none
+    } cases[] = {
+        {0, false, {"a.mp3"}, "a.mp3"},
+        {0, true, {"a.mp3", "a_001.mp3"}, "a_001.mp3"},
+        {1, true, {"a.mp3"}, nullptr},
+    };
+    for (const auto &c : cases) {
+        QDir(dir.filePath("out")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+        if (c.older) {
+            ASSERT_TRUE(WriteBytes(Out("a.mp3"), "older"));
+        }
+        settings.OutputExists = c.policy;
+        messages.texts.clear();
+        EXPECT_EQ(Run(), TBatchEnd::Aborted);
+        EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), c.files)
+            << c.policy;
+        EXPECT_EQ(messages.texts,
+                  c.asked
+                      ? QStringList{FormatLangStr(AppStrings.Main.DeleteUnfinished, Out(c.asked))}
+                      : QStringList());
+        if (c.older) {
+            EXPECT_EQ(readFile(Out("a.mp3")), "older");
+        }
+        if (c.asked) {
+            EXPECT_EQ(readFile(Out(c.asked)), "partial");
+        }
+    }
 }

@@ -1,0 +1,263 @@
+// The built program publishing its outputs: into a folder that refuses a change of rights,
+// beside leftovers of a killed run, next to another input of the same name, and over a
+// read-only older output, as root and as an ordinary user.
+#include "tests/support/Files.h"
+#include "tests/support/Media.h"
+#include "tests/support/RunProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kelvara::test;
+
+namespace
+{
+
+// Every entry, the hidden ones a run may have left behind too.
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QStringList autoRun(const QString &policy)
+{
+    return {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=" + policy};
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// program (the built one when empty) as user uid (when this test may switch to it), with a limit
+// on the size of any file it writes (0: none).
+TRunResult runAs(uid_t uid, const QStringList &args, const QString &home, rlim_t fileSize = 0,
+                 const QString &program = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([uid, fileSize] {
+        if (fileSize > 0) {
+            const rlimit limit{fileSize, fileSize};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (uid != ::geteuid() &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+            ::_exit(126);
+    });
+    p.start(program.isEmpty() ? QStringLiteral(KELVARA_BINARY) : program, args);
+    TRunResult r;
+    r.Finished = p.waitForFinished(240000);
+    if (!r.Finished)
+        p.kill();
+    r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.StdErr = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+class OutputPublishRealTool : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        good = dir.filePath("song.webm");
+        ASSERT_TRUE(makeMedia(good, 2, {"-c:a", "libopus"}));
+        broken = dir.filePath("broken/song.webm");
+        ASSERT_TRUE(QDir(dir.path()).mkdir("broken"));
+        writeFile(broken, readFile(good).left(200)); // the encoder fails on it
+        out = dir.filePath("out");
+        ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    }
+
+    QTemporaryDir dir;
+    QString good, broken, out;
+};
+
+// A folder that refuses every change of rights (a FUSE mount like a phone's or a network
+// share): rows convert, an older file is replaced, and a failed row leaves no temporary file.
+TEST_F(OutputPublishRealTool, AFolderThatRefusesAChangeOfRightsTakesOutputs)
+{
+    const QString bindfs = QStandardPaths::findExecutable("bindfs");
+    if (bindfs.isEmpty() || !QFileInfo::exists("/dev/fuse"))
+        GTEST_SKIP() << "no FUSE or no bindfs here";
+    const QString mount = dir.filePath("mount");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("mount"));
+    if (QProcess::execute(bindfs, {"--chmod-deny", out, mount}) != 0)
+        GTEST_SKIP() << "bindfs could not mount";
+    struct TUnmount {
+        QString at;
+        ~TUnmount() { QProcess::execute("fusermount", {"-u", at}); }
+    } unmount{mount};
+    ASSERT_NE(::chmod(QFile::encodeName(mount).constData(), 0700), 0); // it does refuse
+
+    const struct {
+        const char *what;
+        QString input;
+        const char *policy;
+        const char *older; // song.mp3 before the run, or none
+        int exitCode;
+    } cases[] = {
+        {"new file", good, "RENAME", nullptr, 0},
+        {"older file replaced", good, "OVERWRITE", "older", 0},
+        {"broken input, older file", broken, "OVERWRITE", "older", 1},
+        {"broken input, new file", broken, "RENAME", nullptr, 1},
+    };
+    const QString mp3 = out + "/song.mp3";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const auto &c : cases) {
+        QFile::remove(mp3);
+        if (c.older)
+            writeFile(mp3, c.older);
+        const TRunResult r = runKelvara(autoRun(c.policy) << "-OUTDIR=" + mount << c.input);
+        ASSERT_TRUE(r.Finished) << c.what;
+        EXPECT_EQ(r.ExitCode, c.exitCode) << c.what << r.StdErr.toStdString();
+        EXPECT_FALSE(r.StdErr.contains("Cannot save")) << c.what << r.StdErr.toStdString();
+        EXPECT_FALSE(r.StdErr.contains(".kelvara-")) << c.what << r.StdErr.toStdString();
+        EXPECT_EQ(filesIn(out),
+                  c.exitCode == 0 || c.older ? QStringList{"song.mp3"} : QStringList())
+            << c.what;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(probeAudioCodec(mp3), "mp3") << c.what;
+            EXPECT_EQ(modeOf(mp3), 0666 & ~mask) << c.what << ": not a new file's rights";
+        } else if (c.older) {
+            EXPECT_EQ(readFile(mp3), c.older) << c.what;
+        }
+    }
+}
+
+// A run killed mid-encode leaves its hidden part; the next run into that folder removes it (but
+// not the file of a run still going, which holds it locked), and it is never taken as an input.
+TEST_F(OutputPublishRealTool, ALeftoverOfAKilledRunIsRemovedAndNeverAdded)
+{
+    const QString leftover = out + "/.kelvara-Kill01.mp3";
+    const QString running = out + "/.kelvara-Runs01.mp3";
+    writeFile(leftover, readFile(good).left(4000));
+    writeFile(running, "a part another run is still writing");
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    // Named as an input, alone or in a list: refused, saying why.
+    const QString list = dir.filePath("inputs.lst");
+    writeFile(list, (leftover + "\n").toUtf8());
+    for (const QString &input : {leftover, list}) {
+        const TRunResult r =
+            runKelvara(autoRun("RENAME") << "-OUTDIR=" + dir.filePath("other") << input);
+        ASSERT_TRUE(r.Finished);
+        EXPECT_NE(r.ExitCode, 0) << r.StdErr.toStdString();
+        EXPECT_TRUE(r.StdErr.contains("an unfinished output Kelvara leaves while converting"))
+            << r.StdErr.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("other/.kelvara-Kill01.mp3")));
+    }
+
+    const TRunResult r = runKelvara(autoRun("RENAME") << "-OUTDIR=" + out << good);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_EQ(filesIn(out), QStringList({".kelvara-Runs01.mp3", "song.mp3"}));
+    EXPECT_EQ(readFile(running), "a part another run is still writing");
+    ::close(held);
+}
+
+// Inputs a.flac and a.mp3 in one folder, each output beside its input, "Overwrite": the user's
+// a.mp3 is the second row's input, so the first row's output takes the next free name (and
+// says so), and the original stays byte for byte. The same for a name that is another input
+// under a second name (a hard link).
+TEST_F(OutputPublishRealTool, OverwriteNeverReplacesAnotherInputOfTheBatch)
+{
+    // A copy of the program whose settings accept FLAC and MP3 inputs.
+    const QString program = dir.filePath("prog/kelvara");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("prog/data")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
+    writeFile(dir.filePath("prog/Kelvara.ini"), "[MAIN]\nAcceptAllMediaFiles=1\n");
+    const auto run = [&](const QStringList &args) {
+        return runAs(::geteuid(), args, dir.filePath("prog"), 0, program);
+    };
+
+    const QString flac = dir.filePath("a.flac"), mp3 = dir.filePath("a.mp3");
+    ASSERT_TRUE(makeMedia(flac, 1, {"-c:a", "flac"}));
+    ASSERT_TRUE(makeMedia(mp3, 3, {"-c:a", "libmp3lame"}));
+    const QByteArray original = readFile(mp3);
+    TRunResult r = run(autoRun("OVERWRITE") << flac << mp3);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_EQ(readFile(mp3), original);
+    EXPECT_NEAR(probeDuration(dir.filePath("a_001.mp3")), 1, 0.3);
+    EXPECT_NEAR(probeDuration(dir.filePath("a_002.mp3")), 3, 0.3);
+    EXPECT_TRUE(r.StdErr.contains("a_001.mp3")) << r.StdErr.toStdString();
+
+    // b.mp3 is a second name of c.mp3, an input of the batch.
+    const QString b = dir.filePath("b.flac"), c = dir.filePath("c.mp3");
+    ASSERT_TRUE(QFile::copy(flac, b));
+    ASSERT_TRUE(QFile::copy(mp3, c));
+    ASSERT_EQ(::link(QFile::encodeName(c).constData(),
+                     QFile::encodeName(dir.filePath("b.mp3")).constData()),
+              0);
+    r = run(autoRun("OVERWRITE") << b << c);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_EQ(readFile(c), original);
+    EXPECT_NEAR(probeDuration(dir.filePath("b_001.mp3")), 1, 0.3);
+}
+
+// A read-only (0444) older output replaced under "Overwrite", as root and as an ordinary user:
+// the new file has mode 0444, and no message names the hidden temporary file, also when the
+// replacement fails (a file-size limit, as on a full disk) and the old file is kept.
+TEST_F(OutputPublishRealTool, AReadOnlyOlderOutputKeepsItsModeAndNoMessageNamesTheTemporary)
+{
+    const uid_t nobody = 65534;
+    std::vector<uid_t> users = {::geteuid()};
+    if (::geteuid() == 0)
+        users.push_back(nobody);
+    // The ordinary user owns the output folder and its own settings folder.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(good).constData(), 0644), 0);
+    for (const uid_t uid : users) {
+        const std::string who = uid == 0 ? "root" : "user " + std::to_string(uid);
+        const QString home = dir.filePath("home" + QString::number(uid));
+        ASSERT_TRUE(QDir().mkpath(home));
+        const QString mp3 = out + "/song.mp3";
+        QFile::remove(mp3);
+        writeFile(mp3, "the user's older output");
+        for (const QString &path : {out, home, mp3})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, uid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(mp3).constData(), 0444), 0);
+
+        TRunResult r = runAs(uid, autoRun("OVERWRITE") << "-OUTDIR=" + out << good, home, 8 * 1024);
+        ASSERT_TRUE(r.Finished) << who;
+        EXPECT_EQ(r.ExitCode, 1) << who << r.StdErr.toStdString();
+        EXPECT_EQ(readFile(mp3), "the user's older output") << who;
+        EXPECT_FALSE(r.StdErr.contains(".kelvara-")) << who << r.StdErr.toStdString();
+
+        r = runAs(uid, autoRun("OVERWRITE") << "-OUTDIR=" + out << good, home);
+        ASSERT_TRUE(r.Finished) << who;
+        EXPECT_EQ(r.ExitCode, 0) << who << r.StdErr.toStdString();
+        EXPECT_FALSE(r.StdErr.contains(".kelvara-")) << who << r.StdErr.toStdString();
+        EXPECT_EQ(probeAudioCodec(mp3), "mp3") << who;
+        EXPECT_EQ(modeOf(mp3), 0444u) << who;
+        EXPECT_EQ(filesIn(out), QStringList{"song.mp3"}) << who;
+    }
+}
+
+} // namespace
