@@ -110,9 +110,9 @@ struct TCheckUpdateModuleStrings {
 struct TConsoleModuleStrings {
     QString NoSuchFile, IsFolder, NotRegularFile, TypeNotAccepted, NoMediaFile, NameNotUtf8,
         ListLine, ToolNotFound, ToolsFolderNotFound, ProfileNotFound, ProfileEmpty, RowFailed,
-        ExitCode, RowSkipped, CannotReadList, ListTooBig, ProfileRefused, ToolRefused,
-        WhyNoProfile, WhyNoProfileName, WhyUnreadable, WhyNoSettings, WhyNoSuchFile, WhyFolder,
-        WhyNotRegular, WhyCannotRun, RowStopped, StoppedBySignal;
+        ExitCode, EndedBySignal, RowSkipped, CannotReadList, ListTooBig, ProfileRefused,
+        ToolRefused, WhyNoProfile, WhyNoProfileName, WhyUnreadable, WhyNoSettings, WhyNoSuchFile,
+        WhyFolder, WhyNotRegular, WhyCannotRun, RowStopped, StoppedBySignal;
 };
 
 class TAppStrings

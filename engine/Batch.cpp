@@ -6,6 +6,7 @@
 #include "engine/CommandLines.h"
 #include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
+#include "engine/EndTexts.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
 #include "engine/ToolPaths.h"
@@ -572,9 +573,7 @@ TBatchEnd TBatch::actConvertExecute()
         end = TBatchEnd::Failed;
     }
     if (const int signo = platform::StopSignalNumber(); signo != 0 && !Batch.SaveBatMode)
-        Report(ConsoleText(AppStrings.Console.StoppedBySignal,
-                           {QLatin1String(platform::StopSignalName(signo)),
-                            QString::number(FConverted), QString::number(Batch.ConvertFileCount)}));
+        Report(StoppedBySignalText(signo, FConverted, Batch.ConvertFileCount));
     if (end == TBatchEnd::Completed || end == TBatchEnd::Aborted) {
         PostBatchActions();
     } else if ((end == TBatchEnd::Stopped || end == TBatchEnd::Failed) && Unattended() &&
@@ -846,10 +845,7 @@ TBatchEnd TBatch::Walk()
                 AddErrorLogEntry(
                     head + QStringLiteral("\r\n") + ToolOutput.join(QStringLiteral("\r\n")), input,
                     FFinalOut.isEmpty() ? FOutFile : FFinalOut, params, Batch.ErrorCount);
-                ReportFailure(input,
-                              !reason.isEmpty() ? reason
-                                                : ConsoleText(AppStrings.Console.ExitCode,
-                                                              {QString::number(FExitCode)}),
+                ReportFailure(input, !reason.isEmpty() ? reason : EncoderEndText(FExitCode),
                               rawOutput);
                 FLastRowFailed = true;
                 // Only what the encoder wrote: a failure before it opened the output leaves
@@ -894,6 +890,10 @@ TBatchEnd TBatch::Walk()
         if (!Batch.SaveBatMode && FEncoderRan && FExitCode == 0 && !FLastRowFailed && !Aborting())
             ++FConverted;
         if (Aborting()) {
+            // An encoder that ended well before the signal was seen leaves its file unpublished:
+            // that row was stopped as well.
+            if (FEncoderRan && FExitCode == 0 && !FLastRowFailed && platform::StopSignalNumber())
+                ReportFailure(input, {}, {});
             FWasAborted = true;
             break;
         }
