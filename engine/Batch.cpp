@@ -890,9 +890,9 @@ TBatchEnd TBatch::Walk()
         if (!Batch.SaveBatMode && FEncoderRan && FExitCode == 0 && !FLastRowFailed && !Aborting())
             ++FConverted;
         if (Aborting()) {
-            // An encoder that ended well before the signal was seen leaves its file unpublished:
-            // that row was stopped as well.
-            if (FEncoderRan && FExitCode == 0 && !FLastRowFailed && platform::StopSignalNumber())
+            // Its encoder ended well before the stop was seen: the row is stopped all the same.
+            if (FEncoderRan && FExitCode == 0 && !FLastRowFailed &&
+                platform::StopSignalNumber() != 0)
                 ReportFailure(input, {}, {});
             FWasAborted = true;
             break;
