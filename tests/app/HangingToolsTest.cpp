@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
@@ -20,7 +21,9 @@ namespace
 {
 
 // An encoder that notes each start (its process id) and sleeps for ever when the call matches
-// hangWhen (a shell test of "$@"); other calls go to the real encoder.
+// hangWhen (a shell test of "$@"). A report it does not hang on is the real encoder's report,
+// kept in <tool>.report (so that a busy machine never makes it miss the short limit); the
+// conversion is the real encoder's.
 QString makeFakeEncoder(const QTemporaryDir &dir, const QString &hangWhen)
 {
     const QString path = dir.filePath("fake ffmpeg");
@@ -30,7 +33,10 @@ QString makeFakeEncoder(const QTemporaryDir &dir, const QString &hangWhen)
     const QByteArray script = "#!/bin/sh\n"
                               "echo $$ >> \"$0.pids\"\n"
                               "if " +
-                              hangWhen.toUtf8() + "; then exec sleep 1000; fi\nexec '" +
+                              hangWhen.toUtf8() +
+                              "; then exec sleep 1000; fi\n"
+                              "if [ \"$#\" -eq 2 ]; then cat \"$0.report\"; exit 1; fi\n"
+                              "exec '" +
                               QFile::encodeName(ffmpegPath()) + "' \"$@\"\n";
     f.write(script);
     f.close();
@@ -83,6 +89,12 @@ TEST(HangingToolsRealTool, AnUnattendedRunEndsAndNamesTheToolThatHung)
     const QStringList inputs{first, dir.filePath("clip two.webm"), dir.filePath("clip three.webm")};
     for (const QString &copy : inputs.mid(1))
         ASSERT_TRUE(QFile::copy(first, copy));
+    QProcess report;
+    report.setProcessChannelMode(QProcess::MergedChannels);
+    report.start(ffmpegPath(), {"-i", first});
+    ASSERT_TRUE(report.waitForFinished(60000));
+    const QByteArray reportText = report.readAll();
+    ASSERT_TRUE(reportText.contains("Duration:")) << reportText.toStdString();
 
     const struct {
         const char *what;
@@ -99,6 +111,10 @@ TEST(HangingToolsRealTool, AnUnattendedRunEndsAndNamesTheToolThatHung)
         SCOPED_TRACE(c.what);
         const QString tool = makeFakeEncoder(dir, c.hangWhen);
         ASSERT_FALSE(tool.isEmpty());
+        QFile kept(tool + ".report");
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write(reportText);
+        kept.close();
         const QString out = dir.filePath(QString("out ") + c.what);
         const QStringList args{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-FFMPEG=" + tool,
                                "-OUTDIR=" + out};
