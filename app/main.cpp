@@ -1,7 +1,9 @@
 // The program's main block: the application, the windows in their order, the automatic run of
 // the command line before the event loop, and the exit status.
 #include "ui/Main.h"
+#include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
+#include "engine/EndTexts.h"
 #include "engine/RunParams.h"
 #include "engine/Types.h"
 #include "platform/CharacterSet.h"
@@ -26,6 +28,9 @@ int main(int argc, char *argv[])
     // unfinished output deleted, and the program ends with status 1.
     platform::InstallStopSignals();
     InstallQtNoticeFilter();
+    // The tests of hanging tools wait a second for them, not the half minute of a real run.
+    if (const int ms = qEnvironmentVariableIntValue("KELVARA_SHORT_RUN_LIMIT_MS"); ms > 0)
+        ShortRunLimitMs = ms;
 
     // The parameters as the process got them, before Qt takes its own options out.
     QStringList params;
@@ -88,16 +93,23 @@ int main(int argc, char *argv[])
             WriteConsoleLine(warning);
 
         // Unattended, a profile or encoder asked for that cannot be used converts nothing.
+        bool batchRan = false;
         if (autoRun && FormMain.RunParamsRefused()) {
             if (!FormMain.IsClosed())
                 FormMain.close();
         } else if (autoRun && platform::StopSignalNumber() == 0) {
+            batchRan = true;
             FormMain.actConvertExecute(); // the whole batch, before the event loop
             // A batch that ended early (nothing checked, no encoder) closes nothing itself;
             // an unattended run must still end.
             if (AppParams.RunParams.bAutoClose && !FormMain.IsClosed())
                 FormMain.close();
         }
+        // Stopped before the batch began (at start-up, while the files were added): the run
+        // still says what stopped it, in the batch's place.
+        if (autoRun && !batchRan && platform::StopSignalNumber() != 0)
+            ReportLine(StoppedBySignalText(platform::StopSignalNumber(), 0,
+                                           FormMain.FilesGivenToConvert()));
         if (!FormMain.IsClosed() && platform::StopSignalNumber() != 0)
             FormMain.close(); // stopped before the event loop
         if (!FormMain.IsClosed()) {

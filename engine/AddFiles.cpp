@@ -18,6 +18,7 @@
 #include "foundation/Strings.h"
 #include "foundation/TextFile.h"
 #include "platform/FileSystem.h"
+#include "platform/StopSignals.h"
 
 #include <QCollator>
 #include <QDir>
@@ -29,6 +30,16 @@
 
 namespace kelvara
 {
+
+namespace
+{
+// The window began to close, or a stopping signal came (also before the window's stop
+// handling exists, while the command line's files are added): no more files are taken.
+bool Stopping()
+{
+    return Closing || platform::StopSignalNumber() != 0;
+}
+} // namespace
 
 TAddFilesTools DefaultAddFilesTools()
 {
@@ -517,7 +528,7 @@ TAddResult TFileAdder::AddPrepared(const QString &fName, bool checked, TPrepared
         info.ChapterCount = 0; // the chapters are only used when the file is split
 
     // An analysis may have let events run; a window that began to close gets no more rows.
-    if (Closing)
+    if (Stopping())
         return TAddResult::Closing;
     FTarget.AppendRows(
         BuildFileRows(path, checked, size, analysed, info, tags, icon, FTools.ChapterIcon));
@@ -547,10 +558,11 @@ void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsi
             if (p.Reading >= 0 && readings.Finished(p.Reading))
                 FinishReading(p, runs, readings);
     });
+    qsizetype handled = 0; // names[0] .. names[handled - 1] were added or turned down
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (between && !between(i))
             break;
-        if (Closing)
+        if (Stopping())
             break;
         while (next < names.size() &&
                (next == i || (next - i < reach &&
@@ -566,11 +578,16 @@ void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsi
         TPrepared current = std::move(front);
         ahead.pop_front();
         const TAddResult r = AddPrepared(names[i], true, &current);
+        if (r != TAddResult::Closing)
+            handled = i + 1;
         if (done)
             done(i, r);
-        if (Closing)
+        if (Stopping())
             break;
     }
+    if (Stopping())
+        FNotReached += int(std::count_if(names.begin() + handled, names.end(),
+                                         [](const QString &name) { return !name.isEmpty(); }));
 }
 
 QVector<TAddResult> TFileAdder::AddInputs(const QStringList &names)
@@ -597,7 +614,7 @@ bool TFileAdder::SearchCallback()
     ++FSearchCount;
     if (FSearchCount % 30 == 0)
         ProcessPendingEvents();
-    return !Closing;
+    return !Stopping();
 }
 
 QStringList TFileAdder::SearchAccepted(const QString &folder)
@@ -607,7 +624,7 @@ QStringList TFileAdder::SearchAccepted(const QString &folder)
     SearchFiles(QStringLiteral("*.*"), folder, files, 20, true, true, {}, {},
                 [this](int) { return SearchCallback(); });
     const bool all = AppParams.AcceptAllMediaFiles;
-    for (qsizetype i = files.size() - 1; i >= 0 && !Closing; --i)
+    for (qsizetype i = files.size() - 1; i >= 0 && !Stopping(); --i)
         if (!IsAcceptedInputFile(files[i], all) ||
             IsTemporaryOutputName(QFileInfo(files[i]).fileName()))
             files.removeAt(i);
@@ -631,14 +648,14 @@ void TFileAdder::AddFolder(const QString &folder)
             [&](qsizetype i) {
                 if (i % 10 != 0)
                     return true;
-                if (Closing)
+                if (Stopping())
                     return false;
                 update.Pause();
                 ProcessPendingEvents();
                 View().ScrollToLastRow();
                 View().CalcFooter();
                 update.Resume();
-                return !Closing;
+                return !Stopping();
             },
             {});
     }
@@ -674,7 +691,7 @@ void TFileAdder::LoadFileListImpl(const QString &lstFile, QStringList *rejected)
                 ProcessPendingEvents();
                 View().ScrollToLastRow();
                 update.Resume();
-                return !Closing;
+                return !Stopping();
             },
             [&](qsizetype i, TAddResult r) {
                 if (names[i].isEmpty())
@@ -727,7 +744,7 @@ void TFileAdder::AddDropped(const QStringList &names)
         files.clear();
     };
     for (const QString &name : sorted) {
-        if (Closing)
+        if (Stopping())
             break;
         const QFileInfo fi(name);
         const bool list = GetFileExtension(name, true).toUpper() == QLatin1String("LST");
@@ -737,7 +754,7 @@ void TFileAdder::AddDropped(const QStringList &names)
             continue;
         }
         addFiles();
-        if (Closing)
+        if (Stopping())
             break;
         if (list) {
             LoadFileListImpl(name, nullptr);
@@ -750,16 +767,16 @@ void TFileAdder::AddDropped(const QStringList &names)
             [&](qsizetype j) {
                 if (j % 10 != 0)
                     return true;
-                if (Closing)
+                if (Stopping())
                     return false;
                 ProcessPendingEvents();
                 View().ScrollToLastRow();
                 View().CalcFooter();
-                return !Closing;
+                return !Stopping();
             },
             {});
     }
-    if (!Closing)
+    if (!Stopping())
         addFiles();
     View().RenumNg();
     View().CalcFooter();

@@ -2,8 +2,9 @@
 // Adding files to the file grid: accepting a file by its extension, analysing it as far as
 // the settings ask, building its row and its chapter rows, and the long loops over a folder
 // tree, a file list (.lst) and dropped names. The loops let the event loop run every few files
-// and stop once the main window is closing (CloseGuard.h). No window is needed: the grid's
-// model is reached through IFileRowTarget and the window's chores through IAddFilesView.
+// and stop once the main window is closing (CloseGuard.h) or a stopping signal came. No window
+// is needed: the grid's model is reached through IFileRowTarget and the window's chores
+// through IAddFilesView.
 #include "engine/FileRows.h"
 #include "engine/Types.h"
 
@@ -99,7 +100,7 @@ enum class TAddResult {
     TypeNotAccepted, // a media type the settings leave out (AcceptAllMediaFiles)
     NoMediaType,     // a type no setting accepts
     TemporaryOutput, // a hidden file a conversion writes before it publishes its output
-    Closing,         // the window began to close
+    Closing,         // the window began to close, or a stopping signal came
 };
 
 // Why name did not become a row, for standard error; empty when that needs no word (it was
@@ -189,6 +190,11 @@ class TFileAdder
     // add that arrives through the events processed inside the loop is refused.
     bool Adding() const { return FAddingLevel > 0; }
 
+    // The names loops did not come to because they stopped (the window closing, a stopping
+    // signal), blank lines of a list left out; over the adder's life, so a stopped run can
+    // say how many files it was given.
+    int NotReached() const { return FNotReached; }
+
     // Calls of the search callback in the current folder search.
     int SearchCount() const { return FSearchCount; }
 
@@ -219,6 +225,7 @@ class TFileAdder
     int FAddingLevel = 0;
     int FToolRunSlots;
     int FSearchCount = 0;
+    int FNotReached = 0;
 };
 
 } // namespace kelvara

@@ -4,6 +4,7 @@
 
 #include "engine/AppStrings.h"
 #include "engine/ConRun.h"
+#include "engine/HungTools.h"
 #include "engine/MediaInfoLib.h"
 #include "foundation/Conversion.h"
 #include "foundation/Strings.h"
@@ -459,6 +460,10 @@ TToolOutput RunToolDefault(const QString &exe, const QStringList &args)
         ~HandlerOff() { ConsoleLineHandler = std::move(saved); }
     } off;
     TToolOutput out;
+    if (ToolHungBefore(exe, args)) {
+        out.TimedOut = true; // it would only hang again
+        return out;
+    }
     try {
         const std::uint32_t code =
             RunCaptured(exe, args, &out.Lines, 0, QString(), ShortRunLimitMs);
@@ -466,6 +471,7 @@ TToolOutput RunToolDefault(const QString &exe, const QStringList &args)
         if (code == ExitCodeTimedOut) {
             out.ExitCode = -1;
             out.TimedOut = true;
+            NoteToolHung(exe, args);
         }
     } catch (const EOSError &) {
         // A tool that cannot be started yields nothing to analyse, as one that prints nothing.

@@ -477,6 +477,8 @@ constexpr TAppStringsEntry kTable[] = {
      true},
     {"CONSOLE", "RowFailed", FIELD(Console, RowFailed), "\"%s\": not converted: %s", true},
     {"CONSOLE", "ExitCode", FIELD(Console, ExitCode), "the encoder's exit code is %s", true},
+    {"CONSOLE", "EndedBySignal", FIELD(Console, EndedBySignal),
+     "the encoder was ended by the signal %s (%s)", true},
     {"CONSOLE", "RowSkipped", FIELD(Console, RowSkipped),
      "\"%s\": skipped, \"%s\" exists and the settings skip existing files", true},
     {"CONSOLE", "CannotReadList", FIELD(Console, CannotReadList),

@@ -113,9 +113,9 @@ struct TConsoleModuleStrings {
     QString TemporaryOutput;
     QString NoSuchFile, IsFolder, NotRegularFile, TypeNotAccepted, NoMediaFile, NameNotUtf8,
         ListLine, ToolNotFound, ToolsFolderNotFound, ProfileNotFound, ProfileEmpty, RowFailed,
-        ExitCode, RowSkipped, CannotReadList, ListTooBig, ProfileRefused, ToolRefused,
-        WhyNoProfile, WhyNoProfileName, WhyUnreadable, WhyNoSettings, WhyNoSuchFile, WhyFolder,
-        WhyNotRegular, WhyCannotRun, RowStopped, StoppedBySignal;
+        ExitCode, EndedBySignal, RowSkipped, CannotReadList, ListTooBig, ProfileRefused,
+        ToolRefused, WhyNoProfile, WhyNoProfileName, WhyUnreadable, WhyNoSettings, WhyNoSuchFile,
+        WhyFolder, WhyNotRegular, WhyCannotRun, RowStopped, StoppedBySignal;
 };
 
 class TAppStrings

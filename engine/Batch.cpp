@@ -7,6 +7,7 @@
 #include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
 #include "engine/EarlyEnd.h"
+#include "engine/EndTexts.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
 #include "engine/ToolPaths.h"
@@ -556,9 +557,7 @@ TBatchEnd TBatch::actConvertExecute()
         end = TBatchEnd::Failed;
     }
     if (const int signo = platform::StopSignalNumber(); signo != 0 && !Batch.SaveBatMode)
-        Report(ConsoleText(AppStrings.Console.StoppedBySignal,
-                           {QLatin1String(platform::StopSignalName(signo)),
-                            QString::number(FConverted), QString::number(Batch.ConvertFileCount)}));
+        Report(StoppedBySignalText(signo, FConverted, Batch.ConvertFileCount));
     if (end == TBatchEnd::Completed || end == TBatchEnd::Aborted) {
         PostBatchActions();
     } else if ((end == TBatchEnd::Stopped || end == TBatchEnd::Failed) && Unattended() &&
@@ -825,10 +824,7 @@ TBatchEnd TBatch::Walk()
                 AddErrorLogEntry(
                     head + QStringLiteral("\r\n") + ToolOutput.join(QStringLiteral("\r\n")), input,
                     FFinalOut.isEmpty() ? FOutFile : FFinalOut, params, Batch.ErrorCount);
-                ReportFailure(input,
-                              !reason.isEmpty() ? reason
-                                                : ConsoleText(AppStrings.Console.ExitCode,
-                                                              {QString::number(FExitCode)}),
+                ReportFailure(input, !reason.isEmpty() ? reason : EncoderEndText(FExitCode),
                               rawOutput);
                 FLastRowFailed = true;
                 // Only what the encoder wrote: a failure before it opened the output leaves
@@ -857,6 +853,9 @@ TBatchEnd TBatch::Walk()
         if (AppParams.KeepFileDates && timesRead && !Batch.SaveBatMode && wrote)
             SetFileTimes(FOutFile, times);
 
+        // Publishing may drop the encoder's part of a stopped row; whether it ended well is
+        // kept for the stop's word on the row below.
+        const bool endedWell = FEncoderRan && FExitCode == 0 && !FLastRowFailed;
         if (!FFinalOut.isEmpty())
             FinishTemporaryOutput(row, input, status);
 
@@ -871,9 +870,16 @@ TBatchEnd TBatch::Walk()
             FBatchOutputs.insert(OutputKey(FOutFile));
 
         // A row published before a stop came is converted; a part left by the stop is not.
-        if (!Batch.SaveBatMode && FEncoderRan && FExitCode == 0 && !FLastRowFailed && !FPartLeft)
+        const bool converted =
+            !Batch.SaveBatMode && FEncoderRan && FExitCode == 0 && !FLastRowFailed && !FPartLeft;
+        if (converted)
             ++FConverted;
         if (Aborting()) {
+            // Its encoder ended well before the stop was seen and nothing was published: the
+            // row is stopped all the same.
+            if (endedWell && !converted && !FLastRowFailed && !Batch.SaveBatMode &&
+                platform::StopSignalNumber() != 0)
+                ReportFailure(input, {}, {});
             FWasAborted = true;
             break;
         }

@@ -11,6 +11,7 @@ ChildProcess *ToolProcessHandle = nullptr;
 std::uint32_t ToolProcessId = 0;
 int ToolStdInWrite = -1;
 bool ToolIsPlayer = false;
+int LastRunEndSignal = 0;
 TConsoleLineHandler ConsoleLineHandler;
 int ShortRunLimitMs = DefaultShortRunLimitMs;
 
@@ -127,6 +128,7 @@ std::uint32_t RunCaptured(const QString &exe, const QStringList &args, QStringLi
                           std::uint16_t showWindow, const QString &workDir, int timeLimitMs)
 {
     RunStateGuard restoreOuterRun;
+    LastRunEndSignal = 0;
     ChildProcess tool; // destroyed before the guard restores the outer run's globals
     StartTool(tool, exe, args, workDir);
     tool.SetTimeLimit(timeLimitMs);
@@ -155,6 +157,7 @@ std::uint32_t RunCaptured(const QString &exe, const QStringList &args, QStringLi
         splitter.Feed(buffer.data(), n, sink);
     }
     const std::uint32_t exitCode = tool.Finish(ToolExitWaitMs);
+    LastRunEndSignal = tool.EndSignal();
     splitter.Finish(sink);
     return exitCode;
 }

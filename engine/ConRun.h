@@ -48,6 +48,10 @@ extern int ToolStdInWrite;
 // next Play stop only the player, never an analysis that happens to pump events.
 extern bool ToolIsPlayer;
 inline constexpr std::uint16_t ToolShowNormal = 5;
+// The signal that ended the tool of the last run of RunCaptured by itself (ChildProcess::
+// EndSignal: not this program's kill), 0 when it exited or the run could not start. Its exit
+// code is then ExitCodeSignaled; the batch names the signal instead.
+extern int LastRunEndSignal;
 
 // The line handler, called for every finished line of every run with the tool's process id
 // and the line: the progress window's `conev`. May be empty (before the progress window

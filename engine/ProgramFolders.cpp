@@ -1,5 +1,7 @@
 #include "engine/ProgramFolders.h"
 
+#include "platform/KnownFolders.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -45,8 +47,13 @@ QString moved(const QString &path, const QString &from, const QString &to)
 QString XdgConfigDir()
 {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(base))
-        base = join(QDir::homePath(), QStringLiteral(".config"));
+    if (!QDir::isAbsolutePath(base)) {
+        // Never the root's /.config: without a home there is no settings folder to make.
+        const QString home = platform::HomeFolderPath();
+        if (home.isEmpty())
+            return {};
+        base = join(home, QStringLiteral(".config"));
+    }
     return join(QDir::cleanPath(base), QStringLiteral("kelvara"));
 }
 
@@ -62,7 +69,8 @@ TProgramFolders ResolveProgramFolders(const QString &appDir, const QString &conf
                                       const std::function<bool(const QString &)> &writable)
 {
     TProgramFolders f;
-    f.ConfigDir = writable(appDir) ? appDir : configHome;
+    // Without a settings folder the settings stay beside the program, and saving them says so.
+    f.ConfigDir = writable(appDir) || configHome.isEmpty() ? appDir : configHome;
     f.LangDir = shipped(appDir, QStringLiteral("lang"), TShipped::Folder);
     f.StylesDir = shipped(appDir, QStringLiteral("styles"), TShipped::Folder);
     f.ToolsDir = shipped(appDir, QStringLiteral("tools"), TShipped::Folder);

@@ -20,13 +20,15 @@ struct TProgramFolders {
     QString AudioBitratesFile; // shipped, read only: not in ConfigDir's data/
 };
 
-// $XDG_CONFIG_HOME/kelvara, or ~/.config/kelvara when the variable is unset or not absolute.
+// $XDG_CONFIG_HOME/kelvara, or ~/.config/kelvara when the variable is unset or not absolute
+// (the home from the user database when HOME is unset or empty); empty without a home.
 QString XdgConfigDir();
 
 // Whether a file can be created in dir (tried for real, so a read-only mount counts too).
 bool FolderWritable(const QString &dir);
 
-// The folders for a program in appDir; configHome is used when writable(appDir) is false.
+// The folders for a program in appDir; configHome is used when writable(appDir) is false and
+// it is not empty.
 TProgramFolders
 ResolveProgramFolders(const QString &appDir, const QString &configHome = XdgConfigDir(),
                       const std::function<bool(const QString &)> &writable = FolderWritable);

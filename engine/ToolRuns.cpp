@@ -1,6 +1,7 @@
 #include "engine/ToolRuns.h"
 
 #include "engine/ConRun.h"
+#include "engine/HungTools.h"
 #include "platform/StopSignals.h"
 
 #include <QThread>
@@ -49,8 +50,16 @@ int TToolRuns::Queue(const QString &exe, const QStringList &args)
 
 void TToolRuns::startQueued()
 {
+    // After a stop the loop that owns the runs is ending: no tool is started any more.
+    const bool stopped = FStopSeen || platform::StopSignalNumber() != 0;
     while (FRunning < FSlots && FNextToStart < FRuns.size()) {
         TRun &run = *FRuns[FNextToStart++];
+        if (stopped || ToolHungBefore(run.Exe, run.Args)) {
+            run.Output.ExitCode = -1;
+            run.Output.TimedOut = !stopped; // it would only hang again
+            run.State = TRun::TState::Done;
+            continue;
+        }
         auto tool = std::make_unique<ChildProcess>();
         try {
             StartTool(*tool, run.Exe, run.Args);
@@ -74,6 +83,7 @@ void TToolRuns::finish(TRun &run)
     if (run.Tool->TimedOut()) {
         run.Output.ExitCode = -1; // as RunToolDefault reports it
         run.Output.TimedOut = true;
+        NoteToolHung(run.Exe, run.Args);
     }
     run.Splitter.Finish([&run](const QString &line, bool append) {
         TLineSplitter::Store(run.Output.Lines, line, append);
@@ -89,15 +99,29 @@ void TToolRuns::SetWake(int fd, std::function<void()> onWake)
     FOnWake = std::move(onWake);
 }
 
+void TToolRuns::stopAll()
+{
+    FStopSeen = true;
+    for (const auto &run : FRuns)
+        if (run->State == TRun::TState::Running)
+            run->Tool->Terminate(ExitCodeSignaled);
+}
+
 bool TToolRuns::poll()
 {
+    // A stop that came while no run was watched (between two waits, or before the first)
+    // ends the runs as well.
+    if (!FStopSeen && platform::StopSignalNumber() != 0)
+        stopAll();
     std::vector<pollfd> fds;
     std::vector<TRun *> owners;
     int waitMs = -1; // until the nearest time limit
+    bool ended = false;
     for (const auto &run : FRuns)
         if (run->State == TRun::TState::Running) {
             if (run->Tool->OverTime()) {
                 finish(*run); // killed; what it printed so far is its output
+                ended = true;
                 continue;
             }
             fds.push_back({run->Tool->OutputFd(), POLLIN, 0});
@@ -106,9 +130,11 @@ bool TToolRuns::poll()
             if (left >= 0 && (waitMs < 0 || left < waitMs))
                 waitMs = left;
         }
-    if (owners.empty() && FWakeFd < 0) {
-        startQueued(); // every run ended by its limit: the next ones start
-        return false;
+    if (ended || (owners.empty() && FWakeFd < 0)) {
+        // A run ended by its limit may be the one waited for: the caller looks before this
+        // waits again, else only the wake descriptor might be left to wait on, for ever.
+        startQueued();
+        return ended;
     }
     const std::size_t wakeAt = fds.size();
     if (FWakeFd >= 0)
@@ -120,11 +146,8 @@ bool TToolRuns::poll()
     const int ready = ::poll(fds.data(), nfds_t(fds.size()), waitMs);
     if (ready <= 0)
         return true; // EINTR or a time limit: the caller polls again
-    if (stopFd >= 0 && (fds.back().revents & POLLIN)) {
-        FStopSeen = true;
-        for (TRun *run : owners)
-            run->Tool->Terminate(ExitCodeSignaled);
-    }
+    if (stopFd >= 0 && (fds.back().revents & POLLIN))
+        stopAll();
     char buffer[ToolReadBlockSize];
     for (std::size_t i = 0; i < owners.size(); ++i) {
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))

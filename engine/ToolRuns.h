@@ -38,7 +38,8 @@ class TToolRuns
     int Queue(const QString &exe, const QStringList &args);
     // Waits until the ticket's run has ended, reading every running tool meanwhile, and hands
     // over its output, once: what RunToolDefault gives for the same run (no lines and the exit
-    // code -1 for a tool that could not be started).
+    // code -1 for a tool that could not be started, or was not started after a stopping
+    // signal or because the same call hung before, HungTools.h).
     TToolOutput Wait(int ticket);
     // Reads every running tool until done() holds, or until nothing is left running or
     // watched that could change it.
@@ -51,6 +52,8 @@ class TToolRuns
   private:
     struct TRun;
     void startQueued();
+    // Ends every running tool for a stopping signal; no tool starts after it.
+    void stopAll();
     // False when there was nothing to wait for.
     bool poll();
     void finish(TRun &run);

@@ -6,7 +6,9 @@
 #include <QStandardPaths>
 #include <array>
 #include <limits.h>
+#include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kelvara::platform
 {
@@ -57,6 +59,20 @@ QString KnownFolderPath(KnownFolder folder)
 void SetKnownFolderOverride(KnownFolder folder, std::optional<QString> path)
 {
     Overrides()[static_cast<int>(folder)] = std::move(path);
+}
+
+QString HomeFolderPath()
+{
+    if (const QString home = qEnvironmentVariable("HOME"); !home.isEmpty())
+        return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+    passwd entry{};
+    passwd *found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
+        return {};
+    return QFile::decodeName(found->pw_dir);
 }
 
 QString TempFolderPath()

@@ -14,6 +14,10 @@ QString KnownFolderPath(KnownFolder folder);
 // Replaces what KnownFolderPath reports (nullopt restores the real one).
 void SetKnownFolderOverride(KnownFolder folder, std::optional<QString> path);
 
+// The user's home folder: $HOME, or the user database's entry when HOME is unset or empty
+// (a start from a service or a cleared environment); empty when neither names one.
+QString HomeFolderPath();
+
 // The temporary folder (QDir::tempPath), without a trailing "/".
 QString TempFolderPath();
 // The folder of the running executable, without a trailing "/".

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
 #include <poll.h>
@@ -71,6 +72,18 @@ std::uint32_t exitCodeOf(int status)
         return std::uint32_t(WEXITSTATUS(status));
     return ExitCodeSignaled;
 }
+
+} // namespace
+
+QString SignalName(int signo)
+{
+    if (const char *abbrev = ::sigabbrev_np(signo))
+        return QStringLiteral("SIG") + QLatin1String(abbrev);
+    return QStringLiteral("signal ") + QString::number(signo);
+}
+
+namespace
+{
 
 int openPidFd(pid_t pid)
 {
@@ -313,6 +326,7 @@ void ChildProcess::Start(const QString &program, const QStringList &args, const 
     FHasDeadline = false;
     FTimedOut = false;
     FExitCode = 0;
+    FEndSignal = 0;
     FOutRead = out[0];
     FStdInWrite = in[1];
     FPidFd = openPidFd(pid);
@@ -419,6 +433,7 @@ bool ChildProcess::tryReap(bool block)
         pid_t r = ::waitpid(FPid, &status, block ? 0 : WNOHANG);
         if (r == FPid) {
             FExitCode = exitCodeOf(status);
+            FEndSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             break;
         }
         if (r == 0)
@@ -461,6 +476,7 @@ std::uint32_t ChildProcess::Finish(int timeoutMs)
             ::kill(-FPid, SIGKILL);
             ::kill(FPid, SIGKILL);
             tryReap(true);
+            FEndSignal = 0; // the kill was this program's
             if (!FTerminated)
                 FExitCode = ExitCodeStillActive;
         }

@@ -43,6 +43,9 @@ constexpr std::uint32_t ExitCodeSignaled = 1;
 // Windows reports for a wait that timed out; no Linux tool can exit with it).
 constexpr std::uint32_t ExitCodeTimedOut = 258;
 
+// "SIGKILL" for SIGKILL and so on; "signal 64" for a number without a name.
+QString SignalName(int signo);
+
 // Writes bytes to a pipe without blocking, retrying on EINTR. False when the descriptor is
 // negative, the reader has gone (EPIPE), the pipe is full, or not every byte was written.
 bool WritePipe(int fd, const char *data, qsizetype size);
@@ -101,6 +104,11 @@ class ChildProcess
     // the pipes stay open until the destructor. Calling it again returns the same code.
     std::uint32_t Finish(int timeoutMs);
 
+    // The signal that ended the tool when it was neither this program's kill (Terminate, the
+    // time limit, the wait after its output closed) nor an exit: 0 for those. The out-of-memory
+    // killer's SIGKILL, or a user's, is told so.
+    int EndSignal() const { return FTerminated ? 0 : FEndSignal; }
+
     pid_t Pid() const { return FPid; }
     int StdInWrite() const { return FStdInWrite; }
     // Started and not yet reaped.
@@ -118,6 +126,7 @@ class ChildProcess
     bool FTerminated = false;
     std::uint32_t FTerminateCode = 0;
     std::uint32_t FExitCode = 0;
+    int FEndSignal = 0;
     bool FStopSeen = false;
     bool FHasDeadline = false;
     bool FTimedOut = false;

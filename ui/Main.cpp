@@ -616,6 +616,15 @@ QStringList TFormMain::AddFiles(const QStringList &FileNames)
     return why;
 }
 
+int TFormMain::FilesGivenToConvert() const
+{
+    int files = FGrid->Adder().NotReached();
+    const TFileGridModel &rows = FGrid->Model();
+    for (int i = 0; i < rows.RowCount(); ++i)
+        files += rows.Row(i).Active ? 1 : 0;
+    return files;
+}
+
 // --- Closing --------------------------------------------------------------------------------
 
 void TFormMain::closeEvent(QCloseEvent *Event)

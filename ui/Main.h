@@ -185,6 +185,9 @@ class TFormMain : public QMainWindow,
     QStringList AddFiles(const QStringList &FileNames) override;
     // Input files of an automatic run that named nothing (they make the run fail).
     int RunParamsMissingInputs() const { return FRunParamsMissingInputs; }
+    // The files a run stopped before its batch was given: the checked rows and the names the
+    // adding did not come to.
+    int FilesGivenToConvert() const;
     // An unattended command line asked for a profile or encoder that cannot be used: the run
     // converts nothing.
     bool RunParamsRefused() const { return FRunParamsRefused; }

@@ -70,6 +70,8 @@ class ConfigFilesRealTool : public ::testing::Test
             env.insert("XDG_CONFIG_HOME", configHome);
             env.insert("HOME", configHome);
         }
+        for (const QString &name : unsetEnv)
+            env.remove(name);
         p.setProcessEnvironment(env);
         if (asUser != 0)
             p.setChildProcessModifier([asUser] {
@@ -100,6 +102,7 @@ class ConfigFilesRealTool : public ::testing::Test
 
     QTemporaryDir dir;
     QString program, input;
+    QStringList unsetEnv; // taken out of the program's environment
 };
 
 // UTF-16 with comments and three folders, and a file of garbage: an automatic run leaves
@@ -179,6 +182,25 @@ TEST_F(ConfigFilesRealTool, AProgramFolderThatCannotBeWrittenKeepsTheSettingsInX
     r = run({}, 4000, nobody->pw_uid, home);
     ASSERT_TRUE(r.Finished);
     EXPECT_TRUE(readAll(ini).contains("\nOutDir=/kept/in/xdg")) << readAll(ini).toStdString();
+}
+
+// Started without HOME (a service, a cleared environment): the home comes from the user
+// database, never the root of the file system.
+TEST_F(ConfigFilesRealTool, WithoutHomeTheSettingsGoToTheUsersHome)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and the user nobody to run a copy nobody can't write to";
+    for (const QString &d : {dir.path(), dir.filePath("prog"), dir.filePath("prog/data")})
+        ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), 0755), 0);
+    unsetEnv = {"HOME", "XDG_CONFIG_HOME"};
+    const TRun r = run({}, 4000, nobody->pw_uid);
+    ASSERT_TRUE(r.Finished);
+    ASSERT_NE(r.ExitCode, 99) << "could not become nobody";
+    const QString ini = QFile::decodeName(nobody->pw_dir) + "/.config/kelvara/Kelvara.ini";
+    EXPECT_TRUE(QFileInfo::exists(ini) || r.StdErr.contains("Cannot save file: " + ini))
+        << r.StdErr.toStdString();
+    EXPECT_FALSE(r.StdErr.contains(" /.config/")) << r.StdErr.toStdString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kelvara::test;
@@ -157,3 +158,162 @@ TEST(StopSignalsRealTool, TheEncoderDiesWithAKilledProgram)
 }
 
 } // namespace
+
+namespace
+{
+
+// A shell script as a fake encoder.
+QString writeTool(const QTemporaryDir &dir, const char *name, const QByteArray &body)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write("#!/bin/sh\n" + body) < 0)
+        return {};
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// The process ids the fake tool noted, one a line.
+QList<pid_t> notedPids(const QString &file)
+{
+    QList<pid_t> pids;
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                pids << pid_t(line.trimmed().toInt());
+    return pids;
+}
+
+bool running(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 120000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QThread::msleep(20);
+    return done();
+}
+
+} // namespace
+
+// A stop while the command line's files are still being added (in the main window's
+// constructor, the encoder's reports running side by side) ends the adding at once: no
+// further report starts, none is left running, and the run says what stopped it.
+TEST(StopSignalsRealTool, AStopWhileFilesAreAddedEndsTheAddingAndIsSaid)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = dir.filePath("clip 1.webm");
+    ASSERT_TRUE(makeMedia(first, 1.0, {"-c:v", "libvpx", "-c:a", "libopus"}, true));
+    QStringList inputs{first};
+    for (int i = 2; i <= 40; ++i) {
+        inputs << dir.filePath(QString("clip %1.webm").arg(i));
+        ASSERT_TRUE(QFile::copy(first, inputs.last()));
+    }
+    // A slow report: each file takes seconds, so the stop comes while they are being read.
+    const QString tool = writeTool(dir, "slow ffmpeg",
+                                   "echo $$ >> \"$0.pids\"\nsleep 3\nexec '" +
+                                       QFile::encodeName(ffmpegPath()) + "' \"$@\"\n");
+    ASSERT_FALSE(tool.isEmpty());
+    const struct {
+        int signo;
+        const char *name;
+    } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(tool + ".pids");
+        QProcess p;
+        startKelvara(p, QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-FFMPEG=" + tool,
+                                    "-OUTDIR=" + dir.filePath("out")} +
+                            inputs);
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(waitFor([&] { return !notedPids(tool + ".pids").isEmpty(); }))
+            << "no report started";
+        ::kill(pid_t(p.processId()), c.signo);
+        ASSERT_TRUE(p.waitForFinished(60000)) << "the program did not end";
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+                  QString("Kelvara: stopped by ") + c.name +
+                      ": 0 of 40 files converted, the rest were not started\n");
+        const QList<pid_t> started = notedPids(tool + ".pids");
+        EXPECT_LT(started.size(), 40) << "every file was still analysed";
+        for (const pid_t pid : started)
+            EXPECT_TRUE(waitFor([pid] { return !running(pid); }, 5000)) << pid;
+    }
+}
+
+// The program itself stopped (SIGSTOP) while the encoder finishes, then SIGTERM and SIGCONT:
+// the finished but unpublished file goes like any stopped row's, and the row says so.
+TEST(StopSignalsRealTool, AStopSeenOnlyAfterTheEncoderEndedStillNamesTheRow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath("clip.webm");
+    ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "libopus"}));
+    // The conversion waits for a go, so it can end while the program is stopped.
+    const QString tool = writeTool(dir, "waiting ffmpeg",
+                                   "if [ \"$#\" -gt 2 ]; then\n"
+                                   "  echo $$ > \"$0.pids\"\n"
+                                   "  while [ ! -e \"$0.go\" ]; do sleep 0.05; done\n"
+                                   "fi\n"
+                                   "exec '" +
+                                       QFile::encodeName(ffmpegPath()) + "' \"$@\"\n");
+    ASSERT_FALSE(tool.isEmpty());
+    const QString out = dir.filePath("out");
+    QProcess p;
+    startKelvara(
+        p, {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-FFMPEG=" + tool, "-OUTDIR=" + out, input});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return !notedPids(tool + ".pids").isEmpty(); }));
+    const pid_t encoder = notedPids(tool + ".pids").first();
+    const pid_t program = pid_t(p.processId());
+    ::kill(program, SIGSTOP);
+    QFile go(tool + ".go");
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    ASSERT_TRUE(waitFor([&] { return !running(encoder); })) << "the encoder did not end";
+    ::kill(program, SIGTERM);
+    ::kill(program, SIGCONT);
+    ASSERT_TRUE(p.waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+              "Kelvara: \"" + input +
+                  "\": stopped, not converted, its unfinished output deleted\n"
+                  "Kelvara: stopped by SIGTERM: 0 of 1 files converted, the rest were not "
+                  "started\n");
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// An encoder killed by a signal of someone else's (the out-of-memory killer, a user) is told
+// as that signal, not as an exit code.
+TEST(StopSignalsRealTool, AnEncoderEndedByASignalIsToldSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath("clip.webm");
+    ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "libopus"}));
+    const QString tool = writeTool(dir, "killed ffmpeg",
+                                   "[ \"$#\" -gt 2 ] && kill -KILL $$\nexec '" +
+                                       QFile::encodeName(ffmpegPath()) + "' \"$@\"\n");
+    ASSERT_FALSE(tool.isEmpty());
+    QProcess p;
+    startKelvara(p, {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-FFMPEG=" + tool,
+                     "-OUTDIR=" + dir.filePath("out"), input});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString stdErr = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(stdErr.startsWith("Kelvara: \"" + input +
+                                  "\": not converted: the encoder was ended by the signal "
+                                  "SIGKILL (9)\n"))
+        << stdErr.toStdString();
+}

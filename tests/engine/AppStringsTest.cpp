@@ -351,6 +351,7 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.ProfileEmpty",
     "CONSOLE.RowFailed",
     "CONSOLE.ExitCode",
+    "CONSOLE.EndedBySignal",
     "CONSOLE.RowSkipped",
     "CONSOLE.CannotReadList",
     "CONSOLE.ListTooBig",
@@ -416,7 +417,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 352u);
+    EXPECT_EQ(std::size(kLanguageKeys), 353u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

@@ -1,11 +1,15 @@
 // Where an installed program keeps its settings and finds what it ships.
 #include "engine/ProgramFolders.h"
 #include "engine/ToolPaths.h"
+#include "platform/KnownFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace kelvara;
 
@@ -74,6 +78,41 @@ TEST(ProgramFolders, XdgConfigHomeOrTheDefault)
     EXPECT_EQ(XdgConfigDir(), QDir::homePath() + "/.config/kelvara");
     if (!saved.isNull())
         qputenv("XDG_CONFIG_HOME", saved);
+}
+
+// A start without HOME (a service, a cleared environment) takes the home from the user
+// database: never /.config at the root of the file system. Without any home the settings
+// stay beside the program.
+TEST(ProgramFolders, WithoutHomeTheUserDatabaseNamesTheHome)
+{
+    const QByteArray savedHome = qgetenv("HOME"), savedXdg = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    const passwd *user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const QString home = QFile::decodeName(user->pw_dir);
+    const struct {
+        const char *what;
+        std::optional<QByteArray> value;
+        QString expected;
+    } cases[] = {{"unset", std::nullopt, home},
+                 {"empty", QByteArray(), home},
+                 {"set", QByteArray("/somewhere/home"), "/somewhere/home"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.value)
+            qputenv("HOME", *c.value);
+        else
+            qunsetenv("HOME");
+        EXPECT_EQ(platform::HomeFolderPath(), c.expected);
+        EXPECT_EQ(XdgConfigDir(), c.expected + "/.config/kelvara");
+    }
+    qputenv("HOME", savedHome);
+    if (!savedXdg.isNull())
+        qputenv("XDG_CONFIG_HOME", savedXdg);
+
+    const TProgramFolders f =
+        ResolveProgramFolders("/usr/bin", QString(), [](const QString &) { return false; });
+    EXPECT_EQ(f.ConfigDir, "/usr/bin");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/ConRun.h"
+#include "engine/HungTools.h"
 #include "engine/ToolRuns.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 using namespace kelvara;
 
@@ -72,8 +75,13 @@ class ShortRunLimit : public ::testing::Test
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not looked at by a tool that never answers");
         savedLimit = std::exchange(ShortRunLimitMs, 1000);
+        ForgetHungTools();
     }
-    void TearDown() override { ShortRunLimitMs = savedLimit; }
+    void TearDown() override
+    {
+        ShortRunLimitMs = savedLimit;
+        ForgetHungTools();
+    }
 
     // Every process the tool started has gone (its adopter may take a moment to reap it).
     void expectNothingLeft()
@@ -147,4 +155,35 @@ TEST_F(ShortRunLimit, ARunWithoutALimitIsNotEnded)
 {
     const std::uint32_t code = RunCaptured("/bin/sh", {"-c", "sleep 1.5; exit 3"}, nullptr);
     EXPECT_EQ(code, 3u);
+}
+
+// The reports of an adding loop wait on the media library's workers too: a report ended by
+// its limit while nothing else runs must not leave the loop waiting on the workers for ever.
+// A call that hung is not started again: the next file is answered at once.
+TEST_F(ShortRunLimit, AnEndedReportIsNotWaitedForAgainNorStartedAgain)
+{
+    const int idle = ::eventfd(0, EFD_CLOEXEC); // workers with nothing to read
+    ASSERT_GE(idle, 0);
+    const QString other = dir.filePath("other.webm");
+    ASSERT_TRUE(QFile::copy(media, other));
+    int starts = 0;
+    const TToolStartObserver saved =
+        SetToolStartObserver([&](const QString &, const QStringList &) { ++starts; });
+    {
+        TToolRuns runs;
+        runs.SetWake(idle, [] {});
+        EXPECT_TRUE(runs.Wait(runs.Queue(tool, {"-i", media})).TimedOut);
+        expectNothingLeft();
+        EXPECT_TRUE(runs.Wait(runs.Queue(tool, {"-i", other})).TimedOut);
+    }
+    TVideoFileInfo info;
+    AnalyzeWithFFmpeg(other, tool, info); // the one-at-a-time report knows it as well
+    EXPECT_EQ(info.ToolTimedOut, "\"" + tool + "\" did not answer within 1 s and was ended");
+    EXPECT_EQ(starts, 1);
+    // Another kind of call to the same tool is still made.
+    EXPECT_TRUE(RunToolDefault(tool, {"-version"}).TimedOut);
+    EXPECT_EQ(starts, 2);
+    expectNothingLeft();
+    SetToolStartObserver(saved);
+    ::close(idle);
 }
