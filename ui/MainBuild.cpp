@@ -185,6 +185,7 @@ void TFormMain::BuildWindow()
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(pnMain, 1);
     leftLayout->addWidget(fpTag);
+    KeepFlipPanelWithin(*fpTag, *left, *pnMain); // a low window scrolls the open Metadata panel
     spMain = new TQZAdvSplitter(central);
     SetupMainSplitter(*spMain);
     pnNav = new TQzpBasicPanel(central);
@@ -444,8 +445,10 @@ QWidget *TFormMain::BuildTagPanel()
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("sbTag"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, which it scrolls into view
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the panel is as high as they
+    // The panel is as high as the fields, unless the window is too low for that.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(w);
     scroll->viewport()->setAutoFillBackground(false);
     w->setAutoFillBackground(false);
