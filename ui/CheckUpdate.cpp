@@ -8,6 +8,7 @@
 #include "engine/Types.h"
 #include "platform/Shell.h"
 #include "ui/CaptionSetters.h"
+#include "ui/ReadOnlyLook.h"
 #include "ui/StyleAppliers.h"
 #include "ui/VisualStyles.h"
 
@@ -94,6 +95,7 @@ TFormCheckUpdate::TFormCheckUpdate(QWidget *parent)
     me = new QPlainTextEdit(this);
     me->setObjectName(QStringLiteral("me"));
     me->setReadOnly(true);
+    KeepReadOnlyLook(me);
     me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     me->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long lines wrap
     me->setLineWrapMode(QPlainTextEdit::WidgetWidth);
