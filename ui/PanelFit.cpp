@@ -4,6 +4,8 @@
 
 #include <QEvent>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 
@@ -75,7 +77,14 @@ class TPanelWithin : public QObject
         FPending = false;
         if (!FPanel.Expanded())
             return;
-        const int full = FullHeight(FPanel);
+        // A body that scrolls is as high as its fields, and its bar for the width below them
+        // where the column is narrower than they; it scrolls down only where it has less.
+        auto *scroll =
+            FPanel.Body()->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+        int full = FullHeight(FPanel);
+        if (scroll && scroll->widget() &&
+            scroll->widget()->minimumSizeHint().width() > scroll->width())
+            full += scroll->horizontalScrollBar()->sizeHint().height();
         FPanel.SetFullHeight(full);
         const QLayout *column = FArea.layout();
         const int spacing = column ? std::max(0, column->spacing()) : 0;
@@ -84,6 +93,9 @@ class TPanelWithin : public QObject
             FArea.height() - m.top() - m.bottom() - spacing - FAbove.minimumSizeHint().height();
         const int least = FPanel.HeaderHeight() + FPanel.InnerMargins().Top;
         const int height = std::min(full, std::max(room, least));
+        if (scroll)
+            scroll->setVerticalScrollBarPolicy(height < full ? Qt::ScrollBarAsNeeded
+                                                             : Qt::ScrollBarAlwaysOff);
         if (FPanel.Height() != height)
             FPanel.SetHeight(height);
     }

@@ -14,8 +14,9 @@ void FitFlipPanelHeight(TQZNxFlipPanel &Panel);
 // Fits Panel now and after each change of its body's layout; Changed runs after each refit.
 void KeepFlipPanelFitted(TQZNxFlipPanel &Panel, std::function<void()> Changed = {});
 // Panel shares the column Area with Above, which keeps its smallest height: where the column
-// is too low for the open panel, the panel takes the rest and its body scrolls; as the column
-// grows the panel grows back to its full height.
+// is too low for the open panel, the panel takes the rest and its scrolled body scrolls down;
+// as the column grows the panel grows back to its full height, with room for the body's bar
+// where the column is too narrow for it.
 void KeepFlipPanelWithin(TQZNxFlipPanel &Panel, QWidget &Area, const QWidget &Above);
 
 } // namespace kelvara

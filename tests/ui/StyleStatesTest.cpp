@@ -451,6 +451,27 @@ TEST_F(StyleStates, DisabledLooksDisabledAndReadOnlyLooksReadOnlyInEveryStyle)
             }
         }
 
+        form->fpTag->SetExpanded(true);
+        form->cbTagSettings->setCurrentIndex(0); // copied from the source: the fields are off
+        QApplication::processEvents();
+        SaveRender(*form->fpTag,
+                   QStringLiteral("metadata-off-") + QString::fromLatin1(style).remove(u' '));
+        // The Metadata panel's own-coloured fields take the style's disabled ground too.
+        const auto groundOf = [](QWidget *w) {
+            const QImage shot = Shot(*w);
+            return GroundIn(shot, shot.rect().adjusted(4, 4, -24, -4));
+        };
+        const QColor yearOff = groundOf(form->cbTagYear),
+                     commentOff = groundOf(form->meTagComment->viewport());
+        form->cbTagSettings->setCurrentIndex(1);
+        QApplication::processEvents();
+        EXPECT_GE(Contrast(yearOff, groundOf(form->cbTagYear)), 1.1)
+            << yearOff.name().toStdString();
+        EXPECT_GE(Contrast(commentOff, groundOf(form->meTagComment->viewport())), 1.1)
+            << commentOff.name().toStdString();
+        form->cbTagSettings->setCurrentIndex(0);
+        QApplication::processEvents();
+
         // The read-only reports against an editable field.
         form->cbTagSettings->setCurrentIndex(1); // custom metadata: the fields take input
         QApplication::processEvents();
@@ -507,6 +528,12 @@ TEST_F(StyleStates, EveryControlMarksTheKeyboardFocusInEveryStyle)
              w = QApplication::focusWidget()) {
             seen.insert(w);
             const QImage focused = inWindow(*w);
+            if ((w == form->cbProfileNew || w == form->tbAudioVolume) &&
+                qEnvironmentVariableIsSet("KELVARA_RENDER_DIR"))
+                focused.save(qEnvironmentVariable("KELVARA_RENDER_DIR") +
+                             QStringLiteral("/focused-%1-%2.png")
+                                 .arg(QString::fromLatin1(style).remove(u' '))
+                                 .arg(w == form->cbProfileNew ? "profile" : "volume"));
             QTest::keyClick(w, Qt::Key_Tab);
             const QImage after = inWindow(*w);
             // A line that stands out, or a large area (a selected row) that changes colour.
