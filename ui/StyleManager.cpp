@@ -105,8 +105,9 @@ QColor FocusMarkColor(const QPalette &Palette)
     return Palette.color(QPalette::WindowText);
 }
 
-// Fusion, with the hints framed in their own colour and the menu bar reached by Alt alone (also
-// where a language file gives a menu no accelerator letter).
+// Fusion, with the hints framed in their own colour, the menu bar reached by Alt alone (also
+// where a language file gives a menu no accelerator letter) and focus marks that show in every
+// style's colours.
 class TProgramStyle : public QProxyStyle
 {
   public:

@@ -488,6 +488,9 @@ TEST_F(StyleStates, DisabledLooksDisabledAndReadOnlyLooksReadOnlyInEveryStyle)
             EXPECT_GE(Contrast(ground, editable), 1.1)
                 << ground.name().toStdString() << " " << editable.name().toStdString();
             EXPECT_GE(Contrast(TextColourIn(shown, shown.rect()), ground), 4.5);
+            SaveRender(*report,
+                       QStringLiteral("readonly-%1-%2")
+                           .arg(QString::fromLatin1(style).remove(u' '), report->objectName()));
         }
     }
 }
