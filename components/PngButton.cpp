@@ -556,6 +556,14 @@ void TQzpPngButton::PaintStyleHook(QPainter &Painter, const TPngButtonPaintFlags
     QStyleOptionButton opt = ButtonOption(*this, f);
     style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &Painter, this);
     const QRect client = rect();
+    // The default-button face alone hardly shows the focus in a dark style: the style's focus
+    // ring as well, where the style shows one.
+    if (Flags.Focus) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = client.adjusted(3, 3, -3, -3);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &Painter, this);
+    }
 
     // The hook draws the whole text, whatever ShowCaption says.
     const QString caption = text();
@@ -574,7 +582,8 @@ void TQzpPngButton::PaintStyleHook(QPainter &Painter, const TPngButtonPaintFlags
         element = scButtonTextDefaulted;
     else if (!Flags.Enabled)
         element = scButtonTextDisabled;
-    TColor color = ButtonTextColor(*this, true);
+    // Without a style colour of its own, a disabled caption takes the palette's disabled text.
+    TColor color = ButtonTextColor(*this, Flags.Enabled);
     if (!Flags.Enabled || (StyleServices().IsStyled() && (FStyleElements & seFont))) {
         const std::optional<TColor> styled = StyleServices().StyleColor(element);
         if (styled && *styled != clNone)

@@ -672,6 +672,28 @@ void TQZNxTrackBar6::PaintTo(TCanvas &Canvas)
         break;
     }
     }
+
+    // The keyboard's focus as the style marks it on its own controls: once the keyboard moved
+    // it. A dotted ring along the edge, in the signs' colour, which reads on the bar's ground.
+    QStyleOption focus;
+    focus.initFrom(this);
+    if ((focus.state & QStyle::State_HasFocus) &&
+        (focus.state & QStyle::State_KeyboardFocusChange) && width() > 1 && height() > 1) {
+        int i = 0;
+        const auto dot = [&](int x, int y) {
+            if (i++ % 2 == 0)
+                Canvas.SetPixel(x, y, FSignsColor);
+        };
+        const int r = width() - 1, b = height() - 1;
+        for (int x = 0; x < r; ++x)
+            dot(x, 0);
+        for (int y = 0; y < b; ++y)
+            dot(r, y);
+        for (int x = r; x > 0; --x)
+            dot(x, b);
+        for (int y = b; y > 0; --y)
+            dot(0, y);
+    }
 }
 
 void TQZNxTrackBar6::PaintProgress(TCanvas &Canvas)

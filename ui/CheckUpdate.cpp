@@ -9,6 +9,7 @@
 #include "platform/Shell.h"
 #include "ui/CaptionSetters.h"
 #include "ui/Glyphs.h"
+#include "ui/ReadOnlyLook.h"
 #include "ui/StyleAppliers.h"
 #include "ui/VisualStyles.h"
 
@@ -96,6 +97,7 @@ TFormCheckUpdate::TFormCheckUpdate(QWidget *parent)
     me = new QPlainTextEdit(this);
     me->setObjectName(QStringLiteral("me"));
     me->setReadOnly(true);
+    KeepReadOnlyLook(me);
     me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     me->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long lines wrap
     me->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -1,6 +1,5 @@
 #include "ui/FileInfo.h"
 
-#include "engine/SharedIni.h"
 #include "components/Canvas.h"
 #include "components/LinkLabel.h"
 #include "components/Panel.h"
@@ -9,6 +8,7 @@
 #include "engine/AppStrings.h"
 #include "engine/FFprobe.h"
 #include "engine/PROCS.h"
+#include "engine/SharedIni.h"
 #include "engine/ToolPaths.h"
 #include "engine/ToolsReport.h"
 #include "foundation/Dialogs.h"
@@ -19,6 +19,7 @@
 #include "ui/CaptionSetters.h"
 #include "ui/HeaderPanel.h"
 #include "ui/Main.h"
+#include "ui/ReadOnlyLook.h"
 #include "ui/StyleAppliers.h"
 #include "ui/VisualStyles.h"
 
@@ -371,6 +372,7 @@ void TFormFileInfo::BuildWindow()
     meMediaInfo = new QPlainTextEdit(tsMediaInfo);
     meMediaInfo->setObjectName(QStringLiteral("meMediaInfo"));
     meMediaInfo->setReadOnly(true);
+    KeepReadOnlyLook(meMediaInfo);
     meMediaInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto *mi = new QVBoxLayout(tsMediaInfo);
     mi->setContentsMargins(0, 0, 0, 0);

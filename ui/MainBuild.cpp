@@ -5,17 +5,18 @@
 #include "components/Panel.h"
 #include "components/SimplePanel.h"
 #include "ui/BoundLabelRoom.h"
+#include "ui/DisabledGround.h"
+#include "ui/EnabledMirror.h"
 #include "ui/FileGrid.h"
 #include "ui/Glyphs.h"
 #include "ui/MainActions.h"
 #include "ui/MainImages.h"
 #include "ui/MainPanels.h"
-#include "ui/EnabledMirror.h"
 #include "ui/PanelFit.h"
 #include "ui/SeparatorLines.h"
-#include "ui/TagLibraryPicture.h"
 #include "ui/SettingsColumn.h"
 #include "ui/StyleAppliers.h"
+#include "ui/TagLibraryPicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -185,6 +186,7 @@ void TFormMain::BuildWindow()
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(pnMain, 1);
     leftLayout->addWidget(fpTag);
+    KeepFlipPanelWithin(*fpTag, *left, *pnMain); // a low window scrolls the open Metadata panel
     spMain = new TQZAdvSplitter(central);
     SetupMainSplitter(*spMain);
     pnNav = new TQzpBasicPanel(central);
@@ -374,7 +376,7 @@ QWidget *TFormMain::BuildTagPanel()
     const auto newTagList = [w]() {
         auto *cb = new TQzpComboBox(w);
         cb->setEditable(true);
-        cb->SetColorDisabled(0xF0F0F0);
+        KeepStyleDisabledGround(*cb);
         return cb;
     };
     cbTagYear = newTagList();
@@ -388,7 +390,7 @@ QWidget *TFormMain::BuildTagPanel()
     meTagComment->setMaximumHeight(60);
     meTagComment->SetBoundLabelPosition(lpAbove);
     meTagComment->SetBoundLabelSpacing(2);
-    meTagComment->Appearance().SetDisabledBgColor(clBtnFace); // greys as the lists beside it
+    KeepStyleDisabledGround(*meTagComment); // greys as the lists beside it
     lblTagSettings = new QLabel(w);
     lblMP3TagsToWrite = new QLabel(w);
     cbMP3TagsToWrite = newList(w);
@@ -444,8 +446,10 @@ QWidget *TFormMain::BuildTagPanel()
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("sbTag"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the fields, which it scrolls into view
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the panel is as high as they
+    // The panel is as high as the fields; it scrolls down only in a window too low for them.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(w);
     scroll->viewport()->setAutoFillBackground(false);
     w->setAutoFillBackground(false);

@@ -238,6 +238,13 @@ void TProfileList::paintEditPart()
     arrowOpt.palette.setColor(QPalette::WindowText, ToQColor(c.Text));
     arrowOpt.palette.setColor(QPalette::Button, ToQColor(c.Background));
     FCombo->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrowOpt, &p, FCombo);
+    // The keyboard's focus as the style marks it on its own lists (once the keyboard moved it):
+    // a dotted ring round the entry, in its text colour, which reads on every entry's ground.
+    if ((opt.state & QStyle::State_HasFocus) && (opt.state & QStyle::State_KeyboardFocusChange)) {
+        p.setPen(QPen(ToQColor(c.Text), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(QPoint(2, 2), QPoint(arrow.left() - 1, FCombo->height() - 3)));
+    }
 }
 
 } // namespace kelvara

@@ -5,6 +5,7 @@
 #include "components/FlipPanel.h"
 #include "components/PngButton.h"
 #include "engine/AppStrings.h"
+#include "ui/ColumnWheel.h"
 #include "ui/Glyphs.h"
 #include "ui/Main.h"
 #include "ui/MainPanels.h"
@@ -126,6 +127,10 @@ TSettingsColumn::TSettingsColumn(TFormMain &Form, QWidget *Scroll, QWidget *Pare
     connect(Form.actPanelsCollapse, &QAction::triggered, this,
             [this] { actPanelsCollapseExecute(); });
     btnShowSettingsPanel->hide();
+    // Tab goes to the fields, which it scrolls into view; the column itself shows no focus.
+    Scroll->setFocusPolicy(Qt::NoFocus);
+    if (auto *scroll = qobject_cast<QScrollArea *>(Scroll))
+        ScrollColumnByWheel(*scroll);
 }
 
 bool TSettingsColumn::Collapsed() const

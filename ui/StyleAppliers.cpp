@@ -210,8 +210,31 @@ void SetPngButtonStyle(TQzpPngButton *Button, const QString &StyleName)
     if (look.isEmpty())
         return;
     SetPngButtonColorMapForStyle(Button, look);
-    if (look != QLatin1String("WINDOWS"))
+    if (look != QLatin1String("WINDOWS")) {
         SetPngButtonFonts(Button, QStringLiteral("Segoe UI"), 8);
+        // A map's focused face can equal its normal one: the dotted ring in the caption's
+        // colour marks the focus on every map.
+        TQzpButtonAppearance &a = Button->Appearance();
+        a.FocusRect().SetFocusType(frtSystem);
+        // A map's disabled caption can come too near its normal one to look disabled.
+        const TQzpItemStateParams &off = a.Disabled();
+        QColor face = ToQColor(off.Color());
+        if (off.GradientEnabled()) { // the face is its gradients' mean
+            int r = 0, g = 0, b = 0;
+            for (const TColor c :
+                 {off.UpperGradient().ColorFrom(), off.UpperGradient().ColorTo(),
+                  off.BottomGradient().ColorFrom(), off.BottomGradient().ColorTo()}) {
+                const QColor q = ToQColor(c);
+                r += q.red();
+                g += q.green();
+                b += q.blue();
+            }
+            face = QColor(r / 4, g / 4, b / 4);
+        }
+        const QColor disabled = DisabledTextColor(ToQColor(off.Font().Color()),
+                                                  ToQColor(a.Normal().Font().Color()), face);
+        a.Disabled().Font().SetColor(ToTColor(disabled));
+    }
 }
 
 namespace

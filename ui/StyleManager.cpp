@@ -5,12 +5,15 @@
 #include "foundation/MemIniFile.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
 #include <array>
@@ -29,7 +32,7 @@ struct TRoleName {
 };
 
 // The roles a descriptor may give; the first six are required.
-constexpr std::array<TRoleName, 13> Roles{{
+constexpr std::array<TRoleName, 15> Roles{{
     {"Window", QPalette::Window, QPalette::All},
     {"WindowText", QPalette::WindowText, QPalette::All},
     {"Base", QPalette::Base, QPalette::All},
@@ -43,7 +46,10 @@ constexpr std::array<TRoleName, 13> Roles{{
     {"Link", QPalette::Link, QPalette::All},
     {"LinkVisited", QPalette::LinkVisited, QPalette::All},
     {"DisabledText", QPalette::Text, QPalette::Disabled},
+    {"DisabledBase", QPalette::Base, QPalette::Disabled},
+    {"DisabledButton", QPalette::Button, QPalette::Disabled},
 }};
+constexpr size_t DisabledTextRole = 12, DisabledBaseRole = 13, DisabledButtonRole = 14;
 constexpr int RequiredRoles = 6;
 
 QColor ToQ(TColor c)
@@ -81,8 +87,27 @@ class TManagedStyleServices : public IStyleServices
 
 QColor HintBorder;
 
-// Fusion, with the hints framed in their own colour and the menu bar reached by Alt alone (also
-// where a language file gives a menu no accelerator letter).
+QColor Mix(const QColor &A, const QColor &B, double T);
+
+// The selection colour, or where it hardly shows on the window (the pale yellows of the light
+// styles, the dark blues of the dark ones) the nearest colour towards the window text that
+// does: a focus mark keeps 3:1 to what lies around it.
+QColor FocusMarkColor(const QPalette &Palette)
+{
+    const QColor window = Palette.color(QPalette::Window);
+    const QColor highlight = Palette.color(QPalette::Highlight);
+    constexpr int Steps = 32;
+    for (int i = 0; i <= Steps; ++i) {
+        const QColor c = Mix(highlight, Palette.color(QPalette::WindowText), double(i) / Steps);
+        if (ContrastRatio(c, window) >= 3.0)
+            return c;
+    }
+    return Palette.color(QPalette::WindowText);
+}
+
+// Fusion, with the hints framed in their own colour, the menu bar reached by Alt alone (also
+// where a language file gives a menu no accelerator letter) and focus marks that show in every
+// style's colours.
 class TProgramStyle : public QProxyStyle
 {
   public:
@@ -105,7 +130,62 @@ class TProgramStyle : public QProxyStyle
             Painter->drawRect(Option->rect.adjusted(0, 0, -1, -1));
             return;
         }
+        if (Element == PE_FrameFocusRect) {
+            // Fusion's ring is a faint tint of the selection colour, lost in several styles: the
+            // dotted ring in the text colour, which reads on its ground, where Fusion shows one.
+            if (Option->state & State_KeyboardFocusChange)
+                DottedRing(*Painter, Option->rect, FocusRingTextColour(*Option, Widget));
+            return;
+        }
         QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+        if (Element == PE_FrameLineEdit && (Option->state & State_HasFocus))
+            FieldFocusFrame(*Painter, Option->rect, Option->palette);
+    }
+
+    void drawComplexControl(ComplexControl Control, const QStyleOptionComplex *Option,
+                            QPainter *Painter, const QWidget *Widget) const override
+    {
+        QProxyStyle::drawComplexControl(Control, Option, Painter, Widget);
+        // A field's or a list's frame takes the selection colour with the focus: one that shows
+        // on the window in every style.
+        if (!(Option->state & State_HasFocus))
+            return;
+        if (Control == CC_SpinBox || Control == CC_ComboBox)
+            FieldFocusFrame(*Painter, Option->rect, Option->palette);
+    }
+
+  private:
+    static QColor FocusRingTextColour(const QStyleOption &Option, const QWidget *Widget)
+    {
+        // A push or tool button's caption lies on the button face, any other on the window.
+        const bool face = qobject_cast<const QPushButton *>(Widget) ||
+                          qobject_cast<const QToolButton *>(Widget) ||
+                          qobject_cast<const QComboBox *>(Widget);
+        return Option.palette.color(face ? QPalette::ButtonText : QPalette::WindowText);
+    }
+
+    static void DottedRing(QPainter &Painter, const QRect &R, const QColor &Colour)
+    {
+        Painter.save();
+        QPen pen(Colour, 1, Qt::CustomDashLine);
+        pen.setDashPattern({1, 1});
+        pen.setCosmetic(true);
+        Painter.setPen(pen);
+        Painter.setBrush(Qt::NoBrush);
+        Painter.setRenderHint(QPainter::Antialiasing, false);
+        Painter.drawRect(R.adjusted(0, 0, -1, -1));
+        Painter.restore();
+    }
+
+    static void FieldFocusFrame(QPainter &Painter, const QRect &R, const QPalette &Palette)
+    {
+        Painter.save();
+        Painter.setRenderHint(QPainter::Antialiasing, true);
+        Painter.translate(0.5, 0.5);
+        Painter.setPen(FocusMarkColor(Palette));
+        Painter.setBrush(Qt::NoBrush);
+        Painter.drawRoundedRect(R.adjusted(0, 0, -1, -1), 2, 2);
+        Painter.restore();
     }
 };
 
@@ -200,21 +280,21 @@ double ContrastRatio(const QColor &A, const QColor &B)
 
 QColor DisabledTextColor(const QColor &Preferred, const QColor &Text, const QColor &Background)
 {
+    const auto score = [&](const QColor &c) {
+        return std::min(ContrastRatio(c, Text), ContrastRatio(c, Background));
+    };
+    if (Preferred.isValid() && score(Preferred) >= DisabledContrast)
+        return Preferred;
+    // From the enabled text towards the ground: the first colour that is both apart from the
+    // text and legible; where the two are too close for that, the one nearest to it.
     constexpr int Steps = 64;
-    if (Preferred.isValid() && Preferred.rgb() != Text.rgb()) {
-        for (int i = 0; i < Steps; ++i) {
-            const QColor c = Mix(Preferred, Text, double(i) / Steps);
-            if (ContrastRatio(c, Background) >= ReadableContrast && c.rgb() != Text.rgb())
-                return c;
-        }
-    }
-    // Half way to the background at most, so a disabled text never fades into it.
     QColor best = Text;
-    for (int i = 1; i <= Steps / 2; ++i) {
+    for (int i = 1; i < Steps; ++i) {
         const QColor c = Mix(Text, Background, double(i) / Steps);
-        if (ContrastRatio(c, Background) < ReadableContrast)
-            break;
-        best = c;
+        if (score(c) >= DisabledContrast)
+            return c;
+        if (score(c) > score(best))
+            best = c;
     }
     return best;
 }
@@ -295,7 +375,13 @@ std::optional<TStyleDescriptor> ReadStyleFile(const QString &FileName)
     for (size_t i = 0; i < Roles.size(); ++i)
         if (given[i])
             d.Palette.setColor(Roles[i].Group, Roles[i].Role, ToQ(colours[i]));
-    d.Palette = WithStateGroups(d.Palette, given[12] ? ToQ(colours[12]) : QColor());
+    // Without grounds of their own, fields and buttons that take no input show the window's, as
+    // under Windows.
+    for (const size_t role : {DisabledBaseRole, DisabledButtonRole})
+        if (!given[role])
+            d.Palette.setColor(QPalette::Disabled, Roles[role].Role, ToQ(colours[0]));
+    d.Palette = WithStateGroups(d.Palette, given[DisabledTextRole] ? ToQ(colours[DisabledTextRole])
+                                                                   : QColor());
     const QString sheet =
         ini.ReadString(QStringLiteral("StyleSheet"), QStringLiteral("File"), QString()).trimmed();
     if (!sheet.isEmpty()) {

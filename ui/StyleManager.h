@@ -27,7 +27,8 @@ struct TStyleDescriptor {
 // Reads a descriptor whole; none when it is not a valid style file: a readable text with a
 // non-empty name, the six roles Window, WindowText, Base, Text, Button and ButtonText as
 // colours, every other role given as a colour, and a named sheet that is a readable file in
-// the same folder.
+// the same folder. DisabledText, DisabledBase and DisabledButton are the texts, fields and
+// buttons that take no input; without DisabledBase or DisabledButton they show the Window colour.
 std::optional<TStyleDescriptor> ReadStyleFile(const QString &FileName);
 
 // The built-in "Windows" look: the fixed Windows 10 colours.
@@ -37,13 +38,16 @@ QPalette WindowsPalette();
 double ContrastRatio(const QColor &A, const QColor &B);
 // The least contrast a text keeps on its background.
 inline constexpr double ReadableContrast = 4.5;
+// A disabled text is exempt from that, as inactive controls are: it keeps this contrast to the
+// enabled text, so it looks disabled, and to its background, so it stays legible.
+inline constexpr double DisabledContrast = 2.0;
 // The colour a disabled text takes on Background, Text being the enabled one: Preferred when it
-// reads there and differs from Text, else the nearest colour towards Text that reads; without
-// a usable Preferred, Text faded towards the background as far as it still reads.
+// keeps DisabledContrast to both, else the colour between Text and Background nearest to Text
+// that does; where none does, the one between them that comes nearest.
 QColor DisabledTextColor(const QColor &Preferred, const QColor &Text, const QColor &Background);
 // A palette whose Inactive group is its Active one and whose Disabled texts (window text, text,
-// button text) read on their backgrounds and differ from the enabled ones; DisabledText is the
-// style's own disabled colour (invalid: none given).
+// button text) keep DisabledContrast to their disabled backgrounds and to the enabled texts;
+// DisabledText is the style's own disabled colour (invalid: none given).
 QPalette WithStateGroups(QPalette Palette, const QColor &DisabledText);
 
 // The system colour a palette gives for a system-colour index (the resolver of a style).

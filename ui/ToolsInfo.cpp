@@ -1,4 +1,5 @@
 #include "ui/ToolsInfo.h"
+#include "ui/ReadOnlyLook.h"
 
 #include "components/Panel.h"
 #include "components/PngButton.h"
@@ -28,6 +29,7 @@ TFormToolsInfo::TFormToolsInfo(QWidget *parent)
     me = new QPlainTextEdit(this);
     me->setObjectName(QStringLiteral("me"));
     me->setReadOnly(true);
+    KeepReadOnlyLook(me);
     me->setFrameShape(QFrame::NoFrame);
     me->setLineWrapMode(QPlainTextEdit::NoWrap);
     me->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -248,6 +249,52 @@ TEST_F(MainFit, TabInTheCommentMovesOnAndNoTabReachesTheText)
     QTest::keyClick(form.meTagComment, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(form.meTagComment->toPlainText(), "a");
     EXPECT_FALSE(form.meTagComment->hasFocus());
+}
+
+// At the smallest size the open Metadata panel does not fit the window: it scrolls, so each of
+// its fields can be brought into view.
+TEST_F(MainFit, EveryMetadataFieldScrollsIntoViewAtTheSmallestSize)
+{
+    for (const char *language : {"English.ini", "German.ini"}) {
+        SCOPED_TRACE(language);
+        settings(language, {1024, 722});
+        TFormMain form(dir.path());
+        form.Grid()->Model().AppendRows(sampleRows());
+        form.fpTag->SetExpanded(true);
+        form.cbTagSettings->setCurrentIndex(1); // custom metadata: every field shows
+        form.show();
+        form.resize(form.minimumSize());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form.size(), form.minimumSize());
+        auto *scroll = form.findChild<QScrollArea *>(QStringLiteral("sbTag"));
+        ASSERT_TRUE(scroll);
+        shoot(form, QStringLiteral("metadata-%1-smallest").arg(QFileInfo(language).baseName()));
+        for (QWidget *field : std::initializer_list<QWidget *>{
+                 form.cbTagSettings, form.btnTagCopy, form.btnTagPaste, form.btnTagClear,
+                 form.edTagArtist, form.edTagAlbum, form.edTagTitle, form.btnTagFileName,
+                 form.cbTagYear, form.cbTagGenres, form.edTagTrackNo, form.edTagTrackNo2,
+                 form.chTagAutoNumbering, form.meTagComment, form.chTagAddEncoderInfo,
+                 form.cbMP3TagsToWrite}) {
+            SCOPED_TRACE(nameOf(field).toStdString());
+            // The field's middle, with as much round it as the view holds (a text field alone
+            // would show only its cursor).
+            const QRect in(field->mapTo(scroll->widget(), QPoint(0, 0)), field->size());
+            const QSize view = scroll->viewport()->size();
+            scroll->ensureVisible(in.center().x(), in.center().y(),
+                                  std::min(in.width() / 2 + 1, view.width() / 2 - 1),
+                                  std::min(in.height() / 2 + 1, view.height() / 2 - 1));
+            QCoreApplication::processEvents();
+            // What shows of the field inside each of its parents and the window.
+            const QRect whole(field->mapTo(&form, QPoint(0, 0)), field->size());
+            QRect shown = whole & form.rect();
+            for (QWidget *p = field->parentWidget(); p && p != &form; p = p->parentWidget())
+                shown &= QRect(p->mapTo(&form, QPoint(0, 0)), p->size());
+            // Whole, or as wide as the view where the field is wider than the narrow panel.
+            EXPECT_EQ(shown.height(), whole.height());
+            EXPECT_EQ(shown.width(), std::min(whole.width(), scroll->viewport()->width()));
+        }
+        form.close();
+    }
 }
 
 // "Copy from source" takes no typing: every field and its caption look it. The "/" keeps

@@ -1,10 +1,14 @@
 #include "ui/Main.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -30,6 +34,13 @@ bool SendWheel(QWidget *W, int Delta)
                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(W, &e);
     return e.isAccepted();
+}
+
+QScrollArea *ScrollAreaOf(QWidget *W)
+{
+    while (W && !qobject_cast<QScrollArea *>(W))
+        W = W->parentWidget();
+    return static_cast<QScrollArea *>(W);
 }
 
 } // namespace
@@ -71,7 +82,7 @@ TEST_F(MainPanels, HeaderClickExpandsToTheFullHeightAndStatesRoundTrip)
     EXPECT_GT(form.fpAdditional->Height(), 24);
 }
 
-TEST_F(MainPanels, VolumeTrackBarKeepsTheWheelFromTheColumn)
+TEST_F(MainPanels, VolumeTrackBarKeepsTheWheelFromTheColumnWhileItHasTheFocus)
 {
     TFormMain form(dir.path());
     EXPECT_EQ(form.tbAudioVolume->Min(), 1.0);
@@ -85,6 +96,7 @@ TEST_F(MainPanels, VolumeTrackBarKeepsTheWheelFromTheColumn)
     form.fpAdditional->SetExpanded(true);
     form.resize(600, 340);
     form.show();
+    QApplication::setActiveWindow(&form);
     QApplication::processEvents();
     auto *column = form.tbAudioVolume->parentWidget();
     while (column && !qobject_cast<QScrollArea *>(column))
@@ -93,12 +105,68 @@ TEST_F(MainPanels, VolumeTrackBarKeepsTheWheelFromTheColumn)
     QScrollBar *bar = static_cast<QScrollArea *>(column)->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 20);
     bar->setValue(10);
+    form.tbAudioVolume->setFocus();
+    ASSERT_TRUE(form.tbAudioVolume->hasFocus());
     EXPECT_TRUE(SendWheel(form.tbAudioVolume, -120));
     EXPECT_EQ(form.tbAudioVolume->Position(), 150.0);
     EXPECT_EQ(bar->value(), 10);
     // Elsewhere in the column the wheel scrolls.
     SendWheel(static_cast<QScrollArea *>(column)->viewport(), -120);
     EXPECT_NE(bar->value(), 10);
+}
+
+TEST_F(MainPanels, TheWheelOverAnUnfocusedControlScrollsTheColumnAndLeavesItsValue)
+{
+    TFormMain form(dir.path());
+    form.fpAudio->SetExpanded(true);
+    form.fpAdditional->SetExpanded(true);
+    form.chTimeStart->setChecked(true); // the time fields take input
+    form.resize(600, 340);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    QScrollArea *column = ScrollAreaOf(form.cbAudioBitrate);
+    ASSERT_TRUE(column);
+    QScrollBar *bar = column->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 40);
+
+    const auto value = [&](QWidget *w) -> QString {
+        if (auto *cb = qobject_cast<QComboBox *>(w))
+            return cb->currentText();
+        if (auto *sp = qobject_cast<QSpinBox *>(w))
+            return QString::number(sp->value());
+        return QString::number(static_cast<TQZNxTrackBar6 *>(w)->Position());
+    };
+    const struct {
+        const char *Name;
+        QWidget *Control;
+    } cases[] = {
+        {"bitrate list", form.cbAudioBitrate},
+        {"output folder mode", form.cbOutDirMode},
+        {"start hour", form.spedTimeStartH},
+        {"volume", form.tbAudioVolume},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(c.Control->isEnabled());
+        form.ng->setFocus();
+        for (int delta : {-120, 120}) {
+            bar->setValue(bar->maximum() / 2);
+            const QString before = value(c.Control);
+            SendWheel(c.Control, delta);
+            EXPECT_EQ(value(c.Control), before);
+            EXPECT_FALSE(c.Control->hasFocus());
+            EXPECT_EQ(bar->value() < bar->maximum() / 2, delta > 0) << bar->value();
+            EXPECT_NE(bar->value(), bar->maximum() / 2);
+        }
+    }
+    // With the focus the list takes the wheel and the column stays.
+    form.cbAudioBitrate->setFocus();
+    const int index = form.cbAudioBitrate->currentIndex();
+    bar->setValue(bar->maximum() / 2);
+    SendWheel(form.cbAudioBitrate, index > 0 ? 120 : -120);
+    EXPECT_NE(form.cbAudioBitrate->currentIndex(), index);
+    EXPECT_EQ(bar->value(), bar->maximum() / 2);
 }
 
 TEST_F(MainPanels, MetadataFieldsCarryTheirBoundLabels)

@@ -252,10 +252,12 @@ TEST_F(MainStyles, SwitchingRecoloursEveryPartAndWindowsBringsTheDesignBack)
     EXPECT_NEAR(toolbar.red(), 0x33, 4);
     EXPECT_NEAR(toolbar.blue(), 0x33, 4);
     EXPECT_EQ(form.ng->palette().color(QPalette::Base).rgb(), Rgb(carbon[scGridBackground]));
-    // The pack's edit controls resolve their system colours again.
+    // The pack's edit controls resolve their system colours again; disabled, the comment takes
+    // the style's ground of a field that takes no input.
     EXPECT_EQ(form.meTagComment->palette().color(QPalette::Base),
-              QApplication::palette().color(form.meTagComment->isEnabled() ? QPalette::Base
-                                                                           : QPalette::Button));
+              form.meTagComment->isEnabled()
+                  ? QApplication::palette().color(QPalette::Base)
+                  : QApplication::palette().color(QPalette::Disabled, QPalette::Base));
     EXPECT_EQ(form.fpAudio->HeaderColor(), carbon[scFlipHeaderColor]);
     EXPECT_EQ(form.fpAudio->BorderWidth(), 1);
     EXPECT_EQ(form.spMain->Appearance().Color(), carbon[scSplitterColor]);

@@ -178,3 +178,45 @@ TEST_F(StyleManagerTest, SettingsStyleNameAndStylesFolder)
     EXPECT_FALSE(ChangeStylesDirectory(styles, tmp.path() + "/own")); // the same folder
     EXPECT_EQ(styles.Count(), 2);
 }
+
+// A disabled text keeps 2:1 to the enabled text and to its ground; the style's own colour is
+// kept where it does. A descriptor without disabled grounds gives fields and buttons that take
+// no input the window's.
+TEST_F(StyleManagerTest, DisabledTextsStandApartAndDisabledGroundsComeFromTheDescriptor)
+{
+    const struct {
+        const char *Name;
+        QColor Preferred, Text, Ground;
+        bool KeepsPreferred;
+    } cases[] = {
+        {"style colour apart and legible", QColor(0x8A, 0x8A, 0x8A), QColor(0xC8, 0xC8, 0xC8),
+         QColor(0x32, 0x32, 0x32), true},
+        {"style colour too near the text", QColor(0xA6, 0xA6, 0xA6), QColor(0xE6, 0xE6, 0xE6),
+         QColor(0x48, 0x48, 0x48), false},
+        {"style colour lost on the ground", QColor(0x40, 0x40, 0x40), QColor(0xC8, 0xC8, 0xC8),
+         QColor(0x33, 0x33, 0x33), false},
+        {"no style colour, light ground", QColor(), QColor(0, 0, 0), QColor(0xF0, 0xF0, 0xF0),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QColor d = DisabledTextColor(c.Preferred, c.Text, c.Ground);
+        EXPECT_EQ(d == c.Preferred, c.KeepsPreferred) << d.name().toStdString();
+        EXPECT_GE(ContrastRatio(d, c.Text), DisabledContrast);
+        EXPECT_GE(ContrastRatio(d, c.Ground), DisabledContrast);
+    }
+    // Text and ground too near for both: the colour between them that comes nearest.
+    const QColor text(0x90, 0x90, 0x90), ground(0x60, 0x60, 0x60);
+    const QColor d = DisabledTextColor(QColor(), text, ground);
+    EXPECT_GT(std::min(ContrastRatio(d, text), ContrastRatio(d, ground)), 1.2);
+
+    const auto given = ReadStyleFile(Write(
+        "given.vsf", Descriptor("Given", "DisabledBase=#404040\r\nDisabledButton=#414141\r\n")));
+    const auto derived = ReadStyleFile(Write("derived.vsf", Descriptor("Derived")));
+    ASSERT_TRUE(given && derived);
+    EXPECT_EQ(given->Palette.color(QPalette::Disabled, QPalette::Base), QColor(0x40, 0x40, 0x40));
+    EXPECT_EQ(given->Palette.color(QPalette::Disabled, QPalette::Button), QColor(0x41, 0x41, 0x41));
+    for (const auto role : {QPalette::Base, QPalette::Button})
+        EXPECT_EQ(derived->Palette.color(QPalette::Disabled, role), QColor(0x33, 0x33, 0x33));
+    EXPECT_EQ(derived->Palette.color(QPalette::Active, QPalette::Base), QColor(0x20, 0x20, 0x20));
+}

@@ -1,6 +1,8 @@
 // The visual styles in every window and state: the pairs that carry text read in the active,
 // unfocused and disabled states, disabled items look disabled, and a switch to a style gives
 // the pixels of a fresh start in it.
+#include "components/PngButton.h"
+#include "components/TrackBar.h"
 #include "engine/Types.h"
 #include "ui/CmdLine.h"
 #include "ui/FileGrid.h"
@@ -9,6 +11,7 @@
 #include "ui/Options.h"
 #include "ui/StyleAppliers.h"
 #include "ui/StyleManager.h"
+#include "ui/ToolsInfo.h"
 #include "ui/VisualStyles.h"
 
 #include <QAction>
@@ -16,8 +19,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSet>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -160,15 +168,18 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
         for (QWidget *w : windows) {
             SCOPED_TRACE(w->objectName().toStdString());
             const QPalette p = w->palette();
+            // Disabled texts are exempt (they keep 2:1, tested below); a selection is not.
             for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
                 for (const auto &[text, back] :
                      {std::pair{QPalette::WindowText, QPalette::Window},
                       std::pair{QPalette::Text, QPalette::Base},
                       std::pair{QPalette::ButtonText, QPalette::Button},
                       std::pair{QPalette::HighlightedText, QPalette::Highlight}})
-                    EXPECT_GE(Contrast(p.color(group, text), p.color(group, back)), 4.5)
-                        << style << " " << w->objectName().toStdString() << " group " << group
-                        << " role " << text;
+                    if (group != QPalette::Disabled || text == QPalette::HighlightedText) {
+                        EXPECT_GE(Contrast(p.color(group, text), p.color(group, back)), 4.5)
+                            << style << " " << w->objectName().toStdString() << " group " << group
+                            << " role " << text;
+                    }
             // On the style's backgrounds (the command-line and About windows keep their own),
             // a disabled text is not the enabled one.
             for (const auto &[text, back] : {std::pair{QPalette::WindowText, QPalette::Window},
@@ -240,8 +251,10 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
         const QColor enabled = TextColourIn(bar, area(form->btnAdd));
         const QColor disabled = TextColourIn(bar, area(form->btnConvert));
         EXPECT_NE(enabled, disabled);
-        EXPECT_GE(Contrast(disabled, bar.pixelColor(area(form->btnConvert).topLeft() + QPoint(1, 1))),
-                  3.0);
+        // Legible, as disabled texts are: 2:1 on the bar.
+        EXPECT_GE(
+            Contrast(disabled, bar.pixelColor(area(form->btnConvert).topLeft() + QPoint(1, 1))),
+            2.0);
         // A styled toolbar's separator is one thin line, not a bar.
         for (QAction *a : form->tbMain->actions()) {
             if (!a->isSeparator() || QLatin1String(style) == QLatin1String("Windows"))
@@ -344,6 +357,216 @@ TEST_F(StyleStates, ASwitchGivesThePixelsOfAFreshStart)
         const QList<QImage> back = Shots(*form);
         for (int i = 0; i < back.size(); ++i)
             EXPECT_TRUE(back[i] == freshWindows[i]) << "window " << i;
+    }
+}
+
+// The most frequent colour of an area: its ground.
+QColor GroundIn(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return QColor(best);
+}
+
+TEST_F(StyleStates, DisabledLooksDisabledAndReadOnlyLooksReadOnlyInEveryStyle)
+{
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        auto form = Start(QLatin1String(style));
+        const QPalette p = form->palette();
+        for (const auto &[text, back] : {std::pair{QPalette::WindowText, QPalette::Window},
+                                         std::pair{QPalette::Text, QPalette::Base},
+                                         std::pair{QPalette::ButtonText, QPalette::Button}}) {
+            SCOPED_TRACE(text);
+            const QColor disabled = p.color(QPalette::Disabled, text);
+            EXPECT_GE(Contrast(disabled, p.color(QPalette::Active, text)), 2.0);
+            EXPECT_GE(Contrast(disabled, p.color(QPalette::Disabled, back)), 2.0);
+        }
+        EXPECT_GE(Contrast(p.color(QPalette::Disabled, QPalette::Base),
+                           p.color(QPalette::Active, QPalette::Base)),
+                  1.1);
+
+        // The fields and the browse button as drawn, disabled against enabled: the ground of a
+        // field differs, the text of each stands apart.
+        form->fpOutput->SetExpanded(true);
+        form->fpAudio->SetExpanded(true);
+        form->cbOutDir->setEditText(QStringLiteral("/home/user/Music/Converted"));
+        // "..." in a small font is too thin to measure its colours.
+        form->btnBrowseOutDir->setText(QStringLiteral("WWW"));
+        QFont large = form->btnBrowseOutDir->font();
+        large.setPointSize(11);
+        large.setBold(true);
+        form->btnBrowseOutDir->setFont(large);
+        form->btnBrowseOutDir->Appearance().Disabled().Font().SetSize(11);
+        form->btnBrowseOutDir->Appearance().Normal().Font().SetSize(11);
+        form->btnBrowseOutDir->setFixedWidth(80);
+        QApplication::processEvents();
+        const struct {
+            const char *Name;
+            QWidget *Control;
+        } controls[] = {
+            {"lowpass", form->spedAudioLowpass},
+            {"output folder", form->cbOutDir},
+            {"browse", form->btnBrowseOutDir},
+        };
+        for (const auto &c : controls) {
+            SCOPED_TRACE(c.Name);
+            const bool was = c.Control->isEnabled();
+            c.Control->setEnabled(true);
+            const QImage on = Shot(*c.Control);
+            c.Control->setEnabled(false);
+            const QImage off = Shot(*c.Control);
+            c.Control->setEnabled(was);
+            const QRect inside = on.rect().adjusted(3, 3, -3, -3);
+            // A button's caption fills its middle: its face shows left of the caption.
+            const bool button = c.Control == form->btnBrowseOutDir;
+            const QPoint face(4, on.height() / 2);
+            const QColor groundOn = button ? on.pixelColor(face) : GroundIn(on, inside);
+            const QColor groundOff = button ? off.pixelColor(face) : GroundIn(off, inside);
+            // A field's ground clearly; a button's face as its style draws it disabled.
+            if (button) {
+                EXPECT_NE(groundOn, groundOff);
+            } else {
+                EXPECT_GE(Contrast(groundOn, groundOff), 1.1)
+                    << groundOn.name().toStdString() << " " << groundOff.name().toStdString();
+            }
+            const QColor textOn = TextColourIn(on, inside), textOff = TextColourIn(off, inside);
+            EXPECT_GE(Contrast(textOn, textOff), 2.0)
+                << textOn.name().toStdString() << " " << textOff.name().toStdString();
+            EXPECT_GE(Contrast(textOff, groundOff), 2.0);
+            if (QLatin1String(style) == QLatin1String("TabletDark") ||
+                QLatin1String(style) == QLatin1String("Iceberg Classico")) {
+                SaveRender(*c.Control, QStringLiteral("disabled-%1-%2")
+                                           .arg(QString::fromLatin1(style).remove(u' '))
+                                           .arg(QLatin1String(c.Name).left(6)));
+            }
+        }
+
+        form->fpTag->SetExpanded(true);
+        form->cbTagSettings->setCurrentIndex(0); // copied from the source: the fields are off
+        QApplication::processEvents();
+        SaveRender(*form->fpTag,
+                   QStringLiteral("metadata-off-") + QString::fromLatin1(style).remove(u' '));
+        // The Metadata panel's own-coloured fields take the style's disabled ground too.
+        const auto groundOf = [](QWidget *w) {
+            const QImage shot = Shot(*w);
+            return GroundIn(shot, shot.rect().adjusted(4, 4, -24, -4));
+        };
+        const QColor yearOff = groundOf(form->cbTagYear),
+                     commentOff = groundOf(form->meTagComment->viewport());
+        form->cbTagSettings->setCurrentIndex(1);
+        QApplication::processEvents();
+        EXPECT_GE(Contrast(yearOff, groundOf(form->cbTagYear)), 1.1)
+            << yearOff.name().toStdString();
+        EXPECT_GE(Contrast(commentOff, groundOf(form->meTagComment->viewport())), 1.1)
+            << commentOff.name().toStdString();
+        form->cbTagSettings->setCurrentIndex(0);
+        QApplication::processEvents();
+
+        // The read-only reports against an editable field.
+        form->cbTagSettings->setCurrentIndex(1); // custom metadata: the fields take input
+        QApplication::processEvents();
+        ASSERT_TRUE(form->edTagArtist->isEnabled());
+        const QImage field = Shot(*form->edTagArtist);
+        const QColor editable = GroundIn(field, field.rect().adjusted(3, 3, -3, -3));
+        for (QPlainTextEdit *report :
+             {form->FormToolsInfo()->me, form->FormFileInfo()->meMediaInfo}) {
+            SCOPED_TRACE(report->objectName().toStdString());
+            report->setPlainText(QStringLiteral("General\nFormat : WebM"));
+            report->resize(300, 120);
+            const QImage shown = Shot(*report->viewport());
+            const QColor ground = GroundIn(shown, shown.rect());
+            EXPECT_GE(Contrast(ground, editable), 1.1)
+                << ground.name().toStdString() << " " << editable.name().toStdString();
+            EXPECT_GE(Contrast(TextColourIn(shown, shown.rect()), ground), 4.5);
+            SaveRender(*report,
+                       QStringLiteral("readonly-%1-%2")
+                           .arg(QString::fromLatin1(style).remove(u' '), report->objectName()));
+        }
+    }
+}
+
+TEST_F(StyleStates, EveryControlMarksTheKeyboardFocusInEveryStyle)
+{
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        auto form = Start(QLatin1String(style));
+        for (TQZNxFlipPanel *p :
+             {form->fpOutput, form->fpProfile, form->fpAudio, form->fpAdditional, form->fpTag})
+            p->SetExpanded(true);
+        form->cbTagSettings->setCurrentIndex(1); // the metadata fields take input
+        form->chTimeStart->setChecked(true);
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+        ASSERT_TRUE(form->isActiveWindow());
+        // Tab walks the window once round; each control, drawn with the focus and after Tab
+        // took it on, shows a mark: a run of pixels that changed clearly in brightness or hue,
+        // not a shade.
+        const auto distance = [](const QColor &a, const QColor &b) {
+            const int dr = a.red() - b.red(), dg = a.green() - b.green(), db = a.blue() - b.blue();
+            return std::sqrt(double(dr * dr + dg * dg + db * db));
+        };
+        // The control as the window shows it, on the ground its parents paint, scrolled into
+        // view again where Tab scrolled a column on.
+        const auto inWindow = [&](QWidget &w) {
+            for (QWidget *p = w.parentWidget(); p; p = p->parentWidget())
+                if (auto *scroll = qobject_cast<QScrollArea *>(p))
+                    scroll->ensureWidgetVisible(&w, 0, 0);
+            QApplication::processEvents();
+            return form->grab(QRect(w.mapTo(form.get(), QPoint(0, 0)), w.size())).toImage();
+        };
+        QStringList unmarked;
+        QSet<QWidget *> seen;
+        form->ng->setFocus(Qt::TabFocusReason);
+        for (QWidget *w = QApplication::focusWidget(); w && !seen.contains(w);
+             w = QApplication::focusWidget()) {
+            seen.insert(w);
+            const QImage focused = inWindow(*w);
+            if ((w == form->cbProfileNew || w == form->tbAudioVolume) &&
+                qEnvironmentVariableIsSet("KELVARA_RENDER_DIR"))
+                focused.save(qEnvironmentVariable("KELVARA_RENDER_DIR") +
+                             QStringLiteral("/focused-%1-%2.png")
+                                 .arg(QString::fromLatin1(style).remove(u' '))
+                                 .arg(w == form->cbProfileNew ? "profile" : "volume"));
+            QTest::keyClick(w, Qt::Key_Tab);
+            const QImage after = inWindow(*w);
+            // A line that stands out, or a large area (a selected row) that changes colour.
+            int line = 0, area = 0;
+            for (int y = 0; y < focused.height(); ++y)
+                for (int x = 0; x < focused.width(); ++x) {
+                    const QColor a = focused.pixelColor(x, y), b = after.pixelColor(x, y);
+                    line += Contrast(a, b) >= 1.4 || distance(a, b) >= 100;
+                    area += distance(a, b) >= 40;
+                }
+            const int marked = line >= 12 || area >= 1000 ? 12 : line;
+            if (marked < 12 && qEnvironmentVariableIsSet("KELVARA_RENDER_DIR")) {
+                QImage pair(focused.width() * 2 + 4, focused.height(), QImage::Format_RGB32);
+                pair.fill(Qt::magenta);
+                QPainter painter(&pair);
+                painter.drawImage(0, 0, focused);
+                painter.drawImage(focused.width() + 4, 0, after);
+                painter.end();
+                pair.save(qEnvironmentVariable("KELVARA_RENDER_DIR") +
+                          QStringLiteral("/focus-%1-%2.png")
+                              .arg(QString::fromLatin1(style).remove(u' '))
+                              .arg(seen.size()));
+            }
+            if (marked < 12)
+                unmarked << QStringLiteral("%1 %2 (%3)")
+                                .arg(QLatin1String(w->metaObject()->className()), w->objectName())
+                                .arg(marked);
+        }
+        EXPECT_GT(seen.size(), 30);
+        EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(QStringLiteral(", ")).toStdString();
     }
 }
 
