@@ -20,20 +20,9 @@ namespace
 // A copy of the program whose settings file accepts every media type (ADTS, Matroska).
 TRunResult runCopy(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    TRunResult r;
-    r.Finished = p.waitForFinished(240000);
-    if (!r.Finished)
-        p.kill();
-    r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.StdErr = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    TRunSetup setup;
+    setup.Program = program;
+    return runKelvara(args, setup);
 }
 
 TEST(EarlyEndRunRealTool, CutInputsFailAndKeepTheOlderOutputWholeOnesReplaceIt)

@@ -48,15 +48,11 @@ mode_t modeOf(const QString &path)
 TRunResult runAs(uid_t uid, const QStringList &args, const QString &home, rlim_t fileSize = 0,
                  const QString &program = QString())
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    p.setProcessEnvironment(env);
-    p.setChildProcessModifier([uid, fileSize] {
+    TRunSetup setup;
+    setup.Program = program;
+    setup.Extra.insert("HOME", home);
+    setup.Extra.insert("XDG_CONFIG_HOME", home + "/.config");
+    setup.InChild = [uid, fileSize] {
         if (fileSize > 0) {
             const rlimit limit{fileSize, fileSize};
             ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -64,15 +60,8 @@ TRunResult runAs(uid_t uid, const QStringList &args, const QString &home, rlim_t
         if (uid != ::geteuid() &&
             (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
             ::_exit(126);
-    });
-    p.start(program.isEmpty() ? QStringLiteral(KELVARA_BINARY) : program, args);
-    TRunResult r;
-    r.Finished = p.waitForFinished(240000);
-    if (!r.Finished)
-        p.kill();
-    r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.StdErr = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    };
+    return runKelvara(args, setup);
 }
 
 class OutputPublishRealTool : public ::testing::Test

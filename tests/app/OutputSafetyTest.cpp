@@ -42,24 +42,12 @@ QStringList filesIn(const QString &dir)
 // The program with a limit on the size of any file it (and so its encoder) writes.
 TRunResult runWithFileSizeLimit(const QStringList &args, rlim_t bytes)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    p.setProcessEnvironment(env);
-    p.setChildProcessModifier([bytes] {
+    TRunSetup setup;
+    setup.InChild = [bytes] {
         const rlimit limit{bytes, bytes};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
-    p.start(QStringLiteral(KELVARA_BINARY), args);
-    TRunResult r;
-    r.Finished = p.waitForFinished(240000);
-    if (!r.Finished)
-        p.kill();
-    r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.StdErr = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    };
+    return runKelvara(args, setup);
 }
 
 class OutputSafetyRealTool : public ::testing::Test

@@ -12,7 +12,8 @@ namespace kelvara::test
 namespace
 {
 TRunResult run(const QString &program, const QStringList &args,
-               const QProcessEnvironment &extra = {}, int timeoutMs = 240000)
+               const QProcessEnvironment &extra = {}, int timeoutMs = 240000,
+               const std::function<void()> &inChild = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -22,6 +23,8 @@ TRunResult run(const QString &program, const QStringList &args,
     env.remove("XDG_RUNTIME_DIR"); // as under cron or a service
     env.insert(extra);
     p.setProcessEnvironment(env);
+    if (inChild)
+        p.setChildProcessModifier(inChild);
     p.start(program, args);
     TRunResult r;
     r.Finished = p.waitForFinished(timeoutMs);
@@ -41,6 +44,12 @@ TRunResult runKelvara(const QStringList &args)
 TRunResult runKelvara(const QStringList &args, int timeoutMs, const QProcessEnvironment &extra)
 {
     return run(QStringLiteral(KELVARA_BINARY), args, extra, timeoutMs);
+}
+
+TRunResult runKelvara(const QStringList &args, const TRunSetup &setup)
+{
+    return run(setup.Program.isEmpty() ? QStringLiteral(KELVARA_BINARY) : setup.Program, args,
+               setup.Extra, setup.TimeoutMs, setup.InChild);
 }
 
 TRunResult runKelvara(const QStringList &args, const QByteArray &rawLastArg)

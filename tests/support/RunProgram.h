@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kelvara::test
 {
@@ -23,6 +24,16 @@ TRunResult runKelvara(const QStringList &args, int timeoutMs, const QProcessEnvi
 // The same with one more parameter of exactly these bytes at the end (a name that is not valid
 // UTF-8, which a QString cannot carry).
 TRunResult runKelvara(const QStringList &args, const QByteArray &rawLastArg);
+
+// What a run may change: the program (a copy of the built one), the environment, the time it
+// is given, and a step in the child before the program starts (a file-size limit, a user).
+struct TRunSetup {
+    QString Program; // empty: the built program
+    QProcessEnvironment Extra;
+    int TimeoutMs = 240000;
+    std::function<void()> InChild;
+};
+TRunResult runKelvara(const QStringList &args, const TRunSetup &setup);
 
 // The settings INI beside the program: its time and size, or "missing", to see that a run did
 // not write it.
