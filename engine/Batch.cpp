@@ -881,6 +881,10 @@ TBatchEnd TBatch::Walk()
         if (!FFinalOut.isEmpty())
             FinishTemporaryOutput(row, input, status);
 
+        const bool converted =
+            !Batch.SaveBatMode && FEncoderRan && FExitCode == 0 && !FLastRowFailed && !Aborting();
+        if (converted && status.isEmpty())
+            status = AppStrings.Main.OK; // under its own name, told apart from an untried row
         FWin.Progress.SetStatus(status);
         FWin.Progress.SetStatusColor(Aborting() || FExitCode != 0 || FLastRowFailed
                                          ? AppParams.ColorError
@@ -891,7 +895,7 @@ TBatchEnd TBatch::Walk()
         if (Batch.SaveBatMode || (FExitCode == 0 && FEncoderRan && EncoderWroteOutput()))
             FBatchOutputs.insert(OutputKey(FOutFile));
 
-        if (!Batch.SaveBatMode && FEncoderRan && FExitCode == 0 && !FLastRowFailed && !Aborting())
+        if (converted)
             ++FConverted;
         if (Aborting()) {
             FWasAborted = true;
