@@ -439,7 +439,15 @@ bool TFormMain::WindowsSeen() const
 
 int TFormMain::MessageBox(const QString &Text, const QString &Caption, unsigned Flags)
 {
-    return MsgBox(Text, Caption, this, Flags);
+    return MsgBox(Text, Caption, FrontWindow(), Flags);
+}
+
+QWidget *TFormMain::FrontWindow()
+{
+    // The progress window stays on top: a box of the main window's would open beneath it.
+    if (FFormProgress && FFormProgress->isVisible())
+        return FFormProgress.get();
+    return this;
 }
 
 void TFormMain::ClosePreview()
@@ -474,6 +482,9 @@ void TFormMain::CreateSecondaryForms()
     FFormFileInfo->SetGridPalette(FGrid->Palette());
     FFormFileInfo->SetTemplateButton(btnT);
     FFormErrors = std::make_unique<TFormErrors>(nullptr); // the error log's view from now on
+    FFormErrors->FrontWindow = [this]() -> QWidget * {
+        return FrontWindow() == this ? nullptr : FrontWindow();
+    };
     FFormCmdLine = std::make_unique<TFormCmdLine>(nullptr);
     FFormAbout = std::make_unique<TFormAbout>(nullptr, actAbout->shortcut());
     FFormToolsInfo = std::make_unique<TFormToolsInfo>(this);

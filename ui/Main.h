@@ -164,7 +164,9 @@ class TFormMain : public QMainWindow,
     void RestoreMainWindow() override { showNormal(); }
     void MinimizeMainWindow() override { showMinimized(); }
     bool WindowsSeen() const override;
+    // Owned by the window in front: the progress window while it is shown, else this one.
     int MessageBox(const QString &Text, const QString &Caption, unsigned Flags) override;
+    QWidget *FrontWindow();
 
     // --- The command line
     // What ParseRunParams warned about (for standard error).
