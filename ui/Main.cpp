@@ -513,6 +513,8 @@ void TFormMain::CreateSecondaryForms()
     FFormListFileEdit->OutDirCombo = cbOutDir;
     BindWindowAction(*actEditOutputDirList, this, [this] { actEditOutputDirListExecute(); });
     FStartupIni.reset(); // the start-up is over: the settings file is read anew from now on
+    // The window actions are bound now: the enabling rules decide, as after any change.
+    InitControls();
 }
 
 void TFormMain::actEditOutputDirListExecute()

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -19,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace kelvara;
 
@@ -234,6 +236,48 @@ TEST_F(MainActions, TheBatchAndAddActionsWaitWhileFilesAreAdded)
     form.InitControls();
     EXPECT_TRUE(form.actConvert->isEnabled());
     EXPECT_TRUE(form.actAddFolder->isEnabled());
+}
+
+// The enabled state of every action, of the toolbar's buttons and of the output folder's
+// controls, by name.
+QMap<QString, bool> enabledStates(TFormMain &form)
+{
+    QMap<QString, bool> states;
+    for (QAction *a : AllMainActions(form))
+        states.insert(a->objectName(), a->isEnabled());
+    for (QAction *a : form.tbMain->actions())
+        if (QWidget *button = form.tbMain->widgetForAction(a))
+            states.insert(QStringLiteral("toolbar:") + a->objectName(), button->isEnabled());
+    const std::pair<const char *, QWidget *> folder[] = {
+        {"btnBrowseOutDir", form.btnBrowseOutDir},
+        {"btnEditOutputDirList", form.btnEditOutputDirList},
+        {"cbOutDir", form.cbOutDir}};
+    for (const auto &[name, w] : folder)
+        states.insert(QLatin1String(name), w->isEnabled());
+    return states;
+}
+
+TEST_F(MainActions, AFreshStartHasTheStatesOfTheRulesAsAfterAChange)
+{
+    // Started as the program starts: the window, then its secondary windows.
+    TFormMain form(dir.path());
+    form.CreateSecondaryForms();
+    const QMap<QString, bool> fresh = enabledStates(form);
+    // An empty list has no file to tell about, and the same folder as the input needs no list.
+    EXPECT_FALSE(fresh.value("actShowHideFileInfo"));
+    EXPECT_FALSE(fresh.value("actEditOutputDirList"));
+    EXPECT_FALSE(fresh.value("btnEditOutputDirList"));
+    EXPECT_FALSE(fresh.value("btnBrowseOutDir"));
+    EXPECT_TRUE(fresh.value("actShowProgressWindow")); // its window is there
+
+    // A setting changed and changed back re-applies the rules to the same settings.
+    const int format = form.cbOutputFormat->currentIndex();
+    form.cbOutputFormat->setCurrentIndex(format == 0 ? 1 : 0);
+    form.cbOutputFormat->setCurrentIndex(format);
+    const QMap<QString, bool> changed = enabledStates(form);
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        EXPECT_EQ(fresh.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(fresh.keys(), changed.keys());
 }
 
 } // namespace
