@@ -26,7 +26,9 @@
 #include "ui/ToolsInfo.h"
 #include "ui/VisualStyles.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
@@ -37,9 +39,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QShowEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -111,6 +115,8 @@ TFormOptions::TFormOptions(TFormMain &Main)
     FillHeaderPanelWindowsColors(VisualStyleColors[spWindows]);
     SetStyleColors(AppParams.StyleName);
     ConnectHandlers();
+    for (QComboBox *list : findChildren<QComboBox *>())
+        list->view()->window()->installEventFilter(this); // the list's popup
 }
 
 TFormOptions::~TFormOptions() = default;
@@ -266,7 +272,7 @@ void TFormOptions::ConnectHandlers()
 {
     connect(btnOK, &QPushButton::clicked, this, &QDialog::close);
     connect(actClose, &QAction::triggered, this, &QDialog::close);
-    connect(actEsc, &QAction::triggered, this, &QDialog::close);
+    connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
     connect(cbLanguage, &QComboBox::currentIndexChanged, this, [this] { cbLanguageChange(); });
     connect(cbVisualStyles, &QComboBox::currentIndexChanged, this,
             [this] { cbVisualStylesChange(); });
@@ -286,6 +292,39 @@ void TFormOptions::ConnectHandlers()
                 [this, box](bool checked) { CheckBoxClick(box, checked); });
     connect(btnCreateShortcutOnDesktop, &QPushButton::clicked, this,
             [this] { btnCreateShortcutOnDesktopClick(); });
+}
+
+void TFormOptions::actEscExecute()
+{
+    // An Esc that has just closed one of the lists goes no further: the window closes only at
+    // the next one.
+    if (FListJustClosed)
+        return;
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
+    close();
+}
+
+bool TFormOptions::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // Qt closes an open list on the Esc's first stage and hands the same key on to the window;
+    // the flag lasts until the key has been handled.
+    if (Event->type() == QEvent::Hide && !FListJustClosed) {
+        FListJustClosed = true;
+        QTimer::singleShot(0, this, [this] { FListJustClosed = false; });
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TFormOptions::keyPressEvent(QKeyEvent *Event)
+{
+    if (FListJustClosed && Event->matches(QKeySequence::Cancel)) {
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
 }
 
 void TFormOptions::showEvent(QShowEvent *Event)

@@ -68,6 +68,8 @@ class TFormOptions : public QDialog
     void udFileListRowHeightClick(int Position);
     void cbFileListFileAnalysisChange();
     void btnCreateShortcutOnDesktopClick();
+    // Esc: an open list first, else the window.
+    void actEscExecute();
 
     // Shows a failure; tests replace it.
     std::function<void(TFormOptions *, const QString &)> ShowMessage;
@@ -94,6 +96,8 @@ class TFormOptions : public QDialog
   protected:
     void showEvent(QShowEvent *Event) override;
     bool event(QEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override; // the lists' popups hiding
+    void keyPressEvent(QKeyEvent *Event) override;
 
   private:
     void BuildWindow();
@@ -102,6 +106,7 @@ class TFormOptions : public QDialog
     void CheckBoxClick(QCheckBox *Box, bool Checked);
 
     TFormMain &FMain;
+    bool FListJustClosed = false; // a list's popup closed while this key is handled
 };
 
 } // namespace kelvara
