@@ -24,6 +24,7 @@
 #include "ui/FileInfo.h"
 #include "ui/FormListFileEdit.h"
 #include "ui/HintTime.h"
+#include "ui/ListEscape.h"
 #include "ui/MainActions.h"
 #include "ui/MainImages.h"
 #include "ui/MainInfoWindows.h"
@@ -73,6 +74,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     InitStyleColors(VisualStyleColors);
     InstallHintTime();
     BuildWindow();
+    FListEscape = new TListEscape(this);
     ConnectHandlers();
     ConnectMainCommands();
 

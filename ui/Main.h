@@ -51,6 +51,7 @@ namespace kelvara
 class IFileRows;
 class TFileGrid;
 class TFileGridIcons;
+class TListEscape;
 class TQZAdvSplitter;
 class TQzpBasicPanel;
 class TQzpPanel;
@@ -422,6 +423,7 @@ class TFormMain : public QMainWindow,
     QWidget *FSettingsColumn = nullptr;
     QGridLayout *FTagGrid = nullptr;
     bool FEscExit = false; // only the settings INI switches Esc-to-close on
+    TListEscape *FListEscape = nullptr; // an Esc that closes a list does not close the window
     // One parsed settings file for every reader of the start-up (CreateSecondaryForms ends it).
     std::unique_ptr<TSharedIniScope> FStartupIni;
     bool FClosed = false;

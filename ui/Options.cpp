@@ -18,6 +18,7 @@
 #include "ui/FormListFileEdit.h"
 #include "ui/HeaderPanel.h"
 #include "ui/LangIniList.h"
+#include "ui/ListEscape.h"
 #include "ui/Main.h"
 #include "ui/Progress.h"
 #include "ui/QtTranslation.h"
@@ -26,9 +27,7 @@
 #include "ui/ToolsInfo.h"
 #include "ui/VisualStyles.h"
 
-#include <QAbstractItemView>
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
@@ -39,11 +38,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QShowEvent>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -115,8 +112,7 @@ TFormOptions::TFormOptions(TFormMain &Main)
     FillHeaderPanelWindowsColors(VisualStyleColors[spWindows]);
     SetStyleColors(AppParams.StyleName);
     ConnectHandlers();
-    for (QComboBox *list : findChildren<QComboBox *>())
-        list->view()->window()->installEventFilter(this); // the list's popup
+    FListEscape = new TListEscape(this);
 }
 
 TFormOptions::~TFormOptions() = default;
@@ -296,35 +292,10 @@ void TFormOptions::ConnectHandlers()
 
 void TFormOptions::actEscExecute()
 {
-    // An Esc that has just closed one of the lists goes no further: the window closes only at
-    // the next one.
-    if (FListJustClosed)
+    // A key that closes an open list leaves the window open.
+    if (FListEscape->TakeEscape())
         return;
-    if (QWidget *popup = QApplication::activePopupWidget()) {
-        popup->close();
-        return;
-    }
     close();
-}
-
-bool TFormOptions::eventFilter(QObject *Watched, QEvent *Event)
-{
-    // Qt closes an open list on the Esc's first stage and hands the same key on to the window;
-    // the flag lasts until the key has been handled.
-    if (Event->type() == QEvent::Hide && !FListJustClosed) {
-        FListJustClosed = true;
-        QTimer::singleShot(0, this, [this] { FListJustClosed = false; });
-    }
-    return QDialog::eventFilter(Watched, Event);
-}
-
-void TFormOptions::keyPressEvent(QKeyEvent *Event)
-{
-    if (FListJustClosed && Event->matches(QKeySequence::Cancel)) {
-        Event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(Event);
 }
 
 void TFormOptions::showEvent(QShowEvent *Event)

@@ -20,6 +20,7 @@ namespace kelvara
 
 class TFormMain;
 class THeaderPanel;
+class TListEscape;
 class TQzpPanel;
 class TQzpPngButton;
 
@@ -68,7 +69,7 @@ class TFormOptions : public QDialog
     void udFileListRowHeightClick(int Position);
     void cbFileListFileAnalysisChange();
     void btnCreateShortcutOnDesktopClick();
-    // Esc: an open list first, else the window.
+    // Esc: the window closes, unless the key is for one of its open lists.
     void actEscExecute();
 
     // Shows a failure; tests replace it.
@@ -96,8 +97,6 @@ class TFormOptions : public QDialog
   protected:
     void showEvent(QShowEvent *Event) override;
     bool event(QEvent *Event) override;
-    bool eventFilter(QObject *Watched, QEvent *Event) override; // the lists' popups hiding
-    void keyPressEvent(QKeyEvent *Event) override;
 
   private:
     void BuildWindow();
@@ -106,7 +105,7 @@ class TFormOptions : public QDialog
     void CheckBoxClick(QCheckBox *Box, bool Checked);
 
     TFormMain &FMain;
-    bool FListJustClosed = false; // a list's popup closed while this key is handled
+    TListEscape *FListEscape = nullptr;
 };
 
 } // namespace kelvara

@@ -7,6 +7,8 @@
 #include "ui/Main.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -203,6 +205,32 @@ TEST_F(MainActions, EscClosesTheWindowOnlyWhenTheSettingsAskForIt)
             EXPECT_TRUE(form.isVisible());
         }
     }
+}
+
+TEST_F(MainActions, EscClosesAnOpenListBeforeTheWindow)
+{
+    writeIni("EscExit=1\n");
+    TFormMain form(dir.path());
+    showActive(form);
+    // The key as the window system brings it (to the window that has the focus, the list
+    // closing first), and the window's shortcut coming first while the list is still open.
+    for (const bool shortcutFirst : {false, true})
+        for (QComboBox *list : {static_cast<QComboBox *>(form.cbOutputFormat),
+                                static_cast<QComboBox *>(form.cbOutDirMode)}) {
+            SCOPED_TRACE(list->objectName().toStdString() + (shortcutFirst ? " shortcut" : ""));
+            list->setFocus();
+            list->showPopup();
+            ASSERT_TRUE(QApplication::activePopupWidget());
+            if (shortcutFirst)
+                form.actEsc->trigger();
+            else
+                QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+            EXPECT_FALSE(QApplication::activePopupWidget());
+            EXPECT_FALSE(form.IsClosed());
+            QCoreApplication::processEvents(); // the key has been handled: the next one is new
+        }
+    form.actEsc->trigger(); // the next Esc is the window's
+    EXPECT_TRUE(form.IsClosed());
 }
 
 TEST_F(MainActions, TheBatchAndAddActionsWaitWhileFilesAreAdded)
