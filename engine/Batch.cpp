@@ -859,6 +859,11 @@ TBatchEnd TBatch::Walk()
         if (!FFinalOut.isEmpty())
             FinishTemporaryOutput(row, input, status);
 
+        // A row published before a stop came is converted; a part left by the stop is not.
+        const bool converted =
+            !Batch.SaveBatMode && FEncoderRan && FExitCode == 0 && !FLastRowFailed && !FPartLeft;
+        if (converted && status.isEmpty())
+            status = AppStrings.Main.OK; // under its own name, told apart from an untried row
         FWin.Progress.SetStatus(status);
         FWin.Progress.SetStatusColor(Aborting() || FExitCode != 0 || FLastRowFailed
                                          ? AppParams.ColorError
@@ -869,9 +874,6 @@ TBatchEnd TBatch::Walk()
         if (Batch.SaveBatMode || (FExitCode == 0 && FEncoderRan && EncoderWroteOutput()))
             FBatchOutputs.insert(OutputKey(FOutFile));
 
-        // A row published before a stop came is converted; a part left by the stop is not.
-        const bool converted =
-            !Batch.SaveBatMode && FEncoderRan && FExitCode == 0 && !FLastRowFailed && !FPartLeft;
         if (converted)
             ++FConverted;
         if (Aborting()) {

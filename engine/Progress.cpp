@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QThread>
 #include <limits>
 
@@ -26,13 +27,23 @@ namespace
 
 const QString kMultipleFrames = QStringLiteral("Multiple frames in a packet from stream");
 
-// The text after key to the end of the line, trimmed; nullopt when the key is absent.
+// The text after key up to the next key of the line ("speed=", "elapsed=" and the like),
+// trimmed; nullopt when the key is absent or the encoder has no value for it yet ("N/A", or
+// nothing), so that a field never shows the rest of the line.
 std::optional<QString> ValueAfter(const QString &line, const QString &key)
 {
     const qsizetype pos = line.indexOf(key);
     if (pos < 0)
         return std::nullopt;
-    return line.mid(pos + key.size()).trimmed();
+    static const QRegularExpression nextKey(QStringLiteral("\\s[A-Za-z_]+="));
+    QString value = line.mid(pos + key.size()).trimmed();
+    const qsizetype end = value.indexOf(nextKey);
+    if (end >= 0)
+        value.truncate(end);
+    value = value.trimmed();
+    if (value.isEmpty() || value == QLatin1String("N/A"))
+        return std::nullopt;
+    return value;
 }
 
 // "16kB" as bytes in FileSizeToStr's form; other units (KiB, N/A) stay as printed.
@@ -66,10 +77,13 @@ TProgressInfo ParseProgressLine(const QString &line, std::int64_t durationSec)
     if (auto size = ValueAfter(beforeTime, QStringLiteral("size=")))
         info.SizeText = SizeText(*size);
 
-    if (const auto time = ValueAfter(line, QStringLiteral("time="))) {
-        const qsizetype blank = time->indexOf(u' ');
-        if (blank >= 0) {
-            info.TimeText = time->left(blank);
+    // The time counts only where a blank ends it, as in every line the encoder prints.
+    const qsizetype timePos = line.indexOf(QStringLiteral("time="));
+    if (timePos >= 0) {
+        const QString rest = line.mid(timePos + 5).trimmed();
+        const qsizetype blank = rest.indexOf(u' ');
+        if (blank >= 0 && rest.left(blank) != QLatin1String("N/A")) {
+            info.TimeText = rest.left(blank);
             info.TimeSec = RoundHalfEven(TimeStrToSeconds(*info.TimeText));
         }
     }

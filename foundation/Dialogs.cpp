@@ -90,7 +90,11 @@ int MsgBox(const QString &Text, const QString &Caption, QWidget *OwnerHandle, un
         if (id == layout.EscapeButton)
             box.setEscapeButton(buttons[i]);
     }
-    if (layout.TopMost)
+    // A box owned by a window that stays on top (the progress window of a batch) stays on top
+    // as well: else it could open beneath its owner, yet with the keyboard focus.
+    const bool ownerOnTop =
+        OwnerHandle && OwnerHandle->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (layout.TopMost || ownerOnTop)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (layout.Foreground) {
         box.show();

@@ -124,9 +124,10 @@ constexpr TMsgBoxLayout MsgBoxLayout(unsigned Flags)
     return l;
 }
 
-// Shows a modal box owned by OwnerHandle (may be null) with exactly these flags; returns the
-// identifier of the button pressed. Once a stopping signal has come (platform/StopSignals.h)
-// no box is shown: the text goes to standard error and the Escape answer is returned.
+// Shows a modal box owned by OwnerHandle (may be null) with exactly these flags, on top as well
+// when the owner's window stays on top; returns the identifier of the button pressed. Once a
+// stopping signal has come (platform/StopSignals.h) no box is shown: the text goes to standard
+// error and the Escape answer is returned.
 int MsgBox(const QString &Text, const QString &Caption, QWidget *OwnerHandle, unsigned Flags);
 // Warning icon and OK only.
 int WarnBox(const QString &Text, const QString &Caption, QWidget *OwnerHandle);

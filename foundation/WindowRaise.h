@@ -12,4 +12,8 @@ bool PlatformRaisesWindows();
 // Window->raise() where the platform can raise windows; nothing elsewhere.
 void RaiseWindow(QWidget *Window);
 
+// Makes Window a transient of Owner's window (nullptr: of none), so that the window manager
+// keeps it above its owner: a window shown while another stays on top would open beneath it.
+void SetOwnerWindow(QWidget *Window, QWidget *Owner);
+
 } // namespace kelvara

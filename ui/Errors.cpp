@@ -162,14 +162,22 @@ void TFormErrors::SetErrorCaption(const QString &caption)
     setWindowTitle(caption);
 }
 
+void TFormErrors::TakeFrontOwner()
+{
+    // Both stay on top: only as a transient of the window in front is this one kept above it.
+    SetOwnerWindow(this, FrontWindow ? FrontWindow() : nullptr);
+}
+
 void TFormErrors::ShowErrors()
 {
+    TakeFrontOwner();
     show();
     RaiseWindow(this);
 }
 
 void TFormErrors::ShowErrorsModal()
 {
+    TakeFrontOwner();
     exec();
 }
 

@@ -44,6 +44,10 @@ class TFormErrors : public QDialog, public TErrorLogView, public IBatchErrorWind
     void AppendLines(const QStringList &lines) override;
     void Clear() override;
 
+    // The window shown over the others (the progress window while it is up); the error
+    // window opens above it. Empty or nullptr: none.
+    std::function<QWidget *()> FrontWindow;
+
     // IBatchErrorWindow
     void SetErrorCaption(const QString &caption) override;
     void ShowErrors() override;
@@ -72,6 +76,7 @@ class TFormErrors : public QDialog, public TErrorLogView, public IBatchErrorWind
 
   private:
     QString DefaultAskSaveFileName();
+    void TakeFrontOwner();
 };
 
 } // namespace kelvara

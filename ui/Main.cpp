@@ -24,6 +24,7 @@
 #include "ui/FileInfo.h"
 #include "ui/FormListFileEdit.h"
 #include "ui/HintTime.h"
+#include "ui/ListEscape.h"
 #include "ui/MainActions.h"
 #include "ui/MainImages.h"
 #include "ui/MainInfoWindows.h"
@@ -73,6 +74,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     InitStyleColors(VisualStyleColors);
     InstallHintTime();
     BuildWindow();
+    FListEscape = new TListEscape(this);
     ConnectHandlers();
     ConnectMainCommands();
 
@@ -439,7 +441,15 @@ bool TFormMain::WindowsSeen() const
 
 int TFormMain::MessageBox(const QString &Text, const QString &Caption, unsigned Flags)
 {
-    return MsgBox(Text, Caption, this, Flags);
+    return MsgBox(Text, Caption, FrontWindow(), Flags);
+}
+
+QWidget *TFormMain::FrontWindow()
+{
+    // The progress window stays on top: a box of the main window's would open beneath it.
+    if (FFormProgress && FFormProgress->isVisible())
+        return FFormProgress.get();
+    return this;
 }
 
 void TFormMain::ClosePreview()
@@ -474,6 +484,9 @@ void TFormMain::CreateSecondaryForms()
     FFormFileInfo->SetGridPalette(FGrid->Palette());
     FFormFileInfo->SetTemplateButton(btnT);
     FFormErrors = std::make_unique<TFormErrors>(nullptr); // the error log's view from now on
+    FFormErrors->FrontWindow = [this]() -> QWidget * {
+        return FrontWindow() == this ? nullptr : FrontWindow();
+    };
     FFormCmdLine = std::make_unique<TFormCmdLine>(nullptr);
     FFormAbout = std::make_unique<TFormAbout>(nullptr, actAbout->shortcut());
     FFormToolsInfo = std::make_unique<TFormToolsInfo>(this);
@@ -502,6 +515,8 @@ void TFormMain::CreateSecondaryForms()
     FFormListFileEdit->OutDirCombo = cbOutDir;
     BindWindowAction(*actEditOutputDirList, this, [this] { actEditOutputDirListExecute(); });
     FStartupIni.reset(); // the start-up is over: the settings file is read anew from now on
+    // The window actions are bound now: the enabling rules decide, as after any change.
+    InitControls();
 }
 
 void TFormMain::actEditOutputDirListExecute()

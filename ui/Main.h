@@ -51,6 +51,7 @@ namespace kelvara
 class IFileRows;
 class TFileGrid;
 class TFileGridIcons;
+class TListEscape;
 class TQZAdvSplitter;
 class TQzpBasicPanel;
 class TQzpPanel;
@@ -164,7 +165,9 @@ class TFormMain : public QMainWindow,
     void RestoreMainWindow() override { showNormal(); }
     void MinimizeMainWindow() override { showMinimized(); }
     bool WindowsSeen() const override;
+    // Owned by the window in front: the progress window while it is shown, else this one.
     int MessageBox(const QString &Text, const QString &Caption, unsigned Flags) override;
+    QWidget *FrontWindow();
 
     // --- The command line
     // What ParseRunParams warned about (for standard error).
@@ -423,6 +426,7 @@ class TFormMain : public QMainWindow,
     QWidget *FSettingsColumn = nullptr;
     QGridLayout *FTagGrid = nullptr;
     bool FEscExit = false; // only the settings INI switches Esc-to-close on
+    TListEscape *FListEscape = nullptr; // an Esc that closes a list does not close the window
     // One parsed settings file for every reader of the start-up (CreateSecondaryForms ends it).
     std::unique_ptr<TSharedIniScope> FStartupIni;
     bool FClosed = false;

@@ -18,6 +18,7 @@
 #include "ui/FileDialogFilters.h"
 #include "ui/FileGrid.h"
 #include "ui/Glyphs.h"
+#include "ui/ListEscape.h"
 #include "ui/Main.h"
 #include "ui/MainActions.h"
 #include "ui/MainHelpWindows.h"
@@ -410,6 +411,9 @@ void TFormMain::RowRefreshActions(int Row)
 
 void TFormMain::actEscExecute()
 {
+    // A key that closes an open list leaves the window open.
+    if (FListEscape && FListEscape->TakeEscape())
+        return;
     if (!Batch.ConversionRunning) // a close now would end the program after the batch, unsaved
         close();
 }

@@ -18,6 +18,7 @@
 #include "ui/FormListFileEdit.h"
 #include "ui/HeaderPanel.h"
 #include "ui/LangIniList.h"
+#include "ui/ListEscape.h"
 #include "ui/Main.h"
 #include "ui/Progress.h"
 #include "ui/QtTranslation.h"
@@ -112,6 +113,7 @@ TFormOptions::TFormOptions(TFormMain &Main)
     FillHeaderPanelWindowsColors(VisualStyleColors[spWindows]);
     SetStyleColors(AppParams.StyleName);
     ConnectHandlers();
+    FListEscape = new TListEscape(this);
 }
 
 TFormOptions::~TFormOptions() = default;
@@ -267,7 +269,7 @@ void TFormOptions::ConnectHandlers()
 {
     connect(btnOK, &QPushButton::clicked, this, &QDialog::close);
     connect(actClose, &QAction::triggered, this, &QDialog::close);
-    connect(actEsc, &QAction::triggered, this, &QDialog::close);
+    connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
     connect(cbLanguage, &QComboBox::currentIndexChanged, this, [this] { cbLanguageChange(); });
     connect(cbVisualStyles, &QComboBox::currentIndexChanged, this,
             [this] { cbVisualStylesChange(); });
@@ -287,6 +289,14 @@ void TFormOptions::ConnectHandlers()
                 [this, box](bool checked) { CheckBoxClick(box, checked); });
     connect(btnCreateShortcutOnDesktop, &QPushButton::clicked, this,
             [this] { btnCreateShortcutOnDesktopClick(); });
+}
+
+void TFormOptions::actEscExecute()
+{
+    // A key that closes an open list leaves the window open.
+    if (FListEscape->TakeEscape())
+        return;
+    close();
 }
 
 void TFormOptions::showEvent(QShowEvent *Event)

@@ -20,6 +20,7 @@ namespace kelvara
 
 class TFormMain;
 class THeaderPanel;
+class TListEscape;
 class TQzpPanel;
 class TQzpPngButton;
 
@@ -68,6 +69,8 @@ class TFormOptions : public QDialog
     void udFileListRowHeightClick(int Position);
     void cbFileListFileAnalysisChange();
     void btnCreateShortcutOnDesktopClick();
+    // Esc: the window closes, unless the key is for one of its open lists.
+    void actEscExecute();
 
     // Shows a failure; tests replace it.
     std::function<void(TFormOptions *, const QString &)> ShowMessage;
@@ -102,6 +105,7 @@ class TFormOptions : public QDialog
     void CheckBoxClick(QCheckBox *Box, bool Checked);
 
     TFormMain &FMain;
+    TListEscape *FListEscape = nullptr;
 };
 
 } // namespace kelvara

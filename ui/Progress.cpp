@@ -261,7 +261,11 @@ void TFormProgress::closeEvent(QCloseEvent *event)
     event->accept(); // the window hides; it lives as long as the application
 }
 
-void TFormProgress::reject() {}
+void TFormProgress::reject()
+{
+    // Esc closes the idle window like any other; during a batch it neither closes nor aborts.
+    actF8Execute();
+}
 
 // --- IProgressView ----------------------------------------------------------------------------
 

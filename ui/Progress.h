@@ -124,7 +124,7 @@ class TFormProgress : public QDialog, public IProgressView
 
   protected:
     void closeEvent(QCloseEvent *event) override; // FormClose
-    void reject() override;                       // Esc does not close the window
+    void reject() override;                       // Esc: closes only when no batch runs
 
   private:
     void FormClose();

@@ -131,6 +131,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.OK_Renamed",
     "MAIN.Skipped",
     "MAIN.OK_Overwritten",
+    "MAIN.OK",
     "MAIN.PleaseWait",
     "MAIN.Ready",
     "MAIN.AudioBitrateMustBeInteger",
@@ -417,7 +418,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 353u);
+    EXPECT_EQ(std::size(kLanguageKeys), 354u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
@@ -473,6 +474,7 @@ TEST_F(AppStringsTest, EnglishTexts)
               "beside the program.\\n\\nYou can download the latest version of %s from "
               "kelvara.example.");
     EXPECT_EQ(s.Main.ToolCannotStart, "Cannot start \"%s\": %s");
+    EXPECT_EQ(s.Main.OK, "OK");
     EXPECT_EQ(s.ToolsInfo.actClose, "Close");
     EXPECT_EQ(s.CheckUpdate.actClose, "Close");
     EXPECT_EQ(s.CheckUpdate.NoUpdates, "No updates available.\\nYou have the latest version.");

@@ -9,10 +9,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -23,6 +25,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace kelvara;
 
@@ -207,6 +210,32 @@ TEST_F(MainActions, EscClosesTheWindowOnlyWhenTheSettingsAskForIt)
     }
 }
 
+TEST_F(MainActions, EscClosesAnOpenListBeforeTheWindow)
+{
+    writeIni("EscExit=1\n");
+    TFormMain form(dir.path());
+    showActive(form);
+    // The key as the window system brings it (to the window that has the focus, the list
+    // closing first), and the window's shortcut coming first while the list is still open.
+    for (const bool shortcutFirst : {false, true})
+        for (QComboBox *list : {static_cast<QComboBox *>(form.cbOutputFormat),
+                                static_cast<QComboBox *>(form.cbOutDirMode)}) {
+            SCOPED_TRACE(list->objectName().toStdString() + (shortcutFirst ? " shortcut" : ""));
+            list->setFocus();
+            list->showPopup();
+            ASSERT_TRUE(QApplication::activePopupWidget());
+            if (shortcutFirst)
+                form.actEsc->trigger();
+            else
+                QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+            EXPECT_FALSE(QApplication::activePopupWidget());
+            EXPECT_FALSE(form.IsClosed());
+            QCoreApplication::processEvents(); // the key has been handled: the next one is new
+        }
+    form.actEsc->trigger(); // the next Esc is the window's
+    EXPECT_TRUE(form.IsClosed());
+}
+
 TEST_F(MainActions, TheBatchAndAddActionsWaitWhileFilesAreAdded)
 {
     QTemporaryDir media;
@@ -238,6 +267,48 @@ TEST_F(MainActions, TheBatchAndAddActionsWaitWhileFilesAreAdded)
     form.InitControls();
     EXPECT_TRUE(form.actConvert->isEnabled());
     EXPECT_TRUE(form.actAddFolder->isEnabled());
+}
+
+// The enabled state of every action, of the toolbar's buttons and of the output folder's
+// controls, by name.
+QMap<QString, bool> enabledStates(TFormMain &form)
+{
+    QMap<QString, bool> states;
+    for (QAction *a : AllMainActions(form))
+        states.insert(a->objectName(), a->isEnabled());
+    for (QAction *a : form.tbMain->actions())
+        if (QWidget *button = form.tbMain->widgetForAction(a))
+            states.insert(QStringLiteral("toolbar:") + a->objectName(), button->isEnabled());
+    const std::pair<const char *, QWidget *> folder[] = {
+        {"btnBrowseOutDir", form.btnBrowseOutDir},
+        {"btnEditOutputDirList", form.btnEditOutputDirList},
+        {"cbOutDir", form.cbOutDir}};
+    for (const auto &[name, w] : folder)
+        states.insert(QLatin1String(name), w->isEnabled());
+    return states;
+}
+
+TEST_F(MainActions, AFreshStartHasTheStatesOfTheRulesAsAfterAChange)
+{
+    // Started as the program starts: the window, then its secondary windows.
+    TFormMain form(dir.path());
+    form.CreateSecondaryForms();
+    const QMap<QString, bool> fresh = enabledStates(form);
+    // An empty list has no file to tell about, and the same folder as the input needs no list.
+    EXPECT_FALSE(fresh.value("actShowHideFileInfo"));
+    EXPECT_FALSE(fresh.value("actEditOutputDirList"));
+    EXPECT_FALSE(fresh.value("btnEditOutputDirList"));
+    EXPECT_FALSE(fresh.value("btnBrowseOutDir"));
+    EXPECT_TRUE(fresh.value("actShowProgressWindow")); // its window is there
+
+    // A setting changed and changed back re-applies the rules to the same settings.
+    const int format = form.cbOutputFormat->currentIndex();
+    form.cbOutputFormat->setCurrentIndex(format == 0 ? 1 : 0);
+    form.cbOutputFormat->setCurrentIndex(format);
+    const QMap<QString, bool> changed = enabledStates(form);
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        EXPECT_EQ(fresh.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(fresh.keys(), changed.keys());
 }
 
 } // namespace

@@ -639,3 +639,130 @@ TEST_F(MainWindow, TheColumnLayoutSavedByAWindowComesBackInTheNext)
 }
 
 } // namespace
+
+#include "foundation/Dialogs.h"
+#include "ui/Errors.h"
+#include "ui/Progress.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWindow>
+
+namespace
+{
+
+// How the boxes of a batch were shown; every box is answered with its Escape answer (No).
+struct TBoxesSeen {
+    QStringList Texts;
+    QList<QWidget *> Owners;     // the window owning each box
+    QList<QWindow *> Transients; // the window the window manager keeps each box above
+    QList<bool> OnTop;           // whether the box stays on top itself
+};
+
+// Watches for modal boxes while the batch runs and answers each.
+class TBoxAnswerer
+{
+  public:
+    explicit TBoxAnswerer(TBoxesSeen &seen) : FSeen(seen)
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { look(); });
+        FTimer.start(10);
+    }
+
+  private:
+    void look()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        FSeen.Texts << box->text();
+        FSeen.Owners << (box->parentWidget() ? box->parentWidget()->window() : nullptr);
+        FSeen.Transients << (box->windowHandle() ? box->windowHandle()->transientParent()
+                                                 : nullptr);
+        FSeen.OnTop << box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->reject();
+    }
+    TBoxesSeen &FSeen;
+    QTimer FTimer;
+};
+
+TEST_F(MainWindow, ABatchsBoxesAndErrorWindowOpenAboveTheProgressWindowRealTool)
+{
+    const QString longFile = dir.filePath("long.webm");
+    ASSERT_TRUE(kelvara::test::makeMedia(longFile, 60, {"-c:a", "libopus", "-b:a", "6k"}));
+    const QString broken = dir.filePath("broken.webm");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4000, 'x'));
+    }
+    TFormMain form(appDir(), {longFile});
+    form.CreateSecondaryForms();
+    form.show();
+    form.cbOutDirMode->setCurrentIndex(4);
+    form.cbOutDir->setEditText(dir.filePath("out"));
+    TFormProgress &progress = *form.FormProgress();
+    ASSERT_TRUE(progress.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // Abort as the encoder's first line comes: the question is asked as the batch ends.
+    const auto lineHandler = ConsoleLineHandler;
+    ConsoleLineHandler = [&](std::uint32_t id, const QString &line) {
+        if (Batch.ConversionRunning && !Batch.AbortRequested)
+            progress.actAbort->trigger();
+        lineHandler(id, line);
+    };
+    TBoxesSeen seen;
+    {
+        TBoxAnswerer answerer(seen);
+        form.actConvertExecute();
+    }
+    ConsoleLineHandler = lineHandler;
+    ASSERT_EQ(seen.Texts.size(), 1);
+    EXPECT_TRUE(seen.Texts[0].startsWith("The conversion has been aborted."))
+        << seen.Texts[0].toStdString();
+    EXPECT_EQ(seen.Owners[0], &progress);
+    EXPECT_EQ(seen.Transients[0], progress.windowHandle());
+    EXPECT_TRUE(seen.OnTop[0]);
+    ASSERT_EQ(form.Rows()->RowCount(), 1);
+    EXPECT_EQ(form.Rows()->Row(0).Status, "Aborted");
+
+    // The abort's escalation is due a second after the Abort; here it comes before the next
+    // batch, which starts without it.
+    if (progress.tmAbort->isActive())
+        progress.tmAbortTimer();
+
+    // A failed row with the progress window kept open: the error window opens above it.
+    form.Grid()->Adder().AddFiles({broken});
+    ASSERT_EQ(form.Rows()->RowCount(), 2);
+    int brokenRow = -1;
+    for (int row = 0; row < 2; ++row) {
+        const bool isBroken = form.Rows()->Row(row).FullFileName == broken;
+        form.Grid()->Model().SetChecked(row, isBroken);
+        if (isBroken)
+            brokenRow = row;
+    }
+    ASSERT_GE(brokenRow, 0);
+    progress.chCloseAfterConversion->setChecked(false);
+    form.actConvertExecute();
+    EXPECT_TRUE(form.Rows()->Row(brokenRow).Status.startsWith("Error"))
+        << form.Rows()->Row(brokenRow).Status.toStdString();
+    ASSERT_TRUE(progress.isVisible());
+    TFormErrors &errors = *form.FormErrors();
+    EXPECT_TRUE(errors.isVisible());
+    ASSERT_TRUE(errors.windowHandle());
+    EXPECT_EQ(errors.windowHandle()->transientParent(), progress.windowHandle());
+
+    // With the progress window gone, a box is the main window's again.
+    progress.hide();
+    errors.hide();
+    TBoxesSeen later;
+    {
+        TBoxAnswerer answerer(later);
+        form.MessageBox("x", "Kelvara", MB_OK);
+    }
+    ASSERT_EQ(later.Owners.size(), 1);
+    EXPECT_EQ(later.Owners[0], &form);
+    EXPECT_FALSE(later.OnTop[0]);
+}
+
+} // namespace

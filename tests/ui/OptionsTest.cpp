@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -147,6 +148,34 @@ TEST_F(OptionsWindow, ShownByItsActionWithTheCurrentValuesAndClosedByTheSameKey)
     EXPECT_EQ(options->cbFileListFileAnalysis->currentIndex(), 1);
     options->actClose->trigger();
     EXPECT_FALSE(options->isVisible());
+}
+
+TEST_F(OptionsWindow, EscClosesAnOpenListFirstAndTheWindowNext)
+{
+    TFormMain form(dir.path());
+    form.CreateSecondaryForms();
+    TFormOptions *options = form.FormOptions();
+    ASSERT_TRUE(options);
+    for (QComboBox *list : {options->cbLanguage, options->cbVisualStyles, options->cbFileListFont,
+                            options->cbFileListFileAnalysis}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        form.actShowOptions->trigger();
+        options->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(options));
+        list->setFocus();
+        const int item = list->currentIndex();
+        list->showPopup();
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_TRUE(popup);
+        // The key as the window system brings it: to the window that has the focus.
+        QTest::keyClick(options->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_FALSE(QApplication::activePopupWidget());
+        EXPECT_TRUE(options->isVisible());
+        EXPECT_EQ(list->currentIndex(), item);
+        QTest::keyClick(options->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(options->isVisible());
+    }
 }
 
 TEST_F(OptionsWindow, CheckBoxesSetTheirValueAndShowItWhenReopened)

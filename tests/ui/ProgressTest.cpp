@@ -150,7 +150,7 @@ TEST_F(FormProgress, ClosingDuringABatchAbortsAndHides)
     form.SetAbortText("Abort");
     EXPECT_EQ(form.btnAbort->text(), "Abort");
 
-    QTest::keyClick(&form, Qt::Key_Escape); // Esc is not a way to close it
+    QTest::keyClick(&form, Qt::Key_Escape); // Esc neither closes nor aborts a batch
     EXPECT_TRUE(form.isVisible());
     form.actF8->trigger(); // F8 closes only outside a batch
     EXPECT_TRUE(form.isVisible());
@@ -168,6 +168,10 @@ TEST_F(FormProgress, ClosingDuringABatchAbortsAndHides)
     form.ShowView();
     form.actF8->trigger();
     EXPECT_FALSE(form.isVisible());
+    form.ShowView();
+    QTest::keyClick(&form, Qt::Key_Escape); // idle, Esc closes it like the other windows
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(Batch.AbortRequested);
 }
 
 TEST_F(FormProgress, LongFileNamesKeepTheirWholeText)
