@@ -2,6 +2,7 @@
 // with the media library's workers reading beside the encoder's reports, fails each file it
 // could not analyse with a message that names the tool and the wait, and leaves no tool behind.
 #include "tests/support/Media.h"
+#include "tests/support/Pids.h"
 #include "tests/support/RunProgram.h"
 
 #include <QDir>
@@ -44,31 +45,9 @@ QString makeFakeEncoder(const QTemporaryDir &dir, const QString &hangWhen)
     return path;
 }
 
-QList<qint64> notedPids(const QString &tool)
-{
-    QList<qint64> pids;
-    QFile f(tool + ".pids");
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (!line.trimmed().isEmpty())
-                pids << line.trimmed().toLongLong();
-    return pids;
-}
-
-// Gone, or a zombie waiting for whoever adopted it: nothing that runs.
-bool stillRunning(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype at = text.lastIndexOf(')');
-    return at >= 0 && text.mid(at + 2, 1) != "Z";
-}
-
 void expectNoToolLeft(const QString &tool)
 {
-    for (const qint64 pid : notedPids(tool)) {
+    for (const qint64 pid : notedPids(tool + ".pids")) {
         QElapsedTimer t;
         t.start();
         while (stillRunning(pid) && t.elapsed() < 5000)

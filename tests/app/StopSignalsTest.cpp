@@ -1,6 +1,7 @@
 // The built program stopped by a signal in the middle of a conversion: it ends with status 1,
 // no encoder goes on writing after it, and no half-written output stays behind.
 #include "tests/support/Media.h"
+#include "tests/support/Pids.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -174,27 +175,6 @@ QString writeTool(const QTemporaryDir &dir, const char *name, const QByteArray &
     return path;
 }
 
-// The process ids the fake tool noted, one a line.
-QList<pid_t> notedPids(const QString &file)
-{
-    QList<pid_t> pids;
-    QFile f(file);
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (!line.trimmed().isEmpty())
-                pids << pid_t(line.trimmed().toInt());
-    return pids;
-}
-
-bool running(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
-}
-
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 120000)
 {
     QElapsedTimer t;
@@ -245,10 +225,10 @@ TEST(StopSignalsRealTool, AStopWhileFilesAreAddedEndsTheAddingAndIsSaid)
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
                   QString("Kelvara: stopped by ") + c.name +
                       ": 0 of 40 files converted, the rest were not started\n");
-        const QList<pid_t> started = notedPids(tool + ".pids");
+        const QList<qint64> started = notedPids(tool + ".pids");
         EXPECT_LT(started.size(), 40) << "every file was still analysed";
         for (const pid_t pid : started)
-            EXPECT_TRUE(waitFor([pid] { return !running(pid); }, 5000)) << pid;
+            EXPECT_TRUE(waitFor([pid] { return !stillRunning(pid); }, 5000)) << pid;
     }
 }
 
@@ -275,13 +255,13 @@ TEST(StopSignalsRealTool, AStopSeenOnlyAfterTheEncoderEndedStillNamesTheRow)
         p, {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-FFMPEG=" + tool, "-OUTDIR=" + out, input});
     ASSERT_TRUE(p.waitForStarted());
     ASSERT_TRUE(waitFor([&] { return !notedPids(tool + ".pids").isEmpty(); }));
-    const pid_t encoder = notedPids(tool + ".pids").first();
+    const qint64 encoder = notedPids(tool + ".pids").first();
     const pid_t program = pid_t(p.processId());
     ::kill(program, SIGSTOP);
     QFile go(tool + ".go");
     ASSERT_TRUE(go.open(QIODevice::WriteOnly));
     go.close();
-    ASSERT_TRUE(waitFor([&] { return !running(encoder); })) << "the encoder did not end";
+    ASSERT_TRUE(waitFor([&] { return !stillRunning(encoder); })) << "the encoder did not end";
     ::kill(program, SIGTERM);
     ::kill(program, SIGCONT);
     ASSERT_TRUE(p.waitForFinished(60000)) << "the program did not end";

@@ -6,6 +6,7 @@
 #include "engine/ConRun.h"
 #include "engine/HungTools.h"
 #include "engine/ToolRuns.h"
+#include "tests/support/Pids.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 using namespace kelvara;
+using kelvara::test::notedPids;
+using kelvara::test::stillRunning;
 
 namespace
 {
@@ -37,28 +40,6 @@ QString makeHangingTool(const QTemporaryDir &dir)
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
-}
-
-// Gone, or a zombie waiting for whoever adopted it: nothing that runs.
-bool stillRunning(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype at = text.lastIndexOf(')');
-    return at >= 0 && text.mid(at + 2, 1) != "Z";
-}
-
-QList<qint64> notedPids(const QString &tool)
-{
-    QList<qint64> pids;
-    QFile f(tool + ".pids");
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (!line.trimmed().isEmpty())
-                pids << line.trimmed().toLongLong();
-    return pids;
 }
 
 class ShortRunLimit : public ::testing::Test
@@ -86,7 +67,7 @@ class ShortRunLimit : public ::testing::Test
     // Every process the tool started has gone (its adopter may take a moment to reap it).
     void expectNothingLeft()
     {
-        const QList<qint64> pids = notedPids(tool);
+        const QList<qint64> pids = notedPids(tool + ".pids");
         ASSERT_EQ(pids.size(), 2);
         for (const qint64 pid : pids) {
             QElapsedTimer t;
