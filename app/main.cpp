@@ -93,23 +93,16 @@ int main(int argc, char *argv[])
             WriteConsoleLine(warning);
 
         // Unattended, a profile or encoder asked for that cannot be used converts nothing.
-        bool batchRan = false;
         if (autoRun && FormMain.RunParamsRefused()) {
             if (!FormMain.IsClosed())
                 FormMain.close();
         } else if (autoRun && platform::StopSignalNumber() == 0) {
-            batchRan = true;
             FormMain.actConvertExecute(); // the whole batch, before the event loop
             // A batch that ended early (nothing checked, no encoder) closes nothing itself;
             // an unattended run must still end.
             if (AppParams.RunParams.bAutoClose && !FormMain.IsClosed())
                 FormMain.close();
         }
-        // Stopped before the batch began (at start-up, while the files were added): the run
-        // still says what stopped it, in the batch's place.
-        if (autoRun && !batchRan && platform::StopSignalNumber() != 0)
-            ReportLine(StoppedBySignalText(platform::StopSignalNumber(), 0,
-                                           FormMain.FilesGivenToConvert()));
         if (!FormMain.IsClosed() && platform::StopSignalNumber() != 0)
             FormMain.close(); // stopped before the event loop
         if (!FormMain.IsClosed()) {
@@ -123,8 +116,14 @@ int main(int argc, char *argv[])
                 FormMain.RunParamsRefused())
                 status = 1;
         }
-        if (platform::StopSignalNumber() != 0)
+        // Stopped before the batch began (at start-up, while the files were added) or after it
+        // had ended: the run still says what stopped it, in the batch's place.
+        if (const int signo = platform::StopSignalNumber(); signo != 0) {
+            if (autoRun && !Batch.StopReported)
+                ReportLine(StoppedBySignalText(signo, Batch.ConvertedCount,
+                                               FormMain.FilesGivenToConvert()));
             status = 1;
+        }
         // The event loop has returned: nothing uses the shared objects any more.
         FormMain.FreeSharedObjects();
     }

@@ -556,8 +556,11 @@ TBatchEnd TBatch::actConvertExecute()
         Notify(QString::fromLocal8Bit(e.what()), MB_ICONERROR);
         end = TBatchEnd::Failed;
     }
-    if (const int signo = platform::StopSignalNumber(); signo != 0 && !Batch.SaveBatMode)
+    Batch.ConvertedCount = FConverted;
+    if (const int signo = platform::StopSignalNumber(); signo != 0 && !Batch.SaveBatMode) {
         Report(StoppedBySignalText(signo, FConverted, Batch.ConvertFileCount));
+        Batch.StopReported = true;
+    }
     if (end == TBatchEnd::Completed || end == TBatchEnd::Aborted) {
         PostBatchActions();
     } else if ((end == TBatchEnd::Stopped || end == TBatchEnd::Failed) && Unattended() &&

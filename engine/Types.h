@@ -275,6 +275,10 @@ struct TBatchState {
     std::int32_t ConvertFileCount = 0;
     std::int32_t ConvertFileNo = 0;
     std::int64_t CurrentDurationSec = 0;
+    // What the stop report of an unattended run needs once the batch is over: the batch said
+    // the stop itself, and how many rows it converted.
+    bool StopReported = false;
+    std::int32_t ConvertedCount = 0;
 };
 
 extern TAppParams AppParams;

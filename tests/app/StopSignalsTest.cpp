@@ -232,6 +232,34 @@ TEST(StopSignalsRealTool, AStopWhileFilesAreAddedEndsTheAddingAndIsSaid)
     }
 }
 
+// A run left open after its batch (no -AUTOCLOSE) and stopped then still says the stop, with
+// the file it converted counted and kept.
+TEST(StopSignalsRealTool, AStopAfterTheBatchIsSaid)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath("clip.webm");
+    ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "libopus"}));
+    const QString out = dir.filePath("out");
+    QProcess p;
+    // Left open, the program shows its window: offscreen, as no display is there.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KELVARA_BINARY), {"-AUTOCONVERT", "-SILENT=2", "-OUTDIR=" + out, input});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(out + "/clip.mp3"); })) << "no output";
+    QThread::msleep(1500); // the batch is over and the window waits
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000)) << "the program did not end";
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+              "Kelvara: stopped by SIGTERM: 1 of 1 files converted, the rest were not started\n");
+    EXPECT_GT(QFileInfo(out + "/clip.mp3").size(), 0);
+}
+
 // The program itself stopped (SIGSTOP) while the encoder finishes, then SIGTERM and SIGCONT:
 // the finished but unpublished file goes like any stopped row's, and the row says so.
 TEST(StopSignalsRealTool, AStopSeenOnlyAfterTheEncoderEndedStillNamesTheRow)
