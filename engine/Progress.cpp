@@ -308,8 +308,11 @@ void TProgressHandler::actAbortExecute()
 
 void TProgressHandler::tmAbortTimer()
 {
-    Batch.ForceAbort = true;
     tmAbort.stop();
+    // Due after its batch ended, the escalation would stop the next batch, which was never
+    // asked to abort.
+    if (Batch.ConversionRunning && Batch.AbortRequested)
+        Batch.ForceAbort = true;
 }
 
 } // namespace kelvara

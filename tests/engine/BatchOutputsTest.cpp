@@ -213,6 +213,7 @@ TEST_F(BatchTest, RealTool_ForceAbortWhileConvertingStopsTheEncoderAndRemovesIts
         if (!Batch.ForceAbort && line.contains("time=") && !line.contains("time=00:00:00.00") &&
             !line.contains("time=N/A") && !line.contains("time=-")) {
             converting = platform::FindChildProcessesByExe(encoder);
+            Batch.AbortRequested = true;
             handler.tmAbortTimer();
         }
         handler.conev(pid, line);

@@ -392,6 +392,20 @@ TEST_F(Progress, AbortPressedTwiceArmsTheTimerOnceThenForces)
     EXPECT_FALSE(handler.tmAbort.isActive());
 }
 
+TEST_F(Progress, AnEscalationDueAfterItsBatchEndedLeavesTheNextBatchAlone)
+{
+    TProgressHandler handler(nullptr);
+    Batch.ConversionRunning = true;
+    handler.actAbortExecute();
+    ASSERT_TRUE(handler.tmAbort.isActive());
+    // The aborted batch ended on the key alone; the next one starts before the second is up.
+    Batch = TBatchState();
+    Batch.ConversionRunning = true;
+    handler.tmAbortTimer();
+    EXPECT_FALSE(Batch.ForceAbort);
+    EXPECT_FALSE(handler.tmAbort.isActive());
+}
+
 TEST_F(Progress, FilterFFmpegLogRemovesBlankLinesAndNoise)
 {
     struct Case {
