@@ -241,6 +241,11 @@ TEST(StopSignalsRealTool, AStopAfterTheBatchIsSaid)
     const QString input = dir.filePath("clip.webm");
     ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "libopus"}));
     const QString out = dir.filePath("out");
+    // Closed by the stop from its window, the program saves its settings: a copy of its own
+    // keeps them out of the folder the other runs share.
+    const QString program = dir.filePath("prog/kelvara");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("prog")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
     QProcess p;
     // Left open, the program shows its window: offscreen, as no display is there.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -248,7 +253,7 @@ TEST(StopSignalsRealTool, AStopAfterTheBatchIsSaid)
     env.remove("WAYLAND_DISPLAY");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KELVARA_BINARY), {"-AUTOCONVERT", "-SILENT=2", "-OUTDIR=" + out, input});
+    p.start(program, {"-AUTOCONVERT", "-SILENT=2", "-OUTDIR=" + out, input});
     ASSERT_TRUE(p.waitForStarted());
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(out + "/clip.mp3"); })) << "no output";
     QThread::msleep(1500); // the batch is over and the window waits
