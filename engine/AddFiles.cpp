@@ -542,7 +542,7 @@ void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsi
                           const std::function<void(qsizetype i, TAddResult r)> &done)
 {
     // Destroyed when the loop ends, however it ends: the reports still running are killed
-    // first, then the workers finish the files they are reading.
+    // first, then the workers finish the files they are reading (not after a stop).
     TMediaInfoAhead readings(FToolRunSlots);
     TToolRuns runs(FToolRunSlots);
     // Far enough ahead to keep every slot busy behind files that need no report (MP4).
@@ -554,6 +554,8 @@ void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsi
     // also while the loop waits for a report, so that no slot stays empty.
     runs.SetWake(readings.WakeFd(), [&] {
         readings.ClearWake();
+        if (Stopping())
+            return; // no file is taken further
         for (TPrepared &p : ahead)
             if (p.Reading >= 0 && readings.Finished(p.Reading))
                 FinishReading(p, runs, readings);
@@ -573,6 +575,8 @@ void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsi
         }
         TPrepared &front = ahead.front();
         runs.WaitUntil([&] { return front.Reading < 0 || readings.Finished(front.Reading); });
+        if (front.Reading >= 0 && !readings.Finished(front.Reading))
+            break; // a stopping signal ended the wait: the reader may never come back
         if (front.Reading >= 0)
             FinishReading(front, runs, readings);
         TPrepared current = std::move(front);
@@ -588,6 +592,9 @@ void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsi
     if (Stopping())
         FNotReached += int(std::count_if(names.begin() + handled, names.end(),
                                          [](const QString &name) { return !name.isEmpty(); }));
+    // A stop does not wait for a file the media library is still reading.
+    if (platform::StopSignalNumber() != 0)
+        readings.LeaveBusyReaders();
 }
 
 QVector<TAddResult> TFileAdder::AddInputs(const QStringList &names)

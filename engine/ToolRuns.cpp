@@ -130,9 +130,10 @@ bool TToolRuns::poll()
             if (left >= 0 && (waitMs < 0 || left < waitMs))
                 waitMs = left;
         }
-    if (ended || (owners.empty() && FWakeFd < 0)) {
+    if (ended || (owners.empty() && (FWakeFd < 0 || FStopSeen))) {
         // A run ended by its limit may be the one waited for: the caller looks before this
         // waits again, else only the wake descriptor might be left to wait on, for ever.
+        // After a stop nothing is waited for once the tools have gone.
         startQueued();
         return ended;
     }
