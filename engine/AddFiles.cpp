@@ -522,9 +522,13 @@ TAddResult TFileAdder::AddPrepared(const QString &fName, bool checked, TPrepared
     const std::int64_t size = std::max<std::int64_t>(GetFileSize64(path), 0);
     const int icon = FTools.FileIconIndex ? FTools.FileIconIndex(path) : -1;
 
-    if (info.MenuExists && AppParams.SplitChapters && FTools.ReadChapters)
+    if (info.MenuExists && AppParams.SplitChapters && FTools.ReadChapters) {
+        info.ToolTimedOut.clear(); // the prober's word alone (the row does not keep it)
         FTools.ReadChapters(path, info);
-    else
+        // The file stays one row: a user who asked for its chapters is told why there are none.
+        if (!info.ToolTimedOut.isEmpty())
+            ReportLine(ConsoleText(AppStrings.Console.ChaptersNotRead, {path, info.ToolTimedOut}));
+    } else
         info.ChapterCount = 0; // the chapters are only used when the file is split
 
     // An analysis may have let events run; a window that began to close gets no more rows.
