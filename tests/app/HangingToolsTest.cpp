@@ -168,10 +168,11 @@ TEST_F(HangingToolsRealTool, AnUnattendedRunEndsAndNamesTheToolThatHung)
 }
 
 // One file whose report does not come (a slow disk, a share) fails alone: every other file's
-// report is still asked of the encoder and each of them converts.
+// report is still asked of the encoder and each of them converts. More files than the reports
+// run side by side and wait to be started, so some are asked only after the slow one hung.
 TEST_F(HangingToolsRealTool, OneSlowFileFailsAlone)
 {
-    const QStringList files = inputs(16);
+    const QStringList files = inputs(24);
     const QString slow = files[0];
     const QString tool = encoder("[ \"$#\" -eq 2 ] && [ \"$2\" = '" + slow + "' ]");
     ASSERT_FALSE(tool.isEmpty());
