@@ -263,7 +263,8 @@ TEST_F(ConfigFilesRealTool, WithoutHomeTheKnownFoldersAreTheUsersToo)
             ASSERT_TRUE(p.waitForFinished(120000));
             ASSERT_NE(p.exitCode(), 99) << "could not become nobody";
             const QString stdErr = QString::fromUtf8(p.readAllStandardError());
-            const QString folder = xdg ? dir.filePath(QString("xdg ") + m.key) : home + "/" + m.name;
+            const QString folder =
+                xdg ? dir.filePath(QString("xdg ") + m.key) : home + "/" + m.name;
             if (xdg) {
                 EXPECT_EQ(p.exitCode(), 0) << stdErr.toStdString();
                 EXPECT_TRUE(QFileInfo::exists(folder + "/clip.mp3")) << stdErr.toStdString();

@@ -375,3 +375,22 @@ TEST(StopSignalsRealTool, AStopDoesNotWaitForABusyMediaLibraryReader)
                   "started\n");
     }
 }
+
+// Without a stop a slow reading is waited for: the file is converted once the library is done.
+TEST(StopSignalsRealTool, WithoutAStopASlowMediaLibraryReaderIsWaitedFor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath("slow read.webm");
+    ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "libopus"}));
+    const QString out = dir.filePath("out");
+    QProcess p;
+    startKelvara(p, {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                     "-MEDIAINFO=" + QStringLiteral(KELVARA_SLOW_MEDIAINFO), "-OUTDIR=" + out,
+                     input});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(input + ".reading")) << "the library did not read it";
+    EXPECT_GT(QFileInfo(out + "/slow read.mp3").size(), 0);
+}

@@ -222,7 +222,8 @@ TEST_F(ShortRunLimit, AToolIsTakenAsHangingOnlyAfterThreeHangsInARow)
     // The same in the side-by-side runs; another kind of call still starts the tool.
     {
         TToolRuns runs;
-        const TToolOutput queued = runs.Wait(runs.Queue(sometimes, {"-i", dir.filePath("quick 3")}));
+        const TToolOutput queued =
+            runs.Wait(runs.Queue(sometimes, {"-i", dir.filePath("quick 3")}));
         EXPECT_TRUE(queued.TakenAsHanging);
     }
     const int before = starts;

@@ -56,8 +56,8 @@ __attribute__((visibility("default"))) const wchar_t *MediaInfo_Inform(void *, s
     return L"";
 }
 
-__attribute__((visibility("default"))) const wchar_t *
-MediaInfo_Get(void *, int, std::size_t, const wchar_t *, int, int)
+__attribute__((visibility("default"))) const wchar_t *MediaInfo_Get(void *, int, std::size_t,
+                                                                    const wchar_t *, int, int)
 {
     return L"";
 }
