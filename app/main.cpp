@@ -29,8 +29,7 @@ int main(int argc, char *argv[])
     platform::InstallStopSignals();
     InstallQtNoticeFilter();
     // The tests of hanging tools wait a second for them, not the half minute of a real run.
-    if (const int ms = qEnvironmentVariableIntValue("KELVARA_SHORT_RUN_LIMIT_MS"); ms > 0)
-        ShortRunLimitMs = ms;
+    ShortRunLimitMs = ShortRunLimitFromSetting(qEnvironmentVariable("KELVARA_SHORT_RUN_LIMIT_MS"));
 
     // The parameters as the process got them, before Qt takes its own options out.
     QStringList params;

@@ -522,9 +522,13 @@ TAddResult TFileAdder::AddPrepared(const QString &fName, bool checked, TPrepared
     const std::int64_t size = std::max<std::int64_t>(GetFileSize64(path), 0);
     const int icon = FTools.FileIconIndex ? FTools.FileIconIndex(path) : -1;
 
-    if (info.MenuExists && AppParams.SplitChapters && FTools.ReadChapters)
+    if (info.MenuExists && AppParams.SplitChapters && FTools.ReadChapters) {
+        info.ToolTimedOut.clear(); // the prober's word alone (the row does not keep it)
         FTools.ReadChapters(path, info);
-    else
+        // The file stays one row: a user who asked for its chapters is told why there are none.
+        if (!info.ToolTimedOut.isEmpty())
+            ReportLine(ConsoleText(AppStrings.Console.ChaptersNotRead, {path, info.ToolTimedOut}));
+    } else
         info.ChapterCount = 0; // the chapters are only used when the file is split
 
     // An analysis may have let events run; a window that began to close gets no more rows.
@@ -542,7 +546,7 @@ void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsi
                           const std::function<void(qsizetype i, TAddResult r)> &done)
 {
     // Destroyed when the loop ends, however it ends: the reports still running are killed
-    // first, then the workers finish the files they are reading.
+    // first, then the workers finish the files they are reading (not after a stop).
     TMediaInfoAhead readings(FToolRunSlots);
     TToolRuns runs(FToolRunSlots);
     // Far enough ahead to keep every slot busy behind files that need no report (MP4).
@@ -554,6 +558,8 @@ void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsi
     // also while the loop waits for a report, so that no slot stays empty.
     runs.SetWake(readings.WakeFd(), [&] {
         readings.ClearWake();
+        if (Stopping())
+            return; // no file is taken further
         for (TPrepared &p : ahead)
             if (p.Reading >= 0 && readings.Finished(p.Reading))
                 FinishReading(p, runs, readings);
@@ -573,6 +579,8 @@ void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsi
         }
         TPrepared &front = ahead.front();
         runs.WaitUntil([&] { return front.Reading < 0 || readings.Finished(front.Reading); });
+        if (front.Reading >= 0 && !readings.Finished(front.Reading))
+            break; // a stopping signal ended the wait: the reader may never come back
         if (front.Reading >= 0)
             FinishReading(front, runs, readings);
         TPrepared current = std::move(front);
@@ -588,6 +596,9 @@ void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsi
     if (Stopping())
         FNotReached += int(std::count_if(names.begin() + handled, names.end(),
                                          [](const QString &name) { return !name.isEmpty(); }));
+    // A stop does not wait for a file the media library is still reading.
+    if (platform::StopSignalNumber() != 0)
+        readings.LeaveBusyReaders();
 }
 
 QVector<TAddResult> TFileAdder::AddInputs(const QStringList &names)

@@ -460,8 +460,9 @@ TToolOutput RunToolDefault(const QString &exe, const QStringList &args)
         ~HandlerOff() { ConsoleLineHandler = std::move(saved); }
     } off;
     TToolOutput out;
-    if (ToolHungBefore(exe, args)) {
+    if (const THungBefore hung = ToolHungBefore(exe, args); hung != THungBefore::No) {
         out.TimedOut = true; // it would only hang again
+        out.TakenAsHanging = hung == THungBefore::EveryCall;
         return out;
     }
     try {
@@ -472,6 +473,8 @@ TToolOutput RunToolDefault(const QString &exe, const QStringList &args)
             out.ExitCode = -1;
             out.TimedOut = true;
             NoteToolHung(exe, args);
+        } else {
+            NoteToolAnswered(exe, args);
         }
     } catch (const EOSError &) {
         // A tool that cannot be started yields nothing to analyse, as one that prints nothing.
@@ -484,6 +487,12 @@ TToolOutput RunToolDefault(const QString &exe, const QStringList &args)
 QString ToolTimedOutText(const QString &exe, int limitMs)
 {
     return FormatLangStr(AppStrings.Main.ToolTimedOut, exe, QString::number(limitMs / 1000.0));
+}
+
+QString ToolTimedOutText(const QString &exe, const TToolOutput &out)
+{
+    return out.TakenAsHanging ? FormatLangStr(AppStrings.Main.ToolTakenAsHanging, exe)
+                              : ToolTimedOutText(exe, ShortRunLimitMs);
 }
 
 void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info,
@@ -501,7 +510,7 @@ void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideo
                                 : RunToolDefault(ffmpegExe, {QStringLiteral("-i"), fileName});
     ParseFFmpegReport(out.Lines, local);
     if (out.TimedOut)
-        local.ToolTimedOut = ToolTimedOutText(ffmpegExe, ShortRunLimitMs);
+        local.ToolTimedOut = ToolTimedOutText(ffmpegExe, out);
 
     if (!mediaInfo ||
         !FillFromMediaInfoAnswers(*mediaInfo, fileName, AppParams.MediaInfoDll, local))
@@ -574,7 +583,7 @@ void ReadChaptersFFprobe(const QString &fileName, const QString &ffprobeExe, TVi
     const TToolOutput out = run ? run(ffprobeExe, args) : RunToolDefault(ffprobeExe, args);
     ParseFFprobeChapters(out.Lines, info);
     if (out.TimedOut && info.ToolTimedOut.isEmpty())
-        info.ToolTimedOut = ToolTimedOutText(ffprobeExe, ShortRunLimitMs);
+        info.ToolTimedOut = ToolTimedOutText(ffprobeExe, out);
 }
 
 } // namespace kelvara

@@ -26,6 +26,8 @@ struct TToolOutput {
     // The run took longer than its limit (ShortRunLimitMs) and the tool was ended: the lines
     // are what it printed until then and ExitCode is -1 (ToolTimedOutText says so).
     bool TimedOut = false;
+    // TimedOut without a run: the tool hung on every call of this kind before (HungTools.h).
+    bool TakenAsHanging = false;
 };
 
 // Runs exe with an argument list (never through a shell) and collects its output.
@@ -100,6 +102,9 @@ TToolOutput RunToolDefault(const QString &exe, const QStringList &args);
 
 // The message for a tool that was ended after limitMs without an answer.
 QString ToolTimedOutText(const QString &exe, int limitMs);
+// The message for a run of exe that did not answer: ended by the short-run limit, or not
+// started since the tool is taken as hanging.
+QString ToolTimedOutText(const QString &exe, const TToolOutput &out);
 
 // --- Reading the tools' numbers -------------------------------------------------------------
 // Shared by the analysis units. Numbers printed by the tools never depend on the locale: "."

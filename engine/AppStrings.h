@@ -55,6 +55,7 @@ struct TMainModuleStrings {
         IniOutsideSection, IniNotText, NoFreeOutputName, ChapterNoTimeRange;
     QString AudioBitratesFileMissing;
     QString AddressNotOpened; // no browser or handler could open a link: the address to copy
+    QString ToolTakenAsHanging; // a row's tool was not started: it hung on every call before
 };
 
 struct TErrorsModuleStrings {
@@ -116,6 +117,7 @@ struct TConsoleModuleStrings {
         ExitCode, EndedBySignal, RowSkipped, CannotReadList, ListTooBig, ProfileRefused,
         ToolRefused, WhyNoProfile, WhyNoProfileName, WhyUnreadable, WhyNoSettings, WhyNoSuchFile,
         WhyFolder, WhyNotRegular, WhyCannotRun, RowStopped, StoppedBySignal;
+    QString ToolHangsEveryCall, ChaptersNotRead;
 };
 
 class TAppStrings

@@ -1,6 +1,7 @@
 #include "engine/ConRun.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,15 @@ QString defaultWorkDir()
 }
 
 } // namespace
+
+int ShortRunLimitFromSetting(const QString &value)
+{
+    bool ok = false;
+    const int ms = value.trimmed().toInt(&ok);
+    if (!ok || ms <= 0)
+        return DefaultShortRunLimitMs;
+    return std::max(ms, MinShortRunLimitMs);
+}
 
 // --- TLineSplitter ------------------------------------------------------------------------
 

@@ -69,6 +69,11 @@ constexpr int ToolExitWaitMs = 5000;
 // player have no limit.
 inline constexpr int DefaultShortRunLimitMs = 30000;
 extern int ShortRunLimitMs;
+// The limit a test sets through the environment (KELVARA_SHORT_RUN_LIMIT_MS): the default when
+// value is empty or no number above 0, and never under a second, so that a value left in a
+// user's environment cannot fail the reports of real files.
+inline constexpr int MinShortRunLimitMs = 1000;
+int ShortRunLimitFromSetting(const QString &value);
 // Bytes per read of the tool's output, and the longest line kept in one piece.
 constexpr int ToolReadBlockSize = 20481;
 constexpr int ToolMaxLineBytes = 20480;

@@ -11,87 +11,109 @@ namespace kelvara
 
 struct TMediaInfoAhead::TJob {
     TMediaInfoJob Run;
-    bool Done = false;  // guarded by FLock
+    bool Done = false;  // guarded by the shared lock
     bool Taken = false; // the window's thread's own
     TMediaInfoAnswers Answers;
 };
 
+struct TMediaInfoAhead::TShared {
+    std::mutex Lock;
+    std::condition_variable Work;
+    bool Stop = false;
+    std::deque<std::shared_ptr<TJob>> Queue;
+    int WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+    TShared() = default;
+    TShared(const TShared &) = delete;
+    TShared &operator=(const TShared &) = delete;
+    ~TShared()
+    {
+        if (WakeFd >= 0)
+            ::close(WakeFd);
+    }
+};
+
 TMediaInfoAhead::TMediaInfoAhead(int workerCount)
-    : FWorkerCount(std::max(workerCount, 1)), FWakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    : FWorkerCount(std::max(workerCount, 1)), FShared(std::make_shared<TShared>())
 {
 }
 
 TMediaInfoAhead::~TMediaInfoAhead()
 {
     {
-        std::lock_guard<std::mutex> lock(*FLock);
-        FStop = true;
-        FQueue.clear();
+        std::lock_guard<std::mutex> lock(FShared->Lock);
+        FShared->Stop = true;
+        FShared->Queue.clear();
     }
-    FWork->notify_all();
+    FShared->Work.notify_all();
     for (std::thread &worker : FWorkers)
-        worker.join();
-    if (FWakeFd >= 0)
-        ::close(FWakeFd);
+        if (FLeaveBusy)
+            worker.detach(); // it holds the shared state and its job until it is done
+        else
+            worker.join();
+}
+
+int TMediaInfoAhead::WakeFd() const
+{
+    return FShared->WakeFd;
 }
 
 int TMediaInfoAhead::Queue(TMediaInfoJob job)
 {
-    auto owned = std::make_unique<TJob>();
-    owned->Run = std::move(job);
-    TJob &queued = *owned;
+    auto queued = std::make_shared<TJob>();
+    queued->Run = std::move(job);
     ++FUnfinished;
     {
-        std::lock_guard<std::mutex> lock(*FLock);
-        FJobs.push_back(std::move(owned));
-        FQueue.push_back(&queued);
+        std::lock_guard<std::mutex> lock(FShared->Lock);
+        FJobs.push_back(queued);
+        FShared->Queue.push_back(queued);
     }
     const int ticket = int(FJobs.size()) - 1;
-    if (int(FWorkers.size()) < FWorkerCount && FWakeFd >= 0) {
+    if (int(FWorkers.size()) < FWorkerCount && FShared->WakeFd >= 0) {
         try {
-            FWorkers.emplace_back([this] { work(); });
+            FWorkers.emplace_back([shared = FShared] { work(shared); });
         } catch (const std::system_error &) {
             // No thread to be had: the workers there are take the job, or this thread does.
         }
     }
     if (FWorkers.empty()) {
         {
-            std::lock_guard<std::mutex> lock(*FLock);
-            FQueue.clear();
+            std::lock_guard<std::mutex> lock(FShared->Lock);
+            FShared->Queue.clear();
         }
-        finished(queued, queued.Run());
+        finished(*FShared, *queued, queued->Run());
     } else {
-        FWork->notify_one();
+        FShared->Work.notify_one();
     }
     return ticket;
 }
 
-void TMediaInfoAhead::work()
+void TMediaInfoAhead::work(const std::shared_ptr<TShared> &shared)
 {
     for (;;) {
-        TJob *job = nullptr;
+        std::shared_ptr<TJob> job;
         {
-            std::unique_lock<std::mutex> lock(*FLock);
-            FWork->wait(lock, [this] { return FStop || !FQueue.empty(); });
-            if (FStop)
+            std::unique_lock<std::mutex> lock(shared->Lock);
+            shared->Work.wait(lock, [&] { return shared->Stop || !shared->Queue.empty(); });
+            if (shared->Stop)
                 return;
-            job = FQueue.front();
-            FQueue.pop_front();
+            job = shared->Queue.front();
+            shared->Queue.pop_front();
         }
-        finished(*job, job->Run());
+        finished(*shared, *job, job->Run());
     }
 }
 
-void TMediaInfoAhead::finished(TJob &job, TMediaInfoAnswers answers)
+void TMediaInfoAhead::finished(TShared &shared, TJob &job, TMediaInfoAnswers answers)
 {
     {
-        std::lock_guard<std::mutex> lock(*FLock);
+        std::lock_guard<std::mutex> lock(shared.Lock);
         job.Answers = std::move(answers);
         job.Done = true;
     }
     // The counter cannot overflow with one write per job, so the write does not fail.
     const std::uint64_t one = 1;
-    if (FWakeFd >= 0 && ::write(FWakeFd, &one, sizeof one) < 0)
+    if (shared.WakeFd >= 0 && ::write(shared.WakeFd, &one, sizeof one) < 0)
         return;
 }
 
@@ -99,7 +121,7 @@ bool TMediaInfoAhead::Finished(int ticket) const
 {
     if (ticket < 0 || std::size_t(ticket) >= FJobs.size())
         return false;
-    std::lock_guard<std::mutex> lock(*FLock);
+    std::lock_guard<std::mutex> lock(FShared->Lock);
     return FJobs[std::size_t(ticket)]->Done;
 }
 
@@ -110,7 +132,7 @@ TMediaInfoAnswers TMediaInfoAhead::Take(int ticket)
     TJob &job = *FJobs[std::size_t(ticket)];
     job.Taken = true;
     --FUnfinished;
-    std::lock_guard<std::mutex> lock(*FLock);
+    std::lock_guard<std::mutex> lock(FShared->Lock);
     job.Run = nullptr;
     return std::move(job.Answers);
 }
@@ -118,7 +140,7 @@ TMediaInfoAnswers TMediaInfoAhead::Take(int ticket)
 void TMediaInfoAhead::ClearWake()
 {
     std::uint64_t count = 0;
-    if (FWakeFd >= 0 && ::read(FWakeFd, &count, sizeof count) < 0)
+    if (FShared->WakeFd >= 0 && ::read(FShared->WakeFd, &count, sizeof count) < 0)
         count = 0; // nothing to clear
 }
 

@@ -4,7 +4,7 @@
 // with a library handle of the job's own, MediaInfoLib.h) and touches nothing else of the
 // program's; the window's thread learns of finished jobs through WakeFd, which the loop watches
 // beside the encoder's reports (ToolRuns.h), and takes their answers itself. Stopping drops
-// the jobs not begun and waits for the files being read.
+// the jobs not begun and waits for the files being read, unless told to leave them.
 #include "engine/MediaInfoLib.h"
 
 #include <condition_variable>
@@ -39,23 +39,26 @@ class TMediaInfoAhead
     int Unfinished() const { return FUnfinished; }
 
     // Readable once a job has finished since the last ClearWake.
-    int WakeFd() const { return FWakeFd; }
+    int WakeFd() const;
     void ClearWake();
+
+    // The end does not wait for the files being read: their workers finish on their own and
+    // their answers go unread. For a stop, which must not wait for a library call that may
+    // never return.
+    void LeaveBusyReaders() { FLeaveBusy = true; }
 
   private:
     struct TJob;
-    void work();
-    void finished(TJob &job, TMediaInfoAnswers answers);
+    // What the workers share with this object; it lives as long as the last of them.
+    struct TShared;
+    static void work(const std::shared_ptr<TShared> &shared);
+    static void finished(TShared &shared, TJob &job, TMediaInfoAnswers answers);
 
     int FWorkerCount;
-    int FWakeFd = -1;
     int FUnfinished = 0; // the window's thread's own count
-    // On the heap, so that a loop's lock never sits where an earlier loop's stood.
-    std::unique_ptr<std::mutex> FLock = std::make_unique<std::mutex>();
-    std::unique_ptr<std::condition_variable> FWork = std::make_unique<std::condition_variable>();
-    bool FStop = false;
-    std::deque<TJob *> FQueue;
-    std::vector<std::unique_ptr<TJob>> FJobs; // by ticket
+    bool FLeaveBusy = false;
+    std::shared_ptr<TShared> FShared;
+    std::vector<std::shared_ptr<TJob>> FJobs; // by ticket
     std::vector<std::thread> FWorkers;
 };
 

@@ -54,9 +54,11 @@ void TToolRuns::startQueued()
     const bool stopped = FStopSeen || platform::StopSignalNumber() != 0;
     while (FRunning < FSlots && FNextToStart < FRuns.size()) {
         TRun &run = *FRuns[FNextToStart++];
-        if (stopped || ToolHungBefore(run.Exe, run.Args)) {
+        const THungBefore hung = stopped ? THungBefore::No : ToolHungBefore(run.Exe, run.Args);
+        if (stopped || hung != THungBefore::No) {
             run.Output.ExitCode = -1;
             run.Output.TimedOut = !stopped; // it would only hang again
+            run.Output.TakenAsHanging = hung == THungBefore::EveryCall;
             run.State = TRun::TState::Done;
             continue;
         }
@@ -84,6 +86,8 @@ void TToolRuns::finish(TRun &run)
         run.Output.ExitCode = -1; // as RunToolDefault reports it
         run.Output.TimedOut = true;
         NoteToolHung(run.Exe, run.Args);
+    } else if (!FStopSeen) { // a tool ended by the stop has not answered
+        NoteToolAnswered(run.Exe, run.Args);
     }
     run.Splitter.Finish([&run](const QString &line, bool append) {
         TLineSplitter::Store(run.Output.Lines, line, append);
@@ -130,9 +134,10 @@ bool TToolRuns::poll()
             if (left >= 0 && (waitMs < 0 || left < waitMs))
                 waitMs = left;
         }
-    if (ended || (owners.empty() && FWakeFd < 0)) {
+    if (ended || (owners.empty() && (FWakeFd < 0 || FStopSeen))) {
         // A run ended by its limit may be the one waited for: the caller looks before this
         // waits again, else only the wake descriptor might be left to wait on, for ever.
+        // After a stop nothing is waited for once the tools have gone.
         startQueued();
         return ended;
     }

@@ -39,10 +39,11 @@ class TToolRuns
     // Waits until the ticket's run has ended, reading every running tool meanwhile, and hands
     // over its output, once: what RunToolDefault gives for the same run (no lines and the exit
     // code -1 for a tool that could not be started, or was not started after a stopping
-    // signal or because the same call hung before, HungTools.h).
+    // signal or because it would hang again, HungTools.h).
     TToolOutput Wait(int ticket);
     // Reads every running tool until done() holds, or until nothing is left running or
-    // watched that could change it.
+    // watched that could change it. A stopping signal ends the wait once the tools are ended:
+    // what else is watched (a busy media-library reader) is not waited for.
     void WaitUntil(const std::function<bool()> &done);
 
     // Watches fd too while waiting: each time it has become readable, onWake runs on this

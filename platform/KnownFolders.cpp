@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <array>
+#include <iterator>
 #include <limits.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -29,31 +30,65 @@ QString WithoutTrailingSlash(QString path)
     return path;
 }
 
+// The XDG user folders by KnownFolder (Home has none): their key in user-dirs.dirs and their
+// usual name in the home.
+struct TUserFolder {
+    const char *Key, *Name;
+};
+constexpr TUserFolder UserFolders[] = {
+    {"DESKTOP", "Desktop"}, {"MUSIC", "Music"}, {"DOCUMENTS", "Documents"}, {"VIDEOS", "Videos"}};
+static_assert(std::size(UserFolders) == static_cast<std::size_t>(KnownFolder::Home));
+
+// The user's folder XDG_<key>_DIR as user-dirs.dirs sets it ("$HOME/..." or an absolute path;
+// the last line for the key counts), empty when it sets none.
+QString XdgUserFolder(QLatin1String key, const QString &home)
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(config)) {
+        if (home.isEmpty())
+            return {};
+        config = home + QStringLiteral("/.config");
+    }
+    QFile file(config + QStringLiteral("/user-dirs.dirs"));
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QString prefix = QStringLiteral("XDG_") + key + QStringLiteral("_DIR=");
+    QString found;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        QString value = QString::fromUtf8(raw).trimmed();
+        if (!value.startsWith(prefix))
+            continue;
+        value = value.mid(prefix.size());
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        value.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+        if (value == QLatin1String("$HOME") || value.startsWith(QLatin1String("$HOME/"))) {
+            if (!home.isEmpty())
+                found = home + value.mid(5);
+        } else if (value.startsWith(u'/')) {
+            found = value;
+        }
+    }
+    return WithoutTrailingSlash(found);
+}
+
 } // namespace
 
 QString KnownFolderPath(KnownFolder folder)
 {
     if (const auto &o = Overrides()[static_cast<int>(folder)])
         return *o;
-    QStandardPaths::StandardLocation location = QStandardPaths::DesktopLocation;
-    switch (folder) {
-    case KnownFolder::Desktop:
-        location = QStandardPaths::DesktopLocation;
-        break;
-    case KnownFolder::Music:
-        location = QStandardPaths::MusicLocation;
-        break;
-    case KnownFolder::Documents:
-        location = QStandardPaths::DocumentsLocation;
-        break;
-    case KnownFolder::Videos:
-        location = QStandardPaths::MoviesLocation;
-        break;
-    case KnownFolder::Home:
-        location = QStandardPaths::HomeLocation;
-        break;
-    }
-    return WithoutTrailingSlash(QStandardPaths::writableLocation(location));
+    // Every folder from the one home the settings folder comes from as well: with HOME unset
+    // the desktop's own lookup would give "//Music", and a run would write at the root.
+    const QString home = WithoutTrailingSlash(HomeFolderPath());
+    if (folder == KnownFolder::Home)
+        return home;
+    const TUserFolder &user = UserFolders[static_cast<int>(folder)];
+    if (const QString set = XdgUserFolder(QLatin1String(user.Key), home); !set.isEmpty())
+        return set;
+    if (home.isEmpty())
+        return {};
+    return (home.endsWith(u'/') ? home : home + u'/') + QLatin1String(user.Name);
 }
 
 void SetKnownFolderOverride(KnownFolder folder, std::optional<QString> path)

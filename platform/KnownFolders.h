@@ -1,5 +1,6 @@
 #pragma once
-// The user's folders as the desktop reports them (QStandardPaths), with an override for tests.
+// The user's folders: the XDG user folders where user-dirs.dirs sets them, else the usual names
+// in the home, all from the home HomeFolderPath gives; with an override for tests.
 
 #include <QString>
 #include <optional>
@@ -9,7 +10,8 @@ namespace kelvara::platform
 
 enum class KnownFolder { Desktop, Music, Documents, Videos, Home };
 
-// The folder's path without a trailing "/", or an empty text when the desktop names none.
+// The folder's path without a trailing "/" ($XDG_CONFIG_HOME/user-dirs.dirs, else the home's
+// Desktop, Music, Documents or Videos), or an empty text when no home is known.
 QString KnownFolderPath(KnownFolder folder);
 // Replaces what KnownFolderPath reports (nullopt restores the real one).
 void SetKnownFolderOverride(KnownFolder folder, std::optional<QString> path);

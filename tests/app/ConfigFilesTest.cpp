@@ -203,6 +203,84 @@ TEST_F(ConfigFilesRealTool, WithoutHomeTheSettingsGoToTheUsersHome)
     EXPECT_FALSE(r.StdErr.contains(" /.config/")) << r.StdErr.toStdString();
 }
 
+// Started without HOME, a run whose output setting is the desktop, the music or the documents
+// folder writes into the user's own folder of that name (or the XDG user folder where one is
+// set), never into one at the root of the file system.
+TEST_F(ConfigFilesRealTool, WithoutHomeTheKnownFoldersAreTheUsersToo)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root and the user nobody to run without a home of its own";
+    for (const QString &d : {dir.path(), dir.filePath("prog/data")})
+        ASSERT_EQ(::chmod(QFile::encodeName(d).constData(), 0755), 0);
+    // The settings stay beside the program, which nobody may write to.
+    ASSERT_EQ(::chown(QFile::encodeName(dir.filePath("prog")).constData(), nobody->pw_uid,
+                      nobody->pw_gid),
+              0);
+    const QString home = QFile::decodeName(nobody->pw_dir);
+    const QString config = dir.filePath("config");
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile userDirs(config + "/user-dirs.dirs");
+    ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
+    for (const char *key : {"DESKTOP", "MUSIC", "DOCUMENTS"}) {
+        const QString folder = dir.filePath(QString("xdg ") + key);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid),
+                  0);
+        userDirs.write("XDG_" + QByteArray(key) + "_DIR=\"" + QFile::encodeName(folder) + "\"\n");
+    }
+    userDirs.close();
+    const struct {
+        const char *mode, *key, *name;
+    } modes[] = {
+        {"DESKTOP", "DESKTOP", "Desktop"},
+        {"MYMUSIC", "MUSIC", "Music"},
+        {"MYDOCUMENTS", "DOCUMENTS", "Documents"},
+    };
+    unsetEnv = {"HOME", "XDG_CONFIG_HOME"};
+    for (const bool xdg : {false, true}) {
+        for (const auto &m : modes) {
+            SCOPED_TRACE(std::string(m.mode) + (xdg ? " with XDG user folders" : ""));
+            const bool atRootBefore = QFileInfo::exists(QString("/") + m.name);
+            ASSERT_TRUE(writeAll(dir.filePath("prog/Kelvara.ini"),
+                                 QByteArray("[MAIN]\r\nOutDirMode=") + m.mode + "\r\n"));
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const QString &name : unsetEnv)
+                env.remove(name);
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+            if (xdg)
+                env.insert("XDG_CONFIG_HOME", config);
+            p.setProcessEnvironment(env);
+            const uid_t uid = nobody->pw_uid;
+            const gid_t gid = nobody->pw_gid;
+            p.setChildProcessModifier([uid, gid] {
+                if (::setgid(gid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(99);
+            });
+            p.start(program, {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", input});
+            ASSERT_TRUE(p.waitForFinished(120000));
+            ASSERT_NE(p.exitCode(), 99) << "could not become nobody";
+            const QString stdErr = QString::fromUtf8(p.readAllStandardError());
+            const QString folder =
+                xdg ? dir.filePath(QString("xdg ") + m.key) : home + "/" + m.name;
+            if (xdg) {
+                EXPECT_EQ(p.exitCode(), 0) << stdErr.toStdString();
+                EXPECT_TRUE(QFileInfo::exists(folder + "/clip.mp3")) << stdErr.toStdString();
+            } else {
+                // nobody's home is seldom there: the run then names the folder it could not make.
+                EXPECT_TRUE(QFileInfo::exists(folder + "/clip.mp3") || stdErr.contains(folder))
+                    << stdErr.toStdString();
+            }
+            EXPECT_FALSE(stdErr.contains("//")) << stdErr.toStdString();
+            if (!atRootBefore) {
+                EXPECT_FALSE(QFileInfo::exists(QString("/") + m.name)) << "made at the root";
+            }
+        }
+    }
+}
+
 } // namespace
 
 namespace

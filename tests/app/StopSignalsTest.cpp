@@ -330,3 +330,67 @@ TEST(StopSignalsRealTool, AnEncoderEndedByASignalIsToldSo)
                                   "SIGKILL (9)\n"))
         << stdErr.toStdString();
 }
+
+// A stop while the media library reads a file never waits for the library: the run ends within
+// about a second, whether the reading would take 8 s or never end, and says what stopped it.
+TEST(StopSignalsRealTool, AStopDoesNotWaitForABusyMediaLibraryReader)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString clip = dir.filePath("clip.webm");
+    ASSERT_TRUE(makeMedia(clip, 1.0, {"-c:a", "libopus"}));
+    const struct {
+        const char *what;
+        const char *name;
+    } cases[] = {{"a reading of 8 s", "slow read.webm"},
+                 {"a reading that never ends", "never read.webm"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString reading = dir.filePath(c.name);
+        ASSERT_TRUE(QFile::copy(clip, reading));
+        QStringList inputs{reading};
+        for (int i = 1; i <= 4; ++i) {
+            inputs << dir.filePath(QString("clip %1.webm").arg(i));
+            if (!QFileInfo::exists(inputs.last())) {
+                ASSERT_TRUE(QFile::copy(clip, inputs.last()));
+            }
+        }
+        QProcess p;
+        startKelvara(p, QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                    "-MEDIAINFO=" + QStringLiteral(KELVARA_SLOW_MEDIAINFO),
+                                    "-OUTDIR=" + dir.filePath("out")} +
+                            inputs);
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(reading + ".reading"); }))
+            << "the reading never began";
+        QElapsedTimer t;
+        t.start();
+        ::kill(pid_t(p.processId()), SIGTERM);
+        ASSERT_TRUE(p.waitForFinished(60000)) << "the program did not end";
+        // About a second; the bound leaves room for a loaded machine.
+        EXPECT_LT(t.elapsed(), 5000) << "the stop waited for the library";
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+                  "Kelvara: stopped by SIGTERM: 0 of 5 files converted, the rest were not "
+                  "started\n");
+    }
+}
+
+// Without a stop a slow reading is waited for: the file is converted once the library is done.
+TEST(StopSignalsRealTool, WithoutAStopASlowMediaLibraryReaderIsWaitedFor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath("slow read.webm");
+    ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "libopus"}));
+    const QString out = dir.filePath("out");
+    QProcess p;
+    startKelvara(p, {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                     "-MEDIAINFO=" + QStringLiteral(KELVARA_SLOW_MEDIAINFO), "-OUTDIR=" + out,
+                     input});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(input + ".reading")) << "the library did not read it";
+    EXPECT_GT(QFileInfo(out + "/slow read.mp3").size(), 0);
+}

@@ -203,6 +203,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.DirectoryNotExists",
     "MAIN.FileListNamesLeftOut",
     "MAIN.ToolTimedOut",
+    "MAIN.ToolTakenAsHanging",
     "MAIN.SettingsReadOnly",
     "MAIN.SettingsUnusedLines",
     "MAIN.SettingsKeptAsBad",
@@ -353,6 +354,8 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.RowFailed",
     "CONSOLE.ExitCode",
     "CONSOLE.EndedBySignal",
+    "CONSOLE.ToolHangsEveryCall",
+    "CONSOLE.ChaptersNotRead",
     "CONSOLE.RowSkipped",
     "CONSOLE.CannotReadList",
     "CONSOLE.ListTooBig",
@@ -418,7 +421,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 354u);
+    EXPECT_EQ(std::size(kLanguageKeys), 357u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

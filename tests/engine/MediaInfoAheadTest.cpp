@@ -89,3 +89,39 @@ TEST(MediaInfoAhead, StoppingDropsTheJobsNotBegun)
     releaser.join();
     EXPECT_LT(begun, count);
 }
+
+// A stop leaves a reader that is busy behind: the end does not wait for it, and the reader
+// finishes later on its own without touching what has gone.
+TEST(MediaInfoAhead, AStopDoesNotWaitForABusyReader)
+{
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> done = finished->get_future();
+    std::promise<void> ended;
+    std::future<void> endedSeen = ended.get_future();
+    std::thread loop([&] {
+        {
+            auto running = std::make_shared<std::atomic<bool>>(false);
+            TMediaInfoAhead readings(2);
+            readings.Queue([released, finished, running] {
+                *running = true;
+                released.wait(); // a library call that does not return
+                finished->set_value();
+                TMediaInfoAnswers a;
+                a.FileName = "late";
+                return a;
+            });
+            readings.Queue([] { return TMediaInfoAnswers(); });
+            while (!*running)
+                QThread::msleep(1);
+            readings.LeaveBusyReaders();
+        }
+        ended.set_value();
+    });
+    EXPECT_EQ(endedSeen.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "the end waited for the busy reader";
+    release->set_value();
+    loop.join();
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+}

@@ -4,6 +4,7 @@
 #include "engine/Analysis.h"
 #include "engine/AppStrings.h"
 #include "engine/ConRun.h"
+#include "engine/ConsoleReport.h"
 #include "engine/HungTools.h"
 #include "engine/ToolRuns.h"
 #include "tests/support/Pids.h"
@@ -140,8 +141,8 @@ TEST_F(ShortRunLimit, ARunWithoutALimitIsNotEnded)
 
 // The reports of an adding loop wait on the media library's workers too: a report ended by
 // its limit while nothing else runs must not leave the loop waiting on the workers for ever.
-// A call that hung is not started again: the next file is answered at once.
-TEST_F(ShortRunLimit, AnEndedReportIsNotWaitedForAgainNorStartedAgain)
+// Each file has a run of its own; only the same call on the same file is not started again.
+TEST_F(ShortRunLimit, AnEndedReportIsNotWaitedForAgainAndEachFileHasItsOwnRun)
 {
     const int idle = ::eventfd(0, EFD_CLOEXEC); // workers with nothing to read
     ASSERT_GE(idle, 0);
@@ -156,15 +157,92 @@ TEST_F(ShortRunLimit, AnEndedReportIsNotWaitedForAgainNorStartedAgain)
         EXPECT_TRUE(runs.Wait(runs.Queue(tool, {"-i", media})).TimedOut);
         expectNothingLeft();
         EXPECT_TRUE(runs.Wait(runs.Queue(tool, {"-i", other})).TimedOut);
+        expectNothingLeft();
     }
+    EXPECT_EQ(starts, 2); // the other file was asked itself
     TVideoFileInfo info;
-    AnalyzeWithFFmpeg(other, tool, info); // the one-at-a-time report knows it as well
+    AnalyzeWithFFmpeg(other, tool, info); // the one-at-a-time report knows its hang
     EXPECT_EQ(info.ToolTimedOut, "\"" + tool + "\" did not answer within 1 s and was ended");
-    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(starts, 2);
     // Another kind of call to the same tool is still made.
     EXPECT_TRUE(RunToolDefault(tool, {"-version"}).TimedOut);
-    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(starts, 3);
     expectNothingLeft();
     SetToolStartObserver(saved);
     ::close(idle);
+}
+
+// Hangs are counted by kind of call: only HangsInARow of them with no answer between take the
+// tool as hanging (said once); then no call of that kind starts it, each answered at once.
+TEST_F(ShortRunLimit, AToolIsTakenAsHangingOnlyAfterThreeHangsInARow)
+{
+    // Hangs on every file whose name holds "slow", answers every other call.
+    const QString sometimes = dir.filePath("sometimes hanging tool");
+    QFile f(sometimes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\ncase \"$*\" in *slow*) exec sleep 1000;; esac\necho answered\n");
+    f.close();
+    ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QStringList reported;
+    const TReportSink previous = SetReportSink([&](const QString &l) { reported << l; });
+    int starts = 0;
+    const TToolStartObserver saved =
+        SetToolStartObserver([&](const QString &, const QStringList &) { ++starts; });
+    const struct {
+        const char *file;
+        bool started, timedOut, takenAsHanging;
+        int said; // times the giving up was said so far
+    } steps[] = {
+        {"slow 1", true, true, false, 0},
+        {"quick 1", true, false, false, 0}, // an answer: the count starts again
+        {"slow 2", true, true, false, 0},
+        {"slow 3", true, true, false, 0},
+        {"slow 1", false, true, false, 0}, // answered from its own hang, not counted again
+        {"slow 4", true, true, false, 1},  // the third in a row
+        {"quick 2", false, true, true, 1},
+        {"slow 1", false, true, false, 1},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.file);
+        const QString file = dir.filePath(step.file);
+        QFile(file).open(QIODevice::WriteOnly | QIODevice::Append);
+        const int before = starts;
+        const TToolOutput out = RunToolDefault(sometimes, {"-i", file});
+        EXPECT_EQ(starts - before, step.started ? 1 : 0);
+        EXPECT_EQ(out.TimedOut, step.timedOut);
+        EXPECT_EQ(out.TakenAsHanging, step.takenAsHanging);
+        EXPECT_EQ(reported.size(), step.said) << reported.join('\n').toStdString();
+    }
+    EXPECT_EQ(reported.value(0), "Kelvara: \"" + sometimes +
+                                     "\" did not answer 3 times in a row: it is taken as hanging "
+                                     "for the rest of this run and not started again");
+    TVideoFileInfo info;
+    AnalyzeWithFFmpeg(dir.filePath("quick 1"), sometimes, info);
+    EXPECT_EQ(info.ToolTimedOut, "\"" + sometimes + "\" is taken as hanging and was not started");
+    // The same in the side-by-side runs; another kind of call still starts the tool.
+    {
+        TToolRuns runs;
+        const TToolOutput queued =
+            runs.Wait(runs.Queue(sometimes, {"-i", dir.filePath("quick 3")}));
+        EXPECT_TRUE(queued.TakenAsHanging);
+    }
+    const int before = starts;
+    EXPECT_FALSE(RunToolDefault(sometimes, {"-version"}).TimedOut);
+    EXPECT_EQ(starts - before, 1);
+    EXPECT_EQ(reported.size(), 1);
+    SetToolStartObserver(saved);
+    SetReportSink(previous);
+}
+
+// A limit for tests left in a user's environment never makes the reports of real files fail.
+TEST(ShortRunLimitSetting, IsNeverUnderASecond)
+{
+    const struct {
+        const char *value;
+        int ms;
+    } cases[] = {{"", DefaultShortRunLimitMs},  {"5", 1000},   {"999", 1000},
+                 {"1000", 1000},                {" 2500 ", 2500}, {"0", DefaultShortRunLimitMs},
+                 {"-3", DefaultShortRunLimitMs}, {"soon", DefaultShortRunLimitMs}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ShortRunLimitFromSetting(c.value), c.ms) << c.value;
 }

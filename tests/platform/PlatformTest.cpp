@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <map>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +134,60 @@ TEST(PlatformKnownFolders, OverrideAndRealValues)
     EXPECT_NE(KnownFolderPath(KnownFolder::Music), "/x/Music");
     EXPECT_FALSE(TempFolderPath().endsWith('/'));
     EXPECT_EQ(ExecutablePath(), QCoreApplication::applicationFilePath());
+}
+
+// Every user folder comes from the home the settings folder comes from too (the user database
+// when HOME is unset): the XDG user folders where user-dirs.dirs sets them, else the usual
+// names in that home; never "//Music" at the root.
+TEST(PlatformKnownFolders, ComeFromTheUsersHomeAndItsXdgUserFolders)
+{
+    const QByteArray savedHome = qgetenv("HOME"), savedXdg = qgetenv("XDG_CONFIG_HOME");
+    const passwd *user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const QString db = QFile::decodeName(user->pw_dir);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plain = dir.filePath("plain"), set = dir.filePath("set");
+    ASSERT_TRUE(QDir().mkpath(plain) && QDir().mkpath(set));
+    QFile dirs(set + "/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("# written by xdg-user-dirs-update\n"
+               "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+               "XDG_MUSIC_DIR=\"/data/music/\"\n"
+               "XDG_DOCUMENTS_DIR=\"$HOME\"\n"
+               "XDG_VIDEOS_DIR=\"relative/is/no/folder\"\n");
+    dirs.close();
+    const struct {
+        const char *what;
+        const char *home; // nullptr: unset
+        QString config;
+        QString desktop, music, documents, videos, home_;
+    } cases[] = {
+        {"no HOME", nullptr, plain, db + "/Desktop", db + "/Music", db + "/Documents",
+         db + "/Videos", db},
+        {"HOME with a slash", "/some/home/", plain, "/some/home/Desktop", "/some/home/Music",
+         "/some/home/Documents", "/some/home/Videos", "/some/home"},
+        {"no HOME, XDG user folders", nullptr, set, db + "/Schreibtisch", "/data/music", db,
+         db + "/Videos", db},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.home)
+            qputenv("HOME", c.home);
+        else
+            qunsetenv("HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(c.config));
+        EXPECT_EQ(KnownFolderPath(KnownFolder::Desktop), c.desktop);
+        EXPECT_EQ(KnownFolderPath(KnownFolder::Music), c.music);
+        EXPECT_EQ(KnownFolderPath(KnownFolder::Documents), c.documents);
+        EXPECT_EQ(KnownFolderPath(KnownFolder::Videos), c.videos);
+        EXPECT_EQ(KnownFolderPath(KnownFolder::Home), c.home_);
+    }
+    qputenv("HOME", savedHome);
+    if (savedXdg.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedXdg);
 }
 
 TEST(PlatformPower, SystemctlPoweroffWithFixedArgumentsAndNoForce)
