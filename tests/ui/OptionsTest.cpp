@@ -102,8 +102,9 @@ class OptionsWindow : public ::testing::Test
         QDir(dir.path()).mkpath("styles");
         writeFile(dir.filePath("lang/Alpha.ini"),
                   "[INFO]\nLangName_InEnglish=Alpha\nLangName_Native=Twin\n"
+                  "[MAIN]\nClose=Schliessen A\n"
                   "[Options]\nCaption=Optionen A\n[Progress]\nCaption=Umwandlung A\n"
-                  "[Errors]\nCaption=Fehler A\n");
+                  "btnAbort=Abbrechen A\n[Errors]\nCaption=Fehler A\n");
         writeFile(dir.filePath("lang/Beta.ini"),
                   "[INFO]\nLangName_InEnglish=Beta\nLangName_Native=Twin\n"
                   "[Options]\nCaption=Optionen B\n[Progress]\nCaption=Umwandlung B\n");
@@ -300,11 +301,14 @@ TEST_F(OptionsWindow, ALanguageOfTheSameNativeNameLoadsTheEarlierFile)
     EXPECT_EQ(o.windowTitle(), "Optionen A");
     // The hidden windows follow.
     EXPECT_EQ(form.FormProgress()->windowTitle(), "Umwandlung A");
+    // Idle, its button closes it, in the new language too.
+    EXPECT_EQ(form.FormProgress()->btnAbort->text(), "Schliessen A");
     EXPECT_EQ(form.FormErrors()->windowTitle(), "Fehler A");
     o.cbLanguage->setCurrentIndex(2);
     EXPECT_EQ(AppParams.LanguageIni, "English.ini");
     EXPECT_EQ(o.windowTitle(), "Options");
     EXPECT_EQ(form.FormErrors()->windowTitle(), "Errors");
+    EXPECT_EQ(form.FormProgress()->btnAbort->text(), "Close");
 }
 
 TEST_F(OptionsWindow, DesktopLauncherIsWrittenOnceAndAFailureIsShown)
