@@ -40,6 +40,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -321,6 +322,23 @@ int FileListFontIndex(const QStringList &Installed, const QString &Family, const
     return -1;
 }
 
+QStringList FontListFamilies(const QStringList &Families)
+{
+    static const QRegularExpression makerTag(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    static const QStringList generic{QStringLiteral("Monospace"), QStringLiteral("Sans Serif"),
+                                     QStringLiteral("Serif")};
+    QStringList list;
+    for (QString family : Families) {
+        family.remove(makerTag);
+        family = family.trimmed();
+        if (family.isEmpty() || generic.contains(family, Qt::CaseInsensitive) ||
+            list.contains(family, Qt::CaseInsensitive))
+            continue;
+        list << family;
+    }
+    return list;
+}
+
 // --- Loading the controls ------------------------------------------------------------------
 
 void TFormOptions::InitControls()
@@ -331,7 +349,7 @@ void TFormOptions::InitControls()
 
     const QString family = ng->font().family();
     if (cbFileListFont->count() == 0)
-        cbFileListFont->addItems(QFontDatabase::families());
+        cbFileListFont->addItems(FontListFamilies(QFontDatabase::families()));
     QStringList installed;
     for (int i = 0; i < cbFileListFont->count(); ++i)
         installed << cbFileListFont->itemText(i);

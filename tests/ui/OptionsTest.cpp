@@ -74,6 +74,19 @@ TEST(OptionsRules, TheFontListShowsTheSavedFamilyWhereItIsInstalled)
         EXPECT_EQ(FileListFontIndex(installed, c.Family, c.Drawn), c.Expected) << c.Family;
 }
 
+// Each family once under its own name: the maker tags the font database adds where makers
+// share a name go, and so do its generic names; a family that only begins like one stays.
+TEST(OptionsRules, TheFontListListsEachFamilyOnceUnderItsOwnName)
+{
+    const QStringList families{"DejaVu Sans",       "Monospace",          "Nimbus Sans [UKWN]",
+                               "Nimbus Sans [URW ]", "Nimbus Sans [urw]", "Sans Serif",
+                               "Serif",             "Serif Pro",          "monospace",
+                               "Source Code Pro",   "dejavu sans"};
+    const QStringList expected{"DejaVu Sans", "Nimbus Sans", "Serif Pro", "Source Code Pro"};
+    EXPECT_EQ(FontListFamilies(families), expected);
+    EXPECT_TRUE(FontListFamilies({}).isEmpty());
+}
+
 TEST(OptionsRules, UpDownAppliesOnlyOnAStepFromTheTypedText)
 {
     TUpDownSpinBox sp;
@@ -250,9 +263,16 @@ TEST_F(OptionsWindow, FontSizeAndRowHeightFollowTheUpDowns)
     // The designed Windows name is not installed: the list offers the installed families
     // only and shows the one drawn in its place, while the grid keeps the saved name.
     ASSERT_EQ(form.ng->font().family(), "Segoe UI");
-    const QStringList installed = QFontDatabase::families();
+    const QStringList installed = FontListFamilies(QFontDatabase::families());
     ASSERT_FALSE(installed.contains("Segoe UI"));
     ASSERT_EQ(o.cbFileListFont->count(), installed.size());
+    // Families, not the generic names the font database answers with another family.
+    for (int i = 0; i < o.cbFileListFont->count(); ++i) {
+        const QString entry = o.cbFileListFont->itemText(i);
+        EXPECT_FALSE(entry.contains(u'[')) << entry.toStdString();
+        EXPECT_EQ(o.cbFileListFont->findText(entry), i) << entry.toStdString();
+        EXPECT_EQ(QFontInfo(QFont(entry)).family(), entry) << entry.toStdString();
+    }
     o.InitControls();
     EXPECT_EQ(o.cbFileListFont->findText("Segoe UI"), -1);
     EXPECT_EQ(o.cbFileListFont->currentText(), QFontInfo(form.ng->font()).family());
