@@ -78,10 +78,10 @@ TEST(OptionsRules, TheFontListShowsTheSavedFamilyWhereItIsInstalled)
 // share a name go, and so do its generic names; a family that only begins like one stays.
 TEST(OptionsRules, TheFontListListsEachFamilyOnceUnderItsOwnName)
 {
-    const QStringList families{"DejaVu Sans",       "Monospace",          "Nimbus Sans [UKWN]",
-                               "Nimbus Sans [URW ]", "Nimbus Sans [urw]", "Sans Serif",
-                               "Serif",             "Serif Pro",          "monospace",
-                               "Source Code Pro",   "dejavu sans"};
+    const QStringList families{
+        "DejaVu Sans", "Monospace", "Nimbus Sans [UKWN]", "Nimbus Sans [URW ]", "Nimbus Sans [urw]",
+        "Sans Serif",  "Serif",     "Serif Pro",          "monospace",          "Source Code Pro",
+        "dejavu sans"};
     const QStringList expected{"DejaVu Sans", "Nimbus Sans", "Serif Pro", "Source Code Pro"};
     EXPECT_EQ(FontListFamilies(families), expected);
     EXPECT_TRUE(FontListFamilies({}).isEmpty());

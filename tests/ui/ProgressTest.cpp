@@ -172,8 +172,8 @@ TEST_F(FormProgress, TheFiguresAndTheBarArePaintedFromOneLine)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QApplication::processEvents();
     PaintedValues seen;
-    seen.Watch({form.lblStatus, form.lblTime, form.lblSize, form.lblBitrate, form.lblSpeed,
-                form.pbFile});
+    seen.Watch(
+        {form.lblStatus, form.lblTime, form.lblSize, form.lblBitrate, form.lblSpeed, form.pbFile});
     Batch.ConversionRunning = true;
     Batch.ConvertFileNo = 2;
     Batch.ConvertFileCount = 3;
