@@ -453,9 +453,10 @@ TEST_F(StyleStates, DisabledLooksDisabledAndReadOnlyLooksReadOnlyInEveryStyle)
 
         // A fixed list that takes no input shows the style's disabled ground, its text 2:1 on
         // it and apart from the enabled text; "LAME preset" is off unless its mode is chosen.
-        for (QComboBox *list : {static_cast<QComboBox *>(form->cbPresets),
-                                static_cast<QComboBox *>(form->cbOutputFormat)}) {
-            SCOPED_TRACE(list->objectName().toStdString());
+        for (const auto &[name, list] :
+             {std::pair<const char *, QComboBox *>{"preset", form->cbPresets},
+              {"format", form->cbOutputFormat}}) {
+            SCOPED_TRACE(name);
             const bool was = list->isEnabled();
             list->setEnabled(true);
             const QImage on = Shot(*list);
@@ -471,7 +472,7 @@ TEST_F(StyleStates, DisabledLooksDisabledAndReadOnlyLooksReadOnlyInEveryStyle)
             EXPECT_GE(Contrast(textOff, textOn), 2.0) << textOn.name().toStdString();
             SaveRender(*list,
                        QStringLiteral("disabled-list-%1-%2")
-                           .arg(QString::fromLatin1(style).remove(u' '), list->objectName()));
+                           .arg(QString::fromLatin1(style).remove(u' '), QLatin1String(name)));
         }
         // Where the style draws the buttons, the folder-list button's glyph takes the colour of
         // the disabled "..." beside it while the button is off, not its own faded blue.
