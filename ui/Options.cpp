@@ -315,22 +315,26 @@ bool TFormOptions::event(QEvent *Event)
 
 int FileListFontIndex(const QStringList &Installed, const QString &Family, const QString &Drawn)
 {
-    for (const QString &name : {Family, Drawn})
+    for (const QString &name : {FontFamilyName(Family), FontFamilyName(Drawn)})
         for (qsizetype i = 0; !name.isEmpty() && i < Installed.size(); ++i)
             if (Installed[i].compare(name, Qt::CaseInsensitive) == 0)
                 return int(i);
     return -1;
 }
 
-QStringList FontListFamilies(const QStringList &Families)
+QString FontFamilyName(const QString &Family)
 {
     static const QRegularExpression makerTag(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    return QString(Family).remove(makerTag).trimmed();
+}
+
+QStringList FontListFamilies(const QStringList &Families)
+{
     static const QStringList generic{QStringLiteral("Monospace"), QStringLiteral("Sans Serif"),
                                      QStringLiteral("Serif")};
     QStringList list;
-    for (QString family : Families) {
-        family.remove(makerTag);
-        family = family.trimmed();
+    for (const QString &name : Families) {
+        const QString family = FontFamilyName(name);
         if (family.isEmpty() || generic.contains(family, Qt::CaseInsensitive) ||
             list.contains(family, Qt::CaseInsensitive))
             continue;

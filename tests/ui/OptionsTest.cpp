@@ -57,7 +57,8 @@ TEST(OptionsRules, AnalysisItemsRunAgainstTheEnum)
 // installed, else the family the system draws it with.
 TEST(OptionsRules, TheFontListShowsTheSavedFamilyWhereItIsInstalled)
 {
-    const QStringList installed{"DejaVu Sans", "DejaVu Sans Mono", "Liberation Serif"};
+    const QStringList installed{"DejaVu Sans", "DejaVu Sans Mono", "Liberation Serif",
+                                "Nimbus Sans"};
     const struct {
         const char *Family, *Drawn;
         int Expected;
@@ -68,6 +69,8 @@ TEST(OptionsRules, TheFontListShowsTheSavedFamilyWhereItIsInstalled)
         {"liberation serif", "Liberation Serif", 2},
         {"dejavu sans mono", "", 1}, // the system's spelling of the name
         {"Segoe UI", "Unlisted Face", -1},
+        {"Segoe UI", "Nimbus Sans [UKWN]", 3}, // drawn by one maker's face of a shared name
+        {"Nimbus Sans [urw]", "Nimbus Sans [urw]", 3},
         {"", "", -1},
     };
     for (const auto &c : cases)
@@ -271,7 +274,7 @@ TEST_F(OptionsWindow, FontSizeAndRowHeightFollowTheUpDowns)
         const QString entry = o.cbFileListFont->itemText(i);
         EXPECT_FALSE(entry.contains(u'[')) << entry.toStdString();
         EXPECT_EQ(o.cbFileListFont->findText(entry), i) << entry.toStdString();
-        EXPECT_EQ(QFontInfo(QFont(entry)).family(), entry) << entry.toStdString();
+        EXPECT_EQ(FontFamilyName(QFontInfo(QFont(entry)).family()), entry) << entry.toStdString();
     }
     o.InitControls();
     EXPECT_EQ(o.cbFileListFont->findText("Segoe UI"), -1);
