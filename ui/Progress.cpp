@@ -223,7 +223,7 @@ void TFormProgress::SetLineText(TQzpLabel *Label, const QString &Text)
     if (Label->text() == Text)
         return;
     Label->setText(Text);
-    FLineChanged = true;
+    FLineChanged = FLineChanged || FHandlingLine;
 }
 
 void TFormProgress::SetLang()
@@ -326,7 +326,7 @@ void TFormProgress::SetPosition(int percent)
 {
     const int before = pbFile->Position();
     pbFile->SetPosition(percent);
-    FLineChanged = FLineChanged || pbFile->Position() != before;
+    FLineChanged = FLineChanged || (FHandlingLine && pbFile->Position() != before);
 }
 
 void TFormProgress::SetTime(const QString &text)

@@ -128,7 +128,7 @@ class TFormProgress : public QDialog, public IProgressView
 
   private:
     void FormClose();
-    // A value of the line being handled; FLineChanged when it differs from the one shown.
+    // A value set; while a line is handled, FLineChanged when it differs from the one shown.
     void SetLineText(TQzpLabel *Label, const QString &Text);
     // Paints what the handled line changed, all at once.
     void ShowLine();
