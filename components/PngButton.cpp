@@ -570,8 +570,6 @@ void TQzpPngButton::PaintStyleHook(QPainter &Painter, const TPngButtonPaintFlags
     const TPngButtonLayout layout =
         CalcButtonLayout(client, FPngImage.size(), ButtonTextSize(font(), caption), FLayout,
                          FMargin, FSpacing, layoutDirection() == Qt::RightToLeft, Flags.Pressed);
-    if (!FPngImage.isNull())
-        PngDraw(Painter, layout.GlyphPos, FPngImage, Flags.Enabled ? TPngOptions() : FPngOptions);
 
     TStyleColor element = scButtonTextNormal;
     if (Flags.Pressed)
@@ -588,6 +586,18 @@ void TQzpPngButton::PaintStyleHook(QPainter &Painter, const TPngButtonPaintFlags
         const std::optional<TColor> styled = StyleServices().StyleColor(element);
         if (styled && *styled != clNone)
             color = *styled;
+    }
+    if (!FPngImage.isNull() && Flags.Enabled) {
+        PngDraw(Painter, layout.GlyphPos, FPngImage, TPngOptions());
+    } else if (!FPngImage.isNull()) {
+        // A faded glyph keeps its hue and reads as enabled on a style's face: disabled, it takes
+        // the disabled caption's colour, as a caption beside it does.
+        QImage shape = ToGlyphImage(FPngImage);
+        QPainter tint(&shape);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(shape.rect(), ToQColor(color));
+        tint.end();
+        Painter.drawImage(layout.GlyphPos, shape);
     }
     if (caption.isEmpty())
         return;

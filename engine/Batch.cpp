@@ -614,6 +614,7 @@ TBatchEnd TBatch::Walk()
     }
     FScript.AddEncoder(EncodingParams.ffmpeg);
     FWin.Progress.SetPosition(0);
+    FWin.Progress.ClearStats(); // not the last batch's figures beside its first file
     FWin.Progress.SetAbortText(AppStrings.Main.Abort);
 
     const int rowCount = FRows.RowCount();

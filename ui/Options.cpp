@@ -40,6 +40,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -314,11 +315,32 @@ bool TFormOptions::event(QEvent *Event)
 
 int FileListFontIndex(const QStringList &Installed, const QString &Family, const QString &Drawn)
 {
-    for (const QString &name : {Family, Drawn})
+    for (const QString &name : {FontFamilyName(Family), FontFamilyName(Drawn)})
         for (qsizetype i = 0; !name.isEmpty() && i < Installed.size(); ++i)
             if (Installed[i].compare(name, Qt::CaseInsensitive) == 0)
                 return int(i);
     return -1;
+}
+
+QString FontFamilyName(const QString &Family)
+{
+    static const QRegularExpression makerTag(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    return QString(Family).remove(makerTag).trimmed();
+}
+
+QStringList FontListFamilies(const QStringList &Families)
+{
+    static const QStringList generic{QStringLiteral("Monospace"), QStringLiteral("Sans Serif"),
+                                     QStringLiteral("Serif")};
+    QStringList list;
+    for (const QString &name : Families) {
+        const QString family = FontFamilyName(name);
+        if (family.isEmpty() || generic.contains(family, Qt::CaseInsensitive) ||
+            list.contains(family, Qt::CaseInsensitive))
+            continue;
+        list << family;
+    }
+    return list;
 }
 
 // --- Loading the controls ------------------------------------------------------------------
@@ -331,7 +353,7 @@ void TFormOptions::InitControls()
 
     const QString family = ng->font().family();
     if (cbFileListFont->count() == 0)
-        cbFileListFont->addItems(QFontDatabase::families());
+        cbFileListFont->addItems(FontListFamilies(QFontDatabase::families()));
     QStringList installed;
     for (int i = 0; i < cbFileListFont->count(); ++i)
         installed << cbFileListFont->itemText(i);

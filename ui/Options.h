@@ -32,6 +32,12 @@ int ItemOfFileAnalysis(TFileAnalysis Mode);
 // saved family where it is installed, else the family the system draws it with (a Windows
 // name it substitutes); -1 when neither is listed.
 int FileListFontIndex(const QStringList &Installed, const QString &Family, const QString &Drawn);
+// A family's own name: without the maker tag the font database adds where two makers share a
+// name ("Nimbus Sans [urw]"), which it also gives as the family a font is drawn with.
+QString FontFamilyName(const QString &Family);
+// The installed families as the list shows them: each once under its own name, without the
+// database's generic names (Monospace, Sans Serif, Serif), which are no families.
+QStringList FontListFamilies(const QStringList &Families);
 
 // An edit with its up-down: a value is applied only by a step (the arrows, the arrow keys,
 // the wheel), taken from the text as it stands then. A number typed alone changes nothing.

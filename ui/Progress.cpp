@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -196,7 +197,33 @@ TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
 
 void TFormProgress::conev(std::uint32_t pID, const QString &OutputLine)
 {
-    FHandler.conev(pID, OutputLine);
+    {
+        const QScopedValueRollback handling(FHandlingLine, true);
+        FHandler.conev(pID, OutputLine);
+    }
+    ShowLine();
+}
+
+void TFormProgress::ShowLine()
+{
+    // The bar, the status and the figures come from one progress line: painted together now,
+    // not the figures one line later, when the next line's pump gets to them.
+    if (!FLineChanged)
+        return;
+    FLineChanged = false;
+    if (!isVisible())
+        return;
+    // A figure that grew moves its neighbours: the row takes its new places first.
+    pnMain->layout()->activate();
+    pnMain->repaint();
+}
+
+void TFormProgress::SetLineText(TQzpLabel *Label, const QString &Text)
+{
+    if (Label->text() == Text)
+        return;
+    Label->setText(Text);
+    FLineChanged = FLineChanged || FHandlingLine;
 }
 
 void TFormProgress::SetLang()
@@ -207,7 +234,8 @@ void TFormProgress::SetLang()
     SetLabelCaption(lblInputFileDesc, s.lblInputFile);
     SetLabelCaption(lblOutputFileDesc, s.lblOutputFile);
     SetLabelCaption(lblProgress, s.lblProgress);
-    SetActionCaption(actAbort, s.btnAbort);
+    // Idle, the button closes the window: Abort only while a batch runs.
+    SetActionCaption(actAbort, Batch.ConversionRunning ? s.btnAbort : AppStrings.Main.Close);
     SetCheckBoxCaption(chCloseAfterConversion, s.chCloseAfterConversion);
     SetLabelCaption(lblTimeDesc, s.lblTime);
     SetLabelCaption(lblSizeDesc, s.lblSize);
@@ -281,8 +309,10 @@ void TFormProgress::SetOutputFile(const QString &text)
 
 void TFormProgress::SetStatus(const QString &text)
 {
-    lblStatus->setText(text);
-    lblStatus->repaint();
+    SetLineText(lblStatus, text);
+    // Outside a line the batch may go on without a pump (a tool that prints nothing yet).
+    if (!FHandlingLine)
+        lblStatus->repaint();
 }
 
 void TFormProgress::SetStatusColor(TColor color)
@@ -294,27 +324,29 @@ void TFormProgress::SetStatusColor(TColor color)
 
 void TFormProgress::SetPosition(int percent)
 {
+    const int before = pbFile->Position();
     pbFile->SetPosition(percent);
+    FLineChanged = FLineChanged || (FHandlingLine && pbFile->Position() != before);
 }
 
 void TFormProgress::SetTime(const QString &text)
 {
-    lblTime->setText(text);
+    SetLineText(lblTime, text);
 }
 
 void TFormProgress::SetSize(const QString &text)
 {
-    lblSize->setText(text);
+    SetLineText(lblSize, text);
 }
 
 void TFormProgress::SetBitrate(const QString &text)
 {
-    lblBitrate->setText(text);
+    SetLineText(lblBitrate, text);
 }
 
 void TFormProgress::SetSpeed(const QString &text)
 {
-    lblSpeed->setText(text);
+    SetLineText(lblSpeed, text);
 }
 
 void TFormProgress::ClearStats()

@@ -128,8 +128,14 @@ class TFormProgress : public QDialog, public IProgressView
 
   private:
     void FormClose();
+    // A value set; while a line is handled, FLineChanged when it differs from the one shown.
+    void SetLineText(TQzpLabel *Label, const QString &Text);
+    // Paints what the handled line changed, all at once.
+    void ShowLine();
 
     TProgressHandler FHandler;
+    bool FHandlingLine = false;
+    bool FLineChanged = false;
     QString FAppTitle;
     QString FStyleName;
 };

@@ -138,6 +138,18 @@ class TProgramStyle : public QProxyStyle
             return;
         }
         QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+        if (Element == PE_PanelButtonCommand && !(Option->state & State_Enabled) &&
+            IsFixedList(Widget)) {
+            // Fusion lightens a list's face like a button's, disabled too, so its disabled text
+            // came too near it: the list shows the ground the style gives controls that take no
+            // input, which that text keeps its contrast to.
+            Painter->save();
+            Painter->setRenderHint(QPainter::Antialiasing, true);
+            Painter->setPen(Qt::NoPen);
+            Painter->setBrush(Option->palette.color(QPalette::Disabled, QPalette::Button));
+            Painter->drawRoundedRect(QRectF(Option->rect).adjusted(1, 1, -1, -1), 1.5, 1.5);
+            Painter->restore();
+        }
         if (Element == PE_FrameLineEdit && (Option->state & State_HasFocus))
             FieldFocusFrame(*Painter, Option->rect, Option->palette);
     }
@@ -152,9 +164,26 @@ class TProgramStyle : public QProxyStyle
             return;
         if (Control == CC_SpinBox || Control == CC_ComboBox)
             FieldFocusFrame(*Painter, Option->rect, Option->palette);
+        // The frame's new colour alone is hardly seen beside the old one in the light styles: a
+        // fixed list, which shows no caret, also gets the dotted ring in its text colour round
+        // its entry once the keyboard moved the focus, as the Profile list and the buttons do.
+        const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(Option);
+        if (combo && !combo->editable && (Option->state & State_KeyboardFocusChange)) {
+            const QRect r = Option->rect;
+            const QRect arrow = subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, Widget);
+            const QRect entry(QPoint(r.left() + 2, r.top() + 2),
+                              QPoint(arrow.left() - 1, r.bottom() - 2));
+            DottedRing(*Painter, entry, Option->palette.color(QPalette::ButtonText));
+        }
     }
 
   private:
+    static bool IsFixedList(const QWidget *Widget)
+    {
+        const auto *combo = qobject_cast<const QComboBox *>(Widget);
+        return combo && !combo->isEditable();
+    }
+
     static QColor FocusRingTextColour(const QStyleOption &Option, const QWidget *Widget)
     {
         // A push or tool button's caption lies on the button face, any other on the window.

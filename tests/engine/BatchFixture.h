@@ -40,6 +40,7 @@ struct TFakeHost : IBatchHost {
 
 struct TFakeProgress : IProgressView {
     QString input, output, status, caption, appTitle, abortText;
+    QString time, timeWhenShown; // the time figure, and the one the window opened with
     QStringList statuses;
     TColor statusColor = 0;
     int position = -1, shown = 0, hiddenCount = 0;
@@ -53,11 +54,11 @@ struct TFakeProgress : IProgressView {
     }
     void SetStatusColor(TColor c) override { statusColor = c; }
     void SetPosition(int p) override { position = p; }
-    void SetTime(const QString &) override {}
+    void SetTime(const QString &t) override { time = t; }
     void SetSize(const QString &) override {}
     void SetBitrate(const QString &) override {}
     void SetSpeed(const QString &) override {}
-    void ClearStats() override {}
+    void ClearStats() override { time.clear(); }
     void SetCaption(const QString &t) override { caption = t; }
     void SetAppTitle(const QString &t) override { appTitle = t; }
     void SetMainCaption(const QString &) override {}
@@ -65,6 +66,7 @@ struct TFakeProgress : IProgressView {
     {
         ++shown;
         visible = true;
+        timeWhenShown = time;
     }
     void HideView() override
     {

@@ -256,7 +256,9 @@ TEST_F(BatchTest, RealTool_AllGoodThenTheAfterConversionChoiceApplies)
         settings.OutputExists = 1;
         host.closed = 0;
         powerOffs = 0;
+        progress.time = "00:00:01.00 / 00:00:01"; // the last batch's figures
         EXPECT_EQ(Run(), TBatchEnd::Completed);
+        EXPECT_EQ(progress.timeWhenShown, "") << choice; // a new batch shows none of them
         EXPECT_EQ(host.closed, choice == 0 ? 0 : 1) << choice;
         EXPECT_EQ(powerOffs, choice == 2 ? 1 : 0) << choice;
         EXPECT_EQ(rows.rows[0].Status, choice == 0 ? "OK" : "OK - Overwritten");

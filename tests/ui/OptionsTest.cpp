@@ -57,7 +57,8 @@ TEST(OptionsRules, AnalysisItemsRunAgainstTheEnum)
 // installed, else the family the system draws it with.
 TEST(OptionsRules, TheFontListShowsTheSavedFamilyWhereItIsInstalled)
 {
-    const QStringList installed{"DejaVu Sans", "DejaVu Sans Mono", "Liberation Serif"};
+    const QStringList installed{"DejaVu Sans", "DejaVu Sans Mono", "Liberation Serif",
+                                "Nimbus Sans"};
     const struct {
         const char *Family, *Drawn;
         int Expected;
@@ -68,10 +69,25 @@ TEST(OptionsRules, TheFontListShowsTheSavedFamilyWhereItIsInstalled)
         {"liberation serif", "Liberation Serif", 2},
         {"dejavu sans mono", "", 1}, // the system's spelling of the name
         {"Segoe UI", "Unlisted Face", -1},
+        {"Segoe UI", "Nimbus Sans [UKWN]", 3}, // drawn by one maker's face of a shared name
+        {"Nimbus Sans [urw]", "Nimbus Sans [urw]", 3},
         {"", "", -1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FileListFontIndex(installed, c.Family, c.Drawn), c.Expected) << c.Family;
+}
+
+// Each family once under its own name: the maker tags the font database adds where makers
+// share a name go, and so do its generic names; a family that only begins like one stays.
+TEST(OptionsRules, TheFontListListsEachFamilyOnceUnderItsOwnName)
+{
+    const QStringList families{
+        "DejaVu Sans", "Monospace", "Nimbus Sans [UKWN]", "Nimbus Sans [URW ]", "Nimbus Sans [urw]",
+        "Sans Serif",  "Serif",     "Serif Pro",          "monospace",          "Source Code Pro",
+        "dejavu sans"};
+    const QStringList expected{"DejaVu Sans", "Nimbus Sans", "Serif Pro", "Source Code Pro"};
+    EXPECT_EQ(FontListFamilies(families), expected);
+    EXPECT_TRUE(FontListFamilies({}).isEmpty());
 }
 
 TEST(OptionsRules, UpDownAppliesOnlyOnAStepFromTheTypedText)
@@ -102,8 +118,9 @@ class OptionsWindow : public ::testing::Test
         QDir(dir.path()).mkpath("styles");
         writeFile(dir.filePath("lang/Alpha.ini"),
                   "[INFO]\nLangName_InEnglish=Alpha\nLangName_Native=Twin\n"
+                  "[MAIN]\nClose=Schliessen A\n"
                   "[Options]\nCaption=Optionen A\n[Progress]\nCaption=Umwandlung A\n"
-                  "[Errors]\nCaption=Fehler A\n");
+                  "btnAbort=Abbrechen A\n[Errors]\nCaption=Fehler A\n");
         writeFile(dir.filePath("lang/Beta.ini"),
                   "[INFO]\nLangName_InEnglish=Beta\nLangName_Native=Twin\n"
                   "[Options]\nCaption=Optionen B\n[Progress]\nCaption=Umwandlung B\n");
@@ -249,9 +266,16 @@ TEST_F(OptionsWindow, FontSizeAndRowHeightFollowTheUpDowns)
     // The designed Windows name is not installed: the list offers the installed families
     // only and shows the one drawn in its place, while the grid keeps the saved name.
     ASSERT_EQ(form.ng->font().family(), "Segoe UI");
-    const QStringList installed = QFontDatabase::families();
+    const QStringList installed = FontListFamilies(QFontDatabase::families());
     ASSERT_FALSE(installed.contains("Segoe UI"));
     ASSERT_EQ(o.cbFileListFont->count(), installed.size());
+    // Families, not the generic names the font database answers with another family.
+    for (int i = 0; i < o.cbFileListFont->count(); ++i) {
+        const QString entry = o.cbFileListFont->itemText(i);
+        EXPECT_FALSE(entry.contains(u'[')) << entry.toStdString();
+        EXPECT_EQ(o.cbFileListFont->findText(entry), i) << entry.toStdString();
+        EXPECT_EQ(FontFamilyName(QFontInfo(QFont(entry)).family()), entry) << entry.toStdString();
+    }
     o.InitControls();
     EXPECT_EQ(o.cbFileListFont->findText("Segoe UI"), -1);
     EXPECT_EQ(o.cbFileListFont->currentText(), QFontInfo(form.ng->font()).family());
@@ -300,11 +324,14 @@ TEST_F(OptionsWindow, ALanguageOfTheSameNativeNameLoadsTheEarlierFile)
     EXPECT_EQ(o.windowTitle(), "Optionen A");
     // The hidden windows follow.
     EXPECT_EQ(form.FormProgress()->windowTitle(), "Umwandlung A");
+    // Idle, its button closes it, in the new language too.
+    EXPECT_EQ(form.FormProgress()->btnAbort->text(), "Schliessen A");
     EXPECT_EQ(form.FormErrors()->windowTitle(), "Fehler A");
     o.cbLanguage->setCurrentIndex(2);
     EXPECT_EQ(AppParams.LanguageIni, "English.ini");
     EXPECT_EQ(o.windowTitle(), "Options");
     EXPECT_EQ(form.FormErrors()->windowTitle(), "Errors");
+    EXPECT_EQ(form.FormProgress()->btnAbort->text(), "Close");
 }
 
 TEST_F(OptionsWindow, DesktopLauncherIsWrittenOnceAndAFailureIsShown)

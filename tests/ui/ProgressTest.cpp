@@ -3,7 +3,9 @@
 #include "engine/ConRun.h"
 #include "foundation/Colors.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +33,7 @@ class FormProgress : public ::testing::Test
         Batch = TBatchState();
         ToolOutput.clear();
         AppParams.IniName.clear();
+        AppStrings.SetEN();
     }
 };
 
@@ -132,6 +135,86 @@ TEST_F(FormProgress, ConevShowsTheNewestProgressLine)
                 form.lblBitrate->text().isEmpty() && form.lblSpeed->text().isEmpty());
 }
 
+// What the value labels and the bar showed when they were last painted: a label's text, or
+// "(cut)" where it was painted narrower than its text; the bar's position.
+class PaintedValues : public QObject
+{
+  public:
+    QHash<QObject *, QString> painted;
+    void Watch(std::initializer_list<QWidget *> widgets)
+    {
+        for (QWidget *w : widgets)
+            w->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (auto *label = qobject_cast<QLabel *>(watched))
+            painted[watched] = label->width() < label->sizeHint().width() ? QStringLiteral("(cut)")
+                                                                          : label->text();
+        else if (auto *bar = qobject_cast<TProgressLevelBar *>(watched))
+            painted[watched] = QString::number(bar->Position());
+        return false;
+    }
+};
+
+// The bar, "Complete: n %" and the time, size, bit-rate and speed figures are painted from
+// the same line, within the handling of that line: a pump that lets no event through shows
+// only what the window painted itself.
+TEST_F(FormProgress, TheFiguresAndTheBarArePaintedFromOneLine)
+{
+    CountingPump pump;
+    TFormProgress form(nullptr, &pump);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    PaintedValues seen;
+    seen.Watch(
+        {form.lblStatus, form.lblTime, form.lblSize, form.lblBitrate, form.lblSpeed, form.pbFile});
+    Batch.ConversionRunning = true;
+    Batch.ConvertFileNo = 2;
+    Batch.ConvertFileCount = 3;
+    Batch.CurrentDurationSec = 90;
+    form.SetStatus("Please wait...");
+
+    const struct {
+        const char *Line, *Status, *Time, *Size, *Speed;
+        int Bar;
+    } lines[] = {
+        // The file's first line: no percentage yet, the status stays.
+        {"size=       0kB time=00:00:00.00 bitrate=N/A speed=   0x", "Please wait...",
+         "00:00:00.00 / 00:01:30", " 0 bytes", "0x", 0},
+        {"size=     512kB time=00:00:28.00 bitrate= 149.8kbits/s speed=  56x",
+         "Converting file: 2 / 3  ::::  Complete: 31 %", "00:00:28.00 / 00:01:30", "512.00 KB",
+         "56x", 31},
+        {"[mp3 @ 0x55d0] a warning after the line", // the same line stays shown
+         "Converting file: 2 / 3  ::::  Complete: 31 %", "00:00:28.00 / 00:01:30", "512.00 KB",
+         "56x", 31},
+        {"size=   12288kB time=01:00:00.00 bitrate=1000.0kbits/s speed=123.4x",
+         "Converting file: 2 / 3  ::::  Complete: 100 %", "01:00:00.00 / 00:01:30", "12.00 MB",
+         "123.4x", 100},
+    };
+    for (const auto &l : lines) {
+        SCOPED_TRACE(l.Line);
+        ToolOutput << l.Line;
+        form.conev(0, ToolOutput.last());
+        EXPECT_EQ(form.lblStatus->text(), l.Status);
+        EXPECT_EQ(form.lblTime->text(), l.Time);
+        EXPECT_EQ(form.lblSize->text(), l.Size);
+        EXPECT_EQ(form.lblSpeed->text(), l.Speed);
+        EXPECT_EQ(form.pbFile->Position(), l.Bar);
+        for (QLabel *label :
+             {form.lblStatus, form.lblTime, form.lblSize, form.lblBitrate, form.lblSpeed})
+            EXPECT_EQ(seen.painted.value(label).toStdString(), label->text().toStdString())
+                << label->objectName().toStdString();
+        EXPECT_EQ(seen.painted.value(form.pbFile).toStdString(), std::to_string(l.Bar));
+    }
+    EXPECT_EQ(pump.calls, 4);
+}
+
 TEST_F(FormProgress, AbortButtonHidesTheWindowWhenNoBatchRuns)
 {
     TFormProgress form;
@@ -140,6 +223,23 @@ TEST_F(FormProgress, AbortButtonHidesTheWindowWhenNoBatchRuns)
     QTest::mouseClick(form.btnAbort, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(Batch.AbortRequested);
+}
+
+// The button's text follows the language and the state: Close while idle, Abort in a batch.
+TEST_F(FormProgress, ALanguageStepKeepsTheIdleButtonClose)
+{
+    TFormProgress form;
+    ASSERT_TRUE(AppStrings.LoadFromFile(KELVARA_SOURCE_DIR "/app/lang/German.ini"));
+    form.SetLang();
+    EXPECT_EQ(form.btnAbort->text(), QString::fromUtf8("Schließen"));
+    EXPECT_EQ(form.windowTitle(), AppStrings.Progress.Caption);
+    Batch.ConversionRunning = true;
+    form.SetLang();
+    EXPECT_EQ(form.btnAbort->text(), "Abbrechen");
+    Batch.ConversionRunning = false;
+    AppStrings.SetEN();
+    form.SetLang();
+    EXPECT_EQ(form.btnAbort->text(), "Close");
 }
 
 TEST_F(FormProgress, ClosingDuringABatchAbortsAndHides)

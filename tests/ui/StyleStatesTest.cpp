@@ -451,6 +451,51 @@ TEST_F(StyleStates, DisabledLooksDisabledAndReadOnlyLooksReadOnlyInEveryStyle)
             }
         }
 
+        // A fixed list that takes no input shows the style's disabled ground, its text 2:1 on
+        // it and apart from the enabled text; "LAME preset" is off unless its mode is chosen.
+        for (const auto &[name, list] :
+             {std::pair<const char *, QComboBox *>{"preset", form->cbPresets},
+              {"format", form->cbOutputFormat}}) {
+            SCOPED_TRACE(name);
+            const bool was = list->isEnabled();
+            list->setEnabled(true);
+            const QImage on = Shot(*list);
+            list->setEnabled(false);
+            const QImage off = Shot(*list);
+            list->setEnabled(was);
+            const QRect inside = off.rect().adjusted(3, 3, -3, -3);
+            const QColor ground = GroundIn(off, inside);
+            EXPECT_EQ(ground, p.color(QPalette::Disabled, QPalette::Button))
+                << ground.name().toStdString();
+            const QColor textOn = TextColourIn(on, inside), textOff = TextColourIn(off, inside);
+            EXPECT_GE(Contrast(textOff, ground), 2.0) << textOff.name().toStdString();
+            EXPECT_GE(Contrast(textOff, textOn), 2.0) << textOn.name().toStdString();
+            SaveRender(*list,
+                       QStringLiteral("disabled-list-%1-%2")
+                           .arg(QString::fromLatin1(style).remove(u' '), QLatin1String(name)));
+        }
+        // Where the style draws the buttons, the folder-list button's glyph takes the colour of
+        // the disabled "..." beside it while the button is off, not its own faded blue.
+        if (PngButtonLookForStyle(QLatin1String(style)).isEmpty()) {
+            TQzpPngButton *glyph = form->btnEditOutputDirList;
+            const bool was = glyph->isEnabled();
+            glyph->setEnabled(false);
+            const QImage off = Shot(*glyph);
+            glyph->setEnabled(was);
+            const QColor drawn = TextColourIn(off, off.rect().adjusted(4, 4, -4, -4));
+            const QColor caption =
+                form->btnBrowseOutDir->palette().color(QPalette::Disabled, QPalette::ButtonText);
+            const auto hue = [](const QColor &c) {
+                return std::max({c.red(), c.green(), c.blue()}) -
+                       std::min({c.red(), c.green(), c.blue()});
+            };
+            EXPECT_LE(hue(drawn), hue(caption) + 6) << drawn.name().toStdString();
+            EXPECT_GE(Contrast(drawn, off.pixelColor(4, off.height() / 2)), 2.0)
+                << drawn.name().toStdString();
+            SaveRender(*glyph,
+                       QStringLiteral("disabled-glyph-") + QString::fromLatin1(style).remove(u' '));
+        }
+
         form->fpTag->SetExpanded(true);
         form->cbTagSettings->setCurrentIndex(0); // copied from the source: the fields are off
         QApplication::processEvents();
@@ -567,6 +612,51 @@ TEST_F(StyleStates, EveryControlMarksTheKeyboardFocusInEveryStyle)
         }
         EXPECT_GT(seen.size(), 30);
         EXPECT_TRUE(unmarked.isEmpty()) << unmarked.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+// A fixed list reached by the keyboard shows a mark that stands 3:1 apart from what it covers:
+// the frame's colour change alone was about 1.6:1 in the light styles.
+TEST_F(StyleStates, ListsMarkTheKeyboardFocusAtThreeToOneInEveryStyle)
+{
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        auto form = Start(QLatin1String(style));
+        for (TQZNxFlipPanel *p :
+             {form->fpOutput, form->fpProfile, form->fpAudio, form->fpAdditional})
+            p->SetExpanded(true);
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+        const auto inWindow = [&](QWidget &w) {
+            for (QWidget *p = w.parentWidget(); p; p = p->parentWidget())
+                if (auto *scroll = qobject_cast<QScrollArea *>(p))
+                    scroll->ensureWidgetVisible(&w, 0, 0);
+            QApplication::processEvents();
+            return form->grab(QRect(w.mapTo(form.get(), QPoint(0, 0)), w.size())).toImage();
+        };
+        int lists = 0;
+        for (QComboBox *list : form->findChildren<QComboBox *>()) {
+            if (list->isEditable() || !list->isVisibleTo(form.get()) || !list->isEnabled() ||
+                !(list->focusPolicy() & Qt::TabFocus))
+                continue;
+            SCOPED_TRACE(list->objectName().toStdString());
+            ++lists;
+            form->ng->setFocus(Qt::TabFocusReason);
+            const QImage before = inWindow(*list);
+            list->setFocus(Qt::TabFocusReason);
+            form->setAttribute(Qt::WA_KeyboardFocusChange); // as a Tab press sets it
+            const QImage focused = inWindow(*list);
+            int marked = 0;
+            for (int y = 0; y < focused.height(); ++y)
+                for (int x = 0; x < focused.width(); ++x)
+                    marked += Contrast(before.pixelColor(x, y), focused.pixelColor(x, y)) >= 3.0;
+            // A ring round the entry: a good part of its two long sides.
+            EXPECT_GE(marked, list->width() / 2) << marked;
+            if (list == form->cbOutputFormat)
+                SaveRender(*list, QStringLiteral("focused-list-") +
+                                      QString::fromLatin1(style).remove(u' '));
+        }
+        EXPECT_GE(lists, 8);
     }
 }
 
