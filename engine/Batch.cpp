@@ -189,21 +189,8 @@ bool TimeRangeOutsideFile(const TEncodingParams &ep, const TMainSettings &settin
 
 double EncoderProgressSeconds(const QStringList &output)
 {
-    const QLatin1String key("time=");
-    double furthest = 0;
-    for (const QString &line : output) {
-        for (qsizetype at = line.indexOf(key); at >= 0; at = line.indexOf(key, at + 1)) {
-            const qsizetype from = at + key.size();
-            qsizetype end = line.indexOf(u' ', from);
-            if (end < 0)
-                end = line.size();
-            // A time below 0 (the first lines of some inputs) is no progress either.
-            const QString time = line.mid(from, end - from);
-            if (!time.startsWith(u'-'))
-                furthest = std::max(furthest, TimeStrToSeconds(time));
-        }
-    }
-    return furthest;
+    // Only the encoder's progress lines: a tag or a file name may hold "time=" too.
+    return ReadInputReport(output).ConvertedSeconds;
 }
 
 bool EncoderReportedProgress(const QStringList &output)

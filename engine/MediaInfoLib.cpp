@@ -291,6 +291,7 @@ void FillFromMediaInfo(IMediaInfoSource &src, TVideoFileInfo &info)
         info.EncodedApplication = get("Encoded_Application");
         if (info.EncodedApplication.isEmpty())
             info.EncodedApplication = get("Encoded_Library");
+        info.IsTruncated = !get("IsTruncated").isEmpty();
     }
 
     const int videos = std::min<int>(counts[miVideo], MaxVideoStreams);

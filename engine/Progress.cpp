@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <limits>
 
 namespace kelvara
@@ -59,7 +60,35 @@ QString SizeText(const QString &size)
     return FileSizeToStr(n * 1024, QStringLiteral(" bytes"));
 }
 
+bool IsKey(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    });
+}
+
 } // namespace
+
+bool IsProgressLine(const QString &line)
+{
+    if (line.isEmpty() || !line.at(0).isLetter() || !line.contains(QStringLiteral("time=")) ||
+        !line.contains(QStringLiteral("size=")))
+        return false;
+    // "frame=   50 fps=0.0 q=2.0 Lsize=  23kB time=00:00:01.98 bitrate=  95.9kbits/s": a key
+    // may stand apart from its value.
+    bool valueDue = false;
+    for (const QStringView item : QStringView(line).split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq > 0 && IsKey(item.left(eq))) {
+            valueDue = eq == item.size() - 1;
+        } else if (valueDue && eq < 0) {
+            valueDue = false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 TProgressInfo ParseProgressLine(const QString &line, std::int64_t durationSec)
 {
@@ -102,8 +131,12 @@ std::optional<TProgressInfo> ParseProgressOutput(const QStringList &lines, std::
         const QString &line = lines.at(i);
         if (line.startsWith(kMultipleFrames, Qt::CaseInsensitive))
             return std::nullopt;
-        if (line.contains(QStringLiteral("time=")) && line.contains(QStringLiteral("size=")))
+        if (IsProgressLine(line))
             return ParseProgressLine(line, durationSec);
+        // The encoder reports progress only after the output's header: what comes before is
+        // the input's report, whose name may hold anything, line breaks too.
+        if (line.startsWith(QStringLiteral("Output #")))
+            return std::nullopt;
     }
     return std::nullopt;
 }

@@ -77,9 +77,16 @@ struct TProgressInfo {
     int Percent = 0;                    // 0..100; 0 = no percentage
 };
 
+// A line of the encoder's own progress report: it begins the line and is made of key=value
+// items only, "size=" and "time=" among them ("size=  79kB time=00:00:05.02 bitrate=..."). A
+// tag, chapter title or file name that holds both keys is printed indented or after other
+// words, so it never is one.
+bool IsProgressLine(const QString &line);
+
 // Scans lines from the last towards the first: nullopt when a line beginning with "Multiple
-// frames in a packet from stream" comes first, or no line holds both "time=" and "size=";
-// else the parse of the newest such line against the current file's length in seconds.
+// frames in a packet from stream" comes first, or no progress line comes after the output's
+// header ("Output #0, ..."); else the parse of the newest progress line against the current
+// file's length in seconds.
 std::optional<TProgressInfo> ParseProgressOutput(const QStringList &lines,
                                                  std::int64_t durationSec);
 // One progress line, without the scan.

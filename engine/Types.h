@@ -253,6 +253,8 @@ struct TVideoFileInfo {
     std::vector<TMediaChapter> Chapters;
     std::int32_t ChapterCount = 0;
     QString MediaInfoFull;
+    // The media library found the file shorter than the sizes its header gives.
+    bool IsTruncated = false;
     // Why the analysis is incomplete: a tool that did not answer in time (its message).
     QString ToolTimedOut;
     bool operator==(const TVideoFileInfo &) const = default;

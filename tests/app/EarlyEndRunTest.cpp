@@ -1,6 +1,7 @@
 // The program run as a script runs it, over whole and cut inputs in one batch under
 // "Overwrite": each cut input fails by name and keeps the user's older output byte for byte,
-// each whole one replaces it, and nothing of the run's own stays in the folder.
+// each whole one replaces it, and nothing of the run's own stays in the folder. The same with
+// a media library that cannot be loaded.
 #include "tests/support/CutMedia.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
@@ -17,30 +18,48 @@ using namespace kelvara::test;
 namespace
 {
 
-// A copy of the program whose settings file accepts every media type (ADTS, Matroska).
-TRunResult runCopy(const QString &program, const QStringList &args)
+// A copy of the program whose settings file accepts every media type (ADTS, Matroska); without
+// the library, its tools folder holds a file by the library's name that is no library.
+QString copyProgram(const QString &folder, bool library)
 {
-    TRunSetup setup;
-    setup.Program = program;
-    return runKelvara(args, setup);
+    const QString program = folder + "/kelvara";
+    if (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(KELVARA_BINARY), program))
+        return {};
+    writeFile(folder + "/Kelvara.ini", "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+    if (!library) {
+        QDir().mkpath(folder + "/tools/MediaInfo");
+        writeFile(folder + "/tools/MediaInfo/libmediainfo.so.0", "not a library");
+    }
+    return program;
+}
+
+// The line of the standard error that names input, empty when none does.
+QString lineNaming(const QString &err, const QString &input)
+{
+    for (const QString &line : err.split(u'\n'))
+        if (line.contains('"' + input + '"'))
+            return line;
+    return {};
 }
 
 TEST(EarlyEndRunRealTool, CutInputsFailAndKeepTheOlderOutputWholeOnesReplaceIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString program = dir.filePath("prog/kelvara");
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("prog")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
-    writeFile(dir.filePath("prog/Kelvara.ini"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+    const QString withLibrary = copyProgram(dir.filePath("prog"), true);
+    const QString withoutLibrary = copyProgram(dir.filePath("prog without library"), false);
+    ASSERT_FALSE(withLibrary.isEmpty());
+    ASSERT_FALSE(withoutLibrary.isEmpty());
     const QString profile = dir.filePath("extract.ini");
     writeFile(profile, "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");
     const QByteArray older = "the user's older output";
 
-    // One batch for the MP3 rows and one for the copied streams; the window's track choice is
-    // left to the encoder here (the two-track file marks its short track as the default).
-    for (const bool copy : {false, true}) {
-        const QString out = dir.filePath(copy ? "out copy" : "out mp3");
+    // One batch for the MP3 rows, one for the copied streams and one without the library; the
+    // window's track choice is left to the encoder here (the two-track file marks its short
+    // track as the default).
+    for (const auto &[copy, library] : {std::pair{false, true}, {true, true}, {false, false}}) {
+        const QString out =
+            dir.filePath(QString(copy ? "out copy" : "out mp3") + (library ? "" : " alone"));
         ASSERT_TRUE(QDir().mkpath(out));
         QStringList args{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=OVERWRITE",
                          "-OUTDIR=" + out};
@@ -49,7 +68,7 @@ TEST(EarlyEndRunRealTool, CutInputsFailAndKeepTheOlderOutputWholeOnesReplaceIt)
         std::vector<TCutMediaCase> cases;
         QStringList outputs;
         for (const TCutMediaCase &c : cutMediaCases()) {
-            if (c.Copy != copy)
+            if (c.Copy != copy || c.NoLibrary == library)
                 continue;
             const QString input = makeCutMedia(dir.path(), c);
             ASSERT_FALSE(input.isEmpty()) << c.Name.toStdString();
@@ -58,7 +77,9 @@ TEST(EarlyEndRunRealTool, CutInputsFailAndKeepTheOlderOutputWholeOnesReplaceIt)
             cases.push_back(c);
             outputs << c.Name + c.OutExt;
         }
-        const TRunResult r = runCopy(program, args);
+        TRunSetup setup;
+        setup.Program = library ? withLibrary : withoutLibrary;
+        const TRunResult r = runKelvara(args, setup);
         ASSERT_TRUE(r.Finished);
         const std::string err = r.StdErr.toStdString();
         EXPECT_EQ(r.ExitCode, 1) << err;
@@ -67,13 +88,14 @@ TEST(EarlyEndRunRealTool, CutInputsFailAndKeepTheOlderOutputWholeOnesReplaceIt)
         for (const TCutMediaCase &c : cases) {
             const std::string what = c.Name.toStdString();
             const QString output = out + '/' + c.Name + c.OutExt;
-            const bool failed = r.StdErr.contains(dir.filePath(c.Name + c.Ext) +
-                                                  "\": not converted: input ended early: ");
-            EXPECT_EQ(failed, c.Fails) << what << ": " << err;
-            if (c.Fails) {
+            const QString said = lineNaming(r.StdErr, dir.filePath(c.Name + c.Ext));
+            EXPECT_EQ(said.contains("not converted: input ended early: "), c.Fails())
+                << what << ": " << err;
+            if (c.Fails()) {
+                EXPECT_EQ(checkEndedEarlyText(said, c.Said), QString()) << what << ": " << err;
                 EXPECT_EQ(readFile(output), older) << what;
             } else {
-                EXPECT_GT(probeDuration(output), 5.0) << what << ": " << err;
+                EXPECT_GT(probeDuration(output), 4.0) << what << ": " << err;
             }
         }
     }

@@ -289,6 +289,35 @@ TEST_F(Progress, ParsesTheNewestProgressLineOfTheCapturedOutput)
     }
 }
 
+TEST_F(Progress, OnlyTheEncodersOwnReportIsAProgressLine)
+{
+    const struct {
+        const char *line;
+        bool progress;
+    } cases[] = {
+        {"size=      79kB time=00:00:05.02 bitrate= 129.2kbits/s speed=28.9x    ", true},
+        {"frame=   50 fps=0.0 q=2.0 Lsize=      23kB time=00:00:01.98 bitrate=  95.9kbits/s "
+         "dup=0 drop=3 speed=5.45x",
+         true},
+        {"size=     256KiB time=00:00:15.00 bitrate= 139.8kbits/s speed=29.9x elapsed=0:00:00.50",
+         true},
+        {"size=N/A time=N/A bitrate=N/A speed=N/A", true},
+        {"size=  16kB time=00:00:01.00", true},
+        // What the input's and the output's reports print of a title, a comment or a name.
+        {"    title           : size=1kB time=01:00:00.00 bitrate=1k", false},
+        {"                      : size=1kB time=01:00:00.00 bitrate=1k", false},
+        {"    size=1kB time=01:00:00.00: ", false},
+        {"Input #0, flv, from 'standup size=1 time=09:30.flv':", false},
+        {"Output #0, mp3, to 'size=1kB time=01:00:00.00.mp3':", false},
+        {"[mp3 @ 0x1] size=1kB time=01:00:00.00", false},
+        {"frame=1 fps=0 size=1kB time=00:00:00.00 x", false},
+        {"SIZE=  1kB TIME=00:00:01.00", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsProgressLine(QString::fromUtf8(c.line)), c.progress) << c.line;
+}
+
 TEST_F(Progress, TextsOfTheWindowTitleAndCaption)
 {
     EXPECT_EQ(AppTitleText(), QStringLiteral("Kelvara 1.5  [%1-bit]").arg(sizeof(void *) * 8));
