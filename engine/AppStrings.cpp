@@ -503,6 +503,8 @@ constexpr TAppStringsEntry kTable[] = {
      "\"%s\": stopped, not converted, its unfinished output deleted", true},
     {"CONSOLE", "StoppedBySignal", FIELD(Console, StoppedBySignal),
      "stopped by %s: %s of %s files converted, the rest were not started", true},
+    {"CONSOLE", "StoppedBySignalAllStarted", FIELD(Console, StoppedBySignalAllStarted),
+     "stopped by %s: %s of %s files converted", true},
 };
 
 #undef FIELD

@@ -115,7 +115,8 @@ struct TConsoleModuleStrings {
         ListLine, ToolNotFound, ToolsFolderNotFound, ProfileNotFound, ProfileEmpty, RowFailed,
         ExitCode, EndedBySignal, RowSkipped, CannotReadList, ListTooBig, ProfileRefused,
         ToolRefused, WhyNoProfile, WhyNoProfileName, WhyUnreadable, WhyNoSettings, WhyNoSuchFile,
-        WhyFolder, WhyNotRegular, WhyCannotRun, RowStopped, StoppedBySignal;
+        WhyFolder, WhyNotRegular, WhyCannotRun, RowStopped, StoppedBySignal,
+        StoppedBySignalAllStarted;
 };
 
 class TAppStrings

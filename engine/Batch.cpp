@@ -558,7 +558,8 @@ TBatchEnd TBatch::actConvertExecute()
     }
     Batch.ConvertedCount = FConverted;
     if (const int signo = platform::StopSignalNumber(); signo != 0 && !Batch.SaveBatMode) {
-        Report(StoppedBySignalText(signo, FConverted, Batch.ConvertFileCount));
+        Report(StoppedBySignalText(signo, FConverted, Batch.ConvertFileCount,
+                                   Batch.ConvertFileNo < Batch.ConvertFileCount));
         Batch.StopReported = true;
     }
     if (end == TBatchEnd::Completed || end == TBatchEnd::Aborted) {
@@ -621,6 +622,7 @@ TBatchEnd TBatch::Walk()
     for (int i = 0; i < rowCount; ++i)
         checked += FRows.Row(i).Active ? 1 : 0;
     Batch.ConvertFileCount = checked;
+    Batch.ConvertFileNo = 0;
     FInputs.Clear();
     for (int i = 0; i < rowCount; ++i)
         if (FRows.Row(i).Active)

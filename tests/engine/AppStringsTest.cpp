@@ -368,6 +368,7 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.WhyCannotRun",
     "CONSOLE.RowStopped",
     "CONSOLE.StoppedBySignal",
+    "CONSOLE.StoppedBySignalAllStarted",
 };
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -418,7 +419,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 354u);
+    EXPECT_EQ(std::size(kLanguageKeys), 355u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
