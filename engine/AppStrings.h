@@ -48,6 +48,7 @@ struct TMainModuleStrings {
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
         OutputTakenInBatch, OutputTakenMeanwhile, NotARegularFile, CannotReplaceFile,
+        CannotSaveFileBecause, CannotReplaceFileBecause, OutputMissing,
         InputEndedEarly, InputEndedEarlyNoLength, ListFileTooBig, DirListUnreadable,
         CannotReadFile, Warning,
         DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,

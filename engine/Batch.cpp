@@ -10,6 +10,7 @@
 #include "engine/EndTexts.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
+#include "engine/PublishReport.h"
 #include "engine/ToolPaths.h"
 #include "foundation/Colors.h"
 #include "foundation/Dialogs.h"
@@ -328,8 +329,7 @@ void TBatch::Report(const QString &text) const
 
 void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input, QString &status)
 {
-    const bool written =
-        FEncoderRan && FExitCode == 0 && !FLastRowFailed && GetFileSize64(FOutFile) > 0;
+    const bool written = FEncoderRan && FExitCode == 0 && !FLastRowFailed && FTemp.Written();
     // Only a complete result is published, and only it replaces an old file; the part of a
     // stopped run stays hidden until the user is asked whether to keep it under a free name.
     if (written && Aborting() && !FReplacing) {
@@ -351,21 +351,23 @@ void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input, QStri
     rules.Needed = [this, &input](const QString &n) {
         return SameFile(n, input) || FInputs.Holds(n);
     };
-    rules.Report = [this](const QString &text) { Report(text); };
-    const TPublishEnd end = PublishTemporaryOutput(FTemp, FOutFile, input, rules, status);
-    if (end == TPublishEnd::Published) {
+    const TPublishResult result = PublishTemporaryOutput(FTemp, FOutFile, rules);
+    const TPublishWords words = WordPublishResult(result, status, input, FOutFile);
+    if (!words.Notice.isEmpty())
+        Report(words.Notice);
+    if (result.End == TPublishEnd::Published) {
+        status = words.Status;
         FOutBefore = {}; // the file of that name is now the encoder's
         if (FEnv.Published)
             FEnv.Published(FOutFile);
         return;
     }
     FEncoderRan = false;
-    if (end == TPublishEnd::Skipped)
+    if (result.End == TPublishEnd::Skipped) {
+        status = words.Status;
         return;
-    FailRow(row, input,
-            FormatLangStr(end == TPublishEnd::CannotReplace ? AppStrings.Main.CannotReplaceFile
-                                                            : AppStrings.Main.CannotSaveFile,
-                          FOutFile));
+    }
+    FailRow(row, input, words.Failure);
     status = FStrError;
 }
 
@@ -394,10 +396,12 @@ void TBatch::DropTemporaryOutput()
     rules.Base = FOutBase;
     rules.Written = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
     rules.Needed = [this](const QString &n) { return FInputs.Holds(n); };
-    rules.Report = [this](const QString &text) { Report(text); };
-    QString status;
-    if (PublishTemporaryOutput(FTemp, FOutFile, QString(), rules, status) != TPublishEnd::Published)
-        Notify(FormatLangStr(AppStrings.Main.CannotSaveFile, FOutFile), MB_ICONERROR);
+    const TPublishResult result = PublishTemporaryOutput(FTemp, FOutFile, rules);
+    const TPublishWords words = WordPublishResult(result, QString(), QString(), FOutFile);
+    if (!words.Notice.isEmpty())
+        Report(words.Notice);
+    if (!words.Failure.isEmpty())
+        Notify(words.Failure, MB_ICONERROR);
 }
 
 bool TBatch::EncoderWroteOutput() const
@@ -530,7 +534,8 @@ void TBatch::FailRow(std::int32_t row, const QString &input, const QString &entr
 {
     const QString status = FStrError;
     ++Batch.ErrorCount;
-    AddErrorLogEntry(entry, input, FOutFile, QString(), Batch.ErrorCount);
+    AddErrorLogEntry(entry, input, FFinalOut.isEmpty() ? FOutFile : FFinalOut, QString(),
+                     Batch.ErrorCount);
     ReportFailure(input, entry, {});
     FWin.Progress.SetStatus(status);
     FWin.Progress.SetStatusColor(AppParams.ColorError);
@@ -773,11 +778,9 @@ TBatchEnd TBatch::Walk()
                 // complete result is published under the output's name, without replacing a
                 // file another run wrote there meanwhile. An old file stays until the new one
                 // is complete. The shown, logged and exported command keeps the output's name.
-                if (!FTemp.Create(FOutFile)) {
-                    FailRow(row, input,
-                            FormatLangStr(replacing ? AppStrings.Main.CannotReplaceFile
-                                                    : AppStrings.Main.CannotSaveFile,
-                                          FOutFile));
+                if (!FTemp.Create(FOutFile,
+                                  [this](const QString &n) { return FInputs.Holds(n); })) {
+                    FailRow(row, input, CannotWriteText(FOutFile, FTemp.Error(), replacing));
                     continue;
                 }
                 FFinalOut = FOutFile;
@@ -836,6 +839,10 @@ TBatchEnd TBatch::Walk()
                 // an older file of that name alone.
                 if (EncoderWroteOutput())
                     ForceDeleteFile(FOutFile);
+            } else if (ranWell && !FTemp.Written()) {
+                // Removed while it was written (its folder too), or left empty: no success.
+                FailRow(row, input, ConsoleText(AppStrings.Main.OutputMissing, {FFinalOut}));
+                status = FStrError;
             }
         }
 
@@ -852,8 +859,14 @@ TBatchEnd TBatch::Walk()
         // older file of that name as it was.
         const bool wrote = FEncoderRan && EncoderWroteOutput();
         if (FExitCode == 0 && !FLastRowFailed && !Batch.SaveBatMode && wrote &&
-            (FSettings.OutputFormat == ofMP3 || FSettings.OutputFormat == ofExtract))
-            ApplyOutputTags(input, FOutFile, row, FRows, TagPanelOf(FSettings));
+            (FSettings.OutputFormat == ofMP3 || FSettings.OutputFormat == ofExtract)) {
+            // A disk that fills while the tags go in leaves a cut file: never published.
+            if (const int error =
+                    ApplyOutputTags(input, FOutFile, row, FRows, TagPanelOf(FSettings))) {
+                FailRow(row, input, CannotWriteText(FFinalOut, error, FReplacing));
+                status = FStrError;
+            }
+        }
 
         if (AppParams.KeepFileDates && timesRead && !Batch.SaveBatMode && wrote)
             SetFileTimes(FOutFile, times);

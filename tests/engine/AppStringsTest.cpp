@@ -217,6 +217,9 @@ const char *const kLanguageKeys[] = {
     "MAIN.ChapterNoTimeRange",
     "MAIN.NotARegularFile",
     "MAIN.CannotReplaceFile",
+    "MAIN.CannotSaveFileBecause",
+    "MAIN.CannotReplaceFileBecause",
+    "MAIN.OutputMissing",
     "MAIN.OutputTakenMeanwhile",
     "MAIN.InputEndedEarly",
     "MAIN.InputEndedEarlyNoLength",
@@ -419,7 +422,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 355u);
+    EXPECT_EQ(std::size(kLanguageKeys), 358u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

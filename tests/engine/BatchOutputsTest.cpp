@@ -120,6 +120,58 @@ TEST_F(BatchTest, ANameTakenWhileConvertingFollowsThePolicy)
     SetReportSink(previous);
 }
 
+// The encoder exits 0, but its output was removed while it ran (the folder too) or left empty:
+// the row fails naming the output, an older output stays byte for byte, nothing of the run's
+// own is left, and the run counts an error.
+TEST_F(BatchTest, AnEncoderThatEndsWellWithoutItsOutputFailsTheRow)
+{
+    AppParams.RunParams.bAutoConvert = true;
+    QStringList reported;
+    const TReportSink previous = SetReportSink([&](const QString &l) { reported << l; });
+    rows.Add(dir.filePath("song.wav"));
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    enum { Removed, Emptied, FolderRemoved };
+    int what = Removed;
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
+        WriteBytes(args.last(), "ours");
+        *lines << ProgressLine;
+        if (what == Removed)
+            QFile::remove(args.last());
+        else if (what == Emptied)
+            WriteBytes(args.last(), "");
+        else
+            QDir(dir.filePath("out")).removeRecursively();
+        return 0u;
+    };
+    for (const int w : {Removed, Emptied, FolderRemoved}) {
+        for (const int policy : {0, 1}) {
+            const std::string name = std::to_string(w) + " policy " + std::to_string(policy);
+            what = w;
+            settings.OutputExists = policy;
+            QDir(dir.filePath("out")).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+            ASSERT_TRUE(WriteBytes(Out("song.mp3"), "older"));
+            reported.clear();
+            EXPECT_EQ(Run(), TBatchEnd::Completed) << name;
+            EXPECT_EQ(rows.rows[0].Status, "Error") << name;
+            EXPECT_EQ(Batch.ErrorCount, 1) << name;
+            const QString said = ErrorLogLines().join('\n') + reported.join('\n');
+            EXPECT_TRUE(said.contains(ConsoleText(AppStrings.Main.OutputMissing,
+                                                  {policy == 1 ? Out("song.mp3")
+                                                               : Out("song_001.mp3")})))
+                << name << said.toStdString();
+            EXPECT_FALSE(said.contains(".kelvara-")) << name << said.toStdString();
+            if (w != FolderRemoved) {
+                EXPECT_EQ(readFile(Out("song.mp3")), "older") << name;
+                EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+                          QStringList{"song.mp3"})
+                    << name;
+            }
+        }
+    }
+    SetReportSink(previous);
+}
+
 // A truncated input (a WebM cut to its first 3,000 bytes; its header says 5.01 s) converts only
 // in part and the encoder exits 0: under every policy, with and without an older output, the
 // row fails saying how much was converted, the older output stays byte for byte and no part
