@@ -143,14 +143,6 @@ std::filesystem::path FsPath(const QString &path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// The same file by device and inode (also through links), where both exist.
-bool SameFile(const QString &a, const QString &b)
-{
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(FsPath(a), FsPath(b), ec);
-    return !ec && same;
-}
-
 QString Pad2(std::int32_t n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -316,9 +308,9 @@ TBatch::TStamp TBatch::StampOf(const QString &fileName)
     return st;
 }
 
-QString TBatch::OutputKey(const QString &fileName)
+QString TBatch::OutputKey(const QString &fileName) const
 {
-    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+    return FOutputFiles.Key(fileName);
 }
 
 void TBatch::Report(const QString &text) const
@@ -349,7 +341,7 @@ void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input, QStri
     rules.Base = FOutBase;
     rules.Written = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
     rules.Needed = [this, &input](const QString &n) {
-        return SameFile(n, input) || FInputs.Holds(n);
+        return FInputs.Same(n, input) || FInputs.Holds(n);
     };
     const TPublishResult result = PublishTemporaryOutput(FTemp, FOutFile, rules);
     const TPublishWords words = WordPublishResult(result, status, input, FOutFile);
@@ -501,7 +493,7 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
         case opOverwrite:
             sStatus = AppStrings.Main.OK_Overwritten;
             // Never the input itself, whatever name or link leads to it.
-            if (SameFile(name, input)) {
+            if (FInputs.Same(name, input)) {
                 name = UniqueFileName(name, QStringLiteral("_"), 3);
             } else if (FInputs.Holds(name)) {
                 // Another input of this batch is taken, as the batch's own outputs are.
@@ -629,6 +621,7 @@ TBatchEnd TBatch::Walk()
     Batch.ConvertFileCount = checked;
     Batch.ConvertFileNo = 0;
     FInputs.Clear();
+    FOutputFiles.Clear();
     for (int i = 0; i < rowCount; ++i)
         if (FRows.Row(i).Active)
             FInputs.Add(FRows.Row(i).FullFileName);

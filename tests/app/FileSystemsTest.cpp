@@ -1,6 +1,7 @@
-// The built program on the file systems users write to: a small disk that fills while the tags
-// are written, and folders without local locks. Each test mounts what it needs where it may and
-// skips where it cannot.
+// The built program on the file systems users write to: FAT and exFAT sticks through FUSE (names
+// fold case and each spelling has its own inode), a small disk that fills while the tags are
+// written, and a folder without locks. Each test mounts what it needs where it may and skips
+// where it cannot.
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
 #include "tests/support/Mounts.h"
@@ -47,6 +48,59 @@ class FileSystemsRealTool : public ::testing::Test
     QTemporaryDir dir;
     QString program, extract;
 };
+
+// On a stick whose names fold case, under "Overwrite", outputs beside their inputs: a.MP3 is
+// the output name a.mp3 of a.flac, a.wav that of a stream copied from a.webm ("a.WAV"), and S.mp3
+// and s.mp3 are one output. No input is replaced, and every row gets its own output.
+TEST_F(FileSystemsRealTool, NoInputOrOutputIsReplacedOnASticksFoldedNames)
+{
+    int mounted = 0;
+    QStringList why;
+    for (const TMountKind kind : {TMountKind::ExFatFuse, TMountKind::FatFuse}) {
+        const std::string fs = MountKindName(kind);
+        const QString stick = dir.filePath(QString("stick%1").arg(int(kind)));
+        ASSERT_TRUE(QDir().mkpath(stick));
+        TTestMount mount(kind, stick, 64 * 1024 * 1024);
+        if (!mount.Mounted()) {
+            why << QString(MountKindName(kind)) + ": " + mount.Why();
+            continue;
+        }
+        ++mounted;
+        ASSERT_TRUE(makeMedia(stick + "/a.flac", 1, {"-c:a", "flac"})) << fs;
+        ASSERT_TRUE(makeMedia(stick + "/a.MP3", 3, {"-c:a", "libmp3lame"})) << fs;
+        ASSERT_TRUE(makeMedia(stick + "/S.webm", 2, {"-c:a", "libopus"})) << fs;
+        ASSERT_TRUE(makeMedia(stick + "/s.mp4", 1, {"-c:a", "aac"})) << fs;
+        const QByteArray mp3 = readFile(stick + "/a.MP3");
+
+        TRunResult r = run({"-OVERWRITE=OVERWRITE", stick + "/a.flac", stick + "/a.MP3",
+                            stick + "/S.webm", stick + "/s.mp4"});
+        ASSERT_TRUE(r.Finished) << fs;
+        EXPECT_EQ(r.ExitCode, 0) << fs << r.StdErr.toStdString();
+        EXPECT_TRUE(readFile(stick + "/a.MP3") == mp3) << fs << ": the input a.MP3 was replaced";
+        EXPECT_EQ(filesIn(stick), QStringList({"S.mp3", "S.webm", "a.MP3", "a.flac", "a_001.mp3",
+                                               "a_002.mp3", "s.mp4", "s_001.mp3"}))
+            << fs << r.StdErr.toStdString();
+        EXPECT_NEAR(probeDuration(stick + "/a_001.mp3"), 1, 0.3) << fs;
+        EXPECT_NEAR(probeDuration(stick + "/a_002.mp3"), 3, 0.3) << fs;
+        EXPECT_NEAR(probeDuration(stick + "/S.mp3"), 2, 0.3) << fs;
+        EXPECT_NEAR(probeDuration(stick + "/s_001.mp3"), 1, 0.3) << fs;
+
+        // The stream copied from a.webm is "a.WAV", the name of the input a.wav.
+        for (const QString &f : filesIn(stick))
+            QFile::remove(stick + '/' + f);
+        ASSERT_TRUE(makeMedia(stick + "/a.webm", 1, {"-c:a", "libopus"})) << fs;
+        ASSERT_TRUE(makeMedia(stick + "/a.wav", 2, {"-c:a", "pcm_s16le"})) << fs;
+        const QByteArray wav = readFile(stick + "/a.wav");
+        r = run({"-OVERWRITE=OVERWRITE", "-PROFILE=" + extract, stick + "/a.webm",
+                 stick + "/a.wav"});
+        ASSERT_TRUE(r.Finished) << fs;
+        EXPECT_EQ(r.ExitCode, 0) << fs << r.StdErr.toStdString();
+        EXPECT_TRUE(readFile(stick + "/a.wav") == wav) << fs << ": the input a.wav was replaced";
+        EXPECT_EQ(filesIn(stick).size(), 4) << fs << filesIn(stick).join(' ').toStdString();
+    }
+    if (mounted == 0)
+        GTEST_SKIP() << why.join("; ").toStdString();
+}
 
 // A disk that fills while the tags are written (a 1.6 MB cover copied into an MP3 in a 1 MB
 // folder, "Overwrite"): the row fails with the system's reason, the older output stays byte for

@@ -144,6 +144,26 @@ TEST_F(OutputSafetyRealTool, OutputsOfOneBatchNeverOverwriteEachOther)
     EXPECT_EQ(QFileInfo::exists(inCurrent), wasInCurrent);
 }
 
+// A/s.webm and L/s.mp4 where L is a link to the folder A, each output beside its input, under
+// "Overwrite": the two outputs are one file by name only through the link, so the second takes
+// the next free name and says so.
+TEST_F(OutputSafetyRealTool, TwoInputsThroughALinkedFolderGetTwoOutputs)
+{
+    const QString a = dir.filePath("A"), linked = dir.filePath("L");
+    ASSERT_TRUE(QDir().mkpath(a));
+    ASSERT_TRUE(QFile::link(a, linked));
+    ASSERT_TRUE(QFile::copy(good, a + "/s.webm"));
+    ASSERT_TRUE(makeMedia(a + "/s.mp4", 1, {"-c:a", "aac"}));
+    const TRunResult r = runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                     "-OVERWRITE=OVERWRITE", a + "/s.webm", linked + "/s.mp4"});
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_EQ(filesIn(a), QStringList({"s.mp3", "s.mp4", "s.webm", "s_001.mp3"}));
+    EXPECT_NEAR(probeDuration(a + "/s.mp3"), 10, 0.3);
+    EXPECT_NEAR(probeDuration(a + "/s_001.mp3"), 1, 0.3);
+    EXPECT_TRUE(r.StdErr.contains("s_001.mp3")) << r.StdErr.toStdString();
+}
+
 // An encoder that exits 0 but whose output was removed or left empty (here a wrapper around the
 // real one does it after the conversion): the row fails naming the output, the older output
 // stays byte for byte, nothing hidden is left, and the run ends with status 1.

@@ -120,6 +120,38 @@ TEST_F(BatchTest, ANameTakenWhileConvertingFollowsThePolicy)
     SetReportSink(previous);
 }
 
+// Under "Overwrite", a name that turns out to be another input of the batch when the output is
+// published (it appeared while the row converted) is never replaced: the output takes the next
+// free name, the row says it was renamed, and the line names the new file.
+TEST_F(BatchTest, ANameThatIsAnInputWhenPublishedIsNeverReplaced)
+{
+    QStringList reported;
+    const TReportSink previous = SetReportSink([&](const QString &l) { reported << l; });
+    AppParams.RunParams.bAutoConvert = true;
+    settings.OutputExists = 1;
+    QDir().mkpath(dir.filePath("out"));
+    rows.Add(dir.filePath("song.wav"));
+    rows.Add(Out("song.mp3")); // the user's, not there yet when the batch starts
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    int runs = 0;
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
+        WriteBytes(args.last(), "ours");
+        *lines << ProgressLine;
+        if (++runs == 1)
+            WriteBytes(Out("song.mp3"), "the user's");
+        return 0u;
+    };
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    SetReportSink(previous);
+    EXPECT_EQ(readFile(Out("song.mp3")), "the user's");
+    EXPECT_EQ(readFile(Out("song_001.mp3")), "ours");
+    EXPECT_EQ(rows.rows[0].Status, "OK - Renamed");
+    EXPECT_TRUE(reported.join('\n').contains(FormatLangStr(
+        AppStrings.Main.OutputTakenInBatch, Out("song.mp3"), Out("song_001.mp3"))))
+        << reported.join('\n').toStdString();
+    EXPECT_EQ(Batch.ErrorCount, 0);
+}
+
 // The encoder exits 0, but its output was removed while it ran (the folder too) or left empty:
 // the row fails naming the output, an older output stays byte for byte, nothing of the run's
 // own is left, and the run counts an error.
