@@ -35,7 +35,8 @@ class FileSystemsRealTool : public ::testing::Test
         ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
         writeFile(dir.filePath("prog/Kelvara.ini"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
         extract = dir.filePath("extract.ini");
-        writeFile(extract, "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");
+        writeFile(extract,
+                  "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");
     }
     TRunResult run(const QStringList &args, const QProcessEnvironment &extra = {}) const
     {
@@ -91,8 +92,8 @@ TEST_F(FileSystemsRealTool, NoInputOrOutputIsReplacedOnASticksFoldedNames)
         ASSERT_TRUE(makeMedia(stick + "/a.webm", 1, {"-c:a", "libopus"})) << fs;
         ASSERT_TRUE(makeMedia(stick + "/a.wav", 2, {"-c:a", "pcm_s16le"})) << fs;
         const QByteArray wav = readFile(stick + "/a.wav");
-        r = run({"-OVERWRITE=OVERWRITE", "-PROFILE=" + extract, stick + "/a.webm",
-                 stick + "/a.wav"});
+        r = run(
+            {"-OVERWRITE=OVERWRITE", "-PROFILE=" + extract, stick + "/a.webm", stick + "/a.wav"});
         ASSERT_TRUE(r.Finished) << fs;
         EXPECT_EQ(r.ExitCode, 0) << fs << r.StdErr.toStdString();
         EXPECT_TRUE(readFile(stick + "/a.wav") == wav) << fs << ": the input a.wav was replaced";
@@ -112,9 +113,9 @@ TEST_F(FileSystemsRealTool, ADiskThatFillsWhileTheTagsAreWrittenKeepsTheOlderOut
     ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i",
                            "nullsrc=s=820x820,geq=random(1)*255:random(2)*255:random(3)*255",
                            "-frames:v", "1", cover}));
-    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=d=10", "-i", cover, "-map", "0:a", "-map",
-                           "1", "-c:a", "aac", "-c:v", "copy", "-disposition:v:0", "attached_pic",
-                           input}));
+    ASSERT_TRUE(
+        runFfmpeg({"-f", "lavfi", "-i", "sine=d=10", "-i", cover, "-map", "0:a", "-map", "1",
+                   "-c:a", "aac", "-c:v", "copy", "-disposition:v:0", "attached_pic", input}));
     const QString small = dir.filePath("small");
     ASSERT_TRUE(QDir().mkpath(small));
     const TTestMount mount(TMountKind::SmallTmpfs, small, 1024 * 1024);

@@ -191,11 +191,13 @@ TEST_F(OutputPublishRealTool, TheUsersFilesThatLookLikeOursAreNeverTouched)
     ASSERT_TRUE(r.Finished);
     EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
     QStringList expected = users;
-    expected << ".kelvara-abc123.webm" << ".kelvara-abc123_001.mp3";
+    expected << ".kelvara-abc123.webm"
+             << ".kelvara-abc123_001.mp3";
     expected.sort();
     EXPECT_EQ(filesIn(media), expected);
     for (const QString &name : users)
-        EXPECT_EQ(readFile(media + '/' + name), "the user's " + name.toUtf8()) << name.toStdString();
+        EXPECT_EQ(readFile(media + '/' + name), "the user's " + name.toUtf8())
+            << name.toStdString();
     EXPECT_EQ(readFile(input), original);
     EXPECT_EQ(probeAudioCodec(media + "/.kelvara-abc123_001.mp3"), "mp3");
 }

@@ -185,7 +185,8 @@ TEST_F(OutputSafetyRealTool, AnEncoderThatEndsWellWithoutItsOutputFailsTheRow)
         EXPECT_EQ(r.ExitCode, 1) << action.constData() << r.StdErr.toStdString();
         EXPECT_TRUE(r.StdErr.contains("\"" + mp3 + "\" is missing or empty"))
             << action.constData() << r.StdErr.toStdString();
-        EXPECT_FALSE(r.StdErr.contains(".kelvara-")) << action.constData() << r.StdErr.toStdString();
+        EXPECT_FALSE(r.StdErr.contains(".kelvara-"))
+            << action.constData() << r.StdErr.toStdString();
         EXPECT_EQ(readAll(mp3), old) << action.constData();
         EXPECT_EQ(filesIn(out), QStringList{"song.mp3"}) << action.constData();
     }

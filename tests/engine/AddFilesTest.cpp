@@ -447,8 +447,7 @@ TEST_F(AddFiles, TheProgramsTemporaryOutputsAreNeverInputs)
     names.sort();
     EXPECT_EQ(names, QStringList({".kelvara-AbC123.mp3", ".kelvara-summer.webm", "song.webm"}));
 
-    EXPECT_EQ(adder.AddInput(path(".kelvara-part-AbC123dEf456.mp3")),
-              TAddResult::TemporaryOutput);
+    EXPECT_EQ(adder.AddInput(path(".kelvara-part-AbC123dEf456.mp3")), TAddResult::TemporaryOutput);
     EXPECT_EQ(AddResultText(TAddResult::TemporaryOutput, "x/.kelvara-part-AbC123dEf456.mp3"),
               "\"x/.kelvara-part-AbC123dEf456.mp3\": an unfinished output Kelvara leaves while "
               "converting, not converted");

@@ -50,10 +50,10 @@ TEST(BatchInputs, AnOutputNameIsAnInputByWhatItsFolderDoes)
         const char *name;
         bool input;
     } cases[] = {
-        {"stick/a.MP3", true},  {"stick/a.mp3", true},  {"stick/A.Mp3", true},
-        {"linked/a.mp3", true}, {"stick/../stick/A.MP3", true},
-        {"stick/a.wav", false}, {"stick/b.mp3", false}, {"disk/b.mp3", true},
-        {"disk/B.mp3", false},  {"disk/a.mp3", false},
+        {"stick/a.MP3", true},  {"stick/a.mp3", true},          {"stick/A.Mp3", true},
+        {"linked/a.mp3", true}, {"stick/../stick/A.MP3", true}, {"stick/a.wav", false},
+        {"stick/b.mp3", false}, {"disk/b.mp3", true},           {"disk/B.mp3", false},
+        {"disk/a.mp3", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(inputs.Holds(dir.filePath(c.name)), c.input) << c.name;

@@ -146,8 +146,8 @@ TEST_F(BatchTest, ANameThatIsAnInputWhenPublishedIsNeverReplaced)
     EXPECT_EQ(readFile(Out("song.mp3")), "the user's");
     EXPECT_EQ(readFile(Out("song_001.mp3")), "ours");
     EXPECT_EQ(rows.rows[0].Status, "OK - Renamed");
-    EXPECT_TRUE(reported.join('\n').contains(FormatLangStr(
-        AppStrings.Main.OutputTakenInBatch, Out("song.mp3"), Out("song_001.mp3"))))
+    EXPECT_TRUE(reported.join('\n').contains(
+        FormatLangStr(AppStrings.Main.OutputTakenInBatch, Out("song.mp3"), Out("song_001.mp3"))))
         << reported.join('\n').toStdString();
     EXPECT_EQ(Batch.ErrorCount, 0);
 }
@@ -188,9 +188,9 @@ TEST_F(BatchTest, AnEncoderThatEndsWellWithoutItsOutputFailsTheRow)
             EXPECT_EQ(rows.rows[0].Status, "Error") << name;
             EXPECT_EQ(Batch.ErrorCount, 1) << name;
             const QString said = ErrorLogLines().join('\n') + reported.join('\n');
-            EXPECT_TRUE(said.contains(ConsoleText(AppStrings.Main.OutputMissing,
-                                                  {policy == 1 ? Out("song.mp3")
-                                                               : Out("song_001.mp3")})))
+            EXPECT_TRUE(
+                said.contains(ConsoleText(AppStrings.Main.OutputMissing,
+                                          {policy == 1 ? Out("song.mp3") : Out("song_001.mp3")})))
                 << name << said.toStdString();
             EXPECT_FALSE(said.contains(".kelvara-")) << name << said.toStdString();
             if (w != FolderRemoved) {

@@ -78,9 +78,12 @@ TEST(OutputPublish, TheSweepRemovesOnlyLeftoversNobodyHolds)
 
     EXPECT_EQ(RemoveLeftoverTemporaryOutputs(dir.path(), input), 1);
     QStringList left = users;
-    left << ".kelvara-part-Fifo01Fifo01.mp3" << ".kelvara-part-Fold01Fold01.mp3"
-         << ".kelvara-part-Held01Held01.mp3" << ".kelvara-part-Inpt01Inpt01.mp3"
-         << ".kelvara-part-Link01Link01.mp3" << "target.mp3";
+    left << ".kelvara-part-Fifo01Fifo01.mp3"
+         << ".kelvara-part-Fold01Fold01.mp3"
+         << ".kelvara-part-Held01Held01.mp3"
+         << ".kelvara-part-Inpt01Inpt01.mp3"
+         << ".kelvara-part-Link01Link01.mp3"
+         << "target.mp3";
     left.sort();
     EXPECT_EQ(QDir(dir.path())
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,

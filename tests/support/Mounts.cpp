@@ -57,7 +57,8 @@ TTestMount::TTestMount(TMountKind kind, const QString &at, qint64 bytes) : FKind
     }
     switch (kind) {
     case TMountKind::SmallTmpfs:
-        FMounted = Run("mount", {"-t", "tmpfs", "-o", "size=" + QString::number(bytes), "tmpfs", at});
+        FMounted =
+            Run("mount", {"-t", "tmpfs", "-o", "size=" + QString::number(bytes), "tmpfs", at});
         break;
     case TMountKind::ExFatFuse:
         // As root, exfat-fuse takes block devices only.
