@@ -85,6 +85,8 @@ TEST_F(FileSystemsRealTool, NoInputOrOutputIsReplacedOnASticksFoldedNames)
         EXPECT_NEAR(probeDuration(stick + "/a_002.mp3"), 3, 0.3) << fs;
         EXPECT_NEAR(probeDuration(stick + "/S.mp3"), 2, 0.3) << fs;
         EXPECT_NEAR(probeDuration(stick + "/s_001.mp3"), 1, 0.3) << fs;
+        for (const char *renamed : {"/a_001.mp3", "/s_001.mp3"})
+            EXPECT_TRUE(r.StdErr.contains(stick + renamed)) << fs << r.StdErr.toStdString();
 
         // The stream copied from a.webm is "a.WAV", the name of the input a.wav.
         for (const QString &f : filesIn(stick))
