@@ -119,8 +119,9 @@ int main(int argc, char *argv[])
         // had ended: the run still says what stopped it, in the batch's place.
         if (const int signo = platform::StopSignalNumber(); signo != 0) {
             if (autoRun && !Batch.StopReported)
-                ReportLine(StoppedBySignalText(signo, Batch.ConvertedCount,
-                                               FormMain.FilesGivenToConvert()));
+                ReportLine(StoppedBySignalText(
+                    signo, Batch.ConvertedCount, FormMain.FilesGivenToConvert(),
+                    Batch.ConvertFileNo < FormMain.FilesGivenToConvert()));
             status = 1;
         }
         // The event loop has returned: nothing uses the shared objects any more.

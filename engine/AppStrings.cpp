@@ -291,6 +291,14 @@ constexpr TAppStringsEntry kTable[] = {
      "Not a regular file (a pipe, a device or a folder):\\n\\n%s", true},
     {"MAIN", "CannotReplaceFile", FIELD(Main, CannotReplaceFile),
      "Cannot replace the file; the old file is kept:\\n\\n%s", true},
+    // Our own: a write that failed says why (the system's words) before the file's name.
+    {"MAIN", "CannotSaveFileBecause", FIELD(Main, CannotSaveFileBecause),
+     "Cannot save file (%s):\\n\\n%s", true},
+    {"MAIN", "CannotReplaceFileBecause", FIELD(Main, CannotReplaceFileBecause),
+     "Cannot replace the file (%s); the old file is kept:\\n\\n%s", true},
+    // Our own: an encoder that ended well but left no output is no success.
+    {"MAIN", "OutputMissing", FIELD(Main, OutputMissing),
+     "the encoder ended without its output: \"%s\" is missing or empty", true},
     // Our own: another run claimed the name while this one converted.
     {"MAIN", "OutputTakenMeanwhile", FIELD(Main, OutputTakenMeanwhile),
      "%s was written meanwhile by another program; the output is written as %s", true},
@@ -511,6 +519,8 @@ constexpr TAppStringsEntry kTable[] = {
      "\"%s\": stopped, not converted, its unfinished output deleted", true},
     {"CONSOLE", "StoppedBySignal", FIELD(Console, StoppedBySignal),
      "stopped by %s: %s of %s files converted, the rest were not started", true},
+    {"CONSOLE", "StoppedBySignalAllStarted", FIELD(Console, StoppedBySignalAllStarted),
+     "stopped by %s: %s of %s files converted", true},
 };
 
 #undef FIELD

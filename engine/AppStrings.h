@@ -48,6 +48,7 @@ struct TMainModuleStrings {
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
         OutputTakenInBatch, OutputTakenMeanwhile, NotARegularFile, CannotReplaceFile,
+        CannotSaveFileBecause, CannotReplaceFileBecause, OutputMissing,
         InputEndedEarly, InputEndedEarlyNoLength, ListFileTooBig, DirListUnreadable,
         CannotReadFile, Warning,
         DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
@@ -116,7 +117,8 @@ struct TConsoleModuleStrings {
         ListLine, ToolNotFound, ToolsFolderNotFound, ProfileNotFound, ProfileEmpty, RowFailed,
         ExitCode, EndedBySignal, RowSkipped, CannotReadList, ListTooBig, ProfileRefused,
         ToolRefused, WhyNoProfile, WhyNoProfileName, WhyUnreadable, WhyNoSettings, WhyNoSuchFile,
-        WhyFolder, WhyNotRegular, WhyCannotRun, RowStopped, StoppedBySignal;
+        WhyFolder, WhyNotRegular, WhyCannotRun, RowStopped, StoppedBySignal,
+        StoppedBySignalAllStarted;
     QString ToolHangsEveryCall, ChaptersNotRead;
 };
 

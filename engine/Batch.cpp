@@ -10,6 +10,7 @@
 #include "engine/EndTexts.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
+#include "engine/PublishReport.h"
 #include "engine/ToolPaths.h"
 #include "foundation/Colors.h"
 #include "foundation/Dialogs.h"
@@ -140,14 +141,6 @@ QString JoinPath(const QString &folder, const QString &name)
 std::filesystem::path FsPath(const QString &path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// The same file by device and inode (also through links), where both exist.
-bool SameFile(const QString &a, const QString &b)
-{
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(FsPath(a), FsPath(b), ec);
-    return !ec && same;
 }
 
 QString Pad2(std::int32_t n)
@@ -302,9 +295,9 @@ TBatch::TStamp TBatch::StampOf(const QString &fileName)
     return st;
 }
 
-QString TBatch::OutputKey(const QString &fileName)
+QString TBatch::OutputKey(const QString &fileName) const
 {
-    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+    return FOutputFiles.Key(fileName);
 }
 
 void TBatch::Report(const QString &text) const
@@ -315,8 +308,7 @@ void TBatch::Report(const QString &text) const
 
 void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input, QString &status)
 {
-    const bool written =
-        FEncoderRan && FExitCode == 0 && !FLastRowFailed && GetFileSize64(FOutFile) > 0;
+    const bool written = FEncoderRan && FExitCode == 0 && !FLastRowFailed && FTemp.Written();
     // Only a complete result is published, and only it replaces an old file; the part of a
     // stopped run stays hidden until the user is asked whether to keep it under a free name.
     if (written && Aborting() && !FReplacing) {
@@ -336,23 +328,25 @@ void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input, QStri
     rules.Base = FOutBase;
     rules.Written = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
     rules.Needed = [this, &input](const QString &n) {
-        return SameFile(n, input) || FInputs.Holds(n);
+        return FInputs.Same(n, input) || FInputs.Holds(n);
     };
-    rules.Report = [this](const QString &text) { Report(text); };
-    const TPublishEnd end = PublishTemporaryOutput(FTemp, FOutFile, input, rules, status);
-    if (end == TPublishEnd::Published) {
+    const TPublishResult result = PublishTemporaryOutput(FTemp, FOutFile, rules);
+    const TPublishWords words = WordPublishResult(result, status, input, FOutFile);
+    if (!words.Notice.isEmpty())
+        Report(words.Notice);
+    if (result.End == TPublishEnd::Published) {
+        status = words.Status;
         FOutBefore = {}; // the file of that name is now the encoder's
         if (FEnv.Published)
             FEnv.Published(FOutFile);
         return;
     }
     FEncoderRan = false;
-    if (end == TPublishEnd::Skipped)
+    if (result.End == TPublishEnd::Skipped) {
+        status = words.Status;
         return;
-    FailRow(row, input,
-            FormatLangStr(end == TPublishEnd::CannotReplace ? AppStrings.Main.CannotReplaceFile
-                                                            : AppStrings.Main.CannotSaveFile,
-                          FOutFile));
+    }
+    FailRow(row, input, words.Failure);
     status = FStrError;
 }
 
@@ -381,10 +375,12 @@ void TBatch::DropTemporaryOutput()
     rules.Base = FOutBase;
     rules.Written = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
     rules.Needed = [this](const QString &n) { return FInputs.Holds(n); };
-    rules.Report = [this](const QString &text) { Report(text); };
-    QString status;
-    if (PublishTemporaryOutput(FTemp, FOutFile, QString(), rules, status) != TPublishEnd::Published)
-        Notify(FormatLangStr(AppStrings.Main.CannotSaveFile, FOutFile), MB_ICONERROR);
+    const TPublishResult result = PublishTemporaryOutput(FTemp, FOutFile, rules);
+    const TPublishWords words = WordPublishResult(result, QString(), QString(), FOutFile);
+    if (!words.Notice.isEmpty())
+        Report(words.Notice);
+    if (!words.Failure.isEmpty())
+        Notify(words.Failure, MB_ICONERROR);
 }
 
 bool TBatch::EncoderWroteOutput() const
@@ -484,7 +480,7 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
         case opOverwrite:
             sStatus = AppStrings.Main.OK_Overwritten;
             // Never the input itself, whatever name or link leads to it.
-            if (SameFile(name, input)) {
+            if (FInputs.Same(name, input)) {
                 name = UniqueFileName(name, QStringLiteral("_"), 3);
             } else if (FInputs.Holds(name)) {
                 // Another input of this batch is taken, as the batch's own outputs are.
@@ -517,7 +513,8 @@ void TBatch::FailRow(std::int32_t row, const QString &input, const QString &entr
 {
     const QString status = FStrError;
     ++Batch.ErrorCount;
-    AddErrorLogEntry(entry, input, FOutFile, QString(), Batch.ErrorCount);
+    AddErrorLogEntry(entry, input, FFinalOut.isEmpty() ? FOutFile : FFinalOut, QString(),
+                     Batch.ErrorCount);
     ReportFailure(input, entry, {});
     FWin.Progress.SetStatus(status);
     FWin.Progress.SetStatusColor(AppParams.ColorError);
@@ -545,7 +542,8 @@ TBatchEnd TBatch::actConvertExecute()
     }
     Batch.ConvertedCount = FConverted;
     if (const int signo = platform::StopSignalNumber(); signo != 0 && !Batch.SaveBatMode) {
-        Report(StoppedBySignalText(signo, FConverted, Batch.ConvertFileCount));
+        Report(StoppedBySignalText(signo, FConverted, Batch.ConvertFileCount,
+                                   Batch.ConvertFileNo < Batch.ConvertFileCount));
         Batch.StopReported = true;
     }
     if (end == TBatchEnd::Completed || end == TBatchEnd::Aborted) {
@@ -609,7 +607,9 @@ TBatchEnd TBatch::Walk()
     for (int i = 0; i < rowCount; ++i)
         checked += FRows.Row(i).Active ? 1 : 0;
     Batch.ConvertFileCount = checked;
+    Batch.ConvertFileNo = 0;
     FInputs.Clear();
+    FOutputFiles.Clear();
     for (int i = 0; i < rowCount; ++i)
         if (FRows.Row(i).Active)
             FInputs.Add(FRows.Row(i).FullFileName);
@@ -759,11 +759,9 @@ TBatchEnd TBatch::Walk()
                 // complete result is published under the output's name, without replacing a
                 // file another run wrote there meanwhile. An old file stays until the new one
                 // is complete. The shown, logged and exported command keeps the output's name.
-                if (!FTemp.Create(FOutFile)) {
-                    FailRow(row, input,
-                            FormatLangStr(replacing ? AppStrings.Main.CannotReplaceFile
-                                                    : AppStrings.Main.CannotSaveFile,
-                                          FOutFile));
+                if (!FTemp.Create(FOutFile,
+                                  [this](const QString &n) { return FInputs.Holds(n); })) {
+                    FailRow(row, input, CannotWriteText(FOutFile, FTemp.Error(), replacing));
                     continue;
                 }
                 FFinalOut = FOutFile;
@@ -822,6 +820,10 @@ TBatchEnd TBatch::Walk()
                 // an older file of that name alone.
                 if (EncoderWroteOutput())
                     ForceDeleteFile(FOutFile);
+            } else if (ranWell && !FTemp.Written()) {
+                // Removed while it was written (its folder too), or left empty: no success.
+                FailRow(row, input, ConsoleText(AppStrings.Main.OutputMissing, {FFinalOut}));
+                status = FStrError;
             }
         }
 
@@ -838,8 +840,14 @@ TBatchEnd TBatch::Walk()
         // older file of that name as it was.
         const bool wrote = FEncoderRan && EncoderWroteOutput();
         if (FExitCode == 0 && !FLastRowFailed && !Batch.SaveBatMode && wrote &&
-            (FSettings.OutputFormat == ofMP3 || FSettings.OutputFormat == ofExtract))
-            ApplyOutputTags(input, FOutFile, row, FRows, TagPanelOf(FSettings));
+            (FSettings.OutputFormat == ofMP3 || FSettings.OutputFormat == ofExtract)) {
+            // A disk that fills while the tags go in leaves a cut file: never published.
+            if (const int error =
+                    ApplyOutputTags(input, FOutFile, row, FRows, TagPanelOf(FSettings))) {
+                FailRow(row, input, CannotWriteText(FFinalOut, error, FReplacing));
+                status = FStrError;
+            }
+        }
 
         if (AppParams.KeepFileDates && timesRead && !Batch.SaveBatMode && wrote)
             SetFileTimes(FOutFile, times);

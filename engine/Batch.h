@@ -233,10 +233,12 @@ class TBatch
     bool FPartLeft = false;
     // The inputs of the checked rows: never replaced by an output.
     TBatchInputs FInputs;
-    // Every output this batch has written (or put into the script), by absolute path.
+    // Every output this batch has written (or put into the script), by OutputKey.
     QSet<QString> FBatchOutputs;
     int FConverted = 0; // rows converted in this walk, for the report of a stopped run
-    static QString OutputKey(const QString &fileName);
+    // The outputs' names made comparable as files (links, folders that fold case).
+    TSameFiles FOutputFiles;
+    QString OutputKey(const QString &fileName) const;
     // The row's output name before a number was added to it.
     QString FOutBase;
     // Whether FFinalOut is an existing file that the overwrite policy replaces.

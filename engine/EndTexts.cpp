@@ -8,9 +8,10 @@
 namespace kelvara
 {
 
-QString StoppedBySignalText(int signo, int converted, int files)
+QString StoppedBySignalText(int signo, int converted, int files, bool restLeft)
 {
-    return ConsoleText(AppStrings.Console.StoppedBySignal,
+    return ConsoleText(restLeft ? AppStrings.Console.StoppedBySignal
+                                : AppStrings.Console.StoppedBySignalAllStarted,
                        {QLatin1String(platform::StopSignalName(signo)), QString::number(converted),
                         QString::number(files)});
 }

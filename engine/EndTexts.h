@@ -9,8 +9,9 @@
 namespace kelvara
 {
 
-// "stopped by SIGINT: 2 of 5 files converted, the rest were not started", for signo.
-QString StoppedBySignalText(int signo, int converted, int files);
+// "stopped by SIGINT: 2 of 5 files converted, the rest were not started", for signo; without
+// the rest when every file had been started (the stop came with the last one, or after it).
+QString StoppedBySignalText(int signo, int converted, int files, bool restLeft);
 
 // Why the encoder's run failed, from its exit code: the signal that ended it
 // (LastRunEndSignal) when one did, else the exit code.

@@ -4,6 +4,7 @@
 #include "engine/AppTitle.h"
 
 #include "engine/MediaTables.h"
+#include "engine/TagFileStream.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,8 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <vector>
 
 namespace kelvara
@@ -112,6 +115,33 @@ struct Opened {
             return mpeg->firstFrameOffset() < 0 ? nullptr : mpeg;
         return ref.file();
     }
+    TagLib::FileRef ref;
+};
+
+// A file opened for changing its tags: every read and write goes through a stream that keeps
+// the first that failed, which the tag library itself would drop.
+struct Writable {
+    explicit Writable(const QString &path) : stream(path), ref(&stream, false) {}
+    TagLib::File *file() const
+    {
+        if (ref.isNull() || !ref.file()->isValid())
+            return nullptr;
+        if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(ref.file()))
+            return mpeg->firstFrameOffset() < 0 ? nullptr : mpeg;
+        return ref.file();
+    }
+    // Closes the file; saved is what the change's save returned, nullopt where there was
+    // nothing to write. Into *error (when given and still 0) goes the system's error number of
+    // a step that failed.
+    bool Finish(std::optional<bool> saved, int *error)
+    {
+        ref = TagLib::FileRef();
+        const int failed = stream.Close();
+        if (error && *error == 0)
+            *error = failed != 0 ? failed : saved.value_or(true) ? 0 : EIO;
+        return saved.value_or(false) && failed == 0;
+    }
+    TTagFileStream stream;
     TagLib::FileRef ref;
 };
 
@@ -665,7 +695,12 @@ void ReadCovers(const QString &fileName, TTagRec &rec)
     }
 }
 
-bool CopyTags(const QString &srcFile, const QString &targetFile, TTagType kind)
+namespace
+{
+
+// The operations below with the error of a write that failed (see Writable::Finish); a file
+// that holds no tag kind of that sort is no failure, only not written.
+bool copyTags(const QString &srcFile, const QString &targetFile, TTagType kind, int *error)
 {
     if (!fileExists(srcFile) || !fileExists(targetFile))
         return false;
@@ -679,43 +714,36 @@ bool CopyTags(const QString &srcFile, const QString &targetFile, TTagType kind)
         props = readProps(f);
         pics = readPictures(f);
     }
-    const Opened dst(targetFile);
+    Writable dst(targetFile);
     TagLib::File *f = dst.file();
-    if (!f || f->readOnly())
-        return false;
-    const Target t = resolve(f, kind);
+    const Target t = f ? resolve(f, kind) : Target::None;
     if (t == Target::None)
-        return false;
+        return dst.Finish(std::nullopt, error);
     writeProps(f, t, props);
     writePictures(f, t, pics);
-    return saveTarget(f, t);
+    return dst.Finish(saveTarget(f, t), error);
 }
 
-bool RemoveTags(const QString &fileName, TTagType kind)
+bool removeTags(const QString &fileName, TTagType kind, int *error)
 {
     if (!fileExists(fileName))
         return false;
-    const Opened o(fileName);
+    Writable o(fileName);
     TagLib::File *f = o.file();
-    if (!f || f->readOnly())
-        return false;
-    if (kind == ttAutomatic)
-        return stripAll(f);
-    const Target t = resolve(f, kind);
-    return t != Target::None && stripTarget(f, t);
+    if (!f || (kind != ttAutomatic && resolve(f, kind) == Target::None))
+        return o.Finish(std::nullopt, error);
+    return o.Finish(kind == ttAutomatic ? stripAll(f) : stripTarget(f, resolve(f, kind)), error);
 }
 
-bool WriteTags(const QString &fileName, const TTagRec &rec, TTagType kind)
+bool writeTags(const QString &fileName, const TTagRec &rec, TTagType kind, int *error)
 {
     if (!fileExists(fileName))
         return false;
-    const Opened o(fileName);
+    Writable o(fileName);
     TagLib::File *f = o.file();
-    if (!f || f->readOnly())
-        return false;
-    const Target t = resolve(f, kind);
+    const Target t = f ? resolve(f, kind) : Target::None;
     if (t == Target::None)
-        return false;
+        return o.Finish(std::nullopt, error);
     TagLib::PropertyMap m = readProps(f);
     for (const auto &fk : Fields) {
         const QString &value = rec.*fk.field;
@@ -730,11 +758,11 @@ bool WriteTags(const QString &fileName, const TTagRec &rec, TTagType kind)
     const Pictures covers = coversOf(rec);
     if (!covers.empty())
         writePictures(f, t, covers);
-    return saveTarget(f, t);
+    return o.Finish(saveTarget(f, t), error);
 }
 
-bool AddTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowIndex,
-            const IFileRows &rows, const TTagPanel &panel)
+bool addTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowIndex,
+            const IFileRows &rows, const TTagPanel &panel, int *error)
 {
     TTagRec rec;
     const bool valid = rows.IsValidRowIndex(RowIndex);
@@ -774,42 +802,67 @@ bool AddTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowInde
     }
 
     if (QFileInfo(Mp3File.trimmed()).suffix().toUpper() != QLatin1String("MP3"))
-        return WriteTags(Mp3File, rec, ttAutomatic);
+        return writeTags(Mp3File, rec, ttAutomatic, error);
     switch (panel.MP3TagsToWrite) {
     case 1:
-        return WriteTags(Mp3File, rec, ttID3v2);
+        return writeTags(Mp3File, rec, ttID3v2, error);
     case 2:
-        return WriteTags(Mp3File, rec, ttID3v1);
+        return writeTags(Mp3File, rec, ttID3v1, error);
     default:
-        return WriteTags(Mp3File, rec, ttID3v1) && WriteTags(Mp3File, rec, ttID3v2);
+        return writeTags(Mp3File, rec, ttID3v1, error) && writeTags(Mp3File, rec, ttID3v2, error);
     }
 }
 
-void ApplyOutputTags(const QString &inputFile, const QString &outputFile, std::int32_t RowIndex,
-                     const IFileRows &rows, const TTagPanel &panel)
+} // namespace
+
+bool CopyTags(const QString &srcFile, const QString &targetFile, TTagType kind)
+{
+    return copyTags(srcFile, targetFile, kind, nullptr);
+}
+
+bool RemoveTags(const QString &fileName, TTagType kind)
+{
+    return removeTags(fileName, kind, nullptr);
+}
+
+bool WriteTags(const QString &fileName, const TTagRec &rec, TTagType kind)
+{
+    return writeTags(fileName, rec, kind, nullptr);
+}
+
+bool AddTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowIndex,
+            const IFileRows &rows, const TTagPanel &panel)
+{
+    return addTag(SrcFile, Mp3File, RowIndex, rows, panel, nullptr);
+}
+
+int ApplyOutputTags(const QString &inputFile, const QString &outputFile, std::int32_t RowIndex,
+                    const IFileRows &rows, const TTagPanel &panel)
 {
     const bool mp3 = QFileInfo(outputFile.trimmed()).suffix().toUpper() == QLatin1String("MP3");
+    int error = 0;
     switch (panel.TagSettings) {
     case 0:
-        CopyTags(inputFile, outputFile, ttAutomatic);
+        copyTags(inputFile, outputFile, ttAutomatic, &error);
         break;
     case 1: {
         const int choice = mp3 ? panel.MP3TagsToWrite : 0;
         const TTagType kind = choice == 1 ? ttID3v2 : choice == 2 ? ttID3v1 : ttAutomatic;
-        CopyTags(inputFile, outputFile, kind);
-        AddTag(inputFile, outputFile, RowIndex, rows, panel);
+        copyTags(inputFile, outputFile, kind, &error);
+        addTag(inputFile, outputFile, RowIndex, rows, panel, &error);
         if (choice == 1)
-            RemoveTags(outputFile, ttID3v1);
+            removeTags(outputFile, ttID3v1, &error);
         else if (choice == 2)
-            RemoveTags(outputFile, ttID3v2);
+            removeTags(outputFile, ttID3v2, &error);
         break;
     }
     case 2:
-        RemoveTags(outputFile, ttAutomatic);
+        removeTags(outputFile, ttAutomatic, &error);
         break;
     default:
         break;
     }
+    return error;
 }
 
 void ClearTagPanel(TTagPanel &panel)

@@ -74,9 +74,11 @@ bool AddTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowInde
 
 // The tag handling of a row converted with exit code 0, for MP3 and copied-stream outputs
 // (WAV outputs get none): copy, write or remove as the panel says. The MP3 tag choice applies
-// to .mp3 outputs; any other output gets its format's own tag. Results are not checked.
-void ApplyOutputTags(const QString &inputFile, const QString &outputFile, std::int32_t RowIndex,
-                     const IFileRows &rows, const TTagPanel &panel);
+// to .mp3 outputs; any other output gets its format's own tag. 0 when every change that was
+// made went through (or none was needed), else the system's error number of the first write
+// that failed: the file is then no complete output.
+int ApplyOutputTags(const QString &inputFile, const QString &outputFile, std::int32_t RowIndex,
+                    const IFileRows &rows, const TTagPanel &panel);
 
 // --- Tag clipboard ---------------------------------------------------------------------------
 

@@ -1,7 +1,6 @@
 #include "engine/OutputPublish.h"
 
-#include "engine/AppStrings.h"
-#include "engine/ConsoleReport.h"
+#include "engine/MediaTables.h"
 #include "engine/PROCS.h"
 #include "platform/FileSystem.h"
 
@@ -22,7 +21,8 @@ namespace kelvara
 namespace
 {
 
-const QLatin1String TempPrefix(".kelvara-");
+const QLatin1String TempPrefix(".kelvara-part-");
+constexpr int RandomLength = 12;
 
 QByteArray Native(const QString &path)
 {
@@ -41,6 +41,37 @@ bool NamesOpenFile(int fd, const QByteArray &path)
     }, byName{};
     return ::fstat(fd, &byFd) == 0 && ::lstat(path.constData(), &byName) == 0 &&
            SameInode(byFd, byName);
+}
+
+// The extensions the program writes outputs with: MP3, WAV and those of copied streams.
+const QSet<QString> &OutputExtensions()
+{
+    static const QSet<QString> exts = [] {
+        QSet<QString> s{QStringLiteral("mp3"), QStringLiteral("wav")};
+        for (const TCodecExtRule &rule : CodecExtRules)
+            s.insert(TableStr(rule.Ext).toLower());
+        return s;
+    }();
+    return exts;
+}
+
+// How a file system says it keeps no modes (FAT, some shares): no failure of the output.
+bool ModeRefused(int error)
+{
+    return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == ENOSYS || error == EINVAL;
+}
+
+// Opened for writing where it may be: NFS emulates flock with byte-range locks, which need
+// that; a file this user may not write is still read-only locked.
+int OpenForSweep(const QByteArray &path)
+{
+    // O_NOFOLLOW and O_NONBLOCK: a link or a FIFO put in its place is never followed or waited on.
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    const int fd = ::open(path.constData(), O_WRONLY | flags);
+    if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS && errno != ETXTBSY))
+        return fd;
+    return ::open(path.constData(), O_RDONLY | flags);
 }
 
 mode_t NewFileMode()
@@ -76,12 +107,14 @@ mode_t PublishedMode(const QString &output, bool replace)
 
 bool IsTemporaryOutputName(const QString &name)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\.kelvara-[A-Za-z0-9]{6}(\\.[^./]+)?$"));
-    return pattern.match(name).hasMatch();
+    static const QRegularExpression pattern(QStringLiteral("^\\.kelvara-part-[A-Za-z0-9]{%1}\\."
+                                                           "([A-Za-z0-9]+)$")
+                                                .arg(RandomLength));
+    const QRegularExpressionMatch m = pattern.match(name);
+    return m.hasMatch() && OutputExtensions().contains(m.captured(1).toLower());
 }
 
-int RemoveLeftoverTemporaryOutputs(const QString &folder)
+int RemoveLeftoverTemporaryOutputs(const QString &folder, const TKeepFile &keep)
 {
     const QByteArray dir = Native(folder.isEmpty() ? QStringLiteral(".") : folder);
     platform::DirReader reader(dir);
@@ -93,13 +126,15 @@ int RemoveLeftoverTemporaryOutputs(const QString &folder)
     }
     int removed = 0;
     for (const QByteArray &path : found) {
-        // O_NOFOLLOW and O_NONBLOCK: a link or a FIFO put in its place is never followed.
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (keep && keep(QFile::decodeName(path)))
+            continue;
+        const int fd = OpenForSweep(path);
         if (fd < 0)
             continue;
         struct stat st {
         };
-        // Only a lock nobody holds: the file of a run still going stays.
+        // Only a lock nobody holds: the file of a run still going stays, and so does one this
+        // folder cannot lock at all.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             NamesOpenFile(fd, path) && ::unlink(path.constData()) == 0)
             ++removed;
@@ -108,21 +143,23 @@ int RemoveLeftoverTemporaryOutputs(const QString &folder)
     return removed;
 }
 
-bool TTemporaryOutput::Create(const QString &output)
+bool TTemporaryOutput::Create(const QString &output, const TKeepFile &keep)
 {
     Remove(); // a file still held was never published
+    FError = 0;
     const QFileInfo out(output);
     const QString folder = out.path();
     if (!FSwept.contains(folder)) {
         FSwept.insert(folder);
-        RemoveLeftoverTemporaryOutputs(folder);
+        RemoveLeftoverTemporaryOutputs(folder, keep);
     }
     const QString suffix = out.suffix();
     const QString tail = suffix.isEmpty() ? QString() : u'.' + suffix;
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    FError = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString random;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < RandomLength; ++i)
             random += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
         const QByteArray name = Native(folder + u'/' + TempPrefix + random + tail);
         // A new file's rights (the umask's) from the start: a folder that refuses a change of
@@ -131,13 +168,18 @@ bool TTemporaryOutput::Create(const QString &output)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
+            FError = errno;
             return false;
         }
         // A sweep of another run may come between the creation and the lock: then the file is
-        // gone, or locked by that sweep, and another name is taken.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesOpenFile(fd, name)) {
-            FLock = fd;
+        // gone, or locked by that sweep (which removes it), and another name is taken. A folder
+        // without locks takes the file unlocked; no sweep removes what it cannot lock.
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool lockedByOther = !locked && (errno == EWOULDBLOCK || errno == EINTR);
+        if (!lockedByOther && NamesOpenFile(fd, name)) {
+            FFile = fd;
             FName = QFile::decodeName(name);
+            FError = 0;
             return true;
         }
         ::close(fd);
@@ -145,74 +187,107 @@ bool TTemporaryOutput::Create(const QString &output)
     return false;
 }
 
-void TTemporaryOutput::SetMode(mode_t mode) const
+bool TTemporaryOutput::Written() const
 {
-    if (FLock >= 0 && ::fchmod(FLock, mode) != 0) {
-        // A folder that refuses a change of rights still takes the output, with its own.
-    }
+    struct stat st {
+    };
+    return FFile >= 0 && NamesOpenFile(FFile, Native(FName)) && ::fstat(FFile, &st) == 0 &&
+           st.st_size > 0;
+}
+
+bool TTemporaryOutput::SetMode(mode_t mode)
+{
+    if (FFile < 0 || ::fchmod(FFile, mode) == 0 || ModeRefused(errno))
+        return true;
+    FError = errno;
+    return false;
 }
 
 bool TTemporaryOutput::Remove()
 {
     const bool gone =
-        FLock < 0 || !NamesOpenFile(FLock, Native(FName)) || platform::RemoveFile(FName);
+        FFile < 0 || !NamesOpenFile(FFile, Native(FName)) || platform::RemoveFile(FName);
     Release();
     return gone;
 }
 
 void TTemporaryOutput::Release()
 {
-    if (FLock >= 0)
-        ::close(FLock);
-    FLock = -1;
+    if (FFile >= 0)
+        ::close(FFile);
+    FFile = -1;
     FName.clear();
 }
 
-TPublishEnd PublishTemporaryOutput(TTemporaryOutput &temp, QString &output, const QString &input,
-                                   const TPublishRules &rules, QString &status)
+TPublishResult PublishTemporaryOutput(TTemporaryOutput &temp, QString &output,
+                                      const TPublishRules &rules)
 {
+    TPublishResult result;
     bool replace = rules.Replace;
-    for (;;) {
-        temp.SetMode(PublishedMode(output, replace));
-        platform::ClaimResult claim = platform::ClaimResult::Failed;
-        if (replace)
-            claim = ::rename(Native(temp.FileName()).constData(), Native(output).constData()) == 0
-                        ? platform::ClaimResult::Done
-                        : platform::ClaimResult::Failed;
-        else
-            claim = platform::MoveNoReplace(temp.FileName(), output);
-        if (claim == platform::ClaimResult::Done) {
-            temp.Release();
-            return TPublishEnd::Published;
-        }
-        if (claim != platform::ClaimResult::Taken)
-            break;
-        // Another run wrote this name since it was found free.
-        if (rules.Policy == opSkip) {
-            temp.Remove();
-            status = AppStrings.Main.Skipped;
-            rules.Report(ConsoleText(AppStrings.Console.RowSkipped, {input, output}));
-            return TPublishEnd::Skipped;
-        }
-        if (rules.Policy == opOverwrite && !rules.Needed(output)) {
-            if (!platform::IsReplaceableEntry(output))
-                break;
-            replace = true;
-            status = AppStrings.Main.OK_Overwritten;
-            continue;
-        }
+    const auto refuse = [&](int error) {
+        temp.Remove();
+        result.End = TPublishEnd::Refused;
+        result.ReplaceRefused = replace;
+        result.Error = error;
+        return result;
+    };
+    const auto nextName = [&] {
         // The next free name by the rule that chose this one.
         const QString next = UniqueFileName(rules.Base, QStringLiteral("_"), 3, rules.Written);
         if (next.isEmpty())
-            break;
-        if (rules.Policy != opOverwrite)
-            rules.Report(FormatLangStr(AppStrings.Main.OutputTakenMeanwhile, output, next));
+            return false;
+        if (result.Taken.isEmpty())
+            result.Taken = output;
         output = next;
-        status = rules.Policy == opOverwrite ? AppStrings.Main.OK_Overwritten
-                                             : AppStrings.Main.OK_Renamed;
+        replace = false;
+        return true;
+    };
+    for (;;) {
+        // An input of the batch is never replaced, whichever name leads to it.
+        if (replace && rules.Needed && rules.Needed(output)) {
+            result.TakenByInput = true;
+            if (!nextName())
+                return refuse(0);
+            continue;
+        }
+        if (!temp.SetMode(PublishedMode(output, replace)))
+            return refuse(temp.Error());
+        platform::ClaimResult claim = platform::ClaimResult::Failed;
+        int error = 0;
+        if (replace) {
+            claim = ::rename(Native(temp.FileName()).constData(), Native(output).constData()) == 0
+                        ? platform::ClaimResult::Done
+                        : platform::ClaimResult::Failed;
+            error = errno;
+        } else {
+            claim = platform::MoveNoReplace(temp.FileName(), output);
+            error = errno;
+        }
+        if (claim == platform::ClaimResult::Done) {
+            temp.Release();
+            result.End = TPublishEnd::Published;
+            result.Replaced = replace;
+            return result;
+        }
+        if (claim != platform::ClaimResult::Taken)
+            return refuse(error);
+        // Another run wrote this name since it was found free, or it is an input.
+        const bool input = rules.Needed && rules.Needed(output);
+        if (rules.Policy == opSkip) {
+            temp.Remove();
+            result.End = TPublishEnd::Skipped;
+            return result;
+        }
+        if (rules.Policy == opOverwrite && !input) {
+            if (!platform::IsReplaceableEntry(output))
+                return refuse(EEXIST); // a folder or a FIFO took it
+            replace = true;
+            continue;
+        }
+        result.TakenByInput = input;
+        if (!nextName())
+            return refuse(0);
     }
-    temp.Remove();
-    return replace ? TPublishEnd::CannotReplace : TPublishEnd::CannotSave;
 }
 
 void NameOutputInLines(QStringList &lines, const QString &temp, const QString &output)

@@ -253,7 +253,9 @@ ClaimResult MoveNoReplace(const QString &from, const QString &to)
     close(fd);
     if (rename(f.constData(), t.constData()) == 0)
         return ClaimResult::Done;
+    const int error = errno;
     unlink(t.constData());
+    errno = error; // the caller says why
     return ClaimResult::Failed;
 }
 

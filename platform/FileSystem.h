@@ -51,7 +51,8 @@ std::optional<std::int64_t> FileSizeOf(const QString &path);
 bool RemoveFile(const QString &path);
 
 // Moves from to the name to only while that name is free, in one step another process cannot
-// come between: Taken when any entry of that name exists (a dangling link too).
+// come between: Taken when any entry of that name exists (a dangling link too). Failed leaves
+// errno saying why.
 enum class ClaimResult { Done, Taken, Failed };
 ClaimResult MoveNoReplace(const QString &from, const QString &to);
 

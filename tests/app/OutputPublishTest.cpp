@@ -140,8 +140,8 @@ TEST_F(OutputPublishRealTool, AFolderThatRefusesAChangeOfRightsTakesOutputs)
 // not the file of a run still going, which holds it locked), and it is never taken as an input.
 TEST_F(OutputPublishRealTool, ALeftoverOfAKilledRunIsRemovedAndNeverAdded)
 {
-    const QString leftover = out + "/.kelvara-Kill01.mp3";
-    const QString running = out + "/.kelvara-Runs01.mp3";
+    const QString leftover = out + "/.kelvara-part-Kill01Kill01.mp3";
+    const QString running = out + "/.kelvara-part-Runs01Runs01.mp3";
     writeFile(leftover, readFile(good).left(4000));
     writeFile(running, "a part another run is still writing");
     const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
@@ -158,15 +158,48 @@ TEST_F(OutputPublishRealTool, ALeftoverOfAKilledRunIsRemovedAndNeverAdded)
         EXPECT_NE(r.ExitCode, 0) << r.StdErr.toStdString();
         EXPECT_TRUE(r.StdErr.contains("an unfinished output Kelvara leaves while converting"))
             << r.StdErr.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath("other/.kelvara-Kill01.mp3")));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("other/.kelvara-part-Kill01Kill01.mp3")));
     }
 
     const TRunResult r = runKelvara(autoRun("RENAME") << "-OUTDIR=" + out << good);
     ASSERT_TRUE(r.Finished);
     EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
-    EXPECT_EQ(filesIn(out), QStringList({".kelvara-Runs01.mp3", "song.mp3"}));
+    EXPECT_EQ(filesIn(out), QStringList({".kelvara-part-Runs01Runs01.mp3", "song.mp3"}));
     EXPECT_EQ(readFile(running), "a part another run is still writing");
     ::close(held);
+}
+
+// The user's own files whose names begin like the program's, in the input's own folder (where
+// "The same as input file" writes), one of them the input itself, beside a true leftover of a
+// killed run: the leftover goes, every file of the user's stays byte for byte, and the input is
+// converted under a free name beside them.
+TEST_F(OutputPublishRealTool, TheUsersFilesThatLookLikeOursAreNeverTouched)
+{
+    const QString media = dir.filePath("media");
+    ASSERT_TRUE(QDir().mkpath(media));
+    const QStringList users = {".kelvara-README.md",  ".kelvara-backup",
+                               ".kelvara-config.ini", ".kelvara-summer.mp3",
+                               ".kelvara-abc123.mp3", ".kelvara-part-notes.mp3"};
+    for (const QString &name : users)
+        writeFile(media + '/' + name, "the user's " + name.toUtf8());
+    const QString input = media + "/.kelvara-abc123.webm";
+    ASSERT_TRUE(QFile::copy(good, input));
+    const QByteArray original = readFile(input);
+    writeFile(media + "/.kelvara-part-Kill01Kill01.mp3", readFile(good).left(4000));
+
+    const TRunResult r = runKelvara(autoRun("RENAME") << input);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    QStringList expected = users;
+    expected << ".kelvara-abc123.webm"
+             << ".kelvara-abc123_001.mp3";
+    expected.sort();
+    EXPECT_EQ(filesIn(media), expected);
+    for (const QString &name : users)
+        EXPECT_EQ(readFile(media + '/' + name), "the user's " + name.toUtf8())
+            << name.toStdString();
+    EXPECT_EQ(readFile(input), original);
+    EXPECT_EQ(probeAudioCodec(media + "/.kelvara-abc123_001.mp3"), "mp3");
 }
 
 // Inputs a.flac and a.mp3 in one folder, each output beside its input, "Overwrite": the user's
@@ -208,6 +241,27 @@ TEST_F(OutputPublishRealTool, OverwriteNeverReplacesAnotherInputOfTheBatch)
     EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
     EXPECT_EQ(readFile(c), original);
     EXPECT_NEAR(probeDuration(dir.filePath("b_001.mp3")), 1, 0.3);
+}
+
+// A folder the user may not write to: the row fails saying why, in the system's words, and names
+// the output (never the hidden temporary file).
+TEST_F(OutputPublishRealTool, AFolderThatCannotBeWrittenSaysWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run the program as another user here";
+    const uid_t nobody = 65534;
+    const QString home = dir.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(good).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 0755), 0); // root's
+    const TRunResult r = runAs(nobody, autoRun("RENAME") << "-OUTDIR=" + out << good, home);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
+    EXPECT_TRUE(r.StdErr.contains("Cannot save file (Permission denied): " + out + "/song.mp3"))
+        << r.StdErr.toStdString();
+    EXPECT_TRUE(filesIn(out).isEmpty());
 }
 
 // A read-only (0444) older output replaced under "Overwrite", as root and as an ordinary user:

@@ -144,6 +144,54 @@ TEST_F(OutputSafetyRealTool, OutputsOfOneBatchNeverOverwriteEachOther)
     EXPECT_EQ(QFileInfo::exists(inCurrent), wasInCurrent);
 }
 
+// A/s.webm and L/s.mp4 where L is a link to the folder A, each output beside its input, under
+// "Overwrite": the two outputs are one file by name only through the link, so the second takes
+// the next free name and says so.
+TEST_F(OutputSafetyRealTool, TwoInputsThroughALinkedFolderGetTwoOutputs)
+{
+    const QString a = dir.filePath("A"), linked = dir.filePath("L");
+    ASSERT_TRUE(QDir().mkpath(a));
+    ASSERT_TRUE(QFile::link(a, linked));
+    ASSERT_TRUE(QFile::copy(good, a + "/s.webm"));
+    ASSERT_TRUE(makeMedia(a + "/s.mp4", 1, {"-c:a", "aac"}));
+    const TRunResult r = runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                     "-OVERWRITE=OVERWRITE", a + "/s.webm", linked + "/s.mp4"});
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_EQ(filesIn(a), QStringList({"s.mp3", "s.mp4", "s.webm", "s_001.mp3"}));
+    EXPECT_NEAR(probeDuration(a + "/s.mp3"), 10, 0.3);
+    EXPECT_NEAR(probeDuration(a + "/s_001.mp3"), 1, 0.3);
+    EXPECT_TRUE(r.StdErr.contains("s_001.mp3")) << r.StdErr.toStdString();
+}
+
+// An encoder that exits 0 but whose output was removed or left empty (here a wrapper around the
+// real one does it after the conversion): the row fails naming the output, the older output
+// stays byte for byte, nothing hidden is left, and the run ends with status 1.
+TEST_F(OutputSafetyRealTool, AnEncoderThatEndsWellWithoutItsOutputFailsTheRow)
+{
+    const QByteArray old = "the user's previous output";
+    const QString mp3 = out + "/song.mp3";
+    const QString tool = dir.filePath("ffmpeg wrapper");
+    for (const QByteArray action : {"rm -f", ": >"}) {
+        ASSERT_TRUE(writeAll(tool, "#!/bin/sh\nfor last; do :; done\n'" +
+                                       QFile::encodeName(ffmpegPath()) +
+                                       "' \"$@\"\ncode=$?\ncase \"$last\" in *.mp3) " + action +
+                                       " \"$last\";; esac\nexit $code\n"));
+        ASSERT_TRUE(
+            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(writeAll(mp3, old));
+        const TRunResult r = runKelvara(autoRun("OVERWRITE") << "-FFMPEG=" + tool << good);
+        ASSERT_TRUE(r.Finished) << action.constData();
+        EXPECT_EQ(r.ExitCode, 1) << action.constData() << r.StdErr.toStdString();
+        EXPECT_TRUE(r.StdErr.contains("\"" + mp3 + "\" is missing or empty"))
+            << action.constData() << r.StdErr.toStdString();
+        EXPECT_FALSE(r.StdErr.contains(".kelvara-"))
+            << action.constData() << r.StdErr.toStdString();
+        EXPECT_EQ(readAll(mp3), old) << action.constData();
+        EXPECT_EQ(filesIn(out), QStringList{"song.mp3"}) << action.constData();
+    }
+}
+
 // A FIFO where the output goes would block the encoder forever: the row fails with a message
 // and the next row still converts.
 TEST_F(OutputSafetyRealTool, AFifoOfTheOutputsNameFailsItsRowOnly)

@@ -130,7 +130,7 @@ TEST(StopSignalsRealTool, ASignalStopsTheEncoderDeletesTheOutputAndEndsWithStatu
         EXPECT_TRUE(stdErr.contains("Kelvara: \"" + input +
                                     "\": stopped, not converted, its unfinished output deleted\n"
                                     "Kelvara: stopped by " + c.name +
-                                    ": 0 of 1 files converted, the rest were not started\n"))
+                                    ": 0 of 1 files converted\n"))
             << stdErr.toStdString();
         EXPECT_FALSE(stdErr.contains("exit code")) << stdErr.toStdString();
     }
@@ -261,7 +261,7 @@ TEST(StopSignalsRealTool, AStopAfterTheBatchIsSaid)
     ASSERT_TRUE(p.waitForFinished(20000)) << "the program did not end";
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
-              "Kelvara: stopped by SIGTERM: 1 of 1 files converted, the rest were not started\n");
+              "Kelvara: stopped by SIGTERM: 1 of 1 files converted\n");
     EXPECT_GT(QFileInfo(out + "/clip.mp3").size(), 0);
 }
 
@@ -302,8 +302,7 @@ TEST(StopSignalsRealTool, AStopSeenOnlyAfterTheEncoderEndedStillNamesTheRow)
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
               "Kelvara: \"" + input +
                   "\": stopped, not converted, its unfinished output deleted\n"
-                  "Kelvara: stopped by SIGTERM: 0 of 1 files converted, the rest were not "
-                  "started\n");
+                  "Kelvara: stopped by SIGTERM: 0 of 1 files converted\n");
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

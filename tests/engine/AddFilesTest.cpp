@@ -429,13 +429,15 @@ TEST_F(AddFiles, FolderAddStopsSoonAfterClosing)
 
 // The hidden file a conversion writes before it publishes (or a killed one left behind) is
 // never an input: a folder's search leaves it out, and a name given for it is refused, saying
-// why.
+// why. The user's own files that merely begin like it are inputs like any.
 TEST_F(AddFiles, TheProgramsTemporaryOutputsAreNeverInputs)
 {
+    AppParams.AcceptAllMediaFiles = true;
     touch(path("song.webm"));
-    touch(path(".kelvara-AbC123.webm"));
-    touch(path(".kelvara-x9Y8z7.mp3"));
-    touch(path(".kelvara-notour.webm.webm")); // not the program's pattern: an input like any
+    touch(path(".kelvara-part-AbC123dEf456.mp3"));
+    touch(path(".kelvara-part-x9Y8z7W6v5U4.wav"));
+    touch(path(".kelvara-AbC123.mp3"));  // the user's
+    touch(path(".kelvara-summer.webm")); // the user's
     TRows rows;
     TFileAdder adder(rows);
     adder.AddFolder(dir.path());
@@ -443,13 +445,13 @@ TEST_F(AddFiles, TheProgramsTemporaryOutputsAreNeverInputs)
     for (const TFileRow &r : rows.Rows)
         names << r.FileName;
     names.sort();
-    EXPECT_EQ(names, QStringList({".kelvara-notour.webm.webm", "song.webm"}));
+    EXPECT_EQ(names, QStringList({".kelvara-AbC123.mp3", ".kelvara-summer.webm", "song.webm"}));
 
-    EXPECT_EQ(adder.AddInput(path(".kelvara-AbC123.webm")), TAddResult::TemporaryOutput);
-    EXPECT_EQ(AddResultText(TAddResult::TemporaryOutput, "x/.kelvara-AbC123.webm"),
-              "\"x/.kelvara-AbC123.webm\": an unfinished output Kelvara leaves while "
+    EXPECT_EQ(adder.AddInput(path(".kelvara-part-AbC123dEf456.mp3")), TAddResult::TemporaryOutput);
+    EXPECT_EQ(AddResultText(TAddResult::TemporaryOutput, "x/.kelvara-part-AbC123dEf456.mp3"),
+              "\"x/.kelvara-part-AbC123dEf456.mp3\": an unfinished output Kelvara leaves while "
               "converting, not converted");
-    EXPECT_EQ(rows.RowCount(), 2);
+    EXPECT_EQ(rows.RowCount(), 3);
 }
 
 TEST_F(AddFiles, SearchPumpsEveryThirtiethEntry)

@@ -218,6 +218,9 @@ const char *const kLanguageKeys[] = {
     "MAIN.ChapterNoTimeRange",
     "MAIN.NotARegularFile",
     "MAIN.CannotReplaceFile",
+    "MAIN.CannotSaveFileBecause",
+    "MAIN.CannotReplaceFileBecause",
+    "MAIN.OutputMissing",
     "MAIN.OutputTakenMeanwhile",
     "MAIN.InputEndedEarly",
     "MAIN.InputEndedEarlyNoLength",
@@ -371,6 +374,7 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.WhyCannotRun",
     "CONSOLE.RowStopped",
     "CONSOLE.StoppedBySignal",
+    "CONSOLE.StoppedBySignalAllStarted",
 };
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -421,7 +425,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 357u);
+    EXPECT_EQ(std::size(kLanguageKeys), 361u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

@@ -120,6 +120,90 @@ TEST_F(BatchTest, ANameTakenWhileConvertingFollowsThePolicy)
     SetReportSink(previous);
 }
 
+// Under "Overwrite", a name that turns out to be another input of the batch when the output is
+// published (it appeared while the row converted) is never replaced: the output takes the next
+// free name, the row says it was renamed, and the line names the new file.
+TEST_F(BatchTest, ANameThatIsAnInputWhenPublishedIsNeverReplaced)
+{
+    QStringList reported;
+    const TReportSink previous = SetReportSink([&](const QString &l) { reported << l; });
+    AppParams.RunParams.bAutoConvert = true;
+    settings.OutputExists = 1;
+    QDir().mkpath(dir.filePath("out"));
+    rows.Add(dir.filePath("song.wav"));
+    rows.Add(Out("song.mp3")); // the user's, not there yet when the batch starts
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    int runs = 0;
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
+        WriteBytes(args.last(), "ours");
+        *lines << ProgressLine;
+        if (++runs == 1)
+            WriteBytes(Out("song.mp3"), "the user's");
+        return 0u;
+    };
+    EXPECT_EQ(Run(), TBatchEnd::Completed);
+    SetReportSink(previous);
+    EXPECT_EQ(readFile(Out("song.mp3")), "the user's");
+    EXPECT_EQ(readFile(Out("song_001.mp3")), "ours");
+    EXPECT_EQ(rows.rows[0].Status, "OK - Renamed");
+    EXPECT_TRUE(reported.join('\n').contains(
+        FormatLangStr(AppStrings.Main.OutputTakenInBatch, Out("song.mp3"), Out("song_001.mp3"))))
+        << reported.join('\n').toStdString();
+    EXPECT_EQ(Batch.ErrorCount, 0);
+}
+
+// The encoder exits 0, but its output was removed while it ran (the folder too) or left empty:
+// the row fails naming the output, an older output stays byte for byte, nothing of the run's
+// own is left, and the run counts an error.
+TEST_F(BatchTest, AnEncoderThatEndsWellWithoutItsOutputFailsTheRow)
+{
+    AppParams.RunParams.bAutoConvert = true;
+    QStringList reported;
+    const TReportSink previous = SetReportSink([&](const QString &l) { reported << l; });
+    rows.Add(dir.filePath("song.wav"));
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
+    enum { Removed, Emptied, FolderRemoved };
+    int what = Removed;
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
+        WriteBytes(args.last(), "ours");
+        *lines << ProgressLine;
+        if (what == Removed)
+            QFile::remove(args.last());
+        else if (what == Emptied)
+            WriteBytes(args.last(), "");
+        else
+            QDir(dir.filePath("out")).removeRecursively();
+        return 0u;
+    };
+    for (const int w : {Removed, Emptied, FolderRemoved}) {
+        for (const int policy : {0, 1}) {
+            const std::string name = std::to_string(w) + " policy " + std::to_string(policy);
+            what = w;
+            settings.OutputExists = policy;
+            QDir(dir.filePath("out")).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+            ASSERT_TRUE(WriteBytes(Out("song.mp3"), "older"));
+            reported.clear();
+            EXPECT_EQ(Run(), TBatchEnd::Completed) << name;
+            EXPECT_EQ(rows.rows[0].Status, "Error") << name;
+            EXPECT_EQ(Batch.ErrorCount, 1) << name;
+            const QString said = ErrorLogLines().join('\n') + reported.join('\n');
+            EXPECT_TRUE(
+                said.contains(ConsoleText(AppStrings.Main.OutputMissing,
+                                          {policy == 1 ? Out("song.mp3") : Out("song_001.mp3")})))
+                << name << said.toStdString();
+            EXPECT_FALSE(said.contains(".kelvara-")) << name << said.toStdString();
+            if (w != FolderRemoved) {
+                EXPECT_EQ(readFile(Out("song.mp3")), "older") << name;
+                EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+                          QStringList{"song.mp3"})
+                    << name;
+            }
+        }
+    }
+    SetReportSink(previous);
+}
+
 // A truncated input (a WebM cut to its first 3,000 bytes; its header says 5.01 s) converts only
 // in part and the encoder exits 0: under every policy, with and without an older output, the
 // row fails saying how much was converted, the older output stays byte for byte and no part

@@ -1,0 +1,50 @@
+#include "engine/PublishReport.h"
+
+#include "engine/AppStrings.h"
+#include "engine/ConsoleReport.h"
+
+#include <cstring>
+
+namespace kelvara
+{
+
+QString CannotWriteText(const QString &output, int error, bool replacing)
+{
+    const QString why = QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
+    return FormatLangStr(replacing ? AppStrings.Main.CannotReplaceFileBecause
+                                   : AppStrings.Main.CannotSaveFileBecause,
+                         why, output);
+}
+
+TPublishWords WordPublishResult(const TPublishResult &result, const QString &status,
+                                const QString &input, const QString &output)
+{
+    TPublishWords w;
+    w.Status = status;
+    switch (result.End) {
+    case TPublishEnd::Skipped:
+        w.Status = AppStrings.Main.Skipped;
+        w.Notice = ConsoleText(AppStrings.Console.RowSkipped, {input, output});
+        break;
+    case TPublishEnd::Refused:
+        // No name left to take has no system reason.
+        w.Failure = result.Error == 0
+                        ? ConsoleText(AppStrings.Main.NoFreeOutputName, {output})
+                        : CannotWriteText(output, result.Error, result.ReplaceRefused);
+        break;
+    case TPublishEnd::Published:
+        if (!result.Taken.isEmpty()) {
+            // Not under the name it was meant for: the row and the line say where it went.
+            w.Status = AppStrings.Main.OK_Renamed;
+            w.Notice = FormatLangStr(result.TakenByInput ? AppStrings.Main.OutputTakenInBatch
+                                                         : AppStrings.Main.OutputTakenMeanwhile,
+                                     result.Taken, output);
+        } else if (result.Replaced) {
+            w.Status = AppStrings.Main.OK_Overwritten;
+        }
+        break;
+    }
+    return w;
+}
+
+} // namespace kelvara

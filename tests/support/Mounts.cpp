@@ -1,0 +1,89 @@
+#include "tests/support/Mounts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QThread>
+
+namespace kelvara::test
+{
+
+const char *MountKindName(TMountKind kind)
+{
+    switch (kind) {
+    case TMountKind::SmallTmpfs:
+        return "tmpfs";
+    case TMountKind::ExFatFuse:
+        return "exFAT (FUSE)";
+    case TMountKind::FatFuse:
+        return "FAT (FUSE)";
+    }
+    return "?";
+}
+
+bool TTestMount::Run(const QString &program, const QStringList &args, QString *out)
+{
+    const QString exe = QStandardPaths::findExecutable(program, {"/usr/sbin", "/sbin", "/usr/bin"});
+    if (exe.isEmpty()) {
+        FWhy = program + " is not installed";
+        return false;
+    }
+    QProcess p;
+    p.start(exe, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        FWhy = program + ": " + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        return false;
+    }
+    if (out)
+        *out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    return true;
+}
+
+TTestMount::TTestMount(TMountKind kind, const QString &at, qint64 bytes) : FKind(kind), FAt(at)
+{
+    if (kind != TMountKind::SmallTmpfs && !QFileInfo::exists("/dev/fuse")) {
+        FWhy = "no /dev/fuse";
+        return;
+    }
+    const QString image = at + ".img";
+    if (kind != TMountKind::SmallTmpfs) {
+        QFile f(image);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(bytes)) {
+            FWhy = "no image file";
+            return;
+        }
+    }
+    switch (kind) {
+    case TMountKind::SmallTmpfs:
+        FMounted =
+            Run("mount", {"-t", "tmpfs", "-o", "size=" + QString::number(bytes), "tmpfs", at});
+        break;
+    case TMountKind::ExFatFuse:
+        // As root, exfat-fuse takes block devices only.
+        FMounted = Run("mkfs.exfat", {image}) && Run("losetup", {"-f", "--show", image}, &FLoop) &&
+                   Run("mount.exfat-fuse", {FLoop, at});
+        break;
+    case TMountKind::FatFuse:
+        FMounted = Run("mkfs.vfat", {image}) && Run("fusefat", {"-o", "rw+", image, at});
+        break;
+    }
+    // A FUSE daemon may answer a moment after it returned.
+    for (int i = 0; FMounted && i < 100 && !Run("mountpoint", {"-q", at}); ++i)
+        QThread::msleep(50);
+}
+
+TTestMount::~TTestMount()
+{
+    if (FMounted) {
+        // A FUSE file system still busy with its last writes refuses for a moment.
+        for (int i = 0; i < 100 && !Run("umount", {FAt}); ++i)
+            QThread::msleep(50);
+    }
+    if (!FLoop.isEmpty())
+        Run("losetup", {"-d", FLoop});
+    QFile::remove(FAt + ".img");
+}
+
+} // namespace kelvara::test
