@@ -104,17 +104,19 @@ bool fileExists(const QString &path)
 }
 
 // An opened file; TagLib picks the format from the extension, then from the content.
+TagLib::File *audioFileOf(const TagLib::FileRef &ref)
+{
+    if (ref.isNull() || !ref.file()->isValid())
+        return nullptr;
+    // TagLib takes any file named .mp3 as MPEG; tags are written only into real audio.
+    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(ref.file()))
+        return mpeg->firstFrameOffset() < 0 ? nullptr : mpeg;
+    return ref.file();
+}
+
 struct Opened {
     explicit Opened(const QString &path) : ref(QFile::encodeName(path).constData(), false) {}
-    TagLib::File *file() const
-    {
-        if (ref.isNull() || !ref.file()->isValid())
-            return nullptr;
-        // TagLib takes any file named .mp3 as MPEG; tags are written only into real audio.
-        if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(ref.file()))
-            return mpeg->firstFrameOffset() < 0 ? nullptr : mpeg;
-        return ref.file();
-    }
+    TagLib::File *file() const { return audioFileOf(ref); }
     TagLib::FileRef ref;
 };
 
@@ -122,14 +124,7 @@ struct Opened {
 // the first that failed, which the tag library itself would drop.
 struct Writable {
     explicit Writable(const QString &path) : stream(path), ref(&stream, false) {}
-    TagLib::File *file() const
-    {
-        if (ref.isNull() || !ref.file()->isValid())
-            return nullptr;
-        if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(ref.file()))
-            return mpeg->firstFrameOffset() < 0 ? nullptr : mpeg;
-        return ref.file();
-    }
+    TagLib::File *file() const { return audioFileOf(ref); }
     // Closes the file; saved is what the change's save returned, nullopt where there was
     // nothing to write. Into *error (when given and still 0) goes the system's error number of
     // a step that failed.

@@ -148,6 +148,17 @@ QImage Shot(QWidget &w)
     return w.grab().toImage();
 }
 
+// The control as the window shows it, on the ground its parents paint, scrolled into view
+// again where Tab scrolled a column on.
+QImage InWindow(QWidget &form, QWidget &w)
+{
+    for (QWidget *p = w.parentWidget(); p; p = p->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(p))
+            scroll->ensureWidgetVisible(&w, 0, 0);
+    QApplication::processEvents();
+    return form.grab(QRect(w.mapTo(&form, QPoint(0, 0)), w.size())).toImage();
+}
+
 void SaveRender(QWidget &w, const QString &name)
 {
     if (qEnvironmentVariableIsSet("KELVARA_RENDER_DIR"))
@@ -560,15 +571,7 @@ TEST_F(StyleStates, EveryControlMarksTheKeyboardFocusInEveryStyle)
             const int dr = a.red() - b.red(), dg = a.green() - b.green(), db = a.blue() - b.blue();
             return std::sqrt(double(dr * dr + dg * dg + db * db));
         };
-        // The control as the window shows it, on the ground its parents paint, scrolled into
-        // view again where Tab scrolled a column on.
-        const auto inWindow = [&](QWidget &w) {
-            for (QWidget *p = w.parentWidget(); p; p = p->parentWidget())
-                if (auto *scroll = qobject_cast<QScrollArea *>(p))
-                    scroll->ensureWidgetVisible(&w, 0, 0);
-            QApplication::processEvents();
-            return form->grab(QRect(w.mapTo(form.get(), QPoint(0, 0)), w.size())).toImage();
-        };
+        const auto inWindow = [&](QWidget &w) { return InWindow(*form, w); };
         QStringList unmarked;
         QSet<QWidget *> seen;
         form->ng->setFocus(Qt::TabFocusReason);
@@ -627,13 +630,7 @@ TEST_F(StyleStates, ListsMarkTheKeyboardFocusAtThreeToOneInEveryStyle)
             p->SetExpanded(true);
         QApplication::setActiveWindow(form.get());
         QApplication::processEvents();
-        const auto inWindow = [&](QWidget &w) {
-            for (QWidget *p = w.parentWidget(); p; p = p->parentWidget())
-                if (auto *scroll = qobject_cast<QScrollArea *>(p))
-                    scroll->ensureWidgetVisible(&w, 0, 0);
-            QApplication::processEvents();
-            return form->grab(QRect(w.mapTo(form.get(), QPoint(0, 0)), w.size())).toImage();
-        };
+        const auto inWindow = [&](QWidget &w) { return InWindow(*form, w); };
         int lists = 0;
         for (QComboBox *list : form->findChildren<QComboBox *>()) {
             if (list->isEditable() || !list->isVisibleTo(form.get()) || !list->isEnabled() ||
