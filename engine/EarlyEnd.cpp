@@ -88,19 +88,41 @@ std::int32_t longestStreamMs(const TVideoFileInfo &info)
     return ms;
 }
 
-// The library's length of the track being converted; the longest audio track's when the
-// output names no input stream. 0 when unknown.
-std::int32_t trackMs(const TInputReport &r, const TVideoFileInfo &info)
+// The library's record of the track being converted; the longest audio track's when the
+// output names no input stream. Null when the library has no audio track.
+const TAudioStreamInfo *convertedTrack(const TInputReport &r, const TVideoFileInfo &info)
 {
     const int count = std::min<int>(info.NumberOfAudioStreams, MaxAudioStreams);
-    std::int32_t longest = 0;
+    const TAudioStreamInfo *longest = nullptr;
     for (int i = 0; i < count; ++i) {
         const TAudioStreamInfo &a = info.AudioStreams[i];
         if (r.MappedStream >= 0 && a.StreamIndex == r.MappedStream)
-            return a.DurationMs;
-        longest = std::max(longest, a.DurationMs);
+            return &a;
+        if (!longest || a.DurationMs > longest->DurationMs)
+            longest = &a;
     }
     return longest;
+}
+
+// The library's length of the track being converted; 0 when unknown.
+std::int32_t trackMs(const TInputReport &r, const TVideoFileInfo &info)
+{
+    const TAudioStreamInfo *a = convertedTrack(r, info);
+    return a ? a->DurationMs : 0;
+}
+
+// The length of the converted track that the library measured in the file: an AVI's header
+// counts the empty chunks a writer puts where the audio has not begun yet, and the encoder
+// skips them, so there what the track's bytes last counts where it is less.
+double measuredTrackSeconds(const TInputReport &r, const TVideoFileInfo &info)
+{
+    const TAudioStreamInfo *a = convertedTrack(r, info);
+    if (!a)
+        return 0;
+    std::int32_t ms = a->DurationMs;
+    if (info.Format == QLatin1String("AVI") && a->DataDurationMs > 0)
+        ms = std::min(ms, a->DataDurationMs);
+    return ms / 1000.0;
 }
 
 // More than a second and more than 2 % short of length.
@@ -190,8 +212,8 @@ bool LibraryShowsWhole(const TInputReport &report, const TVideoFileInfo &info)
 {
     if (info.IsTruncated || !oneOf(CutsSeen, info.Format))
         return false;
-    const double track = trackMs(report, info) / 1000.0;
-    return track > 0 && !fallsShort(track, report.ConvertedSeconds);
+    const double measured = measuredTrackSeconds(report, info);
+    return measured > 0 && !fallsShort(measured, report.ConvertedSeconds);
 }
 
 QString InputEndedEarlyText(const QStringList &output, const TVideoFileInfo &info)

@@ -44,7 +44,8 @@ double LengthToReach(const TInputReport &report, const TVideoFileInfo &info);
 
 // True when the media library shows the file whole where its header's length may be wrong: the
 // library sees cuts in this container, found none, and the conversion reached its length of
-// the converted track.
+// the converted track (in an AVI, what the track's bytes last: audio that starts late is
+// counted in from the file's start, and the encoder leaves the wait out).
 bool LibraryShowsWhole(const TInputReport &report, const TVideoFileInfo &info);
 
 // For a whole file: the message that the input ended early when the progress falls more than

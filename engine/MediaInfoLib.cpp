@@ -127,6 +127,7 @@ void fillAudio(IMediaInfoSource &src, int i, TAudioStreamInfo &a, TVideoFileInfo
         a.Codec += QStringLiteral(" (") + h + QLatin1Char(')');
 
     a.DurationMs = 0;
+    a.DataDurationMs = 0;
     // Matroska, WebM and TS streams give "1503.000000": any number counts, rounded.
     double dur = 0;
     if (libNumber(get("Duration"), dur)) {
@@ -179,6 +180,12 @@ void fillAudio(IMediaInfoSource &src, int i, TAudioStreamInfo &a, TVideoFileInfo
     a.Language = get("Language/String");
 
     readStreamSize(src, miAudio, i, a.StreamSize, a.StreamSizeStr, a.StreamSizeInPercent);
+    // The stream's own bytes and rate, before the rounding above and the file's rate that may
+    // stand in for it: an AVI's length counts the empty chunks a writer puts before audio that
+    // starts late, its bytes do not.
+    std::int64_t bytes = 0, bits = 0;
+    if (toInt64(get("StreamSize"), bytes) && toInt64(br, bits) && bytes > 0 && bits > 0)
+        a.DataDurationMs = roundTo<std::int32_t>(double(bytes) * 8000.0 / double(bits));
     a.EncodedLibrary = get("Encoded_Library");
     if (a.EncodedLibrary.isEmpty())
         a.EncodedLibrary = get("Encoded_Library/String");

@@ -208,6 +208,8 @@ struct TAudioStreamInfo {
     QString EncodedLibrary;
     std::uint8_t StreamIndex = 0; // the encoder's stream number, used for the stream map
     std::int32_t DurationMs = 0;
+    // How long the stream's bytes last at the library's bit rate for it; 0 when unknown.
+    std::int32_t DataDurationMs = 0;
     bool operator==(const TAudioStreamInfo &) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kelvara::test;
@@ -50,25 +51,37 @@ TEST(EarlyEndRunRealTool, CutInputsFailAndKeepTheOlderOutputWholeOnesReplaceIt)
     const QString withoutLibrary = copyProgram(dir.filePath("prog without library"), false);
     ASSERT_FALSE(withLibrary.isEmpty());
     ASSERT_FALSE(withoutLibrary.isEmpty());
-    const QString profile = dir.filePath("extract.ini");
-    writeFile(profile, "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");
+    const QString copyProfile = dir.filePath("extract.ini");
+    const QString wavProfile = dir.filePath("wav.ini");
+    const QByteArray profileHead = "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=";
+    writeFile(copyProfile, profileHead + "extract\n");
+    writeFile(wavProfile, profileHead + "WAV\n");
     const QByteArray older = "the user's older output";
 
-    // One batch for the MP3 rows, one for the copied streams and one without the library; the
-    // window's track choice is left to the encoder here (the two-track file marks its short
-    // track as the default).
-    for (const auto &[copy, library] : {std::pair{false, true}, {true, true}, {false, false}}) {
-        const QString out =
-            dir.filePath(QString(copy ? "out copy" : "out mp3") + (library ? "" : " alone"));
+    // One batch for each output with the library and one for MP3 without it; the window's
+    // track choice is left to the encoder here (the two-track file marks its short track as
+    // the default).
+    const struct {
+        TOutput output;
+        bool library;
+        const char *folder;
+    } batches[] = {{TOutput::Mp3, true, "out mp3"},
+                   {TOutput::Copy, true, "out copy"},
+                   {TOutput::Wav, true, "out wav"},
+                   {TOutput::Mp3, false, "out mp3 alone"}};
+    for (const auto &[output, library, folder] : batches) {
+        const QString out = dir.filePath(folder);
         ASSERT_TRUE(QDir().mkpath(out));
         QStringList args{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=OVERWRITE",
                          "-OUTDIR=" + out};
-        if (copy)
-            args << "-PROFILE=" + profile;
+        if (output == TOutput::Copy)
+            args << "-PROFILE=" + copyProfile;
+        else if (output == TOutput::Wav)
+            args << "-PROFILE=" + wavProfile;
         std::vector<TCutMediaCase> cases;
         QStringList outputs;
         for (const TCutMediaCase &c : cutMediaCases()) {
-            if (c.Copy != copy || c.NoLibrary == library)
+            if (c.Output != output || c.NoLibrary == library)
                 continue;
             const QString input = makeCutMedia(dir.path(), c);
             ASSERT_FALSE(input.isEmpty()) << c.Name.toStdString();
@@ -82,7 +95,9 @@ TEST(EarlyEndRunRealTool, CutInputsFailAndKeepTheOlderOutputWholeOnesReplaceIt)
         const TRunResult r = runKelvara(args, setup);
         ASSERT_TRUE(r.Finished);
         const std::string err = r.StdErr.toStdString();
-        EXPECT_EQ(r.ExitCode, 1) << err;
+        const bool anyFails = std::any_of(cases.begin(), cases.end(),
+                                          [](const TCutMediaCase &c) { return c.Fails(); });
+        EXPECT_EQ(r.ExitCode, anyFails ? 1 : 0) << err;
         outputs.sort();
         EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), outputs) << err;
         for (const TCutMediaCase &c : cases) {

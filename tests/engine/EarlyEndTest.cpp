@@ -32,7 +32,9 @@ TEST_F(BatchTest, RealTool_OnlyAWholeInputConvertsAndACutOneKeepsTheOlderOutput)
         writeFile(output, older);
         rows.rows.clear();
         rows.Add(input);
-        settings.OutputFormat = c.Copy ? ofExtract : ofMP3;
+        settings.OutputFormat = c.Output == TOutput::Copy  ? ofExtract
+                                : c.Output == TOutput::Wav ? ofWAV
+                                                           : ofMP3;
         settings.AudioTrack = c.Track;
 
         EXPECT_EQ(Run(), TBatchEnd::Completed) << what;

@@ -48,6 +48,7 @@ FakeSource audioOnly(const QString &bitRate, const QString &mode, const QString 
     s.set(miGeneral, 0, "OverallBitRate", overall);
     s.set(miAudio, 0, "BitRate", bitRate);
     s.set(miAudio, 0, "BitRate_Mode", mode);
+    s.set(miAudio, 0, "StreamSize", "80000");
     return s;
 }
 
@@ -60,14 +61,15 @@ TEST(MediaInfo, AudioBitRateCases)
         const char *mode;
         const char *overall;
         std::int32_t expected;
+        std::int32_t dataMs; // what its 80000 bytes last at its own rate
     } cases[] = {
-        {"127999", "CBR", "", 128},         // odd constant rate: the next even one
-        {"128000", "cbr", "", 128},         // even stays
-        {"127999", "VBR", "", 127},         // only constant rates are evened
-        {"96000 / 160000", "VBR", "", 128}, // two rates: their mean
-        {"96000 / x", "VBR", "", 0},        // not both numbers: nothing
-        {"120000", "VBR", "135000", 135},   // the only stream takes the overall rate
-        {"140000", "VBR", "135000", 140},   // unless that is lower
+        {"127999", "CBR", "", 128, 5000},       // odd constant rate: the next even one
+        {"128000", "cbr", "", 128, 5000},       // even stays
+        {"127999", "VBR", "", 127, 5000},       // only constant rates are evened
+        {"96000 / 160000", "VBR", "", 128, 0},  // two rates: their mean
+        {"96000 / x", "VBR", "", 0, 0},         // not both numbers: nothing
+        {"120000", "VBR", "135000", 135, 5333}, // the only stream takes the overall rate
+        {"140000", "VBR", "135000", 140, 4571}, // unless that is lower
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.bitRate) + " " + c.mode + " " + c.overall);
@@ -76,6 +78,7 @@ TEST(MediaInfo, AudioBitRateCases)
         FillFromMediaInfo(s, info);
         EXPECT_EQ(info.NumberOfDataStreams, 1);
         EXPECT_EQ(info.AudioStreams[0].Bitrate, c.expected);
+        EXPECT_EQ(info.AudioStreams[0].DataDurationMs, c.dataMs);
     }
 
     // With a video stream beside it the audio keeps its own rate.

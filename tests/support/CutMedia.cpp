@@ -48,6 +48,15 @@ const char *const Wav = "-f lavfi -i sine=d=10 -c:a pcm_s16le";
 const char *const Avi =
     "-f lavfi -i testsrc=s=160x120:r=25:d=10 -f lavfi -i sine=d=10 -c:v mpeg4 -c:a libmp3lame";
 
+// 8 s of picture and 5 s of sound that starts at offset: 3 starts it after a 3 s wait, -2 two
+// seconds before the picture, 0 ends it first.
+QStringList lateAudio(const char *offset, const char *codecs)
+{
+    return words("-f lavfi -i testsrc=s=160x120:r=25:d=8 -itsoffset") + QStringList{offset} +
+           words("-f lavfi -i sine=d=5") + words(codecs);
+}
+const char *const AviCodecs = "-c:v mpeg4 -c:a libmp3lame";
+
 // 5 s of sound and a subtitle whose last cue ends at 12 s.
 QStringList subtitled(const char *codecs)
 {
@@ -115,54 +124,82 @@ std::vector<TCutMediaCase> cutMediaCases()
 {
     using E = TMediaEdit;
     using S = TSaid;
+    using O = TOutput;
     // clang-format off
     return {
-        {"flv half", ".flv", words(Flv), 0.5, false, 0, ".mp3", S::OfLength},
-        {"flv 95", ".flv", words(Flv), 0.95, false, 0, ".mp3", S::OfLength},
-        {"flv half copied", ".flv", words(Flv), 0.5, true, 0, ".mp3", S::OfLength},
-        {"flv whole", ".flv", words(Flv), 1.0, false, 0, ".mp3"},
-        {"mp4 whole", ".mp4", words(Mp4), 1.0, false, 0, ".mp3"},
-        {"offset", ".mp4", words(OffsetMp4), 1.0, false, 0, ".mp3"},
-        {"offset copied", ".mp4", words(OffsetMp4), 1.0, true, 0, ".m4a"},
-        {"quiet start", ".aac", words(QuietAdts), 1.0, false, 0, ".mp3"},
-        {"two tracks", ".mp4", words(TwoTracks), 1.0, false, 2, ".mp3"},
-        {"live cut", ".mkv", words(LiveMkv), 0.5, false, 0, ".mp3", S::NoLength},
-        {"live whole", ".mkv", words(LiveMkv), 1.0, false, 0, ".mp3"},
+        {"flv half", ".flv", words(Flv), 0.5, O::Mp3, 0, ".mp3", S::OfLength},
+        {"flv 95", ".flv", words(Flv), 0.95, O::Mp3, 0, ".mp3", S::OfLength},
+        {"flv half copied", ".flv", words(Flv), 0.5, O::Copy, 0, ".mp3", S::OfLength},
+        {"flv whole", ".flv", words(Flv), 1.0, O::Mp3, 0, ".mp3"},
+        {"mp4 whole", ".mp4", words(Mp4), 1.0, O::Mp3, 0, ".mp3"},
+        {"offset", ".mp4", words(OffsetMp4), 1.0, O::Mp3, 0, ".mp3"},
+        {"offset copied", ".mp4", words(OffsetMp4), 1.0, O::Copy, 0, ".m4a"},
+        {"quiet start", ".aac", words(QuietAdts), 1.0, O::Mp3, 0, ".mp3"},
+        {"two tracks", ".mp4", words(TwoTracks), 1.0, O::Mp3, 2, ".mp3"},
+        {"live cut", ".mkv", words(LiveMkv), 0.5, O::Mp3, 0, ".mp3", S::NoLength},
+        {"live whole", ".mkv", words(LiveMkv), 1.0, O::Mp3, 0, ".mp3"},
         // The demuxers' words and the progress keys in a name or a tag are the user's.
-        {"Session 4: partial file", ".webm", words(Opus5), 1.0, false, 0, ".mp3"},
-        {"titled", ".webm", tagged(Opus5, "title=Take 2: partial file"), 1.0, false, 0, ".mp3"},
-        {"File ended prematurely", ".mp3", words(Mp3), 1.0, false, 0, ".mp3"},
-        {"File ended prematurely copied", ".mp3", words(Mp3), 1.0, true, 0, ".mp3"},
-        {"standup time=09:30", ".flv", words(Flv), 0.5, false, 0, ".mp3", S::OfLength},
-        {"commented", ".mp3", tagged(Mp3, "comment=recorded at time=01:00:00"), 0.5, false, 0,
+        {"Session 4: partial file", ".webm", words(Opus5), 1.0, O::Mp3, 0, ".mp3"},
+        {"titled", ".webm", tagged(Opus5, "title=Take 2: partial file"), 1.0, O::Mp3, 0, ".mp3"},
+        {"File ended prematurely", ".mp3", words(Mp3), 1.0, O::Mp3, 0, ".mp3"},
+        {"File ended prematurely copied", ".mp3", words(Mp3), 1.0, O::Copy, 0, ".mp3"},
+        {"standup time=09:30", ".flv", words(Flv), 0.5, O::Mp3, 0, ".mp3", S::OfLength},
+        {"commented", ".mp3", tagged(Mp3, "comment=recorded at time=01:00:00"), 0.5, O::Mp3, 0,
          ".mp3", S::OfLength},
         {"progress titled", ".mkv", tagged(Vorbis, "title=size=1kB time=02:00:00.00 bitrate=1k"),
-         0.5, false, 0, ".mp3", S::OfLength},
+         0.5, O::Mp3, 0, ".mp3", S::OfLength},
         {"progress titled whole", ".mkv",
          tagged(Vorbis, "title=size=1kB time=00:00:01.00 bitrate=1k [mp3 @ 0x1] File ended "
-                        "prematurely"), 1.0, false, 0, ".mp3"},
+                        "prematurely"), 1.0, O::Mp3, 0, ".mp3"},
         // The length to reach is the converted track's.
-        {"subtitle longer", ".mkv", subtitled("-c:a libvorbis -c:s srt"), 1.0, false, 0, ".mp3"},
-        {"subtitle longer no library", ".mp4", subtitled("-c:a aac -c:s mov_text"), 1.0, false,
+        {"subtitle longer", ".mkv", subtitled("-c:a libvorbis -c:s srt"), 1.0, O::Mp3, 0, ".mp3"},
+        {"subtitle longer no library", ".mp4", subtitled("-c:a aac -c:s mov_text"), 1.0, O::Mp3,
          0, ".mp3", S::Nothing, E::Cut, true},
-        {"video longer no library", ".mkv", words(VideoLongerMkv), 1.0, false, 0, ".mp3",
+        {"video longer no library", ".mkv", words(VideoLongerMkv), 1.0, O::Mp3, 0, ".mp3",
          S::Nothing, E::Cut, true},
-        {"video longer cut no library", ".mkv", words(VideoLongerMkv), 0.5, false, 0, ".mp3",
+        {"video longer cut no library", ".mkv", words(VideoLongerMkv), 0.5, O::Mp3, 0, ".mp3",
          S::NoLength, E::Cut, true},
-        {"ts start", ".ts", words(Ts), 1.0, false, 0, ".mp3"},
+        {"ts start", ".ts", words(Ts), 1.0, O::Mp3, 0, ".mp3"},
         // One wrong length field: the library shows the file whole where it sees cuts.
-        {"doubled mkv", ".mkv", words(Vorbis), 1.0, false, 0, ".mp3", S::Nothing,
+        {"doubled mkv", ".mkv", words(Vorbis), 1.0, O::Mp3, 0, ".mp3", S::Nothing,
          E::DoubleLength},
-        {"doubled mp4", ".mp4", words(Mp4), 1.0, false, 0, ".mp3", S::Nothing, E::DoubleLength},
-        {"doubled flv", ".flv", words(Flv), 1.0, false, 0, ".mp3", S::OfLength, E::DoubleLength},
-        {"wav cut", ".wav", words(Wav), 0.5, false, 0, ".mp3", S::NoLength},
-        {"wav from a pipe", ".wav", words(Wav), 1.0, false, 0, ".mp3", S::Nothing, E::NoSize},
-        {"wav with bytes after its end", ".wav", words(Wav), 1.0, false, 0, ".mp3", S::Nothing,
+        {"doubled mp4", ".mp4", words(Mp4), 1.0, O::Mp3, 0, ".mp3", S::Nothing, E::DoubleLength},
+        {"doubled flv", ".flv", words(Flv), 1.0, O::Mp3, 0, ".mp3", S::OfLength, E::DoubleLength},
+        {"wav cut", ".wav", words(Wav), 0.5, O::Mp3, 0, ".mp3", S::NoLength},
+        {"wav from a pipe", ".wav", words(Wav), 1.0, O::Mp3, 0, ".mp3", S::Nothing, E::NoSize},
+        {"wav with bytes after its end", ".wav", words(Wav), 1.0, O::Mp3, 0, ".mp3", S::Nothing,
          E::Appended},
         // Without its index the encoder measures the cut AVI itself; the library sees the cut.
-        {"avi cut", ".avi", words(Avi), 0.5, false, 0, ".mp3", S::OfLength},
-        {"avi with bytes after its end", ".avi", words(Avi), 1.0, false, 0, ".mp3", S::Nothing,
+        {"avi cut", ".avi", words(Avi), 0.5, O::Mp3, 0, ".mp3", S::OfLength},
+        {"avi with bytes after its end", ".avi", words(Avi), 1.0, O::Mp3, 0, ".mp3", S::Nothing,
          E::Appended},
+        // Sound that starts late, before the picture, or ends first. An AVI counts the wait into
+        // the track's length and the encoder leaves it out: the track's bytes show it whole.
+        {"avi late audio", ".avi", lateAudio("3", AviCodecs), 1.0, O::Mp3, 0, ".mp3"},
+        {"avi late audio to wav", ".avi", lateAudio("3", AviCodecs), 1.0, O::Wav, 0, ".wav"},
+        {"avi late audio copied", ".avi", lateAudio("3", AviCodecs), 1.0, O::Copy, 0, ".mp3"},
+        {"avi late ac3 copied", ".avi", lateAudio("3", "-c:v mpeg4 -c:a ac3"), 1.0, O::Copy, 0,
+         ".ac3"},
+        {"avi late audio only", ".avi", words("-itsoffset 3 -f lavfi -i sine=d=5 -c:a libmp3lame"),
+         1.0, O::Mp3, 0, ".mp3"},
+        // All its sound is kept, but the file is cut; and bytes after its end make the library
+        // call it cut, where only the track's length can show it whole.
+        {"avi late audio cut", ".avi", lateAudio("3", AviCodecs), 0.97, O::Mp3, 0, ".mp3",
+         S::OfLength},
+        {"avi late audio with bytes after its end", ".avi", lateAudio("3", AviCodecs), 1.0,
+         O::Mp3, 0, ".mp3", S::OfLength, E::Appended},
+        {"avi audio first", ".avi", lateAudio("-2", AviCodecs), 1.0, O::Mp3, 0, ".mp3"},
+        {"avi audio shorter", ".avi", lateAudio("0", AviCodecs), 1.0, O::Mp3, 0, ".mp3"},
+        {"mp4 late audio copied", ".mp4", lateAudio("3", "-c:v mpeg4 -c:a aac"), 1.0, O::Copy, 0,
+         ".m4a"},
+        {"mkv late audio to wav", ".mkv", lateAudio("3", "-c:v mpeg4 -c:a libvorbis"), 1.0,
+         O::Wav, 0, ".wav"},
+        {"mkv audio first", ".mkv", lateAudio("-2", "-c:v mpeg4 -c:a libvorbis"), 1.0, O::Mp3, 0,
+         ".mp3"},
+        {"webm late audio", ".webm", lateAudio("3", "-c:v libvpx -c:a libopus"), 1.0, O::Mp3, 0,
+         ".mp3"},
+        {"flv late audio copied", ".flv", lateAudio("3", "-c:v flv -c:a libmp3lame"), 1.0,
+         O::Copy, 0, ".mp3"},
     };
     // clang-format on
 }

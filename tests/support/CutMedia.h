@@ -16,6 +16,13 @@ enum class TMediaEdit {
     Appended,     // bytes that are none of the file's follow its end
 };
 
+// What the row converts to.
+enum class TOutput {
+    Mp3,
+    Wav,
+    Copy, // the audio stream copied
+};
+
 // What the failing row says.
 enum class TSaid {
     Nothing,  // the row converts
@@ -28,9 +35,9 @@ struct TCutMediaCase {
     QString Ext;       // the input's extension, with the dot
     QStringList Make;  // the encoder's arguments before the output path
     double Keep = 1.0; // the share of the file's bytes kept (head -c)
-    bool Copy = false; // stream copy instead of MP3
-    int Track = 0;     // the audio track chosen in the window (0: automatic)
-    QString OutExt;    // the output's extension, with the dot
+    TOutput Output = TOutput::Mp3;
+    int Track = 0;  // the audio track chosen in the window (0: automatic)
+    QString OutExt; // the output's extension, with the dot
     TSaid Said = TSaid::Nothing;
     TMediaEdit Edit = TMediaEdit::Cut;
     bool NoLibrary = false; // converted without the media library
