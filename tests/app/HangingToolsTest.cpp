@@ -2,6 +2,7 @@
 // the media library's workers reading beside the encoder's reports, fails each file it could
 // not analyse with a message that names the tool and the wait, fails no other file for it, and
 // leaves no tool behind. The conversion itself has no limit.
+#include "tests/support/Files.h"
 #include "tests/support/Media.h"
 #include "tests/support/Pids.h"
 #include "tests/support/RunProgram.h"
@@ -259,11 +260,7 @@ TEST(HangingChaptersRealTool, AHangingChapterReadingIsSaidAndTheFileConvertedWho
     const QString tools = dir.filePath("tools");
     ASSERT_TRUE(QDir().mkpath(tools));
     const QString prober = tools + "/ffprobe";
-    QFile p(prober);
-    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
-    p.write("#!/bin/sh\necho $$ >> \"$0.pids\"\nexec sleep 1000\n");
-    p.close();
-    ASSERT_TRUE(p.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(writeScript(prober, "#!/bin/sh\necho $$ >> \"$0.pids\"\nexec sleep 1000\n"));
 
     QProcessEnvironment env;
     env.insert("KELVARA_SHORT_RUN_LIMIT_MS", "1000");

@@ -1,6 +1,7 @@
 // The built program and the user's files: an overwrite that fails keeps the old file, outputs
 // of one batch never overwrite each other, names that are not regular files never hang it, and
 // a name that is a link is never written through.
+#include "tests/support/Files.h"
 #include "tests/support/Media.h"
 #include "tests/support/RunProgram.h"
 
@@ -173,12 +174,10 @@ TEST_F(OutputSafetyRealTool, AnEncoderThatEndsWellWithoutItsOutputFailsTheRow)
     const QString mp3 = out + "/song.mp3";
     const QString tool = dir.filePath("ffmpeg wrapper");
     for (const QByteArray action : {"rm -f", ": >"}) {
-        ASSERT_TRUE(writeAll(tool, "#!/bin/sh\nfor last; do :; done\n'" +
-                                       QFile::encodeName(ffmpegPath()) +
-                                       "' \"$@\"\ncode=$?\ncase \"$last\" in *.mp3) " + action +
-                                       " \"$last\";; esac\nexit $code\n"));
-        ASSERT_TRUE(
-            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(writeScript(tool, "#!/bin/sh\nfor last; do :; done\n'" +
+                                          QFile::encodeName(ffmpegPath()) +
+                                          "' \"$@\"\ncode=$?\ncase \"$last\" in *.mp3) " +
+                                          action + " \"$last\";; esac\nexit $code\n"));
         ASSERT_TRUE(writeAll(mp3, old));
         const TRunResult r = runKelvara(autoRun("OVERWRITE") << "-FFMPEG=" + tool << good);
         ASSERT_TRUE(r.Finished) << action.constData();

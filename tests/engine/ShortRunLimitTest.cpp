@@ -7,6 +7,7 @@
 #include "engine/ConsoleReport.h"
 #include "engine/HungTools.h"
 #include "engine/ToolRuns.h"
+#include "tests/support/Files.h"
 #include "tests/support/Pids.h"
 
 #include <QElapsedTimer>
@@ -178,11 +179,8 @@ TEST_F(ShortRunLimit, AToolIsTakenAsHangingOnlyAfterThreeHangsInARow)
 {
     // Hangs on every file whose name holds "slow", answers every other call.
     const QString sometimes = dir.filePath("sometimes hanging tool");
-    QFile f(sometimes);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\ncase \"$*\" in *slow*) exec sleep 1000;; esac\necho answered\n");
-    f.close();
-    ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(test::writeScript(
+        sometimes, "#!/bin/sh\ncase \"$*\" in *slow*) exec sleep 1000;; esac\necho answered\n"));
     QStringList reported;
     const TReportSink previous = SetReportSink([&](const QString &l) { reported << l; });
     int starts = 0;
