@@ -4,6 +4,7 @@
 #include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
 #include "engine/EndTexts.h"
+#include "engine/MediaInfoAhead.h"
 #include "engine/RunParams.h"
 #include "engine/Types.h"
 #include "platform/CharacterSet.h"
@@ -18,6 +19,7 @@
 #include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -126,6 +128,12 @@ int main(int argc, char *argv[])
         }
         // The event loop has returned: nothing uses the shared objects any more.
         FormMain.FreeSharedObjects();
+    }
+    // A stop left a reader inside the media library: everything of the program's is written,
+    // and the libraries' exit code must not run under that thread (it can hang or crash there).
+    if (MediaInfoReadersAlive() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
     return status;
 }

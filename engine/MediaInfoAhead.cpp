@@ -1,6 +1,7 @@
 #include "engine/MediaInfoAhead.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <sys/eventfd.h>
 #include <system_error>
@@ -8,6 +9,18 @@
 
 namespace kelvara
 {
+
+namespace
+{
+
+std::atomic<int> g_readersAlive{0};
+
+} // namespace
+
+int MediaInfoReadersAlive()
+{
+    return g_readersAlive.load();
+}
 
 struct TMediaInfoAhead::TJob {
     TMediaInfoJob Run;
@@ -71,8 +84,13 @@ int TMediaInfoAhead::Queue(TMediaInfoJob job)
     const int ticket = int(FJobs.size()) - 1;
     if (int(FWorkers.size()) < FWorkerCount && FShared->WakeFd >= 0) {
         try {
-            FWorkers.emplace_back([shared = FShared] { work(shared); });
+            ++g_readersAlive;
+            FWorkers.emplace_back([shared = FShared] {
+                work(shared);
+                --g_readersAlive;
+            });
         } catch (const std::system_error &) {
+            --g_readersAlive;
             // No thread to be had: the workers there are take the job, or this thread does.
         }
     }

@@ -21,6 +21,10 @@ namespace kelvara
 // Runs on a worker: reads one file and gives the library's answers.
 using TMediaInfoJob = std::function<TMediaInfoAnswers()>;
 
+// The library's worker threads still running, those left busy by a stop among them. While
+// one is inside the library, the process must not run the libraries' exit code beneath it.
+int MediaInfoReadersAlive();
+
 class TMediaInfoAhead
 {
   public:
