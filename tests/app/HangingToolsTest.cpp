@@ -126,18 +126,22 @@ class HangingToolsRealTool : public ::testing::Test
                           setup);
     }
 
-    // A copy of the program whose settings analyse nothing while files are added: the batch
-    // asks every report itself, in the rows' order.
-    QString programAnalysingNothing()
+    // run, by the program as it is (every file analysed while it is added) or by a copy whose
+    // settings analyse nothing then (the batch asks every report itself, in the rows' order),
+    // with no calls of the tool noted before.
+    TRunResult runAnalysed(bool whileAdding, const QString &tool, const QString &out,
+                           const QStringList &files)
     {
+        for (const char *log : {".pids", ".calls"})
+            QFile::remove(tool + log);
         const QString folder = dir.filePath("prog");
         const QString program = folder + "/kelvara";
-        if (!QFileInfo::exists(program)) {
+        if (!whileAdding && !QFileInfo::exists(program)) {
             EXPECT_TRUE(QDir().mkpath(folder));
             EXPECT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
             writeFile(folder + "/Kelvara.ini", "[MAIN]\r\nFileAnalysis=None\r\n");
         }
-        return program;
+        return run(tool, out, files, "1000", whileAdding ? QString() : program);
     }
 
     QString output(const QString &out, const QString &input) const
@@ -149,6 +153,11 @@ class HangingToolsRealTool : public ::testing::Test
     QString first;
     QByteArray reportText;
 };
+
+const struct {
+    const char *what;
+    bool whileAdding;
+} AnalysisCases[] = {{"analysed while added", true}, {"analysed by the batch", false}};
 
 } // namespace
 
@@ -230,17 +239,10 @@ TEST_F(HangingToolsRealTool, AStallingFolderDoesNotSinkTheFilesAfterIt)
     }
     const QString tool = encoder("case \"$*\" in *'" + share + "/'*) true;; *) false;; esac");
     ASSERT_FALSE(tool.isEmpty());
-    const struct {
-        const char *what;
-        bool analysedWhileAdding;
-    } cases[] = {{"analysed while added", true}, {"analysed by the batch", false}};
-    for (const auto &c : cases) {
+    for (const auto &c : AnalysisCases) {
         SCOPED_TRACE(c.what);
-        for (const char *log : {".pids", ".calls"})
-            QFile::remove(tool + log);
         const QString out = dir.filePath(QString("out ") + c.what);
-        const TRunResult r = run(tool, out, stalling + good, "1000",
-                                 c.analysedWhileAdding ? QString() : programAnalysingNothing());
+        const TRunResult r = runAnalysed(c.whileAdding, tool, out, stalling + good);
         ASSERT_TRUE(r.Finished) << "the program hung";
         EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
         for (const QString &input : stalling)
@@ -260,7 +262,7 @@ TEST_F(HangingToolsRealTool, AStallingFolderDoesNotSinkTheFilesAfterIt)
         }
         // Asked the batch's way, the three hangs came in a row and the tool was asked whether
         // it answers at all.
-        if (!c.analysedWhileAdding) {
+        if (!c.whileAdding) {
             EXPECT_TRUE(asked.contains("-version")) << asked.join('\n').toStdString();
         }
         expectNoToolLeft(tool);
@@ -275,18 +277,12 @@ TEST_F(HangingToolsRealTool, AToolThatHangsOnEveryCallIsGivenUpOnce)
     const QStringList files = inputs(40);
     const QString tool = encoder("true");
     ASSERT_FALSE(tool.isEmpty());
-    const struct {
-        const char *what;
-        bool analysedWhileAdding;
-    } cases[] = {{"analysed while added", true}, {"analysed by the batch", false}};
-    for (const auto &c : cases) {
+    for (const auto &c : AnalysisCases) {
         SCOPED_TRACE(c.what);
-        for (const char *log : {".pids", ".calls"})
-            QFile::remove(tool + log);
         QElapsedTimer t;
         t.start();
-        const TRunResult r = run(tool, dir.filePath(QString("out ") + c.what), files, "1000",
-                                 c.analysedWhileAdding ? QString() : programAnalysingNothing());
+        const TRunResult r =
+            runAnalysed(c.whileAdding, tool, dir.filePath(QString("out ") + c.what), files);
         ASSERT_TRUE(r.Finished) << "the program hung";
         EXPECT_LT(t.elapsed(), 120000) << "the limit was waited for file by file";
         EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();

@@ -187,6 +187,18 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 120000)
     return done();
 }
 
+// A copy of the program in folder whose settings analyse nothing while files are added: the
+// batch reads each file itself, the media library among it.
+QString programAnalysingNothing(const QString &folder)
+{
+    const QString program = folder + "/kelvara";
+    if (!QFileInfo::exists(program) &&
+        (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(KELVARA_BINARY), program)))
+        return {};
+    writeFile(folder + "/Kelvara.ini", "[MAIN]\r\nFileAnalysis=None\r\n");
+    return program;
+}
+
 } // namespace
 
 // A stop while the command line's files are still being added (in the main window's
@@ -334,18 +346,24 @@ TEST(StopSignalsRealTool, AnEncoderEndedByASignalIsToldSo)
 }
 
 // A stop while the media library reads a file never waits for the library: the run ends within
-// about a second, whether the reading would take 8 s or never end, and says what stopped it.
+// about a second, whether the reading would take 8 s or never end, and says what stopped it. The
+// same for the batch's own reading (nothing was read while the files were added).
 TEST(StopSignalsRealTool, AStopDoesNotWaitForABusyMediaLibraryReader)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString clip = dir.filePath("clip.webm");
     ASSERT_TRUE(makeMedia(clip, 1.0, {"-c:a", "libopus"}));
+    const QString analysingNothing = programAnalysingNothing(dir.filePath("prog"));
+    ASSERT_FALSE(analysingNothing.isEmpty());
     const struct {
         const char *what;
         const char *name;
-    } cases[] = {{"a reading of 8 s", "slow read.webm"},
-                 {"a reading that never ends", "never read.webm"}};
+        bool whileAdding;
+    } cases[] = {{"a reading of 8 s while added", "slow read.webm", true},
+                 {"a reading that never ends while added", "never read.webm", true},
+                 {"the batch's reading of 8 s", "slow read 2.webm", false},
+                 {"the batch's reading that never ends", "never read 2.webm", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QString reading = dir.filePath(c.name);
@@ -358,10 +376,12 @@ TEST(StopSignalsRealTool, AStopDoesNotWaitForABusyMediaLibraryReader)
             }
         }
         QProcess p;
-        startKelvara(p, QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
-                                    "-MEDIAINFO=" + QStringLiteral(KELVARA_SLOW_MEDIAINFO),
-                                    "-OUTDIR=" + dir.filePath("out")} +
-                            inputs);
+        startKelvara(p,
+                     QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                 "-MEDIAINFO=" + QStringLiteral(KELVARA_SLOW_MEDIAINFO),
+                                 "-OUTDIR=" + dir.filePath("out")} +
+                         inputs,
+                     c.whileAdding ? QStringLiteral(KELVARA_BINARY) : analysingNothing);
         ASSERT_TRUE(p.waitForStarted());
         ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(reading + ".reading"); }))
             << "the reading never began";
@@ -375,6 +395,7 @@ TEST(StopSignalsRealTool, AStopDoesNotWaitForABusyMediaLibraryReader)
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
                   "Kelvara: stopped by SIGTERM: 0 of 5 files converted, the rest were not "
                   "started\n");
+        EXPECT_TRUE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 
@@ -395,60 +416,6 @@ TEST(StopSignalsRealTool, WithoutAStopASlowMediaLibraryReaderIsWaitedFor)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo::exists(input + ".reading")) << "the library did not read it";
     EXPECT_GT(QFileInfo(out + "/slow read.mp3").size(), 0);
-}
-
-namespace
-{
-
-// A copy of the program in folder whose settings analyse nothing while files are added: the
-// batch reads each file itself, the media library among it.
-QString programAnalysingNothing(const QString &folder)
-{
-    const QString program = folder + "/kelvara";
-    if (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(KELVARA_BINARY), program))
-        return {};
-    writeFile(folder + "/Kelvara.ini", "[MAIN]\r\nFileAnalysis=None\r\n");
-    return program;
-}
-
-} // namespace
-
-// The batch's own reading of a file by the media library (nothing was read while the files were
-// added) runs where a stop can leave it: the run ends within about a second, whether the
-// reading would take 8 s or never end, and says what stopped it.
-TEST(StopSignalsRealTool, AStopDuringTheBatchsLibraryReadingEndsTheRun)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString program = programAnalysingNothing(dir.filePath("prog"));
-    ASSERT_FALSE(program.isEmpty());
-    const QString clip = dir.filePath("clip.webm");
-    ASSERT_TRUE(makeMedia(clip, 1.0, {"-c:a", "libopus"}));
-    for (const char *name : {"slow read.webm", "never read.webm"}) {
-        SCOPED_TRACE(name);
-        const QString reading = dir.filePath(name);
-        ASSERT_TRUE(QFile::copy(clip, reading));
-        QProcess p;
-        startKelvara(p,
-                     {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
-                      "-MEDIAINFO=" + QStringLiteral(KELVARA_SLOW_MEDIAINFO),
-                      "-OUTDIR=" + dir.filePath("out"), reading, clip},
-                     program);
-        ASSERT_TRUE(p.waitForStarted());
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(reading + ".reading"); }))
-            << "the reading never began";
-        QElapsedTimer t;
-        t.start();
-        ::kill(pid_t(p.processId()), SIGTERM);
-        ASSERT_TRUE(p.waitForFinished(60000)) << "the program did not end";
-        // About a second; the bound leaves room for a loaded machine.
-        EXPECT_LT(t.elapsed(), 5000) << "the stop waited for the library";
-        EXPECT_EQ(p.exitCode(), 1);
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
-                  "Kelvara: stopped by SIGTERM: 0 of 2 files converted, the rest were not "
-                  "started\n");
-        EXPECT_TRUE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    }
 }
 
 // Without a stop, the batch's reading has the reports' limit: a slow one within it is waited
