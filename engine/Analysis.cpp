@@ -515,8 +515,8 @@ void AnalyzeWithFFmpegUsing(const QString &fileName, const QString &ffmpegExe, T
     const TToolOutput out = run ? run(ffmpegExe, {QStringLiteral("-i"), fileName})
                                 : RunToolDefault(ffmpegExe, {QStringLiteral("-i"), fileName});
     ParseFFmpegReport(out.Lines, local);
-    // A file the encoder could not read in time (a stalled share) is not read again by the
-    // library: the row fails by the report.
+    // A file the encoder could not read in time (a stalled share) is not handed to the library
+    // either: its reading would stall as well.
     if (out.TimedOut)
         local.ToolTimedOut = ToolTimedOutText(ffmpegExe, out);
     else if (library)
