@@ -4,6 +4,7 @@
 #include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
 #include "engine/EndTexts.h"
+#include "engine/HungTools.h"
 #include "engine/MediaInfoAhead.h"
 #include "engine/RunParams.h"
 #include "engine/Types.h"
@@ -98,6 +99,8 @@ int main(int argc, char *argv[])
             if (!FormMain.IsClosed())
                 FormMain.close();
         } else if (autoRun && platform::StopSignalNumber() == 0) {
+            // The run's batch goes on with what hung while its files were being added.
+            KeepHangsForNextBatch();
             FormMain.actConvertExecute(); // the whole batch, before the event loop
             // A batch that ended early (nothing checked, no encoder) closes nothing itself;
             // an unattended run must still end.

@@ -459,29 +459,24 @@ TToolOutput RunToolDefault(const QString &exe, const QStringList &args)
         TConsoleLineHandler saved = std::exchange(ConsoleLineHandler, TConsoleLineHandler());
         ~HandlerOff() { ConsoleLineHandler = std::move(saved); }
     } off;
-    TToolOutput out;
-    if (const THungBefore hung = ToolHungBefore(exe, args); hung != THungBefore::No) {
-        out.TimedOut = true; // it would only hang again
-        out.TakenAsHanging = hung == THungBefore::EveryCall;
-        return out;
-    }
-    try {
-        const std::uint32_t code =
-            RunCaptured(exe, args, &out.Lines, 0, QString(), ShortRunLimitMs);
-        out.ExitCode = int(code);
-        if (code == ExitCodeTimedOut) {
+    return RunRemembered(exe, args, [](const QString &tool, const QStringList &toolArgs) {
+        TToolOutput out;
+        try {
+            const std::uint32_t code =
+                RunCaptured(tool, toolArgs, &out.Lines, 0, QString(), ShortRunLimitMs);
+            out.ExitCode = int(code);
+            if (code == ExitCodeTimedOut) {
+                out.ExitCode = -1;
+                out.TimedOut = true;
+            }
+        } catch (const EOSError &) {
+            // A tool that cannot be started yields nothing to analyse, as one that prints
+            // nothing.
+            out.Lines.clear();
             out.ExitCode = -1;
-            out.TimedOut = true;
-            NoteToolHung(exe, args);
-        } else {
-            NoteToolAnswered(exe, args);
         }
-    } catch (const EOSError &) {
-        // A tool that cannot be started yields nothing to analyse, as one that prints nothing.
-        out.Lines.clear();
-        out.ExitCode = -1;
-    }
-    return out;
+        return out;
+    });
 }
 
 QString ToolTimedOutText(const QString &exe, int limitMs)
@@ -498,6 +493,17 @@ QString ToolTimedOutText(const QString &exe, const TToolOutput &out)
 void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info,
                        const TToolRunner &run, const TMediaInfoAnswers *mediaInfo)
 {
+    AnalyzeWithFFmpegUsing(
+        fileName, ffmpegExe, info, run, [mediaInfo](const QString &file, TVideoFileInfo &record) {
+            if (!mediaInfo ||
+                !FillFromMediaInfoAnswers(*mediaInfo, file, AppParams.MediaInfoDll, record))
+                AnalyzeWithMediaInfo(file, AppParams.MediaInfoDll, record);
+        });
+}
+
+void AnalyzeWithFFmpegUsing(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info,
+                            const TToolRunner &run, const TMediaInfoStep &library)
+{
     TVideoFileInfo local;
     local.FileName = fileName;
     local.FileSize = fileSize64(fileName);
@@ -509,12 +515,12 @@ void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideo
     const TToolOutput out = run ? run(ffmpegExe, {QStringLiteral("-i"), fileName})
                                 : RunToolDefault(ffmpegExe, {QStringLiteral("-i"), fileName});
     ParseFFmpegReport(out.Lines, local);
+    // A file the encoder could not read in time (a stalled share) is not handed to the library
+    // either: its reading would stall as well.
     if (out.TimedOut)
         local.ToolTimedOut = ToolTimedOutText(ffmpegExe, out);
-
-    if (!mediaInfo ||
-        !FillFromMediaInfoAnswers(*mediaInfo, fileName, AppParams.MediaInfoDll, local))
-        AnalyzeWithMediaInfo(fileName, AppParams.MediaInfoDll, local);
+    else if (library)
+        library(fileName, local);
 
     if (local.NumberOfVideoStreams == 1 && local.VideoStreams[0].StreamSize <= 0) {
         std::int64_t sum = 0;

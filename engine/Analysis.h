@@ -81,8 +81,17 @@ struct TMediaInfoAnswers;
 // file or encoder leaves only FileName and FileSize set. run defaults to the console runner.
 // An encoder that did not answer in time leaves its message in info.ToolTimedOut. mediaInfo:
 // the library's answers recorded for the file just before, used when they still serve.
+// The library is not asked about a file whose report did not come in time.
 void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info,
                        const TToolRunner &run = {}, const TMediaInfoAnswers *mediaInfo = nullptr);
+
+// The media library's part of an analysis: fills info about fileName from the library, or
+// leaves it as it is.
+using TMediaInfoStep = std::function<void(const QString &fileName, TVideoFileInfo &info)>;
+// AnalyzeWithFFmpeg with the library's part done by library (empty: none) instead of a reading
+// on this thread.
+void AnalyzeWithFFmpegUsing(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info,
+                            const TToolRunner &run, const TMediaInfoStep &library);
 
 // --- Chapters through the prober -------------------------------------------------------------
 

@@ -1,5 +1,9 @@
 #include "engine/AnalysisCache.h"
 
+#include "engine/AppStrings.h"
+#include "engine/ConRun.h"
+#include "engine/ConsoleReport.h"
+#include "engine/MediaInfoAhead.h"
 #include "engine/ToolRuns.h"
 
 #include <QFile>
@@ -75,8 +79,15 @@ TFileStamp StampOfFile(const QString &path)
 }
 
 void AnalyzeWithFFmpegReused(const QString &fileName, const QString &ffmpegExe,
-                             TVideoFileInfo &info, const TToolRunner &run)
+                             TVideoFileInfo &info, const TToolRunner &run,
+                             const TMediaInfoStep &library)
 {
+    const auto analyze = [&](const TToolRunner &runner) {
+        if (library)
+            AnalyzeWithFFmpegUsing(fileName, ffmpegExe, info, runner, library);
+        else
+            AnalyzeWithFFmpeg(fileName, ffmpegExe, info, runner);
+    };
     const TToolRunner &fresh = run ? run : Reuse().Runner;
     const TFileStamp before = StampOfFile(fileName);
     const QStringList args{QStringLiteral("-i"), fileName};
@@ -85,14 +96,13 @@ void AnalyzeWithFFmpegReused(const QString &fileName, const QString &ffmpegExe,
     if (before.Valid && found != Reuse().Kept.constEnd() && found->Stamp == before &&
         found->Encoder == ffmpegExe) {
         const TToolOutput report = found->Report;
-        AnalyzeWithFFmpeg(fileName, ffmpegExe, info,
-                          [&](const QString &, const QStringList &) { return report; });
+        analyze([&](const QString &, const QStringList &) { return report; });
         return;
     }
 
     bool ran = false;
     TToolOutput report;
-    AnalyzeWithFFmpeg(fileName, ffmpegExe, info, [&](const QString &exe, const QStringList &a) {
+    analyze([&](const QString &exe, const QStringList &a) {
         ran = true;
         report = fresh ? fresh(exe, a) : RunToolDefault(exe, a);
         return report;
@@ -102,6 +112,17 @@ void AnalyzeWithFFmpegReused(const QString &fileName, const QString &ffmpegExe,
     // An older report left behind no longer matches the file's stamp and is never used.
     if (ran && report.ExitCode != -1 && before.Valid && StampOfFile(fileName) == before)
         Keep(fileName, TKept{before, ffmpegExe, std::move(report)});
+}
+
+void AnalyzeForConversion(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info)
+{
+    AnalyzeWithFFmpegReused(
+        fileName, ffmpegExe, info, {}, [](const QString &file, TVideoFileInfo &record) {
+            if (ReadMediaInfoAside(file, AppParams.MediaInfoDll, ShortRunLimitMs, record) ==
+                TAsideRead::TimedOut)
+                ReportLine(ConsoleText(AppStrings.Console.MediaInfoNotRead,
+                                       {file, QString::number(ShortRunLimitMs / 1000.0)}));
+        });
 }
 
 bool StartReportAhead(const QString &fileName, const QString &ffmpegExe, TToolRuns &runs,

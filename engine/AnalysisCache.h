@@ -29,9 +29,17 @@ TFileStamp StampOfFile(const QString &path);
 
 // AnalyzeWithFFmpeg, with the encoder's report taken from the last analysis of the same,
 // unchanged file with the same encoder when there is one. run: the runner of a fresh
-// analysis (empty: AnalysisRunner()).
+// analysis (empty: AnalysisRunner()). library: the media library's part (empty: a reading on
+// this thread, AnalyzeWithMediaInfo).
 void AnalyzeWithFFmpegReused(const QString &fileName, const QString &ffmpegExe,
-                             TVideoFileInfo &info, const TToolRunner &run = {});
+                             TVideoFileInfo &info, const TToolRunner &run = {},
+                             const TMediaInfoStep &library = {});
+
+// The batch's analysis of a row's input right before it is converted: AnalyzeWithFFmpegReused
+// with the library's reading done on a worker that a stop leaves behind, within the short-run
+// limit (ReadMediaInfoAside, MediaInfoAhead.h). A reading not done in time is said on standard
+// error and the file is converted by the encoder's report.
+void AnalyzeForConversion(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info);
 
 class TToolRuns;
 

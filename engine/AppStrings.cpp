@@ -491,8 +491,12 @@ constexpr TAppStringsEntry kTable[] = {
     {"CONSOLE", "EndedBySignal", FIELD(Console, EndedBySignal),
      "the encoder was ended by the signal %s (%s)", true},
     {"CONSOLE", "ToolHangsEveryCall", FIELD(Console, ToolHangsEveryCall),
-     "\"%s\" did not answer %s times in a row: it is taken as hanging for the rest of this run "
-     "and not started again",
+     "\"%s\" did not answer %s times in a row, nor when asked for its version: it is taken as "
+     "hanging for the rest of this batch and not started again",
+     true},
+    {"CONSOLE", "MediaInfoNotRead", FIELD(Console, MediaInfoNotRead),
+     "\"%s\": the media library did not read the file within %s s; it is converted by what the "
+     "encoder reports",
      true},
     {"CONSOLE", "ChaptersNotRead", FIELD(Console, ChaptersNotRead),
      "\"%s\": the chapters could not be read (%s); the file is converted whole", true},

@@ -119,7 +119,7 @@ struct TConsoleModuleStrings {
         ToolRefused, WhyNoProfile, WhyNoProfileName, WhyUnreadable, WhyNoSettings, WhyNoSuchFile,
         WhyFolder, WhyNotRegular, WhyCannotRun, RowStopped, StoppedBySignal,
         StoppedBySignalAllStarted;
-    QString ToolHangsEveryCall, ChaptersNotRead;
+    QString ToolHangsEveryCall, ChaptersNotRead, MediaInfoNotRead;
 };
 
 class TAppStrings

@@ -8,6 +8,7 @@
 #include "engine/ConsoleReport.h"
 #include "engine/EarlyEnd.h"
 #include "engine/EndTexts.h"
+#include "engine/HungTools.h"
 #include "engine/Metadata.h"
 #include "engine/PROCS.h"
 #include "engine/PublishReport.h"
@@ -217,7 +218,7 @@ TBatch::TBatch(IFileRows &rows, const TMainSettings &settings, const TBatchWindo
     if (!FEnv.Analyze)
         FEnv.Analyze = [](const QString &file, const QString &ffmpeg, TVideoFileInfo &info) {
             // A file analysed when it was added and unchanged since is not analysed again.
-            AnalyzeWithFFmpegReused(file, ffmpeg, info);
+            AnalyzeForConversion(file, ffmpeg, info);
         };
     if (!FEnv.Run)
         FEnv.Run = [](const QString &exe, const QStringList &args, QStringList *lines) {
@@ -575,7 +576,7 @@ TBatchEnd TBatch::Walk()
     FConverted = 0;
     FStrError = AppStrings.Main.Error;
     FStrAborted = AppStrings.Main.Aborted;
-    FStrClose = AppStrings.Main.Close;
+    BeginBatchHangMemory(); // a tool given up before is asked again
 
     Batch.ForceAbort = false;
     Batch.AbortRequested = false;
@@ -890,7 +891,6 @@ TBatchEnd TBatch::Walk()
     if (Batch.SaveBatMode && !FScript.Save(Batch.BatFileName))
         Notify(FormatLangStr(AppStrings.Main.CannotSaveFile, Batch.BatFileName),
                MB_ICONERROR | MB_TOPMOST);
-    FWin.Progress.SetAbortText(FStrClose);
     FStopped = false;
     return FWasAborted ? TBatchEnd::Aborted : TBatchEnd::Completed;
 }
@@ -908,7 +908,8 @@ void TBatch::FinalCleanup() noexcept
         Batch.ConversionRunning = false;
         FWin.Host.EnableAll();
         FWin.Progress.SetAppTitle(AppTitleText());
-        FWin.Progress.SetCaption(AppStrings.Progress.Caption);
+        ShowProgressIdle(FWin.Progress); // "Close", however the batch ended
+        EndBatchHangMemory();
 
         if (!Aborting() && FExitCode == 0 && !FLastRowFailed && !FStopped)
             FWin.Progress.SetStatus(AppStrings.Main.Done);

@@ -253,7 +253,7 @@ class TBatch
     // The final clean-up's end of a temporary file left inside a row.
     void DropTemporaryOutput();
     void Report(const QString &text) const; // standard error, in an automatic run
-    QString FStrError, FStrAborted, FStrClose;
+    QString FStrError, FStrAborted;
 };
 
 } // namespace kelvara

@@ -3,6 +3,7 @@
 #include "engine/AnalysisCache.h"
 #include "engine/AppStrings.h"
 #include "engine/ConsoleReport.h"
+#include "platform/StopSignals.h"
 
 #include <QHash>
 
@@ -11,18 +12,6 @@ namespace kelvara
 
 namespace
 {
-
-// The program and what it is asked: the arguments with the input file's name left out.
-QString callKind(const QString &exe, const QStringList &args)
-{
-    QStringList kind{exe};
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        kind << args[i];
-        if (args[i] == QLatin1String("-i"))
-            ++i;
-    }
-    return kind.join(QChar(0));
-}
 
 QString inputOf(const QStringList &args)
 {
@@ -39,12 +28,14 @@ struct THungCall {
 struct TKind {
     TFileStamp Tool;
     int HangsInARow = 0;
+    enum class TState { Counting, Asking, Hanging } State = TState::Counting;
     bool Said = false;
 };
 
 struct THung {
     QHash<QString, THungCall> Calls; // by the whole call
     QHash<QString, TKind> Kinds;
+    bool KeepForNextBatch = false;
 };
 
 THung &Hung()
@@ -62,13 +53,34 @@ QString wholeCall(const QString &exe, const QStringList &args)
 TKind &kindOf(const QString &exe, const QStringList &args)
 {
     const TFileStamp tool = StampOfFile(exe);
-    TKind &kind = Hung().Kinds[callKind(exe, args)];
+    TKind &kind = Hung().Kinds[KindOfCall(exe, args)];
     if (!(kind.Tool == tool))
         kind = TKind{tool};
     return kind;
 }
 
+void giveUp(TKind &kind, const QString &exe)
+{
+    kind.State = TKind::TState::Hanging;
+    if (kind.Said)
+        return;
+    kind.Said = true;
+    ReportLine(
+        ConsoleText(AppStrings.Console.ToolHangsEveryCall, {exe, QString::number(HangsInARow)}));
+}
+
 } // namespace
+
+QString KindOfCall(const QString &exe, const QStringList &args)
+{
+    QStringList kind{exe};
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        kind << args[i];
+        if (args[i] == QLatin1String("-i"))
+            ++i;
+    }
+    return kind.join(QChar(0));
+}
 
 THungBefore ToolHungBefore(const QString &exe, const QStringList &args)
 {
@@ -76,32 +88,106 @@ THungBefore ToolHungBefore(const QString &exe, const QStringList &args)
     if (found != Hung().Calls.constEnd() && found->Tool == StampOfFile(exe) &&
         found->Input == StampOfFile(inputOf(args)))
         return THungBefore::ThisCall;
-    if (kindOf(exe, args).HangsInARow >= HangsInARow)
+    switch (kindOf(exe, args).State) {
+    case TKind::TState::Hanging:
         return THungBefore::EveryCall;
-    return THungBefore::No;
-}
-
-void NoteToolHung(const QString &exe, const QStringList &args)
-{
-    Hung().Calls.insert(wholeCall(exe, args),
-                        THungCall{StampOfFile(exe), StampOfFile(inputOf(args))});
-    TKind &kind = kindOf(exe, args);
-    if (++kind.HangsInARow == HangsInARow && !kind.Said) {
-        kind.Said = true;
-        ReportLine(ConsoleText(AppStrings.Console.ToolHangsEveryCall,
-                               {exe, QString::number(HangsInARow)}));
+    case TKind::TState::Asking:
+        return THungBefore::Asking;
+    default:
+        return THungBefore::No;
     }
 }
 
-void NoteToolAnswered(const QString &exe, const QStringList &args)
+TToolOutput HungAnswer(THungBefore hung)
 {
-    kindOf(exe, args).HangsInARow = 0;
+    TToolOutput out;
+    out.TimedOut = true; // it would only hang again
+    out.TakenAsHanging = hung == THungBefore::EveryCall;
+    return out;
+}
+
+QStringList ToolQuestionArgs()
+{
+    return {QStringLiteral("-version")};
+}
+
+bool NoteShortRun(const QString &exe, const QStringList &args, const TToolOutput &out)
+{
+    if (platform::StopSignalNumber() != 0)
+        return false; // a tool ended by the stop has neither answered nor hung
+    TKind &kind = kindOf(exe, args);
+    if (!out.TimedOut) {
+        kind.HangsInARow = 0;
+        kind.State = TKind::TState::Counting;
+        return false;
+    }
+    Hung().Calls.insert(wholeCall(exe, args),
+                        THungCall{StampOfFile(exe), StampOfFile(inputOf(args))});
+    // While the tool is asked (the runs that were going on when the count was reached), or once
+    // it is given up, a hang adds nothing.
+    if (kind.State != TKind::TState::Counting || ++kind.HangsInARow < HangsInARow)
+        return false;
+    if (args == ToolQuestionArgs()) {
+        giveUp(kind, exe); // the question itself did not answer
+        return false;
+    }
+    kind.State = TKind::TState::Asking;
+    return true;
+}
+
+void NoteToolQuestion(const QString &exe, const QStringList &args, const TToolOutput &answer,
+                      bool asked)
+{
+    TKind &kind = kindOf(exe, args);
+    if (kind.State != TKind::TState::Asking)
+        return; // an answer of that kind came meanwhile
+    if (!asked || platform::StopSignalNumber() != 0) {
+        kind.State = TKind::TState::Counting;
+        kind.HangsInARow = HangsInARow - 1;
+        return;
+    }
+    if (answer.TimedOut) {
+        giveUp(kind, exe);
+        return;
+    }
+    // It answers (or cannot be started at all, which is no hang either): the files stalled.
+    kind.State = TKind::TState::Counting;
+    kind.HangsInARow = 0;
+}
+
+TToolOutput RunRemembered(const QString &exe, const QStringList &args, const TToolRunner &run)
+{
+    const THungBefore hung = ToolHungBefore(exe, args);
+    if (hung == THungBefore::ThisCall || hung == THungBefore::EveryCall)
+        return HungAnswer(hung);
+    TToolOutput out = run(exe, args);
+    if (NoteShortRun(exe, args, out))
+        NoteToolQuestion(exe, args, run(exe, ToolQuestionArgs()));
+    return out;
+}
+
+void BeginBatchHangMemory()
+{
+    if (!Hung().KeepForNextBatch)
+        EndBatchHangMemory();
+    Hung().KeepForNextBatch = false;
+}
+
+void KeepHangsForNextBatch()
+{
+    Hung().KeepForNextBatch = true;
+}
+
+void EndBatchHangMemory()
+{
+    Hung().Calls.clear();
+    Hung().Kinds.clear();
 }
 
 void ForgetHungTools()
 {
-    Hung().Calls.clear();
-    Hung().Kinds.clear();
+    EndBatchHangMemory();
+    Hung().KeepForNextBatch = false;
 }
 
 } // namespace kelvara

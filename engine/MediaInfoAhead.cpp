@@ -1,8 +1,13 @@
 #include "engine/MediaInfoAhead.h"
 
+#include "platform/StopSignals.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <system_error>
 #include <unistd.h>
@@ -160,6 +165,32 @@ void TMediaInfoAhead::ClearWake()
     std::uint64_t count = 0;
     if (FShared->WakeFd >= 0 && ::read(FShared->WakeFd, &count, sizeof count) < 0)
         count = 0; // nothing to clear
+}
+
+TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, int limitMs,
+                              TVideoFileInfo &info)
+{
+    if (!LoadMediaInfo(libPath))
+        return TAsideRead::NoLibrary;
+    TMediaInfoAhead reader(1);
+    const int ticket =
+        reader.Queue([fileName, libPath] { return RecordMediaInfoAnswers(fileName, libPath); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!reader.Finished(ticket)) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        const bool stopped = platform::StopSignalNumber() != 0;
+        if (stopped || left <= 0) {
+            reader.LeaveBusyReaders();
+            return stopped ? TAsideRead::Stopped : TAsideRead::TimedOut;
+        }
+        pollfd fds[2] = {{reader.WakeFd(), POLLIN, 0}, {platform::StopSignalFd(), POLLIN, 0}};
+        if (::poll(fds, fds[1].fd >= 0 ? 2 : 1, int(std::min<long long>(left, 60000))) > 0)
+            reader.ClearWake();
+    }
+    FillFromRecordedAnswers(reader.Take(ticket), info);
+    return TAsideRead::Read;
 }
 
 } // namespace kelvara

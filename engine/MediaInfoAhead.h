@@ -25,6 +25,21 @@ using TMediaInfoJob = std::function<TMediaInfoAnswers()>;
 // one is inside the library, the process must not run the libraries' exit code beneath it.
 int MediaInfoReadersAlive();
 
+// How a reading waited for with a limit ended.
+enum class TAsideRead {
+    Read,      // info is filled from the library's answers
+    NoLibrary, // no library to read with: info is as it was
+    TimedOut,  // not done within the limit: left to finish on its own, info as it was
+    Stopped,   // a stopping signal came first: the same
+};
+
+// Reads fileName with the library at libPath on a worker of its own, as adding does, and fills
+// info from the answers as AnalyzeWithMediaInfo would. The calling thread waits for it at most
+// limitMs and not past a stopping signal: a library call may never return (a stalled share, a
+// file the library loops on), and neither may hold the program.
+TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, int limitMs,
+                              TVideoFileInfo &info);
+
 class TMediaInfoAhead
 {
   public:

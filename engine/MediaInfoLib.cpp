@@ -464,6 +464,14 @@ bool FillFromMediaInfoAnswers(const TMediaInfoAnswers &answers, const QString &f
     return true;
 }
 
+void FillFromRecordedAnswers(const TMediaInfoAnswers &answers, TVideoFileInfo &info)
+{
+    if (!answers.Opened)
+        return;
+    TAnswersSource src(answers);
+    FillFromMediaInfo(src, info);
+}
+
 bool MediaInfoLoaded()
 {
     return g_api.Lib != nullptr;

@@ -64,6 +64,10 @@ TMediaInfoAnswers RecordMediaInfoAnswers(const QString &fileName, const QString 
 bool FillFromMediaInfoAnswers(const TMediaInfoAnswers &answers, const QString &fileName,
                               const QString &libPath, TVideoFileInfo &info);
 
+// Fills info from answers recorded for this analysis alone, as the reading that recorded them
+// would have filled it: also when the file changed while it was read.
+void FillFromRecordedAnswers(const TMediaInfoAnswers &answers, TVideoFileInfo &info);
+
 // True once the library has been loaded (by an analysis).
 bool MediaInfoLoaded();
 

@@ -69,6 +69,12 @@ bool IsKey(QStringView text)
 
 } // namespace
 
+void ShowProgressIdle(IProgressView &view)
+{
+    view.SetCaption(AppStrings.Progress.Caption);
+    view.SetAbortText(AppStrings.Main.Close);
+}
+
 bool IsProgressLine(const QString &line)
 {
     if (line.isEmpty() || !line.at(0).isLetter() || !line.contains(QStringLiteral("time=")) ||

@@ -50,6 +50,11 @@ class IProgressView
     virtual bool CloseAfterConversion() const = 0;
 };
 
+// The progress window while no batch runs: its own caption ("Conversion") and its button's text
+// ("Close", the button then closes the window). Worded here alone: for the window's start and
+// its language step, and at every end of a batch, however it ended.
+void ShowProgressIdle(IProgressView &view);
+
 // Lets pending events run; tests count the calls.
 class IEventPump
 {

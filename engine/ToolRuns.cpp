@@ -7,7 +7,9 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <poll.h>
+#include <utility>
 
 namespace kelvara
 {
@@ -22,6 +24,8 @@ struct TToolRuns::TRun {
     TState State = TState::Queued;
     QString Exe;
     QStringList Args;
+    // The tool's question after the hangs of these arguments (HungTools.h): no ticket, no slot.
+    std::optional<QStringList> AskedFor;
     std::unique_ptr<ChildProcess> Tool;
     TLineSplitter Splitter;
     TToolOutput Output;
@@ -35,6 +39,12 @@ TToolRuns::~TToolRuns()
     for (const auto &run : FRuns)
         if (run->Tool)
             run->Tool->Terminate(ExitCodeSignaled);
+    // A question this loop did not see answered is asked again by the next hang.
+    for (const auto &run : FRuns)
+        if (run->AskedFor && run->State != TRun::TState::Done)
+            NoteToolQuestion(run->Exe, *run->AskedFor, {}, false);
+    for (const auto &[exe, args] : FQuestionsDue)
+        NoteToolQuestion(exe, args, {}, false);
 }
 
 int TToolRuns::Queue(const QString &exe, const QStringList &args)
@@ -52,31 +62,70 @@ void TToolRuns::startQueued()
 {
     // After a stop the loop that owns the runs is ending: no tool is started any more.
     const bool stopped = FStopSeen || platform::StopSignalNumber() != 0;
+    askQuestions(stopped);
     while (FRunning < FSlots && FNextToStart < FRuns.size()) {
-        TRun &run = *FRuns[FNextToStart++];
-        const THungBefore hung = stopped ? THungBefore::No : ToolHungBefore(run.Exe, run.Args);
+        TRun &run = *FRuns[FNextToStart];
+        if (run.State != TRun::TState::Queued) { // a question, started when it was due
+            ++FNextToStart;
+            continue;
+        }
+        THungBefore hung = stopped ? THungBefore::No : ToolHungBefore(run.Exe, run.Args);
+        if (hung == THungBefore::Asking) {
+            if (asking(KindOfCall(run.Exe, run.Args)))
+                return; // the calls after it wait for the tool's answer
+            hung = THungBefore::No;
+        }
+        ++FNextToStart;
         if (stopped || hung != THungBefore::No) {
-            run.Output.ExitCode = -1;
-            run.Output.TimedOut = !stopped; // it would only hang again
-            run.Output.TakenAsHanging = hung == THungBefore::EveryCall;
+            run.Output = stopped ? TToolOutput() : HungAnswer(hung);
             run.State = TRun::TState::Done;
             continue;
         }
-        auto tool = std::make_unique<ChildProcess>();
-        try {
-            StartTool(*tool, run.Exe, run.Args);
-        } catch (const EOSError &) {
-            // A tool that cannot be started yields nothing to analyse, as one that prints nothing.
-            run.Output.ExitCode = -1;
-            run.State = TRun::TState::Done;
-            continue;
-        }
-        // Each run has the short-run limit of its own, from its start.
-        tool->SetTimeLimit(ShortRunLimitMs);
-        run.Tool = std::move(tool);
-        run.State = TRun::TState::Running;
-        ++FRunning;
+        if (start(run))
+            ++FRunning;
     }
+}
+
+bool TToolRuns::start(TRun &run)
+{
+    auto tool = std::make_unique<ChildProcess>();
+    try {
+        StartTool(*tool, run.Exe, run.Args);
+    } catch (const EOSError &) {
+        // A tool that cannot be started yields nothing to analyse, as one that prints nothing.
+        run.Output.ExitCode = -1;
+        run.State = TRun::TState::Done;
+        return false;
+    }
+    // Each run has the short-run limit of its own, from its start.
+    tool->SetTimeLimit(ShortRunLimitMs);
+    run.Tool = std::move(tool);
+    run.State = TRun::TState::Running;
+    return true;
+}
+
+void TToolRuns::askQuestions(bool stopped)
+{
+    for (auto &[exe, args] : std::exchange(FQuestionsDue, {})) {
+        auto question = std::make_unique<TRun>();
+        question->Exe = exe;
+        question->Args = ToolQuestionArgs();
+        question->AskedFor = args;
+        if (stopped || !start(*question)) {
+            NoteToolQuestion(exe, args, question->Output, !stopped);
+            continue;
+        }
+        FRuns.push_back(std::move(question));
+    }
+}
+
+bool TToolRuns::asking(const QString &kind) const
+{
+    for (const auto &run : FRuns)
+        if (run->AskedFor && run->State == TRun::TState::Running &&
+            KindOfCall(run->Exe, *run->AskedFor) == kind)
+            return true;
+    return false;
 }
 
 void TToolRuns::finish(TRun &run)
@@ -85,16 +134,20 @@ void TToolRuns::finish(TRun &run)
     if (run.Tool->TimedOut()) {
         run.Output.ExitCode = -1; // as RunToolDefault reports it
         run.Output.TimedOut = true;
-        NoteToolHung(run.Exe, run.Args);
-    } else if (!FStopSeen) { // a tool ended by the stop has not answered
-        NoteToolAnswered(run.Exe, run.Args);
     }
     run.Splitter.Finish([&run](const QString &line, bool append) {
         TLineSplitter::Store(run.Output.Lines, line, append);
     });
     run.Tool.reset(); // reaped; its pipes close now
     run.State = TRun::TState::Done;
+    if (run.AskedFor) {
+        NoteToolQuestion(run.Exe, *run.AskedFor, run.Output);
+        return;
+    }
     --FRunning;
+    // Asked from the next start on: this may be called while the runs are walked.
+    if (NoteShortRun(run.Exe, run.Args, run.Output))
+        FQuestionsDue.emplace_back(run.Exe, run.Args);
 }
 
 void TToolRuns::SetWake(int fd, std::function<void()> onWake)

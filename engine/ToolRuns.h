@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelvara
@@ -39,7 +40,9 @@ class TToolRuns
     // Waits until the ticket's run has ended, reading every running tool meanwhile, and hands
     // over its output, once: what RunToolDefault gives for the same run (no lines and the exit
     // code -1 for a tool that could not be started, or was not started after a stopping
-    // signal or because it would hang again, HungTools.h).
+    // signal or because it would hang again, HungTools.h). When the hangs of a kind of call
+    // make the tool's question due, it is asked beside the runs (in no slot), and the calls of
+    // that kind queued behind it wait for its answer.
     TToolOutput Wait(int ticket);
     // Reads every running tool until done() holds, or until nothing is left running or
     // watched that could change it. A stopping signal ends the wait once the tools are ended:
@@ -53,6 +56,12 @@ class TToolRuns
   private:
     struct TRun;
     void startQueued();
+    // False when the tool could not be started (run is done then).
+    bool start(TRun &run);
+    // Starts the questions that became due (none after a stop: they are dropped).
+    void askQuestions(bool stopped);
+    // Whether a question of this loop's about that kind of call is running.
+    bool asking(const QString &kind) const;
     // Ends every running tool for a stopping signal; no tool starts after it.
     void stopAll();
     // False when there was nothing to wait for.
@@ -66,7 +75,8 @@ class TToolRuns
     std::size_t FNextToStart = 0;
     int FWakeFd = -1;
     std::function<void()> FOnWake;
-    std::vector<std::unique_ptr<TRun>> FRuns; // by ticket
+    std::vector<std::unique_ptr<TRun>> FRuns; // by ticket, the questions after them
+    std::vector<std::pair<QString, QStringList>> FQuestionsDue; // the program, the hung call
 };
 
 } // namespace kelvara

@@ -188,7 +188,6 @@ TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
     setFixedHeight(sizeHint().height());
     LoadSettings();
     SetLang();
-    SetActionCaption(actAbort, AppStrings.Main.Close);
     // The Windows palette restores the bar as designed.
     FillProgressWindowsColors(VisualStyleColors[spWindows], TProgressLevelBar::DesignedColors);
     SetStyleColors(AppParams.StyleName);
@@ -229,13 +228,17 @@ void TFormProgress::SetLineText(TQzpLabel *Label, const QString &Text)
 void TFormProgress::SetLang()
 {
     const TProgressModuleStrings &s = AppStrings.Progress;
-    setWindowTitle(s.Caption);
     SetLabelCaption(lblStatusDesc, s.lblStatus);
     SetLabelCaption(lblInputFileDesc, s.lblInputFile);
     SetLabelCaption(lblOutputFileDesc, s.lblOutputFile);
     SetLabelCaption(lblProgress, s.lblProgress);
     // Idle, the button closes the window: Abort only while a batch runs.
-    SetActionCaption(actAbort, Batch.ConversionRunning ? s.btnAbort : AppStrings.Main.Close);
+    if (Batch.ConversionRunning) {
+        setWindowTitle(s.Caption);
+        SetActionCaption(actAbort, s.btnAbort);
+    } else {
+        ShowProgressIdle(*this);
+    }
     SetCheckBoxCaption(chCloseAfterConversion, s.chCloseAfterConversion);
     SetLabelCaption(lblTimeDesc, s.lblTime);
     SetLabelCaption(lblSizeDesc, s.lblSize);

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -113,14 +114,34 @@ class HangingToolsRealTool : public ::testing::Test
     }
 
     TRunResult run(const QString &tool, const QString &out, const QStringList &files,
-                   const QString &limitMs = "1000")
+                   const QString &limitMs = "1000", const QString &program = {})
     {
-        QProcessEnvironment limit;
-        limit.insert("KELVARA_SHORT_RUN_LIMIT_MS", limitMs);
+        TRunSetup setup;
+        setup.Program = program;
+        setup.Extra.insert("KELVARA_SHORT_RUN_LIMIT_MS", limitMs);
+        setup.TimeoutMs = 180000;
         return runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-FFMPEG=" + tool,
                                       "-OUTDIR=" + out} +
                               files,
-                          180000, limit);
+                          setup);
+    }
+
+    // run, by the program as it is (every file analysed while it is added) or by a copy whose
+    // settings analyse nothing then (the batch asks every report itself, in the rows' order),
+    // with no calls of the tool noted before.
+    TRunResult runAnalysed(bool whileAdding, const QString &tool, const QString &out,
+                           const QStringList &files)
+    {
+        for (const char *log : {".pids", ".calls"})
+            QFile::remove(tool + log);
+        const QString folder = dir.filePath("prog");
+        const QString program = folder + "/kelvara";
+        if (!whileAdding && !QFileInfo::exists(program)) {
+            EXPECT_TRUE(QDir().mkpath(folder));
+            EXPECT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
+            writeFile(folder + "/Kelvara.ini", "[MAIN]\r\nFileAnalysis=None\r\n");
+        }
+        return run(tool, out, files, "1000", whileAdding ? QString() : program);
     }
 
     QString output(const QString &out, const QString &input) const
@@ -132,6 +153,11 @@ class HangingToolsRealTool : public ::testing::Test
     QString first;
     QByteArray reportText;
 };
+
+const struct {
+    const char *what;
+    bool whileAdding;
+} AnalysisCases[] = {{"analysed while added", true}, {"analysed by the batch", false}};
 
 } // namespace
 
@@ -194,35 +220,94 @@ TEST_F(HangingToolsRealTool, OneSlowFileFailsAlone)
     expectNoToolLeft(tool);
 }
 
-// A tool that hangs on every file costs the limit a few times, not once per file: after three
-// reports in a row it is taken as hanging, said once, and the other files fail at once.
-TEST_F(HangingToolsRealTool, AToolThatHangsOnEveryFileIsGivenUpOnce)
+// A folder that stalls (a share) for its first three files fails those alone: the encoder
+// answers its version, so the stalls were the files', and every file of another folder after
+// them is still asked and converted. The same when the batch asks every report itself.
+TEST_F(HangingToolsRealTool, AStallingFolderDoesNotSinkTheFilesAfterIt)
+{
+    const QString share = dir.filePath("share"), local = dir.filePath("local");
+    ASSERT_TRUE(QDir().mkpath(share));
+    ASSERT_TRUE(QDir().mkpath(local));
+    QStringList stalling, good;
+    for (int i = 1; i <= 3; ++i) {
+        stalling << share + QString("/talk %1.webm").arg(i);
+        ASSERT_TRUE(QFile::copy(first, stalling.last()));
+    }
+    for (int i = 1; i <= 10; ++i) {
+        good << local + QString("/song %1.webm").arg(i);
+        ASSERT_TRUE(QFile::copy(first, good.last()));
+    }
+    const QString tool = encoder("case \"$*\" in *'" + share + "/'*) true;; *) false;; esac");
+    ASSERT_FALSE(tool.isEmpty());
+    for (const auto &c : AnalysisCases) {
+        SCOPED_TRACE(c.what);
+        const QString out = dir.filePath(QString("out ") + c.what);
+        const TRunResult r = runAnalysed(c.whileAdding, tool, out, stalling + good);
+        ASSERT_TRUE(r.Finished) << "the program hung";
+        EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
+        for (const QString &input : stalling)
+            EXPECT_TRUE(r.StdErr.contains("Kelvara: \"" + input + "\": not converted: \"" + tool +
+                                          "\" did not answer within 1 s and was ended\n"))
+                << r.StdErr.toStdString();
+        EXPECT_EQ(r.StdErr.count("not converted"), 3) << r.StdErr.toStdString();
+        EXPECT_FALSE(r.StdErr.contains("taken as hanging")) << r.StdErr.toStdString();
+        const QStringList asked = calls(tool);
+        for (const QString &input : good) {
+            // Its conversion: the input among more arguments than a report has.
+            const QStringList runs = asked.filter(input);
+            EXPECT_TRUE(std::any_of(runs.begin(), runs.end(),
+                                    [&](const QString &call) { return call != "-i " + input; }))
+                << input.toStdString() << " was not converted";
+            EXPECT_TRUE(QFile::exists(output(out, input))) << input.toStdString();
+        }
+        // Asked the batch's way, the three hangs came in a row and the tool was asked whether
+        // it answers at all.
+        if (!c.whileAdding) {
+            EXPECT_TRUE(asked.contains("-version")) << asked.join('\n').toStdString();
+        }
+        expectNoToolLeft(tool);
+    }
+}
+
+// A tool that hangs on every call costs the limit a few times, not once per file: after three
+// reports in a row and its version it is taken as hanging, said once, and the other files fail
+// at once. The same when the batch asks every report itself.
+TEST_F(HangingToolsRealTool, AToolThatHangsOnEveryCallIsGivenUpOnce)
 {
     const QStringList files = inputs(40);
-    const QString tool = encoder("[ \"$#\" -eq 2 ] && [ \"$1\" = -i ]");
+    const QString tool = encoder("true");
     ASSERT_FALSE(tool.isEmpty());
-    QElapsedTimer t;
-    t.start();
-    const TRunResult r = run(tool, dir.filePath("out"), files);
-    ASSERT_TRUE(r.Finished) << "the program hung";
-    EXPECT_LT(t.elapsed(), 60000) << "the limit was waited for file by file";
-    EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
-    EXPECT_EQ(r.StdErr.count("Kelvara: \"" + tool +
-                             "\" did not answer 3 times in a row: it is taken as hanging for the "
-                             "rest of this run and not started again\n"),
-              1)
-        << r.StdErr.toStdString();
-    const QString timedOut = "\"" + tool + "\" did not answer within 1 s and was ended\n";
-    const QString notStarted = "\"" + tool + "\" is taken as hanging and was not started\n";
-    for (const QString &input : files) {
-        const QString failed = "Kelvara: \"" + input + "\": not converted: ";
-        EXPECT_TRUE(r.StdErr.contains(failed + timedOut) || r.StdErr.contains(failed + notStarted))
-            << input.toStdString() << "\n"
+    for (const auto &c : AnalysisCases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer t;
+        t.start();
+        const TRunResult r =
+            runAnalysed(c.whileAdding, tool, dir.filePath(QString("out ") + c.what), files);
+        ASSERT_TRUE(r.Finished) << "the program hung";
+        EXPECT_LT(t.elapsed(), 120000) << "the limit was waited for file by file";
+        EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
+        EXPECT_EQ(r.StdErr.count("Kelvara: \"" + tool +
+                                 "\" did not answer 3 times in a row, nor when asked for its "
+                                 "version: it is taken as hanging for the rest of this batch and "
+                                 "not started again\n"),
+                  1)
             << r.StdErr.toStdString();
+        const QString timedOut = "\"" + tool + "\" did not answer within 1 s and was ended\n";
+        const QString notStarted = "\"" + tool + "\" is taken as hanging and was not started\n";
+        for (const QString &input : files) {
+            const QString failed = "Kelvara: \"" + input + "\": not converted: ";
+            EXPECT_TRUE(r.StdErr.contains(failed + timedOut) ||
+                        r.StdErr.contains(failed + notStarted))
+                << input.toStdString() << "\n"
+                << r.StdErr.toStdString();
+        }
+        // The reports running side by side when the third one hung are the only ones started,
+        // and the tool was asked its version once.
+        const QStringList asked = calls(tool);
+        EXPECT_LE(asked.filter(QRegularExpression("^-i ")).size(), 20);
+        EXPECT_EQ(asked.count("-version"), 1);
+        expectNoToolLeft(tool);
     }
-    // The reports running side by side when the third one hung are the only ones started.
-    EXPECT_LE(calls(tool).filter(QRegularExpression("^-i ")).size(), 20);
-    expectNoToolLeft(tool);
 }
 
 // A limit for tests left in a user's environment cannot fail the reports of real files.

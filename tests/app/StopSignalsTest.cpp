@@ -1,7 +1,9 @@
 // The built program stopped by a signal in the middle of a conversion: it ends with status 1,
 // no encoder goes on writing after it, and no half-written output stays behind.
+#include "tests/support/Files.h"
 #include "tests/support/Media.h"
 #include "tests/support/Pids.h"
+#include "tests/support/RunProgram.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,14 +79,15 @@ bool alive(pid_t pid)
     return false;
 }
 
-void startKelvara(QProcess &p, const QStringList &args)
+void startKelvara(QProcess &p, const QStringList &args,
+                  const QString &program = QStringLiteral(KELVARA_BINARY))
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KELVARA_BINARY), args);
+    p.start(program, args);
 }
 
 // Half an hour of plain PCM: made in a second, and its conversion runs long enough to be
@@ -182,6 +185,18 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 120000)
     while (!done() && t.elapsed() < timeoutMs)
         QThread::msleep(20);
     return done();
+}
+
+// A copy of the program in folder whose settings analyse nothing while files are added: the
+// batch reads each file itself, the media library among it.
+QString programAnalysingNothing(const QString &folder)
+{
+    const QString program = folder + "/kelvara";
+    if (!QFileInfo::exists(program) &&
+        (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(KELVARA_BINARY), program)))
+        return {};
+    writeFile(folder + "/Kelvara.ini", "[MAIN]\r\nFileAnalysis=None\r\n");
+    return program;
 }
 
 } // namespace
@@ -331,18 +346,24 @@ TEST(StopSignalsRealTool, AnEncoderEndedByASignalIsToldSo)
 }
 
 // A stop while the media library reads a file never waits for the library: the run ends within
-// about a second, whether the reading would take 8 s or never end, and says what stopped it.
+// about a second, whether the reading would take 8 s or never end, and says what stopped it. The
+// same for the batch's own reading (nothing was read while the files were added).
 TEST(StopSignalsRealTool, AStopDoesNotWaitForABusyMediaLibraryReader)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString clip = dir.filePath("clip.webm");
     ASSERT_TRUE(makeMedia(clip, 1.0, {"-c:a", "libopus"}));
+    const QString analysingNothing = programAnalysingNothing(dir.filePath("prog"));
+    ASSERT_FALSE(analysingNothing.isEmpty());
     const struct {
         const char *what;
         const char *name;
-    } cases[] = {{"a reading of 8 s", "slow read.webm"},
-                 {"a reading that never ends", "never read.webm"}};
+        bool whileAdding;
+    } cases[] = {{"a reading of 8 s while added", "slow read.webm", true},
+                 {"a reading that never ends while added", "never read.webm", true},
+                 {"the batch's reading of 8 s", "slow read 2.webm", false},
+                 {"the batch's reading that never ends", "never read 2.webm", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QString reading = dir.filePath(c.name);
@@ -355,10 +376,12 @@ TEST(StopSignalsRealTool, AStopDoesNotWaitForABusyMediaLibraryReader)
             }
         }
         QProcess p;
-        startKelvara(p, QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
-                                    "-MEDIAINFO=" + QStringLiteral(KELVARA_SLOW_MEDIAINFO),
-                                    "-OUTDIR=" + dir.filePath("out")} +
-                            inputs);
+        startKelvara(p,
+                     QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                 "-MEDIAINFO=" + QStringLiteral(KELVARA_SLOW_MEDIAINFO),
+                                 "-OUTDIR=" + dir.filePath("out")} +
+                         inputs,
+                     c.whileAdding ? QStringLiteral(KELVARA_BINARY) : analysingNothing);
         ASSERT_TRUE(p.waitForStarted());
         ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(reading + ".reading"); }))
             << "the reading never began";
@@ -372,6 +395,7 @@ TEST(StopSignalsRealTool, AStopDoesNotWaitForABusyMediaLibraryReader)
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
                   "Kelvara: stopped by SIGTERM: 0 of 5 files converted, the rest were not "
                   "started\n");
+        EXPECT_TRUE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 
@@ -392,4 +416,41 @@ TEST(StopSignalsRealTool, WithoutAStopASlowMediaLibraryReaderIsWaitedFor)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo::exists(input + ".reading")) << "the library did not read it";
     EXPECT_GT(QFileInfo(out + "/slow read.mp3").size(), 0);
+}
+
+// Without a stop, the batch's reading has the reports' limit: a slow one within it is waited
+// for, one that never ends is left after it, and either file converts.
+TEST(StopSignalsRealTool, TheBatchsLibraryReadingHasTheReportsLimit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = programAnalysingNothing(dir.filePath("prog"));
+    ASSERT_FALSE(program.isEmpty());
+    const struct {
+        const char *name;
+        const char *limitMs;
+        bool said; // the reading was left
+    } cases[] = {{"slow read.webm", "30000", false}, {"never read.webm", "1000", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = dir.filePath(c.name);
+        ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "libopus"}));
+        const QString out = dir.filePath("out");
+        TRunSetup setup;
+        setup.Program = program;
+        setup.Extra.insert("KELVARA_SHORT_RUN_LIMIT_MS", c.limitMs);
+        setup.TimeoutMs = 120000;
+        const TRunResult r = runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                         "-MEDIAINFO=" + QStringLiteral(KELVARA_SLOW_MEDIAINFO),
+                                         "-OUTDIR=" + out, input},
+                                        setup);
+        ASSERT_TRUE(r.Finished) << "the program hung";
+        EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(input + ".reading")) << "the library did not read it";
+        EXPECT_EQ(r.StdErr, c.said ? "Kelvara: \"" + input +
+                                         "\": the media library did not read the file within 1 s; "
+                                         "it is converted by what the encoder reports\n"
+                                   : QString());
+        EXPECT_GT(QFileInfo(out + "/" + QFileInfo(input).completeBaseName() + ".mp3").size(), 0);
+    }
 }

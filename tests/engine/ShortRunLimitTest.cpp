@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace kelvara;
 using kelvara::test::notedPids;
@@ -173,61 +174,149 @@ TEST_F(ShortRunLimit, AnEndedReportIsNotWaitedForAgainAndEachFileHasItsOwnRun)
     ::close(idle);
 }
 
-// Hangs are counted by kind of call: only HangsInARow of them with no answer between take the
-// tool as hanging (said once); then no call of that kind starts it, each answered at once.
-TEST_F(ShortRunLimit, AToolIsTakenAsHangingOnlyAfterThreeHangsInARow)
+// Hangs are counted by kind of call: after HangsInARow of them with no answer between, the tool
+// is asked its version with the same limit. A tool that answers was held up by the files: every
+// later file still gets its own run. One that does not is taken as hanging, said once: no call of
+// that kind starts it, each is answered at once, until the next batch.
+TEST_F(ShortRunLimit, AfterThreeHangsInARowTheToolIsAskedWhetherItAnswersAtAll)
 {
-    // Hangs on every file whose name holds "slow", answers every other call.
-    const QString sometimes = dir.filePath("sometimes hanging tool");
-    ASSERT_TRUE(test::writeScript(
-        sometimes, "#!/bin/sh\ncase \"$*\" in *slow*) exec sleep 1000;; esac\necho answered\n"));
     QStringList reported;
     const TReportSink previous = SetReportSink([&](const QString &l) { reported << l; });
     int starts = 0;
     const TToolStartObserver saved =
         SetToolStartObserver([&](const QString &, const QStringList &) { ++starts; });
-    const struct {
+    struct TStep {
         const char *file;
-        bool started, timedOut, takenAsHanging;
+        int started; // tools started for it, the question included
+        bool timedOut, takenAsHanging;
         int said; // times the giving up was said so far
-    } steps[] = {
-        {"slow 1", true, true, false, 0},
-        {"quick 1", true, false, false, 0}, // an answer: the count starts again
-        {"slow 2", true, true, false, 0},
-        {"slow 3", true, true, false, 0},
-        {"slow 1", false, true, false, 0}, // answered from its own hang, not counted again
-        {"slow 4", true, true, false, 1},  // the third in a row
-        {"quick 2", false, true, true, 1},
-        {"slow 1", false, true, false, 1},
     };
-    for (const auto &step : steps) {
-        SCOPED_TRACE(step.file);
-        const QString file = dir.filePath(step.file);
-        QFile(file).open(QIODevice::WriteOnly | QIODevice::Append);
-        const int before = starts;
-        const TToolOutput out = RunToolDefault(sometimes, {"-i", file});
-        EXPECT_EQ(starts - before, step.started ? 1 : 0);
-        EXPECT_EQ(out.TimedOut, step.timedOut);
-        EXPECT_EQ(out.TakenAsHanging, step.takenAsHanging);
-        EXPECT_EQ(reported.size(), step.said) << reported.join('\n').toStdString();
+    const struct {
+        const char *what;
+        const char *hangsOn; // a shell pattern of the arguments
+        std::vector<TStep> steps;
+    } cases[] = {
+        {"the files stall, the tool answers its version",
+         "*slow*",
+         {
+             {"slow 1", 1, true, false, 0},
+             {"quick 1", 1, false, false, 0}, // an answer: the count starts again
+             {"slow 2", 1, true, false, 0},
+             {"slow 3", 1, true, false, 0},
+             {"slow 1", 0, true, false, 0}, // answered from its own hang, not counted again
+             {"slow 4", 2, true, false, 0}, // the third in a row: the tool is asked, and answers
+             {"quick 2", 1, false, false, 0},
+             {"slow 5", 1, true, false, 0},
+         }},
+        {"the tool hangs on its version too",
+         "*slow*|-version",
+         {
+             {"slow 1", 1, true, false, 0},
+             {"quick 1", 1, false, false, 0},
+             {"slow 2", 1, true, false, 0},
+             {"slow 3", 1, true, false, 0},
+             {"slow 1", 0, true, false, 0},
+             {"slow 4", 2, true, false, 1}, // asked, no answer: given up
+             {"quick 2", 0, true, true, 1},
+             {"slow 1", 0, true, false, 1},
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetHungTools();
+        reported.clear();
+        const QString tool = dir.filePath(c.what);
+        ASSERT_TRUE(test::writeScript(tool, QByteArray("#!/bin/sh\ncase \"$*\" in ") + c.hangsOn +
+                                                ") exec sleep 1000;; esac\necho answered\n"));
+        for (const TStep &step : c.steps) {
+            SCOPED_TRACE(step.file);
+            const QString file = dir.filePath(step.file);
+            QFile(file).open(QIODevice::WriteOnly | QIODevice::Append);
+            const int before = starts;
+            const TToolOutput out = RunToolDefault(tool, {"-i", file});
+            EXPECT_EQ(starts - before, step.started);
+            EXPECT_EQ(out.TimedOut, step.timedOut);
+            EXPECT_EQ(out.TakenAsHanging, step.takenAsHanging);
+            EXPECT_EQ(reported.size(), step.said) << reported.join('\n').toStdString();
+        }
+        if (reported.isEmpty())
+            continue;
+        EXPECT_EQ(reported.value(0), "Kelvara: \"" + tool +
+                                         "\" did not answer 3 times in a row, nor when asked for "
+                                         "its version: it is taken as hanging for the rest of "
+                                         "this batch and not started again");
+        TVideoFileInfo info;
+        AnalyzeWithFFmpeg(dir.filePath("quick 1"), tool, info);
+        EXPECT_EQ(info.ToolTimedOut, "\"" + tool + "\" is taken as hanging and was not started");
+        // The same in the side-by-side runs; another kind of call still starts the tool.
+        {
+            TToolRuns runs;
+            EXPECT_TRUE(
+                runs.Wait(runs.Queue(tool, {"-i", dir.filePath("quick 3")})).TakenAsHanging);
+        }
+        int before = starts;
+        EXPECT_FALSE(RunToolDefault(tool, {"-h"}).TimedOut);
+        EXPECT_EQ(starts - before, 1);
+        // The automatic run's batch goes on with what its adding learned; any other starts
+        // afresh.
+        KeepHangsForNextBatch();
+        BeginBatchHangMemory();
+        EXPECT_TRUE(RunToolDefault(tool, {"-i", dir.filePath("quick 1")}).TakenAsHanging);
+        BeginBatchHangMemory();
+        before = starts;
+        EXPECT_FALSE(RunToolDefault(tool, {"-i", dir.filePath("quick 1")}).TimedOut);
+        EXPECT_EQ(starts - before, 1);
+        EXPECT_EQ(reported.size(), 1);
     }
-    EXPECT_EQ(reported.value(0), "Kelvara: \"" + sometimes +
-                                     "\" did not answer 3 times in a row: it is taken as hanging "
-                                     "for the rest of this run and not started again");
-    TVideoFileInfo info;
-    AnalyzeWithFFmpeg(dir.filePath("quick 1"), sometimes, info);
-    EXPECT_EQ(info.ToolTimedOut, "\"" + sometimes + "\" is taken as hanging and was not started");
-    // The same in the side-by-side runs; another kind of call still starts the tool.
-    {
-        TToolRuns runs;
-        const TToolOutput queued =
-            runs.Wait(runs.Queue(sometimes, {"-i", dir.filePath("quick 3")}));
-        EXPECT_TRUE(queued.TakenAsHanging);
+    SetToolStartObserver(saved);
+    SetReportSink(previous);
+}
+
+// The side-by-side runs ask the question beside the reports still running, and hold the calls
+// of that kind queued behind it until the answer: started when the tool answers, answered at
+// once when it does not.
+TEST_F(ShortRunLimit, SideBySideRunsHoldTheirCallsWhileTheToolIsAsked)
+{
+    QStringList reported;
+    const TReportSink previous = SetReportSink([&](const QString &l) { reported << l; });
+    QStringList started;
+    const TToolStartObserver saved = SetToolStartObserver(
+        [&](const QString &, const QStringList &args) { started << args.join(' '); });
+    const struct {
+        const char *what;
+        const char *hangsOn;
+        bool givenUp;
+    } cases[] = {{"stalling files", "*slow*", false}, {"a hanging tool", "*slow*|-version", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetHungTools();
+        reported.clear();
+        started.clear();
+        const QString tool = dir.filePath(c.what);
+        ASSERT_TRUE(test::writeScript(tool, QByteArray("#!/bin/sh\ncase \"$*\" in ") + c.hangsOn +
+                                                ") exec sleep 1000;; esac\necho answered\n"));
+        TToolRuns runs(3);
+        std::vector<int> slow, quick;
+        for (const char *name : {"slow 1", "slow 2", "slow 3"})
+            slow.push_back(runs.Queue(tool, {"-i", dir.filePath(name)}));
+        for (const int ticket : slow)
+            EXPECT_TRUE(runs.Wait(ticket).TimedOut);
+        // The third hang has just started the question.
+        for (const char *name : {"quick 1", "quick 2"})
+            quick.push_back(runs.Queue(tool, {"-i", dir.filePath(name)}));
+        for (const int ticket : quick) {
+            const TToolOutput out = runs.Wait(ticket);
+            EXPECT_EQ(out.TakenAsHanging, c.givenUp);
+            EXPECT_EQ(out.Lines.contains("answered"), !c.givenUp);
+        }
+        // The three reports, the question after them, then the quick ones only if it answered.
+        QStringList expected{"-i " + dir.filePath("slow 1"), "-i " + dir.filePath("slow 2"),
+                             "-i " + dir.filePath("slow 3"), "-version"};
+        if (!c.givenUp)
+            expected << "-i " + dir.filePath("quick 1") << "-i " + dir.filePath("quick 2");
+        EXPECT_EQ(started, expected);
+        EXPECT_EQ(reported.size(), c.givenUp ? 1 : 0);
     }
-    const int before = starts;
-    EXPECT_FALSE(RunToolDefault(sometimes, {"-version"}).TimedOut);
-    EXPECT_EQ(starts - before, 1);
-    EXPECT_EQ(reported.size(), 1);
     SetToolStartObserver(saved);
     SetReportSink(previous);
 }

@@ -765,4 +765,38 @@ TEST_F(MainWindow, ABatchsBoxesAndErrorWindowOpenAboveTheProgressWindowRealTool)
     EXPECT_FALSE(later.OnTop[0]);
 }
 
+// A batch that ends early (here: its output folder cannot be made) leaves the progress window's
+// button at "Close", as one that converted its files does: nothing runs that it could abort.
+TEST_F(MainWindow, AnEarlyEndLeavesTheProgressButtonAtCloseRealTool)
+{
+    const QString in = dir.filePath("song.webm");
+    ASSERT_TRUE(kelvara::test::makeMedia(in, 1, {"-c:a", "libopus"}));
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TFormMain form(appDir(), {in});
+    form.CreateSecondaryForms();
+    form.cbOutDirMode->setCurrentIndex(4);
+    TFormProgress &progress = *form.FormProgress();
+    const struct {
+        const char *what;
+        QString outDir;
+        int boxes;
+    } cases[] = {{"the output folder cannot be made", blocker.fileName() + "/sub", 1},
+                 {"the file converted", dir.filePath("out"), 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        form.cbOutDir->setEditText(c.outDir);
+        TBoxesSeen seen;
+        {
+            TBoxAnswerer answerer(seen);
+            form.actConvertExecute();
+        }
+        EXPECT_EQ(seen.Texts.size(), c.boxes) << seen.Texts.join('\n').toStdString();
+        EXPECT_EQ(progress.actAbort->text(), "Close");
+        EXPECT_EQ(progress.windowTitle(), "Conversion");
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath("out/song.mp3")));
+}
+
 } // namespace
