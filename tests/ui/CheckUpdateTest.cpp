@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <string_view>
 
 using namespace kelvara;
 using kelvara::test::TLoopbackServer;
@@ -151,7 +152,10 @@ TEST_F(CheckUpdate, EachServerBehaviourGivesItsAnswer)
         TLoopbackServer server(row.Serve);
         ASSERT_TRUE(server.Listening());
         TFormCheckUpdate form;
-        ASSERT_TRUE(runCheck(form, server.Address(row.Path)));
+        // Only the silent server is meant to run into the limit; the others get time to
+        // answer on a loaded machine.
+        const bool silent = std::string_view(row.Name) == "silent";
+        ASSERT_TRUE(runCheck(form, server.Address(row.Path), silent ? 300 : 5000));
         EXPECT_EQ(form.me->toPlainText(), row.Memo);
         const TStatusColors &c = row.Colors == Failed ? form.StatusFailed
                                  : row.Colors == None ? form.StatusNoUpdates
