@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -105,6 +106,39 @@ TEST_F(FileSystemsRealTool, NoInputOrOutputIsReplacedOnASticksFoldedNames)
         GTEST_SKIP() << why.join("; ").toStdString();
 }
 
+// On an exFAT stick the names are one only where its own case table makes them one: the Kelvin
+// sign's "Kelvin" and "kelvin" stay two names (Unicode would fold them), "ä" and
+// "Ä" are one. Under "Overwrite", outputs beside their inputs: no needless rename, and no
+// output over another.
+TEST_F(FileSystemsRealTool, OnExFatOnlyWhatItsOwnTableFoldsIsOneName)
+{
+    const QString stick = dir.filePath("exfat");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    TTestMount mount(TMountKind::ExFatFuse, stick, 64 * 1024 * 1024);
+    if (!mount.Mounted())
+        GTEST_SKIP() << "exFAT: " << mount.Why().toStdString();
+    const QString kelvin = QString::fromUtf8("Kelvin"), ae = QString::fromUtf8("ä"),
+                  bigAe = QString::fromUtf8("Ä");
+    ASSERT_TRUE(makeMedia(stick + '/' + kelvin + ".flac", 1, {"-c:a", "flac"}));
+    ASSERT_TRUE(makeMedia(stick + "/kelvin.wav", 2, {"-c:a", "pcm_s16le"}));
+    ASSERT_TRUE(makeMedia(stick + '/' + ae + ".flac", 3, {"-c:a", "flac"}));
+    ASSERT_TRUE(makeMedia(stick + '/' + bigAe + ".wav", 4, {"-c:a", "pcm_s16le"}));
+    const TRunResult r =
+        run({"-OVERWRITE=OVERWRITE", stick + '/' + kelvin + ".flac", stick + "/kelvin.wav",
+             stick + '/' + ae + ".flac", stick + '/' + bigAe + ".wav"});
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    QStringList expected{kelvin + ".flac", kelvin + ".mp3", "kelvin.mp3",   "kelvin.wav",
+                         ae + ".flac",     ae + ".mp3",     bigAe + ".wav", bigAe + "_001.mp3"};
+    QStringList files = filesIn(stick);
+    expected.sort();
+    files.sort();
+    EXPECT_EQ(files, expected) << r.StdErr.toStdString();
+    EXPECT_NEAR(probeDuration(stick + "/kelvin.mp3"), 2, 0.3);
+    EXPECT_NEAR(probeDuration(stick + '/' + kelvin + ".mp3"), 1, 0.3);
+    EXPECT_NEAR(probeDuration(stick + '/' + bigAe + "_001.mp3"), 4, 0.3);
+}
+
 // A disk that fills while the tags are written (a 1.6 MB cover copied into an MP3 in a 1 MB
 // folder, "Overwrite"): the row fails with the system's reason, the older output stays byte for
 // byte, no part is left, and the run ends with status 1. With room, the same file converts
@@ -163,6 +197,9 @@ TEST_F(FileSystemsRealTool, FoldersWithoutLocalLocksStillTakeOutputs)
         const QString leftover = out + "/.kelvara-part-Kill01Kill01.mp3";
         writeFile(leftover, "a killed run's part");
         QProcessEnvironment extra;
+        // A part unwritten for a second is a leftover here, and the second has passed.
+        extra.insert("KELVARA_LEFTOVER_AGE_MS", "1000");
+        QThread::msleep(1100);
         extra.insert("LD_PRELOAD", QStringLiteral(KELVARA_LOCKSHIM));
         extra.insert("KELVARA_TEST_LOCKS", c.locks);
         // A preloaded library comes before the sanitizers' runtime in a test build.

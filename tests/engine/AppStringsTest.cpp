@@ -222,6 +222,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.CannotReplaceFileBecause",
     "MAIN.OutputMissing",
     "MAIN.OutputTakenMeanwhile",
+    "MAIN.OutputExistsRenamed",
     "MAIN.InputEndedEarly",
     "MAIN.InputEndedEarlyNoLength",
     "MAIN.ListFileTooBig",
@@ -425,7 +426,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 361u);
+    EXPECT_EQ(std::size(kLanguageKeys), 362u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
