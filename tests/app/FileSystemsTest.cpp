@@ -31,10 +31,8 @@ class FileSystemsRealTool : public ::testing::Test
     {
         ASSERT_TRUE(dir.isValid());
         // A copy of the program whose settings accept every media type (FLAC, WAV, MP3 inputs).
-        program = dir.filePath("prog/kelvara");
-        ASSERT_TRUE(QDir().mkpath(dir.filePath("prog")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
-        writeFile(dir.filePath("prog/Kelvara.ini"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+        program = copyProgram(dir.filePath("prog"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+        ASSERT_FALSE(program.isEmpty());
         extract = dir.filePath("extract.ini");
         writeFile(extract,
                   "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");

@@ -368,10 +368,8 @@ TEST_F(OutputPublishRealTool, TheUsersFilesThatLookLikeOursAreNeverTouched)
 TEST_F(OutputPublishRealTool, OverwriteNeverReplacesAnotherInputOfTheBatch)
 {
     // A copy of the program whose settings accept FLAC and MP3 inputs.
-    const QString program = dir.filePath("prog/kelvara");
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("prog/data")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
-    writeFile(dir.filePath("prog/Kelvara.ini"), "[MAIN]\nAcceptAllMediaFiles=1\n");
+    const QString program = copyProgram(dir.filePath("prog"), "[MAIN]\nAcceptAllMediaFiles=1\n");
+    ASSERT_FALSE(program.isEmpty());
     const auto run = [&](const QStringList &args) {
         return runAs(::geteuid(), args, dir.filePath("prog"), 0, program);
     };

@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
-#include <memory>
 
 using namespace kelvara::test;
 
@@ -35,25 +35,31 @@ class SecondPathsRealTool : public ::testing::Test
     {
         ASSERT_TRUE(dir.isValid());
         // A copy of the program whose settings accept FLAC, WAV and MP3 inputs.
-        program = dir.filePath("prog/kelvara");
-        ASSERT_TRUE(QDir().mkpath(dir.filePath("prog")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
-        writeFile(dir.filePath("prog/Kelvara.ini"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+        program = copyProgram(dir.filePath("prog"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+        ASSERT_FALSE(program.isEmpty());
         real = dir.filePath("real");
         ASSERT_TRUE(QDir().mkpath(real));
     }
-    // The folder real shown at a second path by kind, or nullptr (with the reason noted) where
-    // it cannot be mounted.
-    std::unique_ptr<TTestMount> secondPath(TMountKind kind, const QString &name)
+    // Runs body with the folder real shown at a second path, a bind mount and a bindfs mirror
+    // in turn, where each can be mounted. Empty when one could, else why none could.
+    QString
+    onEverySecondPath(const std::function<void(const std::string &fs, const QString &second)> &body)
     {
-        const QString at = dir.filePath(name);
-        if (!QDir().mkpath(at))
-            return {};
-        auto mount = std::make_unique<TTestMount>(kind, real, at);
-        if (mount->Mounted())
-            return mount;
-        why << QString(MountKindName(kind)) + ": " + mount->Why();
-        return {};
+        QStringList why;
+        int tried = 0;
+        for (const TMountKind kind : {TMountKind::Bind, TMountKind::Bindfs}) {
+            const QString second = dir.filePath(QString("second%1").arg(int(kind)));
+            if (!QDir().mkpath(second))
+                continue;
+            const TTestMount mount(kind, real, second);
+            if (!mount.Mounted()) {
+                why << QString(MountKindName(kind)) + ": " + mount.Why();
+                continue;
+            }
+            ++tried;
+            body(MountKindName(kind), second);
+        }
+        return tried > 0 ? QString() : why.join("; ");
     }
     TRunResult run(const QStringList &args) const
     {
@@ -64,7 +70,6 @@ class SecondPathsRealTool : public ::testing::Test
 
     QTemporaryDir dir;
     QString program, real;
-    QStringList why;
 };
 
 // In one folder y.flac (1 s), y.wav (2 s), v.flac (3 s) and v.mp3 (4 s), named half by the
@@ -86,14 +91,7 @@ TEST_F(SecondPathsRealTool, NoInputOrOutputIsReplacedThroughASecondPath)
         ASSERT_TRUE(makeMedia(real + '/' + in.name, in.seconds, in.codec)) << in.name;
         original[in.name] = readFile(real + '/' + in.name);
     }
-    int tried = 0;
-    for (const TMountKind kind : {TMountKind::Bind, TMountKind::Bindfs}) {
-        const std::string fs = MountKindName(kind);
-        const auto mount = secondPath(kind, QString("second%1").arg(int(kind)));
-        if (!mount)
-            continue;
-        ++tried;
-        const QString second = dir.filePath(QString("second%1").arg(int(kind)));
+    const QString skipped = onEverySecondPath([&](const std::string &fs, const QString &second) {
         const struct {
             const char *policy;
             bool outDir; // every output through the second path, every input by the first
@@ -123,9 +121,9 @@ TEST_F(SecondPathsRealTool, NoInputOrOutputIsReplacedThroughASecondPath)
                 << what << ": " << filesIn(real).join(' ').toStdString() << "\n"
                 << r.StdErr.toStdString();
         }
-    }
-    if (tried == 0)
-        GTEST_SKIP() << why.join("; ").toStdString();
+    });
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
 }
 
 // Two runs at once into one folder, one by its own path and one by the second, under "Rename":
@@ -138,14 +136,7 @@ TEST_F(SecondPathsRealTool, TwoRunsAtOnceByTwoPathsKeepEachOthersFiles)
         runFfmpeg({"-f", "lavfi", "-i", "sine=r=22050:d=900", "-c:a", "pcm_s16le", longInput}));
     ASSERT_TRUE(makeMedia(shortInput, 1, {"-c:a", "libopus"}));
     const double longSeconds = probeDuration(longInput);
-    int tried = 0;
-    for (const TMountKind kind : {TMountKind::Bind, TMountKind::Bindfs}) {
-        const std::string fs = MountKindName(kind);
-        const auto mount = secondPath(kind, QString("second%1").arg(int(kind)));
-        if (!mount)
-            continue;
-        ++tried;
-        const QString second = dir.filePath(QString("second%1").arg(int(kind)));
+    const QString skipped = onEverySecondPath([&](const std::string &fs, const QString &second) {
         for (const QString &f : filesIn(real))
             QFile::remove(real + '/' + f);
         auto first = std::async(std::launch::async, [&] {
@@ -173,9 +164,9 @@ TEST_F(SecondPathsRealTool, TwoRunsAtOnceByTwoPathsKeepEachOthersFiles)
             lengths << qRound(probeDuration(real + '/' + f));
         std::sort(lengths.begin(), lengths.end());
         EXPECT_EQ(lengths, QList<int>({1, qRound(longSeconds)})) << fs;
-    }
-    if (tried == 0)
-        GTEST_SKIP() << why.join("; ").toStdString();
+    });
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.toStdString();
 }
 
 } // namespace
