@@ -6,6 +6,7 @@
 #include "engine/EndTexts.h"
 #include "engine/HungTools.h"
 #include "engine/MediaInfoAhead.h"
+#include "engine/OutputPublish.h"
 #include "engine/RunParams.h"
 #include "engine/Types.h"
 #include "platform/CharacterSet.h"
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
     InstallQtNoticeFilter();
     // The tests of hanging tools wait a second for them, not the half minute of a real run.
     ShortRunLimitMs = ShortRunLimitFromSetting(qEnvironmentVariable("KELVARA_SHORT_RUN_LIMIT_MS"));
+    // The tests of leftovers wait a second for a part to be old, not the minutes of a real run.
+    LeftoverAgeMs = LeftoverAgeFromSetting(qEnvironmentVariable("KELVARA_LEFTOVER_AGE_MS"));
 
     // The parameters as the process got them, before Qt takes its own options out.
     QStringList params;

@@ -3,6 +3,7 @@
 #include "engine/Analysis.h"
 #include "engine/AnalysisCache.h"
 #include "engine/AppStrings.h"
+#include "engine/BatchInputs.h"
 #include "engine/CloseGuard.h"
 #include "engine/ConsoleReport.h"
 #include "engine/MediaInfoAhead.h"
@@ -434,9 +435,12 @@ TAddResult TFileAdder::Check(const QString &fName, QString &path) const
         return TAddResult::Folder;
     if (!fi.isFile())
         return TAddResult::NotRegular;
-    // A part of a conversion still going, or left by one that was killed, is no input.
-    if (IsTemporaryOutputName(fi.fileName()))
+    // A part of a conversion still going, or left by one that was killed, is no input; named
+    // by the user, no sweep removes it either.
+    if (IsTemporaryOutputName(fi.fileName())) {
+        NoteRefusedInput(path);
         return TAddResult::TemporaryOutput;
+    }
     if (!IsAcceptedInputFile(fName, AppParams.AcceptAllMediaFiles))
         return IsSupportedMediaFile(fName) ? TAddResult::TypeNotAccepted : TAddResult::NoMediaType;
     if (FTarget.IsFileOnList(path))

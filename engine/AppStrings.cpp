@@ -302,6 +302,9 @@ constexpr TAppStringsEntry kTable[] = {
     // Our own: another run claimed the name while this one converted.
     {"MAIN", "OutputTakenMeanwhile", FIELD(Main, OutputTakenMeanwhile),
      "%s was written meanwhile by another program; the output is written as %s", true},
+    // Our own: under "Rename" an output that went to another name says where.
+    {"MAIN", "OutputExistsRenamed", FIELD(Main, OutputExistsRenamed),
+     "%s exists already; the output is written as %s", true},
     // Our own: a broken input converts only in part, and that is no success.
     {"MAIN", "InputEndedEarly", FIELD(Main, InputEndedEarly),
      "input ended early: %s s of %s s converted", true},

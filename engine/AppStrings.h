@@ -47,11 +47,10 @@ struct TMainModuleStrings {
         actShowSettingsPanel, actHideSettingsPanel, actToolsInfo, mnuColumns, actCheckUpdate,
         chKeepDates, KeepDates, lblAudioStereoMode, lblAudioAlgoQuality, chAudioLowpassFilter,
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
-        OutputTakenInBatch, OutputTakenMeanwhile, NotARegularFile, CannotReplaceFile,
-        CannotSaveFileBecause, CannotReplaceFileBecause, OutputMissing,
-        InputEndedEarly, InputEndedEarlyNoLength, ListFileTooBig, DirListUnreadable,
-        CannotReadFile, Warning,
-        DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
+        OutputTakenInBatch, OutputTakenMeanwhile, OutputExistsRenamed, NotARegularFile,
+        CannotReplaceFile, CannotSaveFileBecause, CannotReplaceFileBecause, OutputMissing,
+        InputEndedEarly, InputEndedEarlyNoLength, ListFileTooBig, DirListUnreadable, CannotReadFile,
+        Warning, DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
         SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
         IniOutsideSection, IniNotText, NoFreeOutputName, ChapterNoTimeRange;
     QString AudioBitratesFileMissing;

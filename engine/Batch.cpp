@@ -296,11 +296,6 @@ TBatch::TStamp TBatch::StampOf(const QString &fileName)
     return st;
 }
 
-QString TBatch::OutputKey(const QString &fileName) const
-{
-    return FOutputFiles.Key(fileName);
-}
-
 void TBatch::Report(const QString &text) const
 {
     if (AppParams.RunParams.bAutoConvert)
@@ -327,9 +322,9 @@ void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input, QStri
     rules.Policy = OutputPolicy();
     rules.Replace = FReplacing;
     rules.Base = FOutBase;
-    rules.Written = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
+    rules.Written = [this](const QString &n) { return FBatchOutputs.Holds(n); };
     rules.Needed = [this, &input](const QString &n) {
-        return FInputs.Same(n, input) || FInputs.Holds(n);
+        return FSameFiles.Same(n, input) || FInputs.Holds(n);
     };
     const TPublishResult result = PublishTemporaryOutput(FTemp, FOutFile, rules);
     const TPublishWords words = WordPublishResult(result, status, input, FOutFile);
@@ -374,7 +369,7 @@ void TBatch::DropTemporaryOutput()
     // Kept, under a free name only: an older file is never replaced by a part.
     TPublishRules rules;
     rules.Base = FOutBase;
-    rules.Written = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
+    rules.Written = [this](const QString &n) { return FBatchOutputs.Holds(n); };
     rules.Needed = [this](const QString &n) { return FInputs.Holds(n); };
     const TPublishResult result = PublishTemporaryOutput(FTemp, FOutFile, rules);
     const TPublishWords words = WordPublishResult(result, QString(), QString(), FOutFile);
@@ -458,7 +453,7 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
 
     // Outputs of one batch never overwrite each other, whatever the policy.
     FOutBase = name;
-    const auto givenOut = [this](const QString &n) { return FBatchOutputs.contains(OutputKey(n)); };
+    const auto givenOut = [this](const QString &n) { return FBatchOutputs.Holds(n); };
     if (givenOut(name)) {
         const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3, givenOut);
         if (!renamed.isEmpty())
@@ -481,8 +476,11 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
         case opOverwrite:
             sStatus = AppStrings.Main.OK_Overwritten;
             // Never the input itself, whatever name or link leads to it.
-            if (FInputs.Same(name, input)) {
-                name = UniqueFileName(name, QStringLiteral("_"), 3);
+            if (FSameFiles.Same(name, input)) {
+                const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3);
+                if (!renamed.isEmpty())
+                    Report(FormatLangStr(AppStrings.Main.OutputTakenInBatch, name, renamed));
+                name = renamed;
             } else if (FInputs.Holds(name)) {
                 // Another input of this batch is taken, as the batch's own outputs are.
                 const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3, givenOut);
@@ -492,10 +490,14 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
                 name = renamed;
             }
             break;
-        default:
-            name = UniqueFileName(name, QStringLiteral("_"), 3);
+        default: {
+            const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3);
+            if (!renamed.isEmpty())
+                Report(FormatLangStr(AppStrings.Main.OutputExistsRenamed, name, renamed));
+            name = renamed;
             sStatus = AppStrings.Main.OK_Renamed;
             break;
+        }
         }
     }
     return name;
@@ -572,7 +574,7 @@ TBatchEnd TBatch::Walk()
     FPartLeft = false;
     FTemp.ForgetFolders();
     FReplacing = false;
-    FBatchOutputs.clear();
+    FBatchOutputs.Clear();
     FConverted = 0;
     FStrError = AppStrings.Main.Error;
     FStrAborted = AppStrings.Main.Aborted;
@@ -609,11 +611,13 @@ TBatchEnd TBatch::Walk()
         checked += FRows.Row(i).Active ? 1 : 0;
     Batch.ConvertFileCount = checked;
     Batch.ConvertFileNo = 0;
+    FSameFiles.Clear();
     FInputs.Clear();
-    FOutputFiles.Clear();
     for (int i = 0; i < rowCount; ++i)
         if (FRows.Row(i).Active)
             FInputs.Add(FRows.Row(i).FullFileName);
+    for (const QString &refused : RefusedInputs())
+        FInputs.Add(refused);
     int k = 0;
     if (checked == 0) {
         FStopped = false;
@@ -760,11 +764,13 @@ TBatchEnd TBatch::Walk()
                 // complete result is published under the output's name, without replacing a
                 // file another run wrote there meanwhile. An old file stays until the new one
                 // is complete. The shown, logged and exported command keeps the output's name.
-                if (!FTemp.Create(FOutFile,
+                if (!FTemp.Create(FOutFile, replacing,
                                   [this](const QString &n) { return FInputs.Holds(n); })) {
                     FailRow(row, input, CannotWriteText(FOutFile, FTemp.Error(), replacing));
                     continue;
                 }
+                if (const std::optional<bool> folds = FTemp.FoldsCase())
+                    FSameFiles.Learn(QFileInfo(FOutFile).path(), *folds);
                 FFinalOut = FOutFile;
                 FOutFile = FTemp.FileName();
                 for (QString &arg : runArgs)
@@ -839,14 +845,24 @@ TBatchEnd TBatch::Walk()
 
         // Tags and dates only on what the encoder wrote: an abort before the run leaves an
         // older file of that name as it was.
+        // The part of a row stopped before gets none: it is offered as the encoder left it.
         const bool wrote = FEncoderRan && EncoderWroteOutput();
-        if (FExitCode == 0 && !FLastRowFailed && !Batch.SaveBatMode && wrote &&
+        if (FExitCode == 0 && !FLastRowFailed && !Batch.SaveBatMode && wrote && !Aborting() &&
             (FSettings.OutputFormat == ofMP3 || FSettings.OutputFormat == ofExtract)) {
-            // A disk that fills while the tags go in leaves a cut file: never published.
+            // A disk that fills while the tags go in leaves a cut file: never published. A stop
+            // ends the tags at once, and the file, changed only in part, goes.
             if (const int error =
-                    ApplyOutputTags(input, FOutFile, row, FRows, TagPanelOf(FSettings))) {
-                FailRow(row, input, CannotWriteText(FFinalOut, error, FReplacing));
-                status = FStrError;
+                    ApplyOutputTags(input, FOutFile, row, FRows, TagPanelOf(FSettings),
+                                    [this] { return Aborting(); })) {
+                if (Aborting()) {
+                    FLastRowFailed = true;
+                    status = FStrAborted;
+                    if (platform::StopSignalNumber() != 0)
+                        ReportFailure(input, {}, {});
+                } else {
+                    FailRow(row, input, CannotWriteText(FFinalOut, error, FReplacing));
+                    status = FStrError;
+                }
             }
         }
 
@@ -872,7 +888,7 @@ TBatchEnd TBatch::Walk()
             FRows.SetStatus(row, status);
 
         if (Batch.SaveBatMode || (FExitCode == 0 && FEncoderRan && EncoderWroteOutput()))
-            FBatchOutputs.insert(OutputKey(FOutFile));
+            FBatchOutputs.Add(FOutFile);
 
         if (converted)
             ++FConverted;

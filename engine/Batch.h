@@ -231,14 +231,14 @@ class TBatch
     // The temporary file holds the part of a run that was stopped, for the final clean-up to
     // offer for deletion (or to keep under a free name).
     bool FPartLeft = false;
-    // The inputs of the checked rows: never replaced by an output.
-    TBatchInputs FInputs;
-    // Every output this batch has written (or put into the script), by OutputKey.
-    QSet<QString> FBatchOutputs;
+    // Which paths are one file (links, bind mounts, mirrors, folders that fold case).
+    TSameFiles FSameFiles;
+    // The inputs of the checked rows, and those refused when named: never replaced by an
+    // output, nor swept.
+    TBatchFiles FInputs{FSameFiles};
+    // Every output this batch has written (or put into the script).
+    TBatchFiles FBatchOutputs{FSameFiles};
     int FConverted = 0; // rows converted in this walk, for the report of a stopped run
-    // The outputs' names made comparable as files (links, folders that fold case).
-    TSameFiles FOutputFiles;
-    QString OutputKey(const QString &fileName) const;
     // The row's output name before a number was added to it.
     QString FOutBase;
     // Whether FFinalOut is an existing file that the overwrite policy replaces.

@@ -1,22 +1,16 @@
 #include "engine/BatchInputs.h"
 
-#include "platform/FileSystem.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
+#include <QMutex>
+#include <QSet>
 
 namespace kelvara
 {
 
 namespace
 {
-
-bool IdOf(const QString &path, struct stat &st)
-{
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
-}
 
 // The ASCII letters' case swapped; the bytes of other characters stay (in UTF-8 no byte of a
 // longer character is an ASCII letter). Empty when nothing changes.
@@ -36,6 +30,21 @@ QByteArray SwapAsciiCase(const QByteArray &name)
     return changed ? swapped : QByteArray();
 }
 
+// Only the ASCII letters in lower case: what every folder that folds case takes as one.
+QString AsciiFolded(const QString &name)
+{
+    QString folded = name;
+    for (QChar &c : folded)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() - 'A' + 'a');
+    return folded;
+}
+
+QString Join(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
 // The folder as its links lead to it, where it exists.
 QString ResolvedFolder(const QString &folder)
 {
@@ -43,37 +52,54 @@ QString ResolvedFolder(const QString &folder)
     return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
 }
 
+bool EntryThere(const QByteArray &path)
+{
+    return platform::EntryExists(QFile::decodeName(path));
+}
+
 } // namespace
 
-std::optional<bool> FolderFoldsCase(const QString &folder)
+std::optional<bool> FolderFoldsCase(const QString &folder,
+                                    const std::function<void(const QString &entry)> &listed)
 {
     const QByteArray dir = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
     platform::DirReader reader(dir);
     if (!reader.IsOpen())
         return std::nullopt;
     QSet<QByteArray> names;
-    QByteArray probe, swapped;
+    QList<QByteArray> probes;
     while (reader.Next()) {
         if (reader.IsDotOrDotDot())
             continue;
         const QByteArray name(reader.Name());
         names.insert(name);
-        if (probe.isEmpty() && !(swapped = SwapAsciiCase(name)).isEmpty())
-            probe = name;
+        if (probes.size() < 8 && !SwapAsciiCase(name).isEmpty())
+            probes << name;
     }
-    if (probe.isEmpty())
-        return std::nullopt;
-    if (names.contains(swapped))
-        return false; // two entries whose names differ only in case
-    struct stat st {
-    };
-    return ::lstat((dir + '/' + swapped).constData(), &st) == 0;
+    for (const QByteArray &probe : probes) {
+        const QByteArray swapped = SwapAsciiCase(probe);
+        if (names.contains(swapped))
+            return false; // two entries whose names differ only in case
+        if (listed)
+            listed(QFile::decodeName(probe));
+        if (EntryThere(dir + '/' + swapped))
+            return true;
+        // The other spelling opens nothing: that says so only while the entry is still there.
+        if (EntryThere(dir + '/' + probe))
+            return false;
+    }
+    return std::nullopt;
 }
 
 TSameFiles::TSameFiles(TFoldsCase foldsCase) : FFoldsCase(std::move(foldsCase))
 {
     if (!FFoldsCase)
-        FFoldsCase = FolderFoldsCase;
+        FFoldsCase = [](const QString &folder) { return FolderFoldsCase(folder); };
+}
+
+void TSameFiles::Learn(const QString &folder, bool folds)
+{
+    FFolds.insert(ResolvedFolder(folder), folds);
 }
 
 bool TSameFiles::Folds(const QString &folder) const
@@ -87,59 +113,125 @@ bool TSameFiles::Folds(const QString &folder) const
     return folds.value_or(false);
 }
 
-QString TSameFiles::Key(const QString &path) const
+TSameFiles::TPlace TSameFiles::PlaceOf(const QString &path) const
+{
+    const QFileInfo fi(path);
+    TPlace place;
+    place.Folder = ResolvedFolder(fi.absolutePath());
+    place.FolderFacts = platform::ReadFileFacts(place.Folder);
+    place.Name = fi.fileName();
+    return place;
+}
+
+bool TSameFiles::SameFolder(const TPlace &a, const TPlace &b) const
+{
+    if (!a.FolderFacts || !b.FolderFacts)
+        return !a.FolderFacts && !b.FolderFacts && a.Folder == b.Folder; // neither made yet
+    if (a.FolderFacts->id == b.FolderFacts->id)
+        return true;
+    if (a.FolderFacts->id.inode != b.FolderFacts->id.inode)
+        return false;
+    // Through a mirror: a folder's size and time change as files go in, so both as they are now.
+    const auto nowA = platform::ReadFileFacts(a.Folder), nowB = platform::ReadFileFacts(b.Folder);
+    return nowA && nowB && platform::SameEntry(*nowA, *nowB);
+}
+
+bool TSameFiles::SameName(const TPlace &a, const TPlace &b) const
+{
+    if (a.Name == b.Name)
+        return true;
+    if (a.Name.toCaseFolded() != b.Name.toCaseFolded() || !Folds(a.Folder))
+        return false;
+    if (AsciiFolded(a.Name) == AsciiFolded(b.Name))
+        return true;
+    // Letters beyond ASCII: only the folder's own table says, where both spellings open an
+    // entry and one of them is no entry of its own.
+    const QString pathA = Join(a.Folder, a.Name), pathB = Join(a.Folder, b.Name);
+    return platform::EntryExists(pathA) && platform::EntryExists(pathB) &&
+           (!platform::FolderListsName(a.Folder, a.Name) ||
+            !platform::FolderListsName(a.Folder, b.Name));
+}
+
+bool TSameFiles::Same(const QString &a, const QString &b) const
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const auto factsA = platform::ReadFileFacts(a), factsB = platform::ReadFileFacts(b);
+    if (factsA && factsB && platform::SameEntry(*factsA, *factsB))
+        return true;
+    const TPlace placeA = PlaceOf(a), placeB = PlaceOf(b);
+    return SameFolder(placeA, placeB) && SameName(placeA, placeB);
+}
+
+void TBatchFiles::Clear()
+{
+    FEntries.clear();
+    FByName.clear();
+    FByInode.clear();
+}
+
+void TBatchFiles::Add(const QString &path)
 {
     if (path.isEmpty())
-        return {};
-    const QFileInfo fi(path);
-    const QString folder = ResolvedFolder(fi.absolutePath());
-    const QString name = fi.fileName();
-    const QString plain = folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-    struct stat st {
-    };
-    if (!Folds(folder) || !IdOf(folder, st))
-        return plain;
-    // Another spelling of a folder on the same device that folds case is the same folder.
-    return QString::number(std::uint64_t(st.st_dev)) + u':' + plain.toCaseFolded();
-}
-
-void TBatchInputs::Clear()
-{
-    FFiles.Clear();
-    FIds.clear();
-    FKeys.clear();
-}
-
-void TBatchInputs::Add(const QString &path)
-{
-    const QString key = FFiles.Key(path);
-    if (key.isEmpty() || FKeys.contains(key))
         return;
-    FKeys.insert(key);
-    struct stat st {
-    };
-    if (IdOf(path, st))
-        FIds.insert({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+    TEntry entry{path, FSame.PlaceOf(path), platform::ReadFileFacts(path)};
+    const int index = int(FEntries.size());
+    FByName.insert(entry.Place.Name.toCaseFolded(), index);
+    if (entry.Facts)
+        FByInode.insert(entry.Facts->id.inode, index);
+    FEntries.push_back(std::move(entry));
 }
 
-bool TBatchInputs::Holds(const QString &name) const
+bool TBatchFiles::Holds(const QString &path) const
 {
-    if (name.isEmpty())
+    if (path.isEmpty() || FEntries.isEmpty())
         return false;
-    struct stat st {
-    };
-    if (IdOf(name, st) && FIds.contains({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}))
-        return true;
-    return FKeys.contains(FFiles.Key(name));
+    if (const auto facts = platform::ReadFileFacts(path)) {
+        const auto [first, last] = FByInode.equal_range(facts->id.inode);
+        for (auto it = first; it != last; ++it) {
+            const TEntry &e = FEntries[*it];
+            if (e.Facts->id == facts->id)
+                return true;
+            // Through a mirror: the held file as it is now, as the other is.
+            const auto now = platform::ReadFileFacts(e.Path);
+            if (now && platform::SameEntry(*now, *facts))
+                return true;
+        }
+    }
+    const TSameFiles::TPlace place = FSame.PlaceOf(path);
+    const auto [first, last] = FByName.equal_range(place.Name.toCaseFolded());
+    for (auto it = first; it != last; ++it) {
+        const TEntry &e = FEntries[*it];
+        TSameFiles::TPlace held = e.Place;
+        if (!held.FolderFacts) // a folder made since
+            held.FolderFacts = platform::ReadFileFacts(held.Folder);
+        if (FSame.SameFolder(place, held) && FSame.SameName(place, held))
+            return true;
+    }
+    return false;
 }
 
-bool TBatchInputs::Same(const QString &a, const QString &b) const
+namespace
 {
-    struct stat sa {
-    }, sb{};
-    if (IdOf(a, sa) && IdOf(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
-        return true;
-    return !a.isEmpty() && FFiles.Key(a) == FFiles.Key(b);
+QMutex RefusedLock;
+QStringList &Refused()
+{
+    static QStringList refused;
+    return refused;
+}
+} // namespace
+
+void NoteRefusedInput(const QString &path)
+{
+    const QMutexLocker lock(&RefusedLock);
+    if (!path.isEmpty() && !Refused().contains(path))
+        Refused() << path;
+}
+
+QStringList RefusedInputs()
+{
+    const QMutexLocker lock(&RefusedLock);
+    return Refused();
 }
 
 } // namespace kelvara

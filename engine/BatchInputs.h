@@ -1,27 +1,37 @@
 #pragma once
 // The files of one batch, so that no output replaces a file the batch still needs, nor another
-// output of the batch: two names are one file when they lead to the same device and inode
-// (links), or when their folders, resolved through links, are one and their names are equal,
-// folded where the folder folds case. Whether a folder folds case is asked of the folder
-// itself: on exFAT and FAT through FUSE each spelling of a name has its own inode number.
-#include <QByteArray>
+// output of the batch, whatever path leads to it. Two paths are one file by what the file
+// system says: the same device and inode (links, bind mounts), or through a FUSE mirror that
+// shows the files under a device of its own, the same inode number, size and time of last
+// write. A name that is no file yet, or a spelling of a name in a folder that folds case (on
+// exFAT and FAT through FUSE each spelling has its own inode number), is one with another when
+// their folders are one by that rule and the folder takes the two names for one: the case of
+// ASCII letters where the folder folds case, and of other letters only where the folder itself
+// opens the one under the other's spelling (exFAT keeps apart pairs such as the Kelvin sign and
+// k, which Unicode folds together).
+#include "platform/FileSystem.h"
+
 #include <QHash>
-#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <utility>
 
 namespace kelvara
 {
 
 // Whether the file system of folder folds case: the name of one of its entries, its ASCII
 // letters' case swapped, opens a file although no entry of that spelling is listed. nullopt
-// when the folder cannot be read or has no entry with a letter to ask by.
-std::optional<bool> FolderFoldsCase(const QString &folder);
+// when the folder cannot be read or has no entry with a letter to ask by, or when each entry
+// it asked by vanished before it answered (another run publishing). listed, for tests, is
+// called after the listing with the entry about to be asked by.
+std::optional<bool> FolderFoldsCase(const QString &folder,
+                                    const std::function<void(const QString &entry)> &listed = {});
 
-// Names of one batch's files made comparable; the answers of the folders are kept for the batch.
+// What a batch knows of its folders: whether each folds case (asked once, or learnt from a
+// file of the run's own), and which paths are one file.
 class TSameFiles
 {
   public:
@@ -29,9 +39,23 @@ class TSameFiles
     using TFoldsCase = std::function<std::optional<bool>(const QString &folder)>;
     explicit TSameFiles(TFoldsCase foldsCase = {});
     void Clear() { FFolds.clear(); }
-    // Equal keys are one file: the folder resolved through links, and in a folder that folds
-    // case, the device with the path folded.
-    QString Key(const QString &path) const;
+    // What a file of the run's own in folder showed (its temporary output, whose existence the
+    // run controls): kept for the batch in place of an answer by the folder's listing.
+    void Learn(const QString &folder, bool folds);
+    // Whether a and b are one file.
+    bool Same(const QString &a, const QString &b) const;
+
+    // Where a path is: its folder as links lead to it, that folder's facts and the name in it.
+    struct TPlace {
+        QString Folder;
+        std::optional<platform::FileFacts> FolderFacts;
+        QString Name;
+    };
+    TPlace PlaceOf(const QString &path) const;
+    // Whether two places are in one folder.
+    bool SameFolder(const TPlace &a, const TPlace &b) const;
+    // Whether the folder of a (one with b's) takes the names of a and b for one.
+    bool SameName(const TPlace &a, const TPlace &b) const;
 
   private:
     bool Folds(const QString &folder) const;
@@ -39,22 +63,32 @@ class TSameFiles
     mutable QHash<QString, bool> FFolds; // by resolved folder, where the folder could tell
 };
 
-class TBatchInputs
+// A set of the batch's files (its inputs, or the outputs it has written), held as files.
+class TBatchFiles
 {
   public:
-    explicit TBatchInputs(TSameFiles::TFoldsCase foldsCase = {}) : FFiles(std::move(foldsCase)) {}
+    explicit TBatchFiles(const TSameFiles &same) : FSame(same) {}
     void Clear();
-    // An input of the batch, as it is now.
+    // A file of the set, as it is now (or as a name only, where it is no file yet).
     void Add(const QString &path);
-    // Whether name is one of the inputs.
-    bool Holds(const QString &name) const;
-    // Whether a and b are one file.
-    bool Same(const QString &a, const QString &b) const;
+    // Whether path is one of the set's files.
+    bool Holds(const QString &path) const;
 
   private:
-    TSameFiles FFiles;
-    QSet<std::pair<std::uint64_t, std::uint64_t>> FIds;
-    QSet<QString> FKeys;
+    struct TEntry {
+        QString Path;
+        TSameFiles::TPlace Place;
+        std::optional<platform::FileFacts> Facts;
+    };
+    const TSameFiles &FSame;
+    QVector<TEntry> FEntries;
+    QMultiHash<QString, int> FByName;        // by the name's widest fold (Unicode's)
+    QMultiHash<std::uint64_t, int> FByInode; // by inode number
 };
+
+// Files the user named as inputs that were refused when added (a name of the program's own
+// temporary outputs): no batch of this run removes or replaces them either.
+void NoteRefusedInput(const QString &path);
+QStringList RefusedInputs();
 
 } // namespace kelvara

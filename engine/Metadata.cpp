@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -116,24 +117,39 @@ TagLib::File *audioFileOf(const TagLib::FileRef &ref)
 
 struct Opened {
     explicit Opened(const QString &path) : ref(QFile::encodeName(path).constData(), false) {}
+    // Read through a stream that a stop ends.
+    Opened(const QString &path, const TTagFileStream::TStopped &stopped)
+        : stream(std::make_unique<TTagFileStream>(path, true, stopped)), ref(stream.get(), false)
+    {
+    }
     TagLib::File *file() const { return audioFileOf(ref); }
+    std::unique_ptr<TTagFileStream> stream;
     TagLib::FileRef ref;
 };
 
+// How one row's tag changes go: the first system error, and whether a stop was asked for.
+struct TTagRun {
+    int error = 0;
+    TTagFileStream::TStopped stopped;
+};
+
 // A file opened for changing its tags: every read and write goes through a stream that keeps
-// the first that failed, which the tag library itself would drop.
+// the first that failed, which the tag library itself would drop, and that a stop ends.
 struct Writable {
-    explicit Writable(const QString &path) : stream(path), ref(&stream, false) {}
+    Writable(const QString &path, const TTagRun *run)
+        : stream(path, false, run ? run->stopped : TTagFileStream::TStopped()), ref(&stream, false)
+    {
+    }
     TagLib::File *file() const { return audioFileOf(ref); }
     // Closes the file; saved is what the change's save returned, nullopt where there was
-    // nothing to write. Into *error (when given and still 0) goes the system's error number of
-    // a step that failed.
-    bool Finish(std::optional<bool> saved, int *error)
+    // nothing to write. Into run's error (when given and still 0) goes the system's error number
+    // of a step that failed.
+    bool Finish(std::optional<bool> saved, TTagRun *run)
     {
         ref = TagLib::FileRef();
         const int failed = stream.Close();
-        if (error && *error == 0)
-            *error = failed != 0 ? failed : saved.value_or(true) ? 0 : EIO;
+        if (run && run->error == 0)
+            run->error = failed != 0 ? failed : saved.value_or(true) ? 0 : EIO;
         return saved.value_or(false) && failed == 0;
     }
     TTagFileStream stream;
@@ -695,50 +711,62 @@ namespace
 
 // The operations below with the error of a write that failed (see Writable::Finish); a file
 // that holds no tag kind of that sort is no failure, only not written.
-bool copyTags(const QString &srcFile, const QString &targetFile, TTagType kind, int *error)
+// A step of a run that was stopped does nothing.
+bool stopped(TTagRun *run)
 {
-    if (!fileExists(srcFile) || !fileExists(targetFile))
+    if (!run || !run->stopped || !run->stopped())
+        return false;
+    if (run->error == 0)
+        run->error = ECANCELED;
+    return true;
+}
+
+bool copyTags(const QString &srcFile, const QString &targetFile, TTagType kind, TTagRun *run)
+{
+    if (stopped(run) || !fileExists(srcFile) || !fileExists(targetFile))
         return false;
     TagLib::PropertyMap props;
     Pictures pics;
     {
-        const Opened src(srcFile);
+        const Opened src = run && run->stopped ? Opened(srcFile, run->stopped) : Opened(srcFile);
         TagLib::File *f = src.file();
         if (!f)
             return false;
         props = readProps(f);
         pics = readPictures(f);
     }
-    Writable dst(targetFile);
+    if (stopped(run))
+        return false;
+    Writable dst(targetFile, run);
     TagLib::File *f = dst.file();
     const Target t = f ? resolve(f, kind) : Target::None;
     if (t == Target::None)
-        return dst.Finish(std::nullopt, error);
+        return dst.Finish(std::nullopt, run);
     writeProps(f, t, props);
     writePictures(f, t, pics);
-    return dst.Finish(saveTarget(f, t), error);
+    return dst.Finish(saveTarget(f, t), run);
 }
 
-bool removeTags(const QString &fileName, TTagType kind, int *error)
+bool removeTags(const QString &fileName, TTagType kind, TTagRun *run)
 {
-    if (!fileExists(fileName))
+    if (stopped(run) || !fileExists(fileName))
         return false;
-    Writable o(fileName);
+    Writable o(fileName, run);
     TagLib::File *f = o.file();
     if (!f || (kind != ttAutomatic && resolve(f, kind) == Target::None))
-        return o.Finish(std::nullopt, error);
-    return o.Finish(kind == ttAutomatic ? stripAll(f) : stripTarget(f, resolve(f, kind)), error);
+        return o.Finish(std::nullopt, run);
+    return o.Finish(kind == ttAutomatic ? stripAll(f) : stripTarget(f, resolve(f, kind)), run);
 }
 
-bool writeTags(const QString &fileName, const TTagRec &rec, TTagType kind, int *error)
+bool writeTags(const QString &fileName, const TTagRec &rec, TTagType kind, TTagRun *run)
 {
-    if (!fileExists(fileName))
+    if (stopped(run) || !fileExists(fileName))
         return false;
-    Writable o(fileName);
+    Writable o(fileName, run);
     TagLib::File *f = o.file();
     const Target t = f ? resolve(f, kind) : Target::None;
     if (t == Target::None)
-        return o.Finish(std::nullopt, error);
+        return o.Finish(std::nullopt, run);
     TagLib::PropertyMap m = readProps(f);
     for (const auto &fk : Fields) {
         const QString &value = rec.*fk.field;
@@ -753,11 +781,11 @@ bool writeTags(const QString &fileName, const TTagRec &rec, TTagType kind, int *
     const Pictures covers = coversOf(rec);
     if (!covers.empty())
         writePictures(f, t, covers);
-    return o.Finish(saveTarget(f, t), error);
+    return o.Finish(saveTarget(f, t), run);
 }
 
 bool addTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowIndex,
-            const IFileRows &rows, const TTagPanel &panel, int *error)
+            const IFileRows &rows, const TTagPanel &panel, TTagRun *run)
 {
     TTagRec rec;
     const bool valid = rows.IsValidRowIndex(RowIndex);
@@ -797,14 +825,14 @@ bool addTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowInde
     }
 
     if (QFileInfo(Mp3File.trimmed()).suffix().toUpper() != QLatin1String("MP3"))
-        return writeTags(Mp3File, rec, ttAutomatic, error);
+        return writeTags(Mp3File, rec, ttAutomatic, run);
     switch (panel.MP3TagsToWrite) {
     case 1:
-        return writeTags(Mp3File, rec, ttID3v2, error);
+        return writeTags(Mp3File, rec, ttID3v2, run);
     case 2:
-        return writeTags(Mp3File, rec, ttID3v1, error);
+        return writeTags(Mp3File, rec, ttID3v1, run);
     default:
-        return writeTags(Mp3File, rec, ttID3v1, error) && writeTags(Mp3File, rec, ttID3v2, error);
+        return writeTags(Mp3File, rec, ttID3v1, run) && writeTags(Mp3File, rec, ttID3v2, run);
     }
 }
 
@@ -832,32 +860,34 @@ bool AddTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowInde
 }
 
 int ApplyOutputTags(const QString &inputFile, const QString &outputFile, std::int32_t RowIndex,
-                    const IFileRows &rows, const TTagPanel &panel)
+                    const IFileRows &rows, const TTagPanel &panel,
+                    const std::function<bool()> &stop)
 {
     const bool mp3 = QFileInfo(outputFile.trimmed()).suffix().toUpper() == QLatin1String("MP3");
-    int error = 0;
+    TTagRun run;
+    run.stopped = stop;
     switch (panel.TagSettings) {
     case 0:
-        copyTags(inputFile, outputFile, ttAutomatic, &error);
+        copyTags(inputFile, outputFile, ttAutomatic, &run);
         break;
     case 1: {
         const int choice = mp3 ? panel.MP3TagsToWrite : 0;
         const TTagType kind = choice == 1 ? ttID3v2 : choice == 2 ? ttID3v1 : ttAutomatic;
-        copyTags(inputFile, outputFile, kind, &error);
-        addTag(inputFile, outputFile, RowIndex, rows, panel, &error);
+        copyTags(inputFile, outputFile, kind, &run);
+        addTag(inputFile, outputFile, RowIndex, rows, panel, &run);
         if (choice == 1)
-            removeTags(outputFile, ttID3v1, &error);
+            removeTags(outputFile, ttID3v1, &run);
         else if (choice == 2)
-            removeTags(outputFile, ttID3v2, &error);
+            removeTags(outputFile, ttID3v2, &run);
         break;
     }
     case 2:
-        removeTags(outputFile, ttAutomatic, &error);
+        removeTags(outputFile, ttAutomatic, &run);
         break;
     default:
         break;
     }
-    return error;
+    return run.error;
 }
 
 void ClearTagPanel(TTagPanel &panel)

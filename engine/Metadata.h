@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace kelvara
 {
@@ -76,9 +77,11 @@ bool AddTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowInde
 // (WAV outputs get none): copy, write or remove as the panel says. The MP3 tag choice applies
 // to .mp3 outputs; any other output gets its format's own tag. 0 when every change that was
 // made went through (or none was needed), else the system's error number of the first write
-// that failed: the file is then no complete output.
+// that failed: the file is then no complete output. Once stop says so, the changes end at the
+// next block read or written, with ECANCELED.
 int ApplyOutputTags(const QString &inputFile, const QString &outputFile, std::int32_t RowIndex,
-                    const IFileRows &rows, const TTagPanel &panel);
+                    const IFileRows &rows, const TTagPanel &panel,
+                    const std::function<bool()> &stop = {});
 
 // --- Tag clipboard ---------------------------------------------------------------------------
 

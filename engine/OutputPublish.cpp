@@ -1,13 +1,14 @@
 #include "engine/OutputPublish.h"
 
-#include "engine/MediaTables.h"
 #include "engine/PROCS.h"
 #include "platform/FileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -43,16 +44,41 @@ bool NamesOpenFile(int fd, const QByteArray &path)
            SameInode(byFd, byName);
 }
 
-// The extensions the program writes outputs with: MP3, WAV and those of copied streams.
-const QSet<QString> &OutputExtensions()
+// The descriptors of the temporary files this program holds now, so that no sweep of its own
+// removes one through another path to its folder, where the lock does not reach.
+QMutex HeldLock;
+QList<int> &HeldFiles()
 {
-    static const QSet<QString> exts = [] {
-        QSet<QString> s{QStringLiteral("mp3"), QStringLiteral("wav")};
-        for (const TCodecExtRule &rule : CodecExtRules)
-            s.insert(TableStr(rule.Ext).toLower());
-        return s;
-    }();
-    return exts;
+    static QList<int> held;
+    return held;
+}
+
+bool HeldHere(const platform::FileFacts &file)
+{
+    const QMutexLocker lock(&HeldLock);
+    return std::any_of(HeldFiles().cbegin(), HeldFiles().cend(), [&](int fd) {
+        const auto own = platform::ReadOpenFileFacts(fd);
+        return own && platform::SameEntry(*own, file);
+    });
+}
+
+// Milliseconds from a to b.
+std::int64_t MsBetween(const platform::FileStamp &a, const platform::FileStamp &b)
+{
+    return (b.seconds - a.seconds) * 1000 + (b.nanoseconds - a.nanoseconds) / 1000000;
+}
+
+// A leftover beyond doubt: a regular file of this user's that nobody has written (nor changed
+// the times or rights of) for minAgeMs, and no file this program holds. A time ahead of the
+// clock (a share's) is no age.
+bool Leftover(const platform::FileFacts &file, int minAgeMs)
+{
+    if (!file.regular || file.owner != ::geteuid())
+        return false;
+    const platform::FileStamp now = platform::TimeNow();
+    const std::int64_t age =
+        std::min(MsBetween(file.lastWrite, now), MsBetween(file.lastChange, now));
+    return age >= minAgeMs && !HeldHere(file);
 }
 
 // How a file system says it keeps no modes (FAT, some shares): no failure of the output.
@@ -103,18 +129,48 @@ mode_t PublishedMode(const QString &output, bool replace)
     return NewFileMode();
 }
 
+// The mode a temporary file is made with (the umask is taken off by the system): the rights of
+// the file it will replace, with reading and writing for its owner, the encoder and the tags;
+// else a new file's.
+mode_t CreationMode(const QString &output, bool replace)
+{
+    struct stat st {
+    };
+    if (replace && ::lstat(Native(output).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return (st.st_mode & 0777) | S_IRUSR | S_IWUSR;
+    return 0666;
+}
+
 } // namespace
+
+QString TemporaryOutputName(const QString &output, const QString &letters)
+{
+    const QString name = QFileInfo(output).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ext = dot >= 0 && dot + 1 < name.size() ? name.mid(dot) : QString();
+    return TempPrefix + letters + ext;
+}
 
 bool IsTemporaryOutputName(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\.kelvara-part-[A-Za-z0-9]{%1}\\."
-                                                           "([A-Za-z0-9]+)$")
-                                                .arg(RandomLength));
-    const QRegularExpressionMatch m = pattern.match(name);
-    return m.hasMatch() && OutputExtensions().contains(m.captured(1).toLower());
+    // Whatever extension an output has: one after the last dot, or none.
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.kelvara-part-[A-Za-z0-9]{%1}(\\.[^./]+)?$").arg(RandomLength));
+    return pattern.match(name).hasMatch();
 }
 
-int RemoveLeftoverTemporaryOutputs(const QString &folder, const TKeepFile &keep)
+int LeftoverAgeMs = DefaultLeftoverAgeMs;
+
+int LeftoverAgeFromSetting(const QString &value)
+{
+    bool ok = false;
+    const int ms = value.trimmed().toInt(&ok);
+    if (!ok)
+        return DefaultLeftoverAgeMs;
+    return std::clamp(ms, 1000, DefaultLeftoverAgeMs);
+}
+
+int RemoveLeftoverTemporaryOutputs(const QString &folder, const TKeepFile &keep, int minAgeMs)
 {
     const QByteArray dir = Native(folder.isEmpty() ? QStringLiteral(".") : folder);
     platform::DirReader reader(dir);
@@ -126,16 +182,18 @@ int RemoveLeftoverTemporaryOutputs(const QString &folder, const TKeepFile &keep)
     }
     int removed = 0;
     for (const QByteArray &path : found) {
-        if (keep && keep(QFile::decodeName(path)))
+        const QString name = QFile::decodeName(path);
+        const auto seen = platform::ReadFileFacts(name, false);
+        if (!seen || !Leftover(*seen, minAgeMs) || (keep && keep(name)))
             continue;
         const int fd = OpenForSweep(path);
         if (fd < 0)
             continue;
-        struct stat st {
-        };
         // Only a lock nobody holds: the file of a run still going stays, and so does one this
-        // folder cannot lock at all.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        // folder cannot lock at all. The file opened is judged again: the name may lead to
+        // another by now.
+        const auto opened = platform::ReadOpenFileFacts(fd);
+        if (opened && Leftover(*opened, minAgeMs) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             NamesOpenFile(fd, path) && ::unlink(path.constData()) == 0)
             ++removed;
         ::close(fd);
@@ -143,28 +201,29 @@ int RemoveLeftoverTemporaryOutputs(const QString &folder, const TKeepFile &keep)
     return removed;
 }
 
-bool TTemporaryOutput::Create(const QString &output, const TKeepFile &keep)
+bool TTemporaryOutput::Create(const QString &output, bool replace, const TKeepFile &keep)
 {
     Remove(); // a file still held was never published
     FError = 0;
+    FFoldsCase.reset();
     const QFileInfo out(output);
     const QString folder = out.path();
     if (!FSwept.contains(folder)) {
         FSwept.insert(folder);
         RemoveLeftoverTemporaryOutputs(folder, keep);
     }
-    const QString suffix = out.suffix();
-    const QString tail = suffix.isEmpty() ? QString() : u'.' + suffix;
+    const mode_t mode = CreationMode(output, replace);
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     FError = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString random;
         for (int i = 0; i < RandomLength; ++i)
             random += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
-        const QByteArray name = Native(folder + u'/' + TempPrefix + random + tail);
-        // A new file's rights (the umask's) from the start: a folder that refuses a change of
-        // rights keeps these.
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QString file = TemporaryOutputName(output, random);
+        const QByteArray name = Native(folder + u'/' + file);
+        // The rights it will have from the start: a folder that refuses a change of rights
+        // keeps these.
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -180,6 +239,19 @@ bool TTemporaryOutput::Create(const QString &output, const TKeepFile &keep)
             FFile = fd;
             FName = QFile::decodeName(name);
             FError = 0;
+            {
+                const QMutexLocker lock(&HeldLock);
+                HeldFiles() << fd;
+            }
+            // Nobody else makes this name in another case: what it opens is the folder's word.
+            struct stat st {
+            };
+            const QString other =
+                folder + u'/' + QString(TempPrefix).toUpper() + file.mid(TempPrefix.size());
+            if (::lstat(Native(other).constData(), &st) == 0)
+                FFoldsCase = true;
+            else if (errno == ENOENT && NamesOpenFile(fd, name))
+                FFoldsCase = false;
             return true;
         }
         ::close(fd);
@@ -213,8 +285,13 @@ bool TTemporaryOutput::Remove()
 
 void TTemporaryOutput::Release()
 {
-    if (FFile >= 0)
+    if (FFile >= 0) {
+        {
+            const QMutexLocker lock(&HeldLock);
+            HeldFiles().removeAll(FFile);
+        }
         ::close(FFile);
+    }
     FFile = -1;
     FName.clear();
 }

@@ -3,30 +3,45 @@
 // rename there is atomic), and only the complete result takes the output's name. A running
 // batch holds a lock on each temporary file of its own, so the next run into that folder can
 // tell the leftovers of a killed run from the files of a run still going, and removes them.
-// Where the folder has no locks (an NFS mount without its lock service), the file is written
-// unlocked and the sweep leaves what it cannot lock alone.
+// Locks do not reach every path to a folder (a FUSE mirror locks its own files) nor every
+// folder (an NFS mount without its lock service), so a leftover is removed only when it is
+// this user's, nobody holds it locked, and nobody has written it for some minutes: a run still
+// converting writes its file every second.
 #include "engine/Types.h"
 
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <sys/types.h>
 
 namespace kelvara
 {
 
-// Whether name (a file name without its folder) is one of the program's temporary outputs:
-// ".kelvara-part-", twelve letters or digits, and an extension the program writes outputs
-// with. No person names a file so; a user's ".kelvara-notes.txt" is no such name.
+// The one rule of the program's temporary names: ".kelvara-part-", twelve letters or digits,
+// and the extension of the output the file is for (the encoder picks the format by it), or
+// none where the output has none. No person names a file so; a user's ".kelvara-notes.txt" is
+// no such name.
+QString TemporaryOutputName(const QString &output, const QString &letters);
+// Whether name (a file name without its folder) is one the rule makes.
 bool IsTemporaryOutputName(const QString &name);
+
+// How long a leftover must have gone unwritten before a sweep removes it.
+inline constexpr int DefaultLeftoverAgeMs = 10 * 60 * 1000;
+extern int LeftoverAgeMs;
+// The age a test sets through the environment (KELVARA_LEFTOVER_AGE_MS): the default when value
+// is empty or no number, never under a second nor over the default.
+int LeftoverAgeFromSetting(const QString &value);
 
 // A path the sweep must leave, whatever its name (an input of the batch).
 using TKeepFile = std::function<bool(const QString &path)>;
 
-// Removes the program's temporary outputs in folder that no running program holds locked:
-// regular files of that name only, never one that keep names, never one that cannot be locked
-// here. How many went.
-int RemoveLeftoverTemporaryOutputs(const QString &folder, const TKeepFile &keep = {});
+// Removes the program's temporary outputs in folder that are leftovers beyond doubt: regular
+// files of that name only, this user's, unwritten for minAgeMs, held by no running program
+// (by a lock, or as one of this program's own through any path), never one that keep names,
+// never one that cannot be locked here. How many went.
+int RemoveLeftoverTemporaryOutputs(const QString &folder, const TKeepFile &keep = {},
+                                   int minAgeMs = LeftoverAgeMs);
 
 // The temporary file of one row, locked (where the folder has locks) from its creation until it
 // is published or removed.
@@ -39,10 +54,16 @@ class TTemporaryOutput
     TTemporaryOutput &operator=(const TTemporaryOutput &) = delete;
 
     // A new empty file ".kelvara-part-XXXXXXXXXXXX.<output's extension>" in output's folder,
-    // writable by the encoder. The first time in a folder, the leftovers of killed runs there go
-    // first (not those keep names). False when no file could be made, with Error() set.
-    bool Create(const QString &output, const TKeepFile &keep = {});
+    // writable by the encoder, with the rights of the file it will replace (replace: output
+    // is that file) from its creation, less the umask, else a new file's: nothing is readable
+    // for a moment that the older file kept private. The first time in a folder, the leftovers
+    // of killed runs there go first (not those keep names). False when no file could be made,
+    // with Error() set.
+    bool Create(const QString &output, bool replace = false, const TKeepFile &keep = {});
     const QString &FileName() const { return FName; }
+    // Whether the folder folds case, as the file showed right after its creation (its own name
+    // with the ASCII letters' case swapped opens it); nullopt when it could not tell.
+    std::optional<bool> FoldsCase() const { return FFoldsCase; }
     // The system's error number of the last step that failed.
     int Error() const { return FError; }
     // Whether the file is still there under its name and holds at least a byte.
@@ -62,6 +83,7 @@ class TTemporaryOutput
     QString FName;
     int FFile = -1; // open while held; locked where the folder has locks
     int FError = 0;
+    std::optional<bool> FFoldsCase;
     QSet<QString> FSwept;
 };
 

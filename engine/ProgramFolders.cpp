@@ -47,7 +47,7 @@ QString moved(const QString &path, const QString &from, const QString &to)
 QString XdgConfigDir()
 {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(base)) {
+    if (!QDir::isAbsolutePath(base) || platform::IsFileSystemRoot(base)) {
         // Never the root's /.config: without a home there is no settings folder to make.
         const QString home = platform::HomeFolderPath();
         if (home.isEmpty())

@@ -16,11 +16,21 @@ namespace
 constexpr long ChunkSize = 1 << 20;
 }
 
-TTagFileStream::TTagFileStream(const QString &path) : FName(QFile::encodeName(path))
+TTagFileStream::TTagFileStream(const QString &path, bool readOnly, TStopped stopped)
+    : FName(QFile::encodeName(path)), FReadOnly(readOnly), FStopped(std::move(stopped))
 {
-    FFile = ::open(FName.constData(), O_RDWR | O_CLOEXEC);
+    FFile = ::open(FName.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (FFile < 0)
         Fail(errno);
+}
+
+bool TTagFileStream::GoOn()
+{
+    if (FStopped && FStopped()) {
+        Fail(ECANCELED);
+        return false;
+    }
+    return FError != ECANCELED;
 }
 
 TTagFileStream::~TTagFileStream()
@@ -46,7 +56,10 @@ bool TTagFileStream::ReadAt(long at, char *data, long size, long &got)
 {
     got = 0;
     while (got < size) {
-        const ssize_t n = ::pread(FFile, data + got, size_t(size - got), off_t(at + got));
+        if (!GoOn())
+            return false;
+        const long chunk = std::min(size - got, ChunkSize);
+        const ssize_t n = ::pread(FFile, data + got, size_t(chunk), off_t(at + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -64,7 +77,10 @@ bool TTagFileStream::WriteAt(long at, const char *data, long size)
 {
     long done = 0;
     while (done < size) {
-        const ssize_t n = ::pwrite(FFile, data + done, size_t(size - done), off_t(at + done));
+        if (!GoOn())
+            return false;
+        const long chunk = std::min(size - done, ChunkSize);
+        const ssize_t n = ::pwrite(FFile, data + done, size_t(chunk), off_t(at + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {

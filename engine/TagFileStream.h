@@ -1,9 +1,12 @@
 #pragma once
 // The file the tag library changes, read and written through the system's calls so that a
 // write that fails (a full disk, a share gone) is known: the library itself drops such errors,
-// and a file cut short while its tags were written would look converted.
+// and a file cut short while its tags were written would look converted. A stop asked for
+// fails the next block read or written (a 60 MB picture is a minute's worth of blocks on a slow
+// share), so the tags of a stopped row end at once.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 #include <taglib/tiostream.h>
 
@@ -13,8 +16,10 @@ namespace kelvara
 class TTagFileStream : public TagLib::IOStream
 {
   public:
-    // Opens path for reading and writing.
-    explicit TTagFileStream(const QString &path);
+    // Whether a stop was asked for: each block checks.
+    using TStopped = std::function<bool()>;
+    // Opens path for reading and writing, or for reading only.
+    explicit TTagFileStream(const QString &path, bool readOnly = false, TStopped stopped = {});
     ~TTagFileStream() override;
     TTagFileStream(const TTagFileStream &) = delete;
     TTagFileStream &operator=(const TTagFileStream &) = delete;
@@ -31,7 +36,7 @@ class TTagFileStream : public TagLib::IOStream
     void insert(const TagLib::ByteVector &data, unsigned long start = 0,
                 unsigned long replace = 0) override;
     void removeBlock(unsigned long start = 0, unsigned long length = 0) override;
-    bool readOnly() const override { return false; }
+    bool readOnly() const override { return FReadOnly; }
     bool isOpen() const override { return FFile >= 0; }
     void seek(long offset, Position p = Beginning) override;
     long tell() const override { return FPos; }
@@ -45,7 +50,12 @@ class TTagFileStream : public TagLib::IOStream
     bool Move(long from, long to, long count);
     void Fail(int error);
 
+    // False, and the error ECANCELED, once a stop was asked for.
+    bool GoOn();
+
     QByteArray FName;
+    bool FReadOnly = false;
+    TStopped FStopped;
     int FFile = -1;
     long FPos = 0;
     int FError = 0;

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace kelvara::platform
@@ -39,7 +41,83 @@ FileId IdOf(const struct stat &st)
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+// The magic number statfs gives for every FUSE file system.
+constexpr unsigned long FuseMagic = 0x65735546;
+
+bool IsFuse(const struct statfs &fs)
+{
+    return static_cast<unsigned long>(fs.f_type) == FuseMagic;
+}
+
+FileFacts FactsOf(const struct stat &st, bool fuse)
+{
+    FileFacts f;
+    f.id = IdOf(st);
+    f.size = static_cast<std::int64_t>(st.st_size);
+    f.lastWrite = {st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
+    f.lastChange = {st.st_ctim.tv_sec, static_cast<std::int32_t>(st.st_ctim.tv_nsec)};
+    f.owner = st.st_uid;
+    f.regular = S_ISREG(st.st_mode);
+    f.directory = S_ISDIR(st.st_mode);
+    f.fuse = fuse;
+    return f;
+}
+
 } // namespace
+
+std::optional<FileFacts> ReadFileFacts(const QString &path, bool followLinks)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QByteArray native = Native(path);
+    struct stat st {
+    };
+    if ((followLinks ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0)
+        return std::nullopt;
+    // A link's own file system is its folder's; what it leads to, its target's.
+    struct statfs fs {
+    };
+    const bool fuse = (followLinks || !S_ISLNK(st.st_mode))
+                          ? ::statfs(native.constData(), &fs) == 0 && IsFuse(fs)
+                          : false;
+    return FactsOf(st, fuse);
+}
+
+std::optional<FileFacts> ReadOpenFileFacts(int fd)
+{
+    struct stat st {
+    };
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return std::nullopt;
+    struct statfs fs {
+    };
+    return FactsOf(st, ::fstatfs(fd, &fs) == 0 && IsFuse(fs));
+}
+
+bool SameEntry(const FileFacts &a, const FileFacts &b)
+{
+    if (a.id == b.id)
+        return true;
+    return (a.fuse || b.fuse) && a.id.inode == b.id.inode && a.size == b.size &&
+           a.lastWrite == b.lastWrite && a.directory == b.directory;
+}
+
+FileStamp TimeNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return {now.tv_sec, static_cast<std::int32_t>(now.tv_nsec)};
+}
+
+bool FolderListsName(const QString &folder, const QString &name)
+{
+    const QByteArray wanted = Native(name);
+    DirReader reader(Native(folder.isEmpty() ? QStringLiteral(".") : folder));
+    while (reader.Next())
+        if (wanted == reader.Name())
+            return true;
+    return false;
+}
 
 std::optional<FileTimes> ReadFileTimes(const QString &path)
 {

@@ -80,6 +80,33 @@ struct FileId {
     friend auto operator<=>(const FileId &, const FileId &) = default;
 };
 
+// What the file system says of one entry: enough to tell two paths to one file apart from two
+// files, and a file left by a killed run from one still being written.
+struct FileFacts {
+    FileId id;
+    std::int64_t size = 0;
+    FileStamp lastWrite;  // the content's
+    FileStamp lastChange; // the inode's (a write, a change of rights or times): no one sets it
+    std::uint32_t owner = 0;
+    bool regular = false;
+    bool directory = false;
+    // Shown by a FUSE file system, which may mirror another's files under a device of its own.
+    bool fuse = false;
+};
+// The facts of path, links followed unless followLinks is false; nullopt when it cannot be read.
+std::optional<FileFacts> ReadFileFacts(const QString &path, bool followLinks = true);
+// The facts of an open file.
+std::optional<FileFacts> ReadOpenFileFacts(int fd);
+// Whether a and b are one entry: the same device and inode; or, where one of them is shown
+// through FUSE (a mirror such as bindfs keeps the inode numbers but shows a device of its own),
+// the same inode number, size and time of last write.
+bool SameEntry(const FileFacts &a, const FileFacts &b);
+// The time now, as file times are kept.
+FileStamp TimeNow();
+// Whether folder lists an entry of exactly this name (not merely one its file system takes the
+// name for, as one that folds case does).
+bool FolderListsName(const QString &folder, const QString &name);
+
 enum class EntryType { File, Directory, Symlink, Other };
 
 // Reads the entries of one folder in the order the file system returns them, "." and ".."

@@ -44,7 +44,7 @@ static_assert(std::size(UserFolders) == static_cast<std::size_t>(KnownFolder::Ho
 QString XdgUserFolder(QLatin1String key, const QString &home)
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(config)) {
+    if (!QDir::isAbsolutePath(config) || IsFileSystemRoot(config)) {
         if (home.isEmpty())
             return {};
         config = home + QStringLiteral("/.config");
@@ -96,10 +96,17 @@ void SetKnownFolderOverride(KnownFolder folder, std::optional<QString> path)
     Overrides()[static_cast<int>(folder)] = std::move(path);
 }
 
+bool IsFileSystemRoot(const QString &path)
+{
+    return QDir::cleanPath(path) == QLatin1String("/");
+}
+
 QString HomeFolderPath()
 {
+    // A home of "/" is none of the user's own (a service's, a container's): the known folders
+    // and the settings folder would be made at the root of the file system.
     if (const QString home = qEnvironmentVariable("HOME"); !home.isEmpty())
-        return home;
+        return IsFileSystemRoot(home) ? QString() : home;
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
     passwd entry{};
@@ -107,7 +114,8 @@ QString HomeFolderPath()
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
         !found->pw_dir)
         return {};
-    return QFile::decodeName(found->pw_dir);
+    const QString home = QFile::decodeName(found->pw_dir);
+    return IsFileSystemRoot(home) ? QString() : home;
 }
 
 QString TempFolderPath()

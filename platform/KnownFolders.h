@@ -17,8 +17,11 @@ QString KnownFolderPath(KnownFolder folder);
 void SetKnownFolderOverride(KnownFolder folder, std::optional<QString> path);
 
 // The user's home folder: $HOME, or the user database's entry when HOME is unset or empty
-// (a start from a service or a cleared environment); empty when neither names one.
+// (a start from a service or a cleared environment); empty when neither names one, or when the
+// one named is the root of the file system.
 QString HomeFolderPath();
+// Whether path is the root of the file system ("/", "//", "/.").
+bool IsFileSystemRoot(const QString &path);
 
 // The temporary folder (QDir::tempPath), without a trailing "/".
 QString TempFolderPath();

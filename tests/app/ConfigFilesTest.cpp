@@ -2,6 +2,7 @@
 // cannot be read is never overwritten, a FIFO never blocks the start, and a program folder
 // that cannot be written keeps the settings in the XDG configuration folder.
 #include "tests/support/Media.h"
+#include "tests/support/RunProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,6 +281,41 @@ TEST_F(ConfigFilesRealTool, WithoutHomeTheKnownFoldersAreTheUsersToo)
                 EXPECT_FALSE(QFileInfo::exists(QString("/") + m.name)) << "made at the root";
             }
         }
+    }
+}
+
+// A home of "/" (a service's, a container's) names no home of the user's own: a run whose output
+// setting is the desktop, the music or the documents folder writes beside its input, as where
+// no home exists, and makes nothing at the root. Run in a mount namespace of its own whose root
+// is read-only, so a folder made there would fail the run instead of staying behind.
+TEST_F(ConfigFilesRealTool, AHomeOfTheRootMakesNoFoldersThere)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a mount namespace with a read-only root";
+    const QByteArray keep = QFile::encodeName(dir.path());
+    TRunSetup setup;
+    setup.Program = program;
+    setup.Extra.insert("HOME", "/");
+    setup.Extra.insert("XDG_CONFIG_HOME", "");
+    setup.InChild = [keep] {
+        // The test's folder stays writable: a bind mount of its own, not remounted.
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(keep.constData(), keep.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            ::_exit(125);
+    };
+    for (const char *mode : {"MYMUSIC", "DESKTOP", "MYDOCUMENTS"}) {
+        SCOPED_TRACE(mode);
+        QFile::remove(dir.filePath("clip.mp3"));
+        ASSERT_TRUE(writeAll(dir.filePath("prog/Kelvara.ini"),
+                             QByteArray("[MAIN]\r\nOutDirMode=") + mode + "\r\n"));
+        const TRunResult r = runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", input}, setup);
+        ASSERT_TRUE(r.Finished);
+        if (r.ExitCode == 125)
+            GTEST_SKIP() << "no mount namespace with a read-only root could be made";
+        EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+        EXPECT_EQ(probeAudioCodec(dir.filePath("clip.mp3")), "mp3") << r.StdErr.toStdString();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -30,10 +31,8 @@ class FileSystemsRealTool : public ::testing::Test
     {
         ASSERT_TRUE(dir.isValid());
         // A copy of the program whose settings accept every media type (FLAC, WAV, MP3 inputs).
-        program = dir.filePath("prog/kelvara");
-        ASSERT_TRUE(QDir().mkpath(dir.filePath("prog")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
-        writeFile(dir.filePath("prog/Kelvara.ini"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+        program = copyProgram(dir.filePath("prog"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+        ASSERT_FALSE(program.isEmpty());
         extract = dir.filePath("extract.ini");
         writeFile(extract,
                   "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");
@@ -105,6 +104,39 @@ TEST_F(FileSystemsRealTool, NoInputOrOutputIsReplacedOnASticksFoldedNames)
         GTEST_SKIP() << why.join("; ").toStdString();
 }
 
+// On an exFAT stick the names are one only where its own case table makes them one: the Kelvin
+// sign's "Kelvin" and "kelvin" stay two names (Unicode would fold them), "ä" and
+// "Ä" are one. Under "Overwrite", outputs beside their inputs: no needless rename, and no
+// output over another.
+TEST_F(FileSystemsRealTool, OnExFatOnlyWhatItsOwnTableFoldsIsOneName)
+{
+    const QString stick = dir.filePath("exfat");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    TTestMount mount(TMountKind::ExFatFuse, stick, 64 * 1024 * 1024);
+    if (!mount.Mounted())
+        GTEST_SKIP() << "exFAT: " << mount.Why().toStdString();
+    const QString kelvin = QString::fromUtf8("Kelvin"), ae = QString::fromUtf8("ä"),
+                  bigAe = QString::fromUtf8("Ä");
+    ASSERT_TRUE(makeMedia(stick + '/' + kelvin + ".flac", 1, {"-c:a", "flac"}));
+    ASSERT_TRUE(makeMedia(stick + "/kelvin.wav", 2, {"-c:a", "pcm_s16le"}));
+    ASSERT_TRUE(makeMedia(stick + '/' + ae + ".flac", 3, {"-c:a", "flac"}));
+    ASSERT_TRUE(makeMedia(stick + '/' + bigAe + ".wav", 4, {"-c:a", "pcm_s16le"}));
+    const TRunResult r =
+        run({"-OVERWRITE=OVERWRITE", stick + '/' + kelvin + ".flac", stick + "/kelvin.wav",
+             stick + '/' + ae + ".flac", stick + '/' + bigAe + ".wav"});
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    QStringList expected{kelvin + ".flac", kelvin + ".mp3", "kelvin.mp3",   "kelvin.wav",
+                         ae + ".flac",     ae + ".mp3",     bigAe + ".wav", bigAe + "_001.mp3"};
+    QStringList files = filesIn(stick);
+    expected.sort();
+    files.sort();
+    EXPECT_EQ(files, expected) << r.StdErr.toStdString();
+    EXPECT_NEAR(probeDuration(stick + "/kelvin.mp3"), 2, 0.3);
+    EXPECT_NEAR(probeDuration(stick + '/' + kelvin + ".mp3"), 1, 0.3);
+    EXPECT_NEAR(probeDuration(stick + '/' + bigAe + "_001.mp3"), 4, 0.3);
+}
+
 // A disk that fills while the tags are written (a 1.6 MB cover copied into an MP3 in a 1 MB
 // folder, "Overwrite"): the row fails with the system's reason, the older output stays byte for
 // byte, no part is left, and the run ends with status 1. With room, the same file converts
@@ -163,6 +195,9 @@ TEST_F(FileSystemsRealTool, FoldersWithoutLocalLocksStillTakeOutputs)
         const QString leftover = out + "/.kelvara-part-Kill01Kill01.mp3";
         writeFile(leftover, "a killed run's part");
         QProcessEnvironment extra;
+        // A part unwritten for a second is a leftover here, and the second has passed.
+        extra.insert("KELVARA_LEFTOVER_AGE_MS", "1000");
+        QThread::msleep(1100);
         extra.insert("LD_PRELOAD", QStringLiteral(KELVARA_LOCKSHIM));
         extra.insert("KELVARA_TEST_LOCKS", c.locks);
         // A preloaded library comes before the sanitizers' runtime in a test build.

@@ -1,6 +1,7 @@
 // The built program publishing its outputs: into a folder that refuses a change of rights,
-// beside leftovers of a killed run, next to another input of the same name, and over a
-// read-only older output, as root and as an ordinary user.
+// beside leftovers of a killed run (its own user's and others'), next to another input of the
+// same name or one that looks like a leftover, and over a read-only or a private older output,
+// as root and as an ordinary user.
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
 #include "tests/support/RunProgram.h"
@@ -12,6 +13,8 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -36,6 +39,15 @@ QStringList autoRun(const QString &policy)
     return {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=" + policy};
 }
 
+// A run for which a part unwritten for a second is old enough to be a leftover, after the
+// second has passed for the parts just made.
+TRunSetup agedParts(TRunSetup setup = {})
+{
+    setup.Extra.insert("KELVARA_LEFTOVER_AGE_MS", "1000");
+    QThread::msleep(1100);
+    return setup;
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat st {
@@ -46,9 +58,8 @@ mode_t modeOf(const QString &path)
 // program (the built one when empty) as user uid (when this test may switch to it), with a limit
 // on the size of any file it writes (0: none).
 TRunResult runAs(uid_t uid, const QStringList &args, const QString &home, rlim_t fileSize = 0,
-                 const QString &program = QString())
+                 const QString &program = QString(), TRunSetup setup = {})
 {
-    TRunSetup setup;
     setup.Program = program;
     setup.Extra.insert("HOME", home);
     setup.Extra.insert("XDG_CONFIG_HOME", home + "/.config");
@@ -161,12 +172,158 @@ TEST_F(OutputPublishRealTool, ALeftoverOfAKilledRunIsRemovedAndNeverAdded)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("other/.kelvara-part-Kill01Kill01.mp3")));
     }
 
-    const TRunResult r = runKelvara(autoRun("RENAME") << "-OUTDIR=" + out << good);
+    const TRunResult r = runKelvara(autoRun("RENAME") << "-OUTDIR=" + out << good, agedParts());
     ASSERT_TRUE(r.Finished);
     EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
     EXPECT_EQ(filesIn(out), QStringList({".kelvara-part-Runs01Runs01.mp3", "song.mp3"}));
     EXPECT_EQ(readFile(running), "a part another run is still writing");
     ::close(held);
+}
+
+// A run killed while it converts to -OUTFILE=talk.mka leaves its part, named by the same rule
+// as every output's; named as an input it is refused (and kept), and a later run into that
+// folder removes it once nobody has written it for a while.
+TEST_F(OutputPublishRealTool, ALeftoverOfAnyExtensionIsSweptAfterAKill)
+{
+    const QString input = dir.filePath("long.flv");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "anullsrc=r=11025:cl=mono", "-t", "1800", "-c:a",
+                           "pcm_s16le", input}));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KELVARA_BINARY),
+            autoRun("RENAME") << "-OUTDIR=" + out << "-OUTFILE=talk.mka" << input);
+    QString part;
+    for (int i = 0; i < 2400 && part.isEmpty(); ++i) {
+        QThread::msleep(50);
+        const QStringList parts =
+            QDir(out).entryList({".kelvara-part-*"}, QDir::Files | QDir::Hidden);
+        if (!parts.isEmpty() && QFileInfo(out + '/' + parts[0]).size() > 0)
+            part = out + '/' + parts[0];
+    }
+    ASSERT_FALSE(part.isEmpty()) << "no part was written";
+    EXPECT_TRUE(part.endsWith(".mka")) << part.toStdString();
+    ::kill(pid_t(p.processId()), SIGKILL);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(QFileInfo::exists(part));
+
+    TRunResult r = runKelvara(autoRun("RENAME") << "-OUTDIR=" + out << part << good);
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
+    EXPECT_TRUE(r.StdErr.contains("an unfinished output Kelvara leaves while converting"))
+        << r.StdErr.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(part)) << "a named input was swept";
+
+    r = runKelvara(autoRun("RENAME") << "-OUTDIR=" + out << "-OUTFILE=talk.mka" << good,
+                   agedParts());
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_EQ(filesIn(out), QStringList({"song.mp3", "talk.mka"}));
+}
+
+// A file of the temporary files' form that the user names as an input, beside another input
+// whose output goes into its folder: refused with its message, and kept byte for byte however
+// old it is; the other input converts.
+TEST_F(OutputPublishRealTool, ANamedInputThatLooksLikeALeftoverIsKept)
+{
+    const QString media = dir.filePath("media");
+    ASSERT_TRUE(QDir().mkpath(media));
+    const QString named = media + "/.kelvara-part-AbCdEf123456.mp3";
+    const QByteArray users = readFile(good).left(5000);
+    writeFile(named, users);
+    ASSERT_TRUE(QFile::copy(good, media + "/song.webm"));
+    const TRunResult r =
+        runKelvara(autoRun("RENAME") << named << media + "/song.webm", agedParts());
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
+    EXPECT_TRUE(
+        r.StdErr.contains(named + "\": an unfinished output Kelvara leaves while converting"))
+        << r.StdErr.toStdString();
+    EXPECT_EQ(readFile(named), users);
+    EXPECT_EQ(probeAudioCodec(media + "/song.mp3"), "mp3");
+}
+
+// A run by an ordinary user in a folder of its own sweeps only its own leftovers: those of root
+// and of another user stay, though the folder would let it remove them.
+TEST_F(OutputPublishRealTool, OnlyTheUsersOwnLeftoversAreSwept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run the program as another user here";
+    const uid_t nobody = 65534, other = 12345;
+    const QString home = dir.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(good).constData(), 0644), 0);
+    const struct {
+        const char *name;
+        uid_t owner;
+        bool stays;
+    } parts[] = {{".kelvara-part-Mine01Mine01.mp3", nobody, false},
+                 {".kelvara-part-Root01Root01.mp3", 0, true},
+                 {".kelvara-part-Othr01Othr01.mp3", other, true}};
+    for (const auto &part : parts) {
+        writeFile(out + '/' + part.name, "a killed run's part");
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(out + '/' + part.name).constData(), part.owner, part.owner),
+            0);
+        ASSERT_EQ(::chmod(QFile::encodeName(out + '/' + part.name).constData(), 0644), 0);
+    }
+    for (const QString &path : {out, home})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    const TRunResult r =
+        runAs(nobody, autoRun("RENAME") << "-OUTDIR=" + out << good, home, 0, {}, agedParts());
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    for (const auto &part : parts)
+        EXPECT_EQ(QFileInfo::exists(out + '/' + part.name), part.stays) << part.name;
+    EXPECT_EQ(probeAudioCodec(out + "/song.mp3"), "mp3");
+}
+
+// An older output only its owner may read (mode 600), replaced under "Overwrite" on an ordinary
+// disk and in a folder that refuses a change of rights: the new file is 600, and so is the
+// temporary file from the moment the encoder opens it (a wrapper notes its mode).
+TEST_F(OutputPublishRealTool, APrivateOlderOutputStaysPrivateWhileItIsReplaced)
+{
+    const QString bindfs = QStandardPaths::findExecutable("bindfs");
+    const QString mount = dir.filePath("mount");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("mount"));
+    const bool mirrored = !bindfs.isEmpty() && QFileInfo::exists("/dev/fuse") &&
+                          QProcess::execute(bindfs, {"--chmod-deny", out, mount}) == 0;
+    struct TUnmount {
+        QString at;
+        bool mounted;
+        ~TUnmount()
+        {
+            if (mounted)
+                QProcess::execute("fusermount", {"-u", at});
+        }
+    } unmount{mount, mirrored};
+    const QString tool = dir.filePath("noting ffmpeg");
+    ASSERT_TRUE(writeScript(tool, "#!/bin/sh\nfor last; do :; done\n"
+                                  "[ \"$#\" -gt 2 ] && stat -c %a \"$last\" >> \"$0.modes\"\n"
+                                  "exec '" +
+                                      QFile::encodeName(ffmpegPath()) + "' \"$@\"\n"));
+    QStringList folders{out};
+    if (mirrored)
+        folders << mount;
+    for (const QString &folder : folders) {
+        const std::string what = folder == out ? "ordinary disk" : "chmod refused";
+        QFile::remove(tool + ".modes");
+        const QString mp3 = out + "/song.mp3";
+        writeFile(mp3, "the user's private output");
+        ASSERT_EQ(::chmod(QFile::encodeName(mp3).constData(), 0600), 0);
+        const TRunResult r =
+            runKelvara(autoRun("OVERWRITE") << "-FFMPEG=" + tool << "-OUTDIR=" + folder << good);
+        ASSERT_TRUE(r.Finished) << what;
+        EXPECT_EQ(r.ExitCode, 0) << what << r.StdErr.toStdString();
+        EXPECT_EQ(probeAudioCodec(mp3), "mp3") << what;
+        EXPECT_EQ(modeOf(mp3), 0600u) << what;
+        EXPECT_EQ(readFile(tool + ".modes"), "600\n") << what;
+    }
+    if (!mirrored)
+        GTEST_SKIP() << "no FUSE or no bindfs here: only the ordinary disk was tried";
 }
 
 // The user's own files whose names begin like the program's, in the input's own folder (where
@@ -187,9 +344,11 @@ TEST_F(OutputPublishRealTool, TheUsersFilesThatLookLikeOursAreNeverTouched)
     const QByteArray original = readFile(input);
     writeFile(media + "/.kelvara-part-Kill01Kill01.mp3", readFile(good).left(4000));
 
-    const TRunResult r = runKelvara(autoRun("RENAME") << input);
+    const TRunResult r = runKelvara(autoRun("RENAME") << input, agedParts());
     ASSERT_TRUE(r.Finished);
     EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    // Renamed because a file of its name exists: said, with the name taken.
+    EXPECT_TRUE(r.StdErr.contains(media + "/.kelvara-abc123_001.mp3")) << r.StdErr.toStdString();
     QStringList expected = users;
     expected << ".kelvara-abc123.webm"
              << ".kelvara-abc123_001.mp3";
@@ -209,10 +368,8 @@ TEST_F(OutputPublishRealTool, TheUsersFilesThatLookLikeOursAreNeverTouched)
 TEST_F(OutputPublishRealTool, OverwriteNeverReplacesAnotherInputOfTheBatch)
 {
     // A copy of the program whose settings accept FLAC and MP3 inputs.
-    const QString program = dir.filePath("prog/kelvara");
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("prog/data")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
-    writeFile(dir.filePath("prog/Kelvara.ini"), "[MAIN]\nAcceptAllMediaFiles=1\n");
+    const QString program = copyProgram(dir.filePath("prog"), "[MAIN]\nAcceptAllMediaFiles=1\n");
+    ASSERT_FALSE(program.isEmpty());
     const auto run = [&](const QStringList &args) {
         return runAs(::geteuid(), args, dir.filePath("prog"), 0, program);
     };

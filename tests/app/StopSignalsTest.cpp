@@ -80,12 +80,14 @@ bool alive(pid_t pid)
 }
 
 void startKelvara(QProcess &p, const QStringList &args,
-                  const QString &program = QStringLiteral(KELVARA_BINARY))
+                  const QString &program = QStringLiteral(KELVARA_BINARY),
+                  const QProcessEnvironment &extra = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
+    env.insert(extra);
     p.setProcessEnvironment(env);
     p.start(program, args);
 }
@@ -132,11 +134,60 @@ TEST(StopSignalsRealTool, ASignalStopsTheEncoderDeletesTheOutputAndEndsWithStatu
         const QString stdErr = QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(stdErr.contains("Kelvara: \"" + input +
                                     "\": stopped, not converted, its unfinished output deleted\n"
-                                    "Kelvara: stopped by " + c.name +
-                                    ": 0 of 1 files converted\n"))
+                                    "Kelvara: stopped by " +
+                                    c.name + ": 0 of 1 files converted\n"))
             << stdErr.toStdString();
         EXPECT_FALSE(stdErr.contains("exit code")) << stdErr.toStdString();
     }
+}
+
+// A stop while a big picture goes into the tags, on a share where each mebibyte takes most of a
+// second (a shim stands in): the run ends about at once, not after the whole picture, with
+// status 1, saying the row stopped, and leaves neither output nor temporary file.
+TEST(StopSignalsRealTool, AStopWhileTheTagsAreWrittenEndsAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cover = dir.filePath("cover.png"), input = dir.filePath("song.mp4");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i",
+                           "nullsrc=s=2400x2400,geq=random(1)*255:random(2)*255:random(3)*255",
+                           "-frames:v", "1", cover}));
+    ASSERT_TRUE(
+        runFfmpeg({"-f", "lavfi", "-i", "sine=d=5", "-i", cover, "-map", "0:a", "-map", "1", "-c:a",
+                   "aac", "-c:v", "copy", "-disposition:v:0", "attached_pic", input}));
+    ASSERT_GT(QFileInfo(cover).size(), 12 << 20);
+    const QString out = dir.filePath("out");
+    QProcessEnvironment slow;
+    slow.insert("LD_PRELOAD", QStringLiteral(KELVARA_SLOWIOSHIM));
+    slow.insert("KELVARA_TEST_SLOW_IO_MS", "800");
+    // A preloaded library comes before the sanitizers' runtime in a test build.
+    slow.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    QProcess p;
+    startKelvara(p, {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + out, input},
+                 QStringLiteral(KELVARA_BINARY), slow);
+    ASSERT_TRUE(p.waitForStarted());
+    const pid_t encoder = waitForEncoder(out, 120000);
+    ASSERT_NE(encoder, 0) << "the encoder never started";
+    QElapsedTimer converting;
+    converting.start();
+    while (alive(encoder) && converting.elapsed() < 120000)
+        QThread::msleep(20);
+    QThread::msleep(500); // into the picture
+    ASSERT_EQ(p.state(), QProcess::Running) << "the tags were written before the stop";
+    QElapsedTimer stop;
+    stop.start();
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000)) << "the program did not end";
+    // Ten seconds and more of the picture were left to write.
+    EXPECT_LT(stop.elapsed(), 5000) << "the stop waited for the tags";
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(out).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    const QString stdErr = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(stdErr.contains("Kelvara: \"" + input + "\": stopped, not converted"))
+        << stdErr.toStdString();
+    EXPECT_TRUE(stdErr.contains("stopped by SIGINT: 0 of 1 files converted"))
+        << stdErr.toStdString();
 }
 
 // Nothing can catch SIGKILL: the encoder must still not outlive the program.
@@ -408,9 +459,9 @@ TEST(StopSignalsRealTool, WithoutAStopASlowMediaLibraryReaderIsWaitedFor)
     ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "libopus"}));
     const QString out = dir.filePath("out");
     QProcess p;
-    startKelvara(p, {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
-                     "-MEDIAINFO=" + QStringLiteral(KELVARA_SLOW_MEDIAINFO), "-OUTDIR=" + out,
-                     input});
+    startKelvara(p,
+                 {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                  "-MEDIAINFO=" + QStringLiteral(KELVARA_SLOW_MEDIAINFO), "-OUTDIR=" + out, input});
     ASSERT_TRUE(p.waitForStarted());
     ASSERT_TRUE(p.waitForFinished(120000)) << "the program did not end";
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

@@ -222,6 +222,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.CannotReplaceFileBecause",
     "MAIN.OutputMissing",
     "MAIN.OutputTakenMeanwhile",
+    "MAIN.OutputExistsRenamed",
     "MAIN.InputEndedEarly",
     "MAIN.InputEndedEarlyNoLength",
     "MAIN.ListFileTooBig",

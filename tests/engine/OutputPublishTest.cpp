@@ -1,7 +1,9 @@
 // The hidden temporary outputs: which names are the program's own, and which of them the next
-// run removes (only files nobody holds locked; never a link, a FIFO, a folder or a user's file).
+// run removes (only this user's files nobody holds or has written for a while; never a link, a
+// FIFO, a folder or a user's file).
 #include "engine/OutputPublish.h"
 #include "tests/support/Files.h"
+#include "tests/support/Mounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +28,8 @@ TEST(OutputPublish, TheProgramsTemporaryNames)
         {".kelvara-part-AbC123dEf456.mp3", true},
         {".kelvara-part-000000000000.WAV", true},
         {".kelvara-part-AbC123dEf456.m4a", true},
-        {".kelvara-part-AbC123dEf456.flac", true},
+        {".kelvara-part-AbC123dEf456.mka", true},
+        {".kelvara-part-AbC123dEf456", true}, // an output without an extension
         // The user's own files that merely begin like the program's.
         {".kelvara-AbC123.mp3", false},
         {".kelvara-abc123.mp3", false},
@@ -34,8 +37,7 @@ TEST(OutputPublish, TheProgramsTemporaryNames)
         {".kelvara-backup", false},
         {".kelvara-config.ini", false},
         {".kelvara-summer.mp3", false},
-        {".kelvara-part-AbC123dEf456", false},      // no extension
-        {".kelvara-part-AbC123dEf456.webm", false}, // none the program writes
+        {".kelvara-part-AbC123dEf456.", false},
         {".kelvara-part-AbC123dEf45.mp3", false},   // eleven
         {".kelvara-part-AbC123dEf4567.mp3", false}, // thirteen
         {".kelvara-part-AbC123_Ef456.mp3", false},
@@ -45,21 +47,47 @@ TEST(OutputPublish, TheProgramsTemporaryNames)
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsTemporaryOutputName(c.name), c.own) << c.name;
+
+    // Every name the rule makes, for any output -OUTFILE may name, it recognises, and the
+    // encoder finds the output's extension on it.
+    const struct {
+        const char *output, *ext;
+    } outputs[] = {
+        {"/m/talk.mka", ".mka"}, {"/m/talk.mp4", ".mp4"},
+        {"/m/talk.aac", ".aac"}, {"/m/talk.opus", ".opus"},
+        {"/m/a b.M4A", ".M4A"},  {"/m/x.tar.gz", ".gz"},
+        {"/m/talk", ""},         {"/m/talk.", ""},
+        {"/m/.mka", ".mka"},     {"/m/t\u00e4l.\u00fc", ".\u00fc"},
+        {"song.mp3", ".mp3"},
+    };
+    for (const auto &o : outputs) {
+        const QString made = TemporaryOutputName(QString::fromUtf8(o.output), "AbC123dEf456");
+        EXPECT_TRUE(IsTemporaryOutputName(made)) << o.output << " " << made.toStdString();
+        EXPECT_EQ(made, ".kelvara-part-AbC123dEf456" + QString::fromUtf8(o.ext)) << o.output;
+    }
 }
 
 // A folder with every kind of entry of the program's pattern, and the user's files that begin
-// like it: the sweep takes the leftover only; the file another run holds, the one the batch
-// names as an input, and everything else stay as they were.
+// like it: the sweep takes the leftovers only; the file another run holds, the one the batch
+// names as an input, one written a moment ago, another user's, and everything else stay.
 TEST(OutputPublish, TheSweepRemovesOnlyLeftoversNobodyHolds)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto at = [&](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
     test::writeFile(at(".kelvara-part-Left01Left01.mp3"), "a killed run's part");
+    test::writeFile(at(".kelvara-part-Left02Left02.mka"), "a killed run's part, -OUTFILE=x.mka");
     test::writeFile(at(".kelvara-part-Held01Held01.mp3"), "a running batch's part");
     test::writeFile(at(".kelvara-part-Inpt01Inpt01.mp3"), "named as an input");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        test::writeFile(at(".kelvara-part-Othr01Othr01.mp3"), "another user's");
+        ASSERT_EQ(::chown(QFile::encodeName(at(".kelvara-part-Othr01Othr01.mp3")).constData(),
+                          12345, 12345),
+                  0);
+    }
     const QStringList users = {".kelvara-AbC123.mp3", ".kelvara-README.md", ".kelvara-backup",
-                               ".kelvara-part-Note01Note01.txt", "song.mp3"};
+                               ".kelvara-part-Note01.txt", "song.mp3"};
     for (const QString &name : users)
         test::writeFile(dir.filePath(name), name.toUtf8());
     test::writeFile(at("target.mp3"), "a link's target");
@@ -76,7 +104,9 @@ TEST(OutputPublish, TheSweepRemovesOnlyLeftoversNobodyHolds)
         return path == at(".kelvara-part-Inpt01Inpt01.mp3");
     };
 
-    EXPECT_EQ(RemoveLeftoverTemporaryOutputs(dir.path(), input), 1);
+    // Written a moment ago, a part may be another run's through a path its lock does not reach.
+    EXPECT_EQ(RemoveLeftoverTemporaryOutputs(dir.path(), input, 60000), 0);
+    EXPECT_EQ(RemoveLeftoverTemporaryOutputs(dir.path(), input, 0), 2);
     QStringList left = users;
     left << ".kelvara-part-Fifo01Fifo01.mp3"
          << ".kelvara-part-Fold01Fold01.mp3"
@@ -84,6 +114,8 @@ TEST(OutputPublish, TheSweepRemovesOnlyLeftoversNobodyHolds)
          << ".kelvara-part-Inpt01Inpt01.mp3"
          << ".kelvara-part-Link01Link01.mp3"
          << "target.mp3";
+    if (root)
+        left << ".kelvara-part-Othr01Othr01.mp3";
     left.sort();
     EXPECT_EQ(QDir(dir.path())
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -95,9 +127,49 @@ TEST(OutputPublish, TheSweepRemovesOnlyLeftoversNobodyHolds)
     ::close(held);
 
     // Once its run let go of it, it is a leftover like any.
-    EXPECT_EQ(RemoveLeftoverTemporaryOutputs(dir.path(), input), 1);
+    EXPECT_EQ(RemoveLeftoverTemporaryOutputs(dir.path(), input, 0), 1);
     EXPECT_FALSE(QFile::exists(at(".kelvara-part-Held01Held01.mp3")));
     EXPECT_TRUE(QFile::exists(at(".kelvara-part-Inpt01Inpt01.mp3")));
+}
+
+// A temporary file this program holds, reached through a mirror of its folder whose locks are
+// its own (bindfs): no sweep of the program's own removes it, however old it looks; once let
+// go, as a killed run leaves it, it is swept through the mirror too.
+TEST(OutputPublish, AHeldFileIsNeverSweptThroughAnotherPath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString real = dir.filePath("real"), mirror = dir.filePath("mirror");
+    ASSERT_TRUE(QDir().mkpath(real) && QDir().mkpath(mirror));
+    const test::TTestMount mount(test::TMountKind::Bindfs, real, mirror);
+    if (!mount.Mounted())
+        GTEST_SKIP() << "no bindfs mirror: " << mount.Why().toStdString();
+    TTemporaryOutput temp;
+    ASSERT_TRUE(temp.Create(real + "/song.mp3"));
+    test::writeFile(temp.FileName(), "audio");
+    EXPECT_EQ(RemoveLeftoverTemporaryOutputs(mirror, {}, 0), 0);
+    EXPECT_TRUE(temp.Written());
+    const QString name = temp.FileName();
+    temp.Release();
+    EXPECT_EQ(RemoveLeftoverTemporaryOutputs(mirror, {}, 0), 1);
+    EXPECT_FALSE(QFile::exists(name));
+}
+
+// The age a test sets is bounded: a value left in a user's environment never sweeps a part
+// written within the last second, nor waits longer than a real run.
+TEST(OutputPublish, TheLeftoverAgeATestSetsIsBounded)
+{
+    const struct {
+        const char *value;
+        int ms;
+    } cases[] = {{"", DefaultLeftoverAgeMs},
+                 {"x", DefaultLeftoverAgeMs},
+                 {"0", 1000},
+                 {"-5", 1000},
+                 {"2500", 2500},
+                 {"99999999", DefaultLeftoverAgeMs}};
+    for (const auto &c : cases)
+        EXPECT_EQ(LeftoverAgeFromSetting(c.value), c.ms) << c.value;
 }
 
 // A batch's own temporary file is locked while it holds it: a sweep of the same folder (another
@@ -117,12 +189,45 @@ TEST(OutputPublish, ATemporaryOutputIsLockedWhileHeld)
     };
     ASSERT_EQ(::stat(QFile::encodeName(temp.FileName()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0200, 0200u);
+    EXPECT_EQ(temp.FoldsCase(), false);
 
-    EXPECT_EQ(RemoveLeftoverTemporaryOutputs(dir.path()), 0);
+    EXPECT_EQ(RemoveLeftoverTemporaryOutputs(dir.path(), {}, 0), 0);
     EXPECT_TRUE(QFile::exists(temp.FileName()));
     const QString name = temp.FileName();
     EXPECT_TRUE(temp.Remove());
     EXPECT_FALSE(QFile::exists(name));
+}
+
+// A temporary file has the rights of the file it will replace from its creation, less the
+// umask (so nothing is readable for a moment that the older file kept private), with reading
+// and writing for its owner; for a new name, a new file's.
+TEST(OutputPublish, ATemporaryOutputHasTheReplacedFilesRightsFromItsCreation)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const mode_t mask = ::umask(022);
+    const struct {
+        mode_t older; // 0: no older file
+        bool replace;
+        mode_t made;
+    } cases[] = {{0600, true, 0600}, {0640, true, 0640},  {0444, true, 0644},
+                 {0666, true, 0644}, {0600, false, 0644}, {0, false, 0644}};
+    for (const auto &c : cases) {
+        const QString output = dir.filePath("song.mp3");
+        QFile::remove(output);
+        if (c.older) {
+            test::writeFile(output, "older");
+            ASSERT_EQ(::chmod(QFile::encodeName(output).constData(), c.older), 0);
+        }
+        TTemporaryOutput temp;
+        ASSERT_TRUE(temp.Create(output, c.replace));
+        struct stat st {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(temp.FileName()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.made) << std::oct << c.older << " " << c.replace;
+        EXPECT_TRUE(temp.Remove());
+    }
+    ::umask(mask);
 }
 
 // Only a file still under its name with bytes in it is a written output: empty, removed, or

@@ -106,6 +106,12 @@ TEST(ProgramFolders, WithoutHomeTheUserDatabaseNamesTheHome)
         EXPECT_EQ(platform::HomeFolderPath(), c.expected);
         EXPECT_EQ(XdgConfigDir(), c.expected + "/.config/kelvara");
     }
+    // A home of the root is none: no settings folder at /.config.
+    for (const char *root : {"/", "//", "/."}) {
+        qputenv("HOME", root);
+        EXPECT_EQ(platform::HomeFolderPath(), QString()) << root;
+        EXPECT_EQ(XdgConfigDir(), QString()) << root;
+    }
     qputenv("HOME", savedHome);
     if (!savedXdg.isNull())
         qputenv("XDG_CONFIG_HOME", savedXdg);

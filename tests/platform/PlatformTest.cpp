@@ -169,6 +169,9 @@ TEST(PlatformKnownFolders, ComeFromTheUsersHomeAndItsXdgUserFolders)
          "/some/home/Documents", "/some/home/Videos", "/some/home"},
         {"no HOME, XDG user folders", nullptr, set, db + "/Schreibtisch", "/data/music", db,
          db + "/Videos", db},
+        // The root is no home: nothing at /Music; a folder user-dirs.dirs sets in full stays.
+        {"HOME of the root", "/", plain, "", "", "", "", ""},
+        {"HOME of the root, XDG user folders", "/", set, "", "/data/music", "", "", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

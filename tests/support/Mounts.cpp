@@ -19,6 +19,10 @@ const char *MountKindName(TMountKind kind)
         return "exFAT (FUSE)";
     case TMountKind::FatFuse:
         return "FAT (FUSE)";
+    case TMountKind::Bind:
+        return "bind mount";
+    case TMountKind::Bindfs:
+        return "bindfs mirror";
     }
     return "?";
 }
@@ -68,8 +72,30 @@ TTestMount::TTestMount(TMountKind kind, const QString &at, qint64 bytes) : FKind
     case TMountKind::FatFuse:
         FMounted = Run("mkfs.vfat", {image}) && Run("fusefat", {"-o", "rw+", image, at});
         break;
+    case TMountKind::Bind:
+    case TMountKind::Bindfs:
+        FWhy = "a second path needs its folder";
+        break;
     }
     // A FUSE daemon may answer a moment after it returned.
+    for (int i = 0; FMounted && i < 100 && !Run("mountpoint", {"-q", at}); ++i)
+        QThread::msleep(50);
+}
+
+TTestMount::TTestMount(TMountKind kind, const QString &source, const QString &at,
+                       const QStringList &options)
+    : FKind(kind), FAt(at)
+{
+    if (kind == TMountKind::Bind) {
+        FMounted = Run("mount", {"--bind", source, at});
+    } else if (kind == TMountKind::Bindfs) {
+        if (!QFileInfo::exists("/dev/fuse"))
+            FWhy = "no /dev/fuse";
+        else
+            FMounted = Run("bindfs", options + QStringList{source, at});
+    } else {
+        FWhy = "not a second path to a folder";
+    }
     for (int i = 0; FMounted && i < 100 && !Run("mountpoint", {"-q", at}); ++i)
         QThread::msleep(50);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // File systems a test mounts for itself where it may (as root, with FUSE and the packages): a
-// small tmpfs that fills, and FAT or exFAT images through FUSE, mounted as a desktop mounts a
-// user's stick. Each unmounts itself; where the mount could not be made, Mounted() is false and
-// Why() says why, for the test to skip.
+// small tmpfs that fills, FAT or exFAT images through FUSE, mounted as a desktop mounts a
+// user's stick, and a second path to a folder: a kernel bind mount, or a bindfs mirror (FUSE:
+// the inode numbers kept, the device its own, locks its own). Each unmounts itself; where the
+// mount could not be made, Mounted() is false and Why() says why, for the test to skip.
 #include <QString>
+#include <QStringList>
 
 namespace kelvara::test
 {
@@ -12,6 +14,8 @@ enum class TMountKind {
     SmallTmpfs, // a tmpfs of the given size
     ExFatFuse,  // an exFAT image on a loop device, through exfat-fuse
     FatFuse,    // a FAT image through fusefat
+    Bind,       // a kernel bind mount of a folder
+    Bindfs,     // a bindfs mirror of a folder
 };
 
 // "tmpfs", "exFAT (FUSE)" or "FAT (FUSE)", for the tests' messages.
@@ -23,6 +27,10 @@ class TTestMount
     // Mounts a file system of kind and about bytes on the empty folder at, whose image (for the
     // FUSE kinds) goes beside it.
     TTestMount(TMountKind kind, const QString &at, qint64 bytes);
+    // Shows the folder source at the empty folder at as well (Bind or Bindfs), with bindfs's
+    // options.
+    TTestMount(TMountKind kind, const QString &source, const QString &at,
+               const QStringList &options = {});
     ~TTestMount();
     TTestMount(const TTestMount &) = delete;
     TTestMount &operator=(const TTestMount &) = delete;

@@ -67,6 +67,16 @@ TRunResult runKelvara(const QStringList &args, const QByteArray &rawLastArg)
                extra);
 }
 
+QString copyProgram(const QString &folder, const QByteArray &settings)
+{
+    const QString program = folder + "/kelvara";
+    QFile ini(folder + "/Kelvara.ini");
+    if (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(KELVARA_BINARY), program) ||
+        !ini.open(QIODevice::WriteOnly) || ini.write(settings) != settings.size())
+        return {};
+    return program;
+}
+
 QString settingsIniState()
 {
     const QFileInfo ini(QFileInfo(QStringLiteral(KELVARA_BINARY)).dir().filePath("Kelvara.ini"));

@@ -35,6 +35,10 @@ struct TRunSetup {
 };
 TRunResult runKelvara(const QStringList &args, const TRunSetup &setup);
 
+// A copy of the built program in folder (made where missing), its settings file beside it
+// holding settings; empty when it could not be made.
+QString copyProgram(const QString &folder, const QByteArray &settings);
+
 // The settings INI beside the program: its time and size, or "missing", to see that a run did
 // not write it.
 QString settingsIniState();
