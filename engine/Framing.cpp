@@ -1,0 +1,61 @@
+#include "engine/Framing.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace kelvara
+{
+
+TFramingReader::TFramingReader(QFile &file) : FFile(file), FSize(file.size()) {}
+
+QByteArray TFramingReader::Read(std::int64_t offset, std::int64_t length)
+{
+    if (offset < 0 || length <= 0 || offset >= FSize)
+        return {};
+    ++FReads;
+    if (!FFile.seek(offset))
+        return {};
+    return FFile.read(std::min<std::int64_t>(length, FSize - offset));
+}
+
+bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned fieldBytes)
+{
+    if (declared == 0)
+        return true;
+    const std::uint64_t allOnes =
+        fieldBytes >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * fieldBytes)) - 1;
+    if (declared == allOnes)
+        return true;
+    return fieldBytes == 4 && declared >= 0x7FFF0000u && declared > available;
+}
+
+const QList<TFramingRule> &FramingRules()
+{
+    static const QList<TFramingRule> rules = {};
+    return rules;
+}
+
+TFraming ReadFraming(const QString &fileName)
+{
+    // Only a regular file is read: a name may lead to a device or a pipe.
+    const QFileInfo fi(fileName);
+    if (!fi.isFile())
+        return {};
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    TFramingReader reader(file);
+    const QByteArray head = reader.Read(0, 4096);
+    const QString suffix = fi.suffix().toLower();
+    for (const TFramingRule &rule : FramingRules()) {
+        if (rule.Matches(head, suffix)) {
+            TFraming f = rule.Judge(reader);
+            f.Container = QString::fromLatin1(rule.Container);
+            return f;
+        }
+    }
+    return {};
+}
+
+} // namespace kelvara

@@ -1,0 +1,89 @@
+#pragma once
+// Whether a media file is whole or cut, told by the file itself: every container frames its
+// data with sizes (boxes, elements, chunks, tags, pages, frames, packets). A file is cut when
+// its last unit ends before the size it declares or a declared size runs past the file's end;
+// whole when its last unit is whole (trailing tags, padding and void elements allowed) and its
+// declared sizes fit. A placeholder size (0, 0xFFFFFFFF, or one near 2 GiB that exceeds the
+// file, as tools writing to a pipe leave) declares nothing. Files are read in bounded pieces
+// (their start, their end, a walk of top-level units), never whole when they are large.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QFile;
+
+namespace kelvara
+{
+
+enum class TFramingVerdict {
+    Unknown, // no rule knows the container, or nothing in it can show a cut
+    Whole,
+    Cut,
+};
+
+// What shows a cut; each has its words in the string table.
+enum class TFramingCut {
+    None,
+    EndsInsideLastUnit, // the file ends inside its last box, element, chunk, tag, page or frame
+    DeclaredPastEnd,    // a size the file declares runs past its end
+    EndsBeforeDeclared, // the units stop before the size a header declares
+    NoEndOfStream,      // a stream whose end is marked (Ogg's last page) lacks the mark
+    Damaged,            // a unit where one must start does not (a broken size chain)
+};
+
+struct TFraming {
+    TFramingVerdict Verdict = TFramingVerdict::Unknown;
+    TFramingCut Cut = TFramingCut::None;
+    // The rule's container: "mp4", "matroska", "wav", "avi", "flv", "ogg", "mp3", "adts",
+    // "flac", "mpegts"; empty when none matched.
+    QString Container;
+    // Exact lengths the file declares, in seconds, by the encoder's stream index (0 where a
+    // stream has none, or only an estimate): an MP4 track's sample table, a FLAC STREAMINFO
+    // sample count, a Xing frame count whose byte count matches the file.
+    QList<double> StreamSeconds;
+    // The exact length of the whole file where it declares one (a finished Matroska segment's
+    // Duration); 0 when it declares none.
+    double FileSeconds = 0;
+    // Where the whole data stops: the end of the last whole unit (the file's size when whole);
+    // -1 when unknown.
+    std::int64_t WholeBytes = -1;
+};
+
+// Bounded reads of one open file.
+class TFramingReader
+{
+  public:
+    explicit TFramingReader(QFile &file);
+    std::int64_t Size() const { return FSize; }
+    // Up to length bytes at offset (fewer at the end of the file, none past it).
+    QByteArray Read(std::int64_t offset, std::int64_t length);
+    // How many reads were made: the tests keep large files from being read whole.
+    int Reads() const { return FReads; }
+
+  private:
+    QFile &FFile;
+    std::int64_t FSize = 0;
+    int FReads = 0;
+};
+
+// One row of the table of rules: whether a file's first bytes (and its name's extension,
+// lower case, without the dot) belong to the container, and the walk that judges it.
+struct TFramingRule {
+    const char *Container;
+    bool (*Matches)(const QByteArray &head, const QString &suffix);
+    TFraming (*Judge)(TFramingReader &reader);
+};
+
+// The table, in the order the rules are asked (the first that matches judges).
+const QList<TFramingRule> &FramingRules();
+
+// The verdict for a file; Unknown when it cannot be opened or no rule matches.
+TFraming ReadFraming(const QString &fileName);
+
+// A size field that declares nothing: 0, all ones, or one at or above about 0x7FFF0000 that
+// runs past the file's end (recorders and editors writing to a pipe leave these).
+bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned fieldBytes = 4);
+
+} // namespace kelvara
