@@ -94,7 +94,10 @@ TEST_F(BatchTest, RealTool_ASecondConvertAsksAHungToolAgain)
     EXPECT_EQ(said.filter("taken as hanging for the rest of this batch").size(), 1)
         << said.join('\n').toStdString();
 
+    // The second batch runs the real tool under the normal limit: a loaded machine may take more
+    // than a second for a report, and the point is only that the tool is asked again.
     QFile::remove(tool + ".stall");
+    ShortRunLimitMs = savedLimit;
     said.clear();
     EXPECT_EQ(Run(), TBatchEnd::Completed);
     EXPECT_EQ(Batch.ErrorCount, 0) << ErrorLogLines().join('\n').toStdString();
