@@ -1,6 +1,8 @@
 #include "engine/FramingBoxes.h"
 
 #include <QList>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -183,6 +185,70 @@ QList<double> MovieTrackSeconds(const QByteArray &moov)
     return out;
 }
 
+// Where a track's samples end in the file, by its sample table: the end of its last chunk in
+// the file. 0 when the table is empty (fragments), incomplete, or its data lies in another
+// file (a reference movie).
+std::uint64_t TrackDataEnd(const QByteArray &b, const TBox &trak)
+{
+    const std::optional<TBox> stbl = Path(b, trak, {"mdia", "minf", "stbl"});
+    if (!stbl)
+        return 0;
+    if (const std::optional<TBox> dref = Path(b, trak, {"mdia", "minf", "dinf", "dref"})) {
+        for (const TBox &entry : Boxes(b, dref->Start + 8, dref->End))
+            if (!(Byte(b, entry.Start + 3) & 1)) // not "self-contained"
+                return 0;
+    }
+    const std::optional<TBox> stsz = Child(b, *stbl, "stsz");
+    const std::optional<TBox> stsc = Child(b, *stbl, "stsc");
+    std::optional<TBox> stco = Child(b, *stbl, "stco");
+    const bool wide = !stco;
+    if (wide)
+        stco = Child(b, *stbl, "co64");
+    if (!stsz || !stsc || !stco)
+        return 0;
+    const std::uint64_t sampleSize = BE(b, stsz->Start + 4, 4);
+    const std::uint64_t sampleCount = BE(b, stsz->Start + 8, 4);
+    if (!sampleSize && stsz->Start + 12 + qsizetype(sampleCount) * 4 > stsz->End)
+        return 0;
+    const std::uint64_t chunks = BE(b, stco->Start + 4, 4);
+    const qsizetype offsetBytes = wide ? 8 : 4;
+    if (stco->Start + 8 + qsizetype(chunks) * offsetBytes > stco->End)
+        return 0;
+    const std::uint64_t runs = BE(b, stsc->Start + 4, 4);
+    if (stsc->Start + 8 + qsizetype(runs) * 12 > stsc->End)
+        return 0;
+    std::uint64_t end = 0;
+    std::uint64_t sample = 0;
+    std::uint64_t run = 0;
+    for (std::uint64_t chunk = 0; chunk < chunks && sample < sampleCount; ++chunk) {
+        // The run of chunks this one belongs to (first chunks are numbered from 1).
+        while (run + 1 < runs && BE(b, stsc->Start + 8 + qsizetype(run + 1) * 12, 4) <= chunk + 1)
+            ++run;
+        const std::uint64_t perChunk = BE(b, stsc->Start + 8 + qsizetype(run) * 12 + 4, 4);
+        const std::uint64_t n = std::min(perChunk, sampleCount - sample);
+        std::uint64_t bytes = sampleSize * n;
+        if (!sampleSize)
+            for (std::uint64_t i = 0; i < n; ++i)
+                bytes += BE(b, stsz->Start + 12 + qsizetype(sample + i) * 4, 4);
+        const std::uint64_t offset =
+            BE(b, stco->Start + 8 + qsizetype(chunk) * offsetBytes, int(offsetBytes));
+        end = std::max(end, offset + bytes);
+        sample += n;
+    }
+    return end;
+}
+
+// Where the samples of every track end: a file cut at a box's edge, or inside a data box that
+// runs to the end (size 0), has lost the samples its movie box points to.
+std::uint64_t MovieDataEnd(const QByteArray &moov)
+{
+    std::uint64_t end = 0;
+    for (const TBox &box : Boxes(moov, 0, moov.size()))
+        if (box.Type == "trak")
+            end = std::max(end, TrackDataEnd(moov, box));
+    return end;
+}
+
 } // namespace
 
 bool IsMp4(const QByteArray &head, const QString &suffix)
@@ -238,7 +304,7 @@ TFraming JudgeMp4(TFramingReader &reader)
     }
     if (!movie)
         return Cut(TFramingCut::MissingPart, size);
-    if (fragmentOpen)
+    if (fragmentOpen || MovieDataEnd(moov) > std::uint64_t(size))
         return Cut(TFramingCut::EndsBeforeDeclared, size);
     TFraming f = Whole(size);
     f.StreamSeconds = MovieTrackSeconds(moov);
@@ -340,7 +406,7 @@ QList<TElement> Elements(const QByteArray &b, qsizetype from, qsizetype to)
     qsizetype p = from;
     while (p < to) {
         const TEbml e = EbmlHeader(b, p);
-        if (e.State != TEbmlRead::Ok || e.UnknownSize ||
+        if (e.State != TEbmlRead::Ok || e.UnknownSize || p + e.HeaderBytes > to ||
             e.Size > std::uint64_t(to - p - e.HeaderBytes))
             break;
         out.push_back({e.Id, p + e.HeaderBytes, p + e.HeaderBytes + qsizetype(e.Size)});
@@ -399,7 +465,7 @@ void ReadInfo(const QByteArray &b, TSegmentLengths &l)
     for (const TElement &e : Elements(b, 0, b.size())) {
         if (e.Id == 0x2AD7B1)
             l.ScaleNs = double(EbmlUnsigned(b, e));
-        else if (e.Id == 0x4489)
+        else if (e.Id == 0x4489 && std::isfinite(EbmlFloat(b, e)) && EbmlFloat(b, e) > 0)
             l.Duration = EbmlFloat(b, e);
     }
 }

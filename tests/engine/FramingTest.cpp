@@ -100,6 +100,27 @@ const QByteArray moov = box("moov", timeHeader("mvhd", 1000, 3000) +
                                         trak(44100, 133344, edts({{3000, 1024}})) + trak(25, 50));
 const QByteArray mdat = box("mdat", fill(64));
 
+// A track whose sample table puts two chunks of samples (10 + 20 bytes, then 30) at offset.
+QByteArray sampledTrak(quint32 offset)
+{
+    const QByteArray stsz =
+        box("stsz", be32(0) + be32(0) + be32(3) + be32(10) + be32(20) + be32(30));
+    const QByteArray stsc =
+        box("stsc", be32(0) + be32(2) + be32(1) + be32(2) + be32(1) + be32(2) + be32(1) + be32(1));
+    const QByteArray stco = box("stco", be32(0) + be32(2) + be32(offset) + be32(offset + 30));
+    const QByteArray dref = box("dinf", box("dref", be32(0) + be32(1) + box("url ", be32(1))));
+    return box("trak", box("mdia", timeHeader("mdhd", 1000, 1000) +
+                                       box("minf", dref + box("stbl", stsz + stsc + stco))));
+}
+
+// The movie box first, then a data box of size 0 (to the end) holding the samples.
+QByteArray movieFirst()
+{
+    const qsizetype moovSize = box("moov", sampledTrak(0)).size();
+    const quint32 data = quint32(ftyp.size() + moovSize + 8);
+    return ftyp + box("moov", sampledTrak(data)) + be32(0) + "mdat" + fill(60);
+}
+
 // ---- WAV ----
 
 // 16-bit stereo PCM at 44100 Hz: four bytes a sample frame.
@@ -270,6 +291,9 @@ std::vector<TByteCase> byteCases()
          C::EndsInsideLastUnit},
         {"mp4 data box of size 0 runs to the end", ftyp + moov + be32(0) + "mdat" + fill(99),
          V::Whole},
+        {"mp4 samples where the table says", movieFirst(), V::Whole},
+        {"mp4 data box to the end, its last sample one byte short", dropLast(movieFirst()), V::Cut,
+         C::EndsBeforeDeclared},
         {"mp4 64-bit size", ftyp + moov + box64("mdat", fill(50)), V::Whole},
         {"mp4 64-bit size one byte short", dropLast(ftyp + moov + box64("mdat", fill(50))), V::Cut,
          C::EndsInsideLastUnit},
@@ -499,6 +523,14 @@ bool ffmpegToPipe(const QStringList &args, const QString &path)
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// What other tools write differently from the encoder, done to its file.
+enum class TEdit {
+    None,
+    RecorderSizes, // a WAV from a sound recorder writing to a pipe: both sizes 0x7FFFFFFF
+    EditorSizes,   // a WAV from a sound editor writing to a pipe: both sizes 0x7FFFF000
+    DataToTheEnd,  // an MP4's data box of size 0, running to the end of the file
+};
+
 struct TRealCase {
     const char *Name;
     const char *Ext;
@@ -507,7 +539,32 @@ struct TRealCase {
     const char *Container;
     double Stream0 = 0; // the first stream's exact length; 0: none declared
     double File = 0;    // the file's exact length; 0: none declared
+    double Stream1 = 0; // the second stream's, where it has one
+    TEdit Edit = TEdit::None;
 };
+
+bool edit(QByteArray &b, TEdit e)
+{
+    const auto put = [&b](qsizetype at, quint32 v) {
+        if (at < 0)
+            return false;
+        qToLittleEndian(v, b.data() + at);
+        return true;
+    };
+    switch (e) {
+    case TEdit::None:
+        return true;
+    case TEdit::RecorderSizes:
+        return put(4, 0x7FFFFFFF) && put(b.indexOf("data") + 4, 0x7FFFFFFF);
+    case TEdit::EditorSizes:
+        return put(4, 0x7FFFF000) && put(b.indexOf("data") + 4, 0x7FFFF000);
+    case TEdit::DataToTheEnd: {
+        const qsizetype at = b.indexOf("mdat") - 4;
+        return at > b.indexOf("moov") && put(at, 0);
+    }
+    }
+    return false;
+}
 
 const std::string Tone = "-f lavfi -i sine=f=440:r=44100:d=3 ";
 const std::string Picture = "-f lavfi -i testsrc=s=160x120:r=25:d=3 ";
@@ -524,10 +581,19 @@ TEST(Framing, RealTool_FilesWrittenEveryWayAreWholeAndTheirCutsCut)
          tone + "-ac 2 -c:a pcm_s16le -metadata title=Take -metadata artist=Someone", "", "wav",
          3.0},
         {"wav to a pipe", ".wav", tone + "-ac 2 -c:a pcm_s16le", "wav", "wav"},
+        {"wav from a recorder", ".wav", tone + "-ac 2 -c:a pcm_s16le", "", "wav", 0, 0, 0,
+         TEdit::RecorderSizes},
+        {"wav from an editor", ".wav", tone + "-ac 2 -c:a pcm_s16le", "", "wav", 0, 0, 0,
+         TEdit::EditorSizes},
+        {"wav rf64", ".wav", tone + "-ac 2 -c:a pcm_s16le -rf64 always", "", "wav", 3.0},
         {"wav 24-bit to a pipe", ".wav", tone + "-ac 2 -c:a pcm_s24le", "wav", "wav"},
         {"mp4 aac", ".mp4", tone + "-c:a aac", "", "mp4", 3.0},
         {"mp4 video, moov first", ".mp4", pic + tone + "-c:v mpeg4 -c:a aac -movflags +faststart",
          "", "mp4", 3.0},
+        {"mp4 moov first, data to the end", ".mp4", tone + "-c:a aac -movflags +faststart", "",
+         "mp4", 3.0, 0, 0, TEdit::DataToTheEnd},
+        {"mp4 audio starting late", ".mp4",
+         pic + "-itsoffset 1 -f lavfi -i sine=d=1.5 -c:v mpeg4 -c:a aac", "", "mp4", 3.0, 0, 1.5},
         {"mp4 fragmented", ".mp4",
          pic + tone + "-c:v mpeg4 -c:a aac -movflags frag_keyframe+empty_moov", "", "mp4"},
         {"mp4 fragmented to a pipe", ".mp4",
@@ -541,11 +607,16 @@ TEST(Framing, RealTool_FilesWrittenEveryWayAreWholeAndTheirCutsCut)
         {"mkv mp3 to a pipe", ".mkv", tone + "-c:a libmp3lame", "matroska", "matroska"},
         {"mkv ac3 to a pipe", ".mkv", tone + "-c:a ac3", "matroska", "matroska"},
         {"mkv pcm to a pipe", ".mkv", tone + "-c:a pcm_s16le", "matroska", "matroska"},
+        {"mkv picture outlasting the sound", ".mkv",
+         pic + "-f lavfi -i sine=d=1.5 -c:v mpeg4 -c:a libvorbis", "", "matroska", 3.0, 3.0, 1.5},
         {"mkv live", ".mkv", tone + "-c:a libvorbis -live 1", "", "matroska"},
         {"webm video and opus", ".webm", pic + tone + "-c:v libvpx -c:a libopus", "", "matroska",
          3.0, 3.0},
         {"avi", ".avi", pic + tone + "-c:v mpeg4 -c:a libmp3lame", "", "avi"},
         {"avi to a pipe", ".avi", pic + tone + "-c:v mpeg4 -c:a libmp3lame", "avi", "avi"},
+        {"avi sound outlasting the picture", ".avi",
+         "-f lavfi -i testsrc=s=160x120:r=25:d=1 " + tone + "-c:v mpeg4 -c:a libmp3lame", "",
+         "avi"},
         {"avi audio only", ".avi", tone + "-c:a pcm_s16le", "", "avi"},
         {"flv", ".flv", pic + tone + "-c:v flv1 -c:a libmp3lame", "", "flv", 0, 3.0},
         {"flv to a pipe", ".flv", pic + tone + "-c:v flv1 -c:a libmp3lame", "flv", "flv"},
@@ -558,8 +629,10 @@ TEST(Framing, RealTool_FilesWrittenEveryWayAreWholeAndTheirCutsCut)
         const bool made = *c.Pipe ? ffmpegToPipe(args + QStringList{"-f", c.Pipe}, path)
                                   : runFfmpeg(args + QStringList{path});
         ASSERT_TRUE(made) << what;
-        const QByteArray whole = readFile(path);
+        QByteArray whole = readFile(path);
         ASSERT_GT(whole.size(), 1000) << what;
+        ASSERT_TRUE(edit(whole, c.Edit)) << what;
+        writeFile(path, whole);
 
         const TFraming f = ReadFraming(path);
         EXPECT_EQ(f.Verdict, V::Whole) << what;
@@ -572,6 +645,10 @@ TEST(Framing, RealTool_FilesWrittenEveryWayAreWholeAndTheirCutsCut)
             EXPECT_TRUE(f.StreamSeconds.isEmpty() || f.StreamSeconds[0] == 0) << what;
         }
         EXPECT_NEAR(f.FileSeconds, c.File, 0.05) << what;
+        if (c.Stream1 > 0) {
+            ASSERT_GE(f.StreamSeconds.size(), 2) << what;
+            EXPECT_NEAR(f.StreamSeconds[1], c.Stream1, 0.05) << what;
+        }
 
         // Cut at a few points, away from a sample frame's edge: a pipe's WAV cut there shows
         // nothing, and converts.
@@ -584,5 +661,25 @@ TEST(Framing, RealTool_FilesWrittenEveryWayAreWholeAndTheirCutsCut)
             EXPECT_EQ(g.Verdict, V::Cut) << what << " kept " << n << " of " << whole.size();
             EXPECT_LE(g.WholeBytes, n) << what;
         }
+    }
+}
+
+// A WAV written to a pipe declares no sizes: cut inside a sample frame it shows the cut, cut
+// at a frame's edge nothing shows it, and it converts.
+TEST(Framing, RealTool_AWavFromAPipeCutAtASampleFrameShowsNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pipe.wav");
+    ASSERT_TRUE(ffmpegToPipe(QString::fromStdString(Tone + "-ac 2 -c:a pcm_s16le -f wav")
+                                 .split(u' ', Qt::SkipEmptyParts),
+                             path));
+    const QByteArray whole = readFile(path);
+    for (const int frames : {1, 100, 20000}) {
+        writeFile(path, whole.left(whole.size() - 4 * frames));
+        const TFraming f = ReadFraming(path);
+        EXPECT_EQ(f.Verdict, V::Whole) << frames;
+        EXPECT_TRUE(f.StreamSeconds.isEmpty()) << frames;
+        writeFile(path, whole.left(whole.size() - 4 * frames - 2));
+        EXPECT_EQ(ReadFraming(path).Verdict, V::Cut) << frames;
     }
 }
