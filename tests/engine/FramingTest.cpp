@@ -199,6 +199,29 @@ QByteArray pipeSegment(const QByteArray &content)
     return ebmlHead + elementUnknown(idSegment, content);
 }
 
+// Tracks with two entries (UIDs 7 and 9), and Tags giving the second a DURATION, its value
+// followed by the zeros of the room the muxer kept for it.
+QByteArray tracks()
+{
+    const auto entry = [](char uid) {
+        return element(QByteArray::fromHex("AE"),
+                       element(QByteArray::fromHex("73C5"), QByteArray(1, uid)));
+    };
+    return element(QByteArray::fromHex("1654AE6B"), entry(7) + entry(9));
+}
+
+QByteArray tags()
+{
+    const QByteArray targets = element(QByteArray::fromHex("63C0"),
+                                       element(QByteArray::fromHex("63C5"), QByteArray(1, 9)));
+    const QByteArray simple =
+        element(QByteArray::fromHex("67C8"),
+                element(QByteArray::fromHex("45A3"), "DURATION") +
+                    element(QByteArray::fromHex("4487"), QByteArray("00:00:01.500000000\0\0", 20)));
+    return element(QByteArray::fromHex("1254C367"),
+                   element(QByteArray::fromHex("7373"), targets + simple));
+}
+
 const QByteArray voidElement = element(QByteArray::fromHex("EC"), fill(10, '\0'));
 const QByteArray cues = element(QByteArray::fromHex("1C53BB6B"), fill(6));
 
@@ -316,6 +339,12 @@ std::vector<TByteCase> byteCases()
         {"mkv cut at an element: the segment's size runs past the end",
          dropLast(wholeMkv, int(voidElement.size())), V::Cut, C::DeclaredPastEnd},
         {"mkv half an element header", dropLast(wholeMkv, int(voidElement.size()) - 3), V::Cut,
+         C::EndsInsideLastUnit},
+        {"mkv tags after the clusters",
+         segment(info() + tracks() + element(idCluster, cluster(2)) + tags() + voidElement),
+         V::Whole},
+        {"mkv tags after the clusters one byte short",
+         dropLast(segment(info() + tracks() + element(idCluster, cluster(2)) + tags())), V::Cut,
          C::EndsInsideLastUnit},
         {"mkv bytes after the segment", wholeMkv + fill(300, '\x07'), V::Whole},
         {"mkv from a pipe, cut at a cluster: nothing shows it",
@@ -450,6 +479,11 @@ TEST(Framing, ExactLengthsComeFromWhatTheFileDeclaresExactly)
     EXPECT_DOUBLE_EQ(ReadFraming(path).FileSeconds, 2.5);
     writeFile(path, pipeSegment(info() + element(idCluster, cluster(2))));
     EXPECT_EQ(ReadFraming(path).FileSeconds, 0);
+    // Each track's DURATION tag, by the tracks' order; none for a track without one.
+    writeFile(path, segment(info() + tracks() + element(idCluster, cluster(2)) + tags()));
+    EXPECT_EQ(ReadFraming(path).StreamSeconds, (QList<double>{0, 1.5}));
+    writeFile(path, pipeSegment(info() + tracks() + element(idCluster, cluster(2)) + tags()));
+    EXPECT_TRUE(ReadFraming(path).StreamSeconds.isEmpty());
 
     // FLV: the duration only where the metadata's file size is the file's.
     writeFile(path, flv(2.5, 0, flvAudio));
