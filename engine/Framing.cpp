@@ -1,5 +1,7 @@
 #include "engine/Framing.h"
 
+#include "engine/FramingBoxes.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -32,7 +34,17 @@ bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned f
 
 const QList<TFramingRule> &FramingRules()
 {
-    static const QList<TFramingRule> rules = {};
+    // Containers framed by sized boxes first; the streams after them, MP3 last since its sync
+    // word matches loosely.
+    // clang-format off
+    static const QList<TFramingRule> rules = {
+        {"mp4", IsMp4, JudgeMp4},
+        {"matroska", IsMatroska, JudgeMatroska},
+        {"wav", IsWav, JudgeWav},
+        {"avi", IsAvi, JudgeAvi},
+        {"flv", IsFlv, JudgeFlv},
+    };
+    // clang-format on
     return rules;
 }
 

@@ -31,6 +31,8 @@ enum class TFramingCut {
     EndsBeforeDeclared, // the units stop before the size a header declares
     NoEndOfStream,      // a stream whose end is marked (Ogg's last page) lacks the mark
     Damaged,            // a unit where one must start does not (a broken size chain)
+    MissingPart,        // a part every whole file has is missing (an MP4's movie box, a
+                        // WAV's data, an AVI's "movi" list): the file ends before it
 };
 
 struct TFraming {
