@@ -659,10 +659,11 @@ TFraming JudgeOgg(TFramingReader &r)
     const std::int64_t size = r.Size();
     QList<TOggStream> streams; // in the order of their first pages: the demuxer's order
     bool chained = false;      // a stream begins after the first ones: lengths add up
+    // The latest stream of a serial number: a chained link may reuse its predecessor's.
     const auto streamOf = [&](std::uint32_t serial) -> TOggStream * {
-        for (TOggStream &s : streams)
-            if (s.Serial == serial)
-                return &s;
+        for (qsizetype i = streams.size() - 1; i >= 0; --i)
+            if (streams[i].Serial == serial)
+                return &streams[i];
         return nullptr;
     };
     const auto note = [&](const TOggPage &page, bool atStart) {

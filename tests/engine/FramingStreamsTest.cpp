@@ -244,6 +244,8 @@ TEST_F(FramingStreams, HandMadeUnitsAreJudgedByTheirOwnSizes)
         {"mp3 last header cut", ".mp3", frames + mp3Frame().left(2), V::Cut,
          C::EndsInsideLastUnit},
         {"mp3 with ID3v2 and ID3v1", ".mp3", id3v2(300) + frames + id3v1(), V::Whole},
+        {"mp3 behind an ID3v2 larger than the start read", ".mp3", id3v2(100000) + frames,
+         V::Whole, C::None, "mp3"},
         {"mp3 with APEv2", ".mp3", frames + apeTag(), V::Whole},
         {"mp3 with APEv2, Lyrics3 and ID3v1", ".mp3", frames + apeTag() + lyrics3() + id3v1(),
          V::Whole},
@@ -264,6 +266,8 @@ TEST_F(FramingStreams, HandMadeUnitsAreJudgedByTheirOwnSizes)
          C::EndsInsideLastUnit},
         {"adts with ID3v2 and APEv2", ".aac", id3v2(100) + adtsFrame().repeated(30) + apeTag(),
          V::Whole},
+        {"adts behind an ID3v2 larger than the start read", ".aac",
+         id3v2(100000) + adtsFrame().repeated(30), V::Whole, C::None, "adts"},
         {"ogg pages", ".ogg", pages, V::Whole, C::None, "ogg"},
         {"ogg last page one byte short", ".ogg", pages.chopped(1), V::Cut,
          C::EndsInsideLastUnit},
@@ -296,6 +300,45 @@ TEST_F(FramingStreams, WholeDataStopsAtTheLastWholeUnit)
     EXPECT_EQ(judge("junk.mp3", frames + junk(3000)).WholeBytes, frames.size());
     EXPECT_EQ(judge("short.mp3", frames.chopped(1)).WholeBytes, frames.size() - 417);
     EXPECT_EQ(judge("short.ts", tsPackets(10).chopped(7)).WholeBytes, 9 * 188);
+}
+
+// A VBRI header (as the Fraunhofer encoder writes it) with its byte and frame counts.
+QByteArray vbriFrame(quint32 frames, quint32 bytes)
+{
+    QByteArray f = mp3Frame();
+    char fields[18] = {'V', 'B', 'R', 'I', 0, 1};
+    qToBigEndian<quint32>(bytes, fields + 10);
+    qToBigEndian<quint32>(frames, fields + 14);
+    f.replace(36, 18, QByteArray(fields, 18));
+    return f;
+}
+
+TEST_F(FramingStreams, AFrameCountIsAnExactLengthOnlyWhereItsByteCountIsTheStreams)
+{
+    const QByteArray frames = mp3Frames(20);
+    const double twenty = 20 * 1152 / 44100.0;
+    struct TCount {
+        const char *Name;
+        QByteArray Bytes;
+        double Seconds; // 0: no exact length
+    };
+    const std::vector<TCount> cases = {
+        {"xing.mp3", xingFrame(20, 21 * 417) + frames + id3v1(), twenty},
+        {"xing without its own frame.mp3", xingFrame(20, 20 * 417) + frames, twenty},
+        {"xing bytes short of the file.mp3", xingFrame(20, 11 * 417) + frames, 0},
+        {"xing frames too many for its bytes.mp3", xingFrame(2000, 21 * 417) + frames, 0},
+        {"vbri.mp3", vbriFrame(20, 21 * 417) + frames, twenty},
+        {"vbri bytes short of the file.mp3", vbriFrame(20, 11 * 417) + frames, 0},
+        {"no header.mp3", frames, 0},
+    };
+    for (const TCount &c : cases) {
+        const TFraming f = judge(QString::fromLatin1(c.Name), c.Bytes);
+        EXPECT_EQ(f.Verdict, V::Whole) << c.Name;
+        EXPECT_NEAR(f.StreamSeconds.value(0), c.Seconds, 1e-9) << c.Name;
+    }
+    const TFraming past = judge("vbri past the end.mp3", vbriFrame(20, 30 * 417) + frames);
+    EXPECT_EQ(past.Verdict, V::Cut);
+    EXPECT_EQ(past.Cut, C::DeclaredPastEnd);
 }
 
 TEST_F(FramingStreams, AnOggStreamsLastGranuleIsItsExactLength)
@@ -360,6 +403,8 @@ enum class TPatch {
     None,
     XingFramesDoubled,    // the Xing/Info frame count doubled, the bytes left as they are
     XingFramesDoubledSum, // the same in a constant bit rate file, its LAME checksum made to fit
+    Joined,               // the file twice, one after the other (a chained Ogg, joined MP3s)
+    Id3v2InFront,         // an ID3v2 tag put before the file (as some taggers do to FLAC)
 };
 
 struct TRealCase {
@@ -374,6 +419,7 @@ struct TRealCase {
     // FLAC or Ogg count does; a stream written to a pipe holds nothing that can.
     bool BoundaryShows = true;
     TPatch Patch = TPatch::None;
+    int Stream = 0; // the encoder's index of the stream whose exact length is checked
 };
 
 std::uint16_t lameCrc(const QByteArray &b)
@@ -435,6 +481,9 @@ TEST_F(FramingStreams, RealTool_WholeFilesAreWholeAndCutOnesCut)
     const QString vorbis = makeArgs(StereoSine3, "-c:a libvorbis");
     const QString opus = makeArgs(StereoSine3, "-c:a libopus");
     const QString oggFlac = makeArgs(Sine3, "-c:a flac");
+    const QString theora = "-f lavfi -i testsrc=s=160x120:r=25:d=3 " +
+                           makeArgs(Sine3, "-c:v libtheora -c:a libvorbis");
+    const QString speex = makeArgs(Sine3, "-ar 16000 -c:a libspeex");
     const QString flac = makeArgs(StereoSine3, "-c:a flac");
     const QString flacTagged =
         makeArgs(Sine3, "-c:a flac -metadata title=Take -metadata artist=Someone");
@@ -458,13 +507,21 @@ TEST_F(FramingStreams, RealTool_WholeFilesAreWholeAndCutOnesCut)
          TPatch::XingFramesDoubled},
         {"wrong count summed.mp3", makeArgs(StereoSine3, "-c:a libmp3lame"),
          TWay::File, "", "mp3", 0, {0.5, 0.985}, true, TPatch::XingFramesDoubledSum},
+        {"joined.mp3", mp3Cbr, TWay::File, "", "mp3", 0, {0.4, 0.985}, false, TPatch::Joined},
         {"layer2.mp2", mp2, TWay::File, "", "mp3", 0, {0.5, 0.985}, false},
         {"vorbis.ogg", vorbis, TWay::File, "", "ogg", 3.0, {0.5, 0.9, 0.99}},
         {"piped vorbis.ogg", vorbis, TWay::Pipe, "ogg", "ogg", 3.0, {0.5, 0.9, 0.99}},
         {"opus.opus", opus, TWay::File, "", "ogg", 3.0, {0.5, 0.9, 0.99}},
         {"flac.oga", oggFlac, TWay::File, "", "ogg", 3.0, {0.5, 0.9, 0.99}},
+        {"chained.ogg", vorbis, TWay::File, "", "ogg", 0, {0.4, 0.9, 0.99}, true,
+         TPatch::Joined},
+        {"theora.ogv", theora, TWay::File, "", "ogg", 3.0, {0.5, 0.9, 0.99}, true,
+         TPatch::None, 1},
+        {"speex.spx", speex, TWay::File, "", "ogg", 3.0, {0.5, 0.9, 0.99}},
         {"native.flac", flac, TWay::File, "", "flac", 3.0, {0.5, 0.99}},
         {"tagged.flac", flacTagged, TWay::File, "", "flac", 3.0, {0.5, 0.99}},
+        {"behind ID3v2.flac", flac, TWay::File, "", "flac", 3.0, {0.5, 0.99}, true,
+         TPatch::Id3v2InFront},
         {"piped.flac", flac, TWay::Pipe, "flac", "flac", 0, {0.5, 0.99}, false},
         {"adts.aac", aac, TWay::File, "", "adts", 0, {0.5, 0.985}, false},
         {"piped adts.aac", aac, TWay::Pipe, "adts", "adts", 0, {0.5, 0.985}, false},
@@ -485,7 +542,12 @@ TEST_F(FramingStreams, RealTool_WholeFilesAreWholeAndCutOnesCut)
         ASSERT_TRUE(made) << what;
         if (c.Patch != TPatch::None) {
             QByteArray b = readFile(file);
-            ASSERT_TRUE(doubleXingFrames(b, c.Patch == TPatch::XingFramesDoubledSum)) << what;
+            if (c.Patch == TPatch::Joined)
+                b += b;
+            else if (c.Patch == TPatch::Id3v2InFront)
+                b.prepend(QByteArray("ID3\x03\0\0\0\0\x08\0", 10) + QByteArray(1024, '\0'));
+            else
+                ASSERT_TRUE(doubleXingFrames(b, c.Patch == TPatch::XingFramesDoubledSum)) << what;
             writeFile(file, b);
         }
 
@@ -493,11 +555,13 @@ TEST_F(FramingStreams, RealTool_WholeFilesAreWholeAndCutOnesCut)
         EXPECT_EQ(whole.Container, QString::fromLatin1(c.Container)) << what;
         EXPECT_EQ(whole.Verdict, V::Whole) << what;
         EXPECT_EQ(whole.WholeBytes, QFileInfo(file).size()) << what;
-        const double exact = whole.StreamSeconds.value(0);
+        const double exact = whole.StreamSeconds.value(c.Stream);
         if (c.Exact > 0) {
             EXPECT_NEAR(exact, c.Exact, 0.03) << what;
             // The prober counts the encoder's padding in that the decoder leaves out.
             EXPECT_NEAR(exact, probeDuration(file), 0.06) << what;
+            for (int i = 0; i < whole.StreamSeconds.size(); ++i)
+                EXPECT_TRUE(i == c.Stream || whole.StreamSeconds[i] == 0.0) << what;
         } else {
             EXPECT_EQ(exact, 0.0) << what;
         }
