@@ -604,6 +604,19 @@ bool OggCrcFits(const u8 *p, std::int64_t length)
     return Crc32(Bytes(page), length) == Le32(p + 22);
 }
 
+// The first whole page at or after from whose checksum fits, -1 when there is none.
+std::int64_t NextOggPage(const QByteArray &w, std::int64_t from)
+{
+    const u8 *b = Bytes(w);
+    for (std::int64_t i = from; i + 27 <= w.size(); ++i) {
+        TOggPage page;
+        if (b[i] == 'O' && ParseOggPage(b + i, w.size() - i, &page) &&
+            i + page.Length <= w.size() && OggCrcFits(b + i, page.Length))
+            return i;
+    }
+    return -1;
+}
+
 // Whether the bytes at p are how a page starts, cut short.
 bool OggPrefix(const u8 *p, std::int64_t n)
 {
@@ -730,16 +743,7 @@ TFraming JudgeOgg(TFramingReader &r)
         if (base > pos) {
             for (TOggStream &s : streams)
                 s.Seen = false;
-            const u8 *b = Bytes(w);
-            p = -1;
-            for (std::int64_t i = 0; i + 27 <= w.size(); ++i) {
-                TOggPage page;
-                if (b[i] == 'O' && ParseOggPage(b + i, w.size() - i, &page) &&
-                    i + page.Length <= w.size() && OggCrcFits(b + i, page.Length)) {
-                    p = i;
-                    break;
-                }
-            }
+            p = NextOggPage(w, 0);
             if (p < 0)
                 return {};
         }
@@ -751,7 +755,13 @@ TFraming JudgeOgg(TFramingReader &r)
         if (!ParseOggPage(b + p, n - p, &page)) {
             if (OggPrefix(b + p, n - p) && (n - p < 27 || n - p < 27 + b[p + 26]))
                 return CutAt(TFramingCut::EndsInsideLastUnit, base + p);
-            break; // bytes after the last page that are none of the stream's
+            // Bytes that are no page: the walk goes on at a page found after them; where none
+            // follows, they are none of the stream's.
+            const std::int64_t next = NextOggPage(w, p + 1);
+            if (next < 0)
+                break;
+            p = next;
+            continue;
         }
         if (p + page.Length > n)
             return CutAt(TFramingCut::EndsInsideLastUnit, base + p);

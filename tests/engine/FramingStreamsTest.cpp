@@ -4,6 +4,7 @@
 // whole and cut at a few points.
 #include "engine/FramingStreams.h"
 #include "engine/Framing.h"
+#include "engine/Metadata.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
 
@@ -256,6 +257,8 @@ TEST_F(FramingStreams, HandMadeUnitsAreJudgedByTheirOwnSizes)
          C::EndsInsideLastUnit},
         {"mp3 ID3v2 past the end", ".mp3", id3v2(5000).left(2000), V::Cut, C::DeclaredPastEnd},
         {"mp3 bytes after the frames", ".mp3", frames + junk(3000), V::Whole},
+        {"mp3 bytes between frames", ".mp3", frames.left(4000) + junk(500) + frames.mid(4000),
+         V::Whole},
         {"mp3 Xing bytes past the end", ".mp3", xingFrame(20, 21 * 417 + 417) + frames, V::Cut,
          C::DeclaredPastEnd},
         {"mp3 Xing bytes matching", ".mp3", xingFrame(20, 21 * 417) + frames, V::Whole},
@@ -275,6 +278,8 @@ TEST_F(FramingStreams, HandMadeUnitsAreJudgedByTheirOwnSizes)
          C::EndsInsideLastUnit},
         {"ogg without its last page", ".ogg", oggVorbis(5, false), V::Cut, C::NoEndOfStream},
         {"ogg bytes after the last page", ".ogg", pages + junk(3000), V::Whole},
+        {"ogg bytes between pages", ".ogg", pages.left(2000) + junk(500) + pages.mid(2000),
+         V::Whole},
         {"flac STREAMINFO past the end", ".flac", QByteArray("fLaC\x80\x00\x00\x22", 8) +
          QByteArray(20, '\0'), V::Cut, C::DeclaredPastEnd, "flac"},
         {"ts packets", ".ts", tsPackets(40), V::Whole, C::None, "mpegts"},
@@ -580,5 +585,44 @@ TEST_F(FramingStreams, RealTool_WholeFilesAreWholeAndCutOnesCut)
         ASSERT_GT(boundary, 0) << what;
         const TFraming f = ReadFraming(cutCopy(file, double(boundary), "boundary"));
         EXPECT_EQ(f.Verdict, c.BoundaryShows ? V::Cut : V::Whole) << what;
+    }
+}
+
+// The program writes tags into its outputs after the encoder; the outputs must read back whole
+// with the same length, a large cover in front of the audio or pages rewritten.
+TEST_F(FramingStreams, RealTool_OutputsTaggedByTheProgramStayWhole)
+{
+    struct TTagged {
+        const char *Name;
+        QString Make;
+        TTagType Kind;
+    };
+    TTagRec rec;
+    rec.Title = "Take 2";
+    rec.Artist = "Someone";
+    rec.Comment = QString(2000, u'c');
+    rec.CoverPng = QByteArray("\x89PNG\r\n\x1a\n", 8) + junk(200000);
+    const std::vector<TTagged> cases = {
+        {"cbr.mp3", makeArgs(Sine3, "-c:a libmp3lame"), ttID3v2},
+        {"cbr id3v1.mp3", makeArgs(Sine3, "-c:a libmp3lame"), ttID3v1},
+        {"vbr.mp3", makeArgs(StereoSine3, "-c:a libmp3lame -q:a 2"), ttAutomatic},
+        {"vorbis.ogg", makeArgs(StereoSine3, "-c:a libvorbis"), ttAutomatic},
+        {"opus.opus", makeArgs(StereoSine3, "-c:a libopus"), ttAutomatic},
+        {"native.flac", makeArgs(StereoSine3, "-c:a flac"), ttAutomatic},
+    };
+    for (const TTagged &c : cases) {
+        const std::string what = c.Name;
+        const QString file = path(QString::fromLatin1(c.Name));
+        ASSERT_TRUE(runFfmpeg(c.Make.split(u' ', Qt::SkipEmptyParts) + QStringList{file})) << what;
+        const TFraming before = ReadFraming(file);
+        ASSERT_EQ(before.Verdict, V::Whole) << what;
+        ASSERT_EQ(before.StreamSeconds.size(), 1) << what;
+
+        ASSERT_TRUE(WriteTags(file, rec, c.Kind)) << what;
+        const TFraming after = ReadFraming(file);
+        EXPECT_EQ(after.Verdict, V::Whole) << what;
+        EXPECT_EQ(after.WholeBytes, QFileInfo(file).size()) << what;
+        EXPECT_EQ(after.StreamSeconds, before.StreamSeconds) << what;
+        EXPECT_EQ(ReadFraming(cutCopy(file, 0.985, "cut")).Verdict, V::Cut) << what;
     }
 }
