@@ -199,9 +199,14 @@ std::int64_t TagsStart(TFramingReader &r, std::int64_t start, std::int64_t end)
             continue;
         }
         if (has(10, "3DI")) {
-            const std::int64_t n = Id3v2Size(t - 10, 10); // a footer reads like a header
-            const std::int64_t tagStart = end - n;
-            if (n == 0 || tagStart < start || r.Read(tagStart, 3) != "ID3")
+            // A footer holds the header's fields: the tag is its body and both.
+            const u8 *footer = t - 10;
+            if ((footer[6] | footer[7] | footer[8] | footer[9]) & 0x80)
+                break;
+            const std::int64_t body =
+                (std::int64_t(footer[6]) << 21) | (footer[7] << 14) | (footer[8] << 7) | footer[9];
+            const std::int64_t tagStart = end - 20 - body;
+            if (tagStart < start || r.Read(tagStart, 3) != "ID3")
                 break;
             end = tagStart;
             continue;
@@ -679,9 +684,10 @@ TFraming JudgeOgg(TFramingReader &r)
                 return &streams[i];
         return nullptr;
     };
-    const auto note = [&](const TOggPage &page, bool atStart) {
+    // A page's stream: a first page after the file's first ones begins a chained link.
+    const auto note = [&](const TOggPage &page, bool firstPages) {
         TOggStream *s = streamOf(page.Serial);
-        if (!s || ((page.Type & 2) && !atStart)) {
+        if (!s || ((page.Type & 2) && !firstPages)) {
             chained = true;
             streams.append(TOggStream{});
             s = &streams.last();
@@ -722,7 +728,7 @@ TFraming JudgeOgg(TFramingReader &r)
         } else {
             inFirstPages = false;
         }
-        note(page, true);
+        note(page, inFirstPages);
         pos += page.Length;
         if (std::all_of(streams.cbegin(), streams.cend(),
                         [](const TOggStream &s) { return s.Started || s.Rate == 0; }) &&

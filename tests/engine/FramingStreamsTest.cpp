@@ -66,6 +66,16 @@ QByteArray id3v2(int bodyBytes)
     return h + QByteArray(bodyBytes, '\0');
 }
 
+// An ID3v2.4 tag with a footer, as appended after the audio.
+QByteArray id3v2WithFooter(int bodyBytes)
+{
+    QByteArray tag = id3v2(bodyBytes);
+    tag[5] = char(0x10);
+    QByteArray footer = tag.left(10);
+    footer.replace(0, 3, "3DI");
+    return tag + footer;
+}
+
 QByteArray id3v1()
 {
     return "TAG" + QByteArray(125, ' ');
@@ -248,6 +258,9 @@ TEST_F(FramingStreams, HandMadeUnitsAreJudgedByTheirOwnSizes)
         {"mp3 behind an ID3v2 larger than the start read", ".mp3", id3v2(100000) + frames,
          V::Whole, C::None, "mp3"},
         {"mp3 with APEv2", ".mp3", frames + apeTag(), V::Whole},
+        {"mp3 with an ID3v2 after it", ".mp3", frames + id3v2WithFooter(300), V::Whole},
+        {"mp3 short with an ID3v2 after it", ".mp3", oneShort + id3v2WithFooter(300), V::Cut,
+         C::EndsInsideLastUnit},
         {"mp3 with APEv2, Lyrics3 and ID3v1", ".mp3", frames + apeTag() + lyrics3() + id3v1(),
          V::Whole},
         {"mp3 short with ID3v1", ".mp3", oneShort + id3v1(), V::Cut, C::EndsInsideLastUnit},
