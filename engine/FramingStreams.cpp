@@ -622,11 +622,12 @@ std::int64_t NextOggPage(const QByteArray &w, std::int64_t from)
     return -1;
 }
 
-// Whether the bytes at p are how a page starts, cut short.
-bool OggPrefix(const u8 *p, std::int64_t n)
+// Whether the n bytes at p are a page's header cut short by the file's end.
+bool OggHeaderCut(const u8 *p, std::int64_t n)
 {
     static const char Capture[] = "OggS";
-    return n > 0 && std::equal(p, p + std::min<std::int64_t>(n, 4), Capture);
+    return n > 0 && std::equal(p, p + std::min<std::int64_t>(n, 4), Capture) &&
+           (n < 27 || n < 27 + p[26]);
 }
 
 struct TOggStream {
@@ -712,10 +713,10 @@ TFraming JudgeOgg(TFramingReader &r)
         const QByteArray h = r.Read(pos, 27 + 255);
         TOggPage page;
         if (!ParseOggPage(Bytes(h), h.size(), &page)) {
+            if (OggHeaderCut(Bytes(h), h.size()))
+                return CutAt(TFramingCut::EndsInsideLastUnit, pos);
             if (pos == 0)
                 return {};
-            if (OggPrefix(Bytes(h), h.size()) && h.size() < 27 + 255)
-                return CutAt(TFramingCut::EndsInsideLastUnit, pos);
             break;
         }
         if (pos + page.Length > size)
@@ -759,7 +760,7 @@ TFraming JudgeOgg(TFramingReader &r)
     while (p < n) {
         TOggPage page;
         if (!ParseOggPage(b + p, n - p, &page)) {
-            if (OggPrefix(b + p, n - p) && (n - p < 27 || n - p < 27 + b[p + 26]))
+            if (OggHeaderCut(b + p, n - p))
                 return CutAt(TFramingCut::EndsInsideLastUnit, base + p);
             // Bytes that are no page: the walk goes on at a page found after them; where none
             // follows, they are none of the stream's.

@@ -289,6 +289,8 @@ TEST_F(FramingStreams, HandMadeUnitsAreJudgedByTheirOwnSizes)
          C::EndsInsideLastUnit},
         {"ogg last page header cut", ".ogg", pages + QByteArray("OggS\0", 5), V::Cut,
          C::EndsInsideLastUnit},
+        {"ogg cut inside its first page's header", ".ogg", pages.left(20), V::Cut,
+         C::EndsInsideLastUnit},
         {"ogg without its last page", ".ogg", oggVorbis(5, false), V::Cut, C::NoEndOfStream},
         {"ogg bytes after the last page", ".ogg", pages + junk(3000), V::Whole},
         {"ogg bytes between pages", ".ogg", pages.left(2000) + junk(500) + pages.mid(2000),
