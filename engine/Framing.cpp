@@ -1,6 +1,7 @@
 #include "engine/Framing.h"
 
 #include "engine/FramingBoxes.h"
+#include "engine/FramingStreams.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,9 @@ QByteArray TFramingReader::Read(std::int64_t offset, std::int64_t length)
     ++FReads;
     if (!FFile.seek(offset))
         return {};
-    return FFile.read(std::min<std::int64_t>(length, FSize - offset));
+    QByteArray bytes = FFile.read(std::min<std::int64_t>(length, FSize - offset));
+    FBytesRead += bytes.size();
+    return bytes;
 }
 
 bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned fieldBytes)
@@ -43,6 +46,11 @@ const QList<TFramingRule> &FramingRules()
         {"wav", IsWav, JudgeWav},
         {"avi", IsAvi, JudgeAvi},
         {"flv", IsFlv, JudgeFlv},
+        {"ogg", MatchesOgg, JudgeOgg},
+        {"flac", MatchesFlac, JudgeFlac},
+        {"adts", MatchesAdts, JudgeAdts},
+        {"mpegts", MatchesMpegTs, JudgeMpegTs},
+        {"mp3", MatchesMp3, JudgeMp3},
     };
     // clang-format on
     return rules;

@@ -63,11 +63,14 @@ class TFramingReader
     QByteArray Read(std::int64_t offset, std::int64_t length);
     // How many reads were made: the tests keep large files from being read whole.
     int Reads() const { return FReads; }
+    // How many bytes those reads returned.
+    std::int64_t BytesRead() const { return FBytesRead; }
 
   private:
     QFile &FFile;
     std::int64_t FSize = 0;
     int FReads = 0;
+    std::int64_t FBytesRead = 0;
 };
 
 // One row of the table of rules: whether a file's first bytes (and its name's extension,
