@@ -26,11 +26,16 @@ TEST(PlatformOpenFile, CreatesOnlyANewNameAndLocksOnce)
     made.Close();
     EXPECT_EQ(other.TryLock(), LockResult::Locked) << "the lock goes with the file";
 
-    EXPECT_EQ(other.WriteAt(0, "abc", 3), 3);
+    OpenFile file = OpenFile::Open(name, false);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.WriteAt(0, "abc", 3), 3);
     char back[4] = {};
-    EXPECT_EQ(other.ReadAt(1, back, 3), 2);
+    EXPECT_EQ(file.ReadAt(1, back, 3), 2);
     EXPECT_STREQ(back, "bc");
-    EXPECT_EQ(other.Size().value_or(-1), 3);
+    EXPECT_EQ(file.Size().value_or(-1), 3);
+    EXPECT_TRUE(file.Truncate(1));
+    EXPECT_EQ(file.Size().value_or(-1), 1);
+    EXPECT_TRUE(file.Close());
 }
 
 TEST(PlatformOpenFile, KnowsWhetherItsNameStillLeadsToIt)
