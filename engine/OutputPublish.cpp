@@ -77,7 +77,9 @@ std::optional<platform::FileMode> ReplacedMode(const QString &output, bool repla
 // user may do, not what the file's mode is); a new file, or a link's place, gets a new file's.
 platform::FileMode PublishedMode(const QString &output, bool replace)
 {
-    return ReplacedMode(output, replace).value_or(platform::NewFileMode());
+    if (const auto replaced = ReplacedMode(output, replace))
+        return *replaced;
+    return platform::NewFileMode();
 }
 
 // The mode a temporary file is made with (the umask is taken off by the system): the rights of

@@ -1,5 +1,6 @@
 #pragma once
-// File times, attributes and folder reading on Linux: the only place that calls stat and readdir.
+// File times, attributes, facts and folder reading on Linux: the only place that asks stat and
+// readdir of a path by its name.
 
 #include <QByteArray>
 #include <QFile>

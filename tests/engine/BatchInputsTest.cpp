@@ -30,12 +30,9 @@ TEST(BatchInputs, ANameIsTheRowsInputAnotherInputOrNone)
         const char *rowInput;
         TInputMatch match;
     } cases[] = {
-        {"link.mp3", "a.mp3", TInputMatch::RowInput},
-        {"b.mp3", "a.mp3", TInputMatch::OtherInput},
-        {"link.mp3", "", TInputMatch::OtherInput},
-        {"c.mp3", "a.mp3", TInputMatch::None},
-        {"c.mp3", "c.mp3", TInputMatch::RowInput},
-        {"d.mp3", "", TInputMatch::None},
+        {"link.mp3", "a.mp3", TInputMatch::RowInput}, {"b.mp3", "a.mp3", TInputMatch::OtherInput},
+        {"link.mp3", "", TInputMatch::OtherInput},    {"c.mp3", "a.mp3", TInputMatch::None},
+        {"c.mp3", "c.mp3", TInputMatch::RowInput},    {"d.mp3", "", TInputMatch::None},
     };
     for (const auto &c : cases) {
         const QString path = dir.filePath(c.path);
