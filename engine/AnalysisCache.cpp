@@ -5,13 +5,13 @@
 #include "engine/ConsoleReport.h"
 #include "engine/MediaInfoAhead.h"
 #include "engine/ToolRuns.h"
+#include "platform/FileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 #include <deque>
-#include <sys/stat.h>
 #include <utility>
 
 namespace kelvara
@@ -42,9 +42,9 @@ TReuse &Reuse()
     return r;
 }
 
-std::int64_t Ns(const timespec &t)
+std::int64_t Ns(const platform::FileStamp &t)
 {
-    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+    return t.seconds * 1000000000 + t.nanoseconds;
 }
 
 void Keep(const QString &file, TKept kept)
@@ -64,17 +64,15 @@ void Keep(const QString &file, TKept kept)
 TFileStamp StampOfFile(const QString &path)
 {
     TFileStamp st;
-    struct stat sb {
-    };
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &sb) != 0 ||
-        !S_ISREG(sb.st_mode))
+    const auto facts = platform::ReadFileFacts(path);
+    if (!facts || !facts->regular)
         return st;
     st.Valid = true;
-    st.Device = std::uint64_t(sb.st_dev);
-    st.Inode = std::uint64_t(sb.st_ino);
-    st.Size = std::int64_t(sb.st_size);
-    st.ModifiedNs = Ns(sb.st_mtim);
-    st.ChangedNs = Ns(sb.st_ctim);
+    st.Device = facts->id.device;
+    st.Inode = facts->id.inode;
+    st.Size = facts->size;
+    st.ModifiedNs = Ns(facts->lastWrite);
+    st.ChangedNs = Ns(facts->lastChange);
     return st;
 }
 

@@ -323,9 +323,7 @@ void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input, QStri
     rules.Replace = FReplacing;
     rules.Base = FOutBase;
     rules.Written = [this](const QString &n) { return FBatchOutputs.Holds(n); };
-    rules.Needed = [this, &input](const QString &n) {
-        return FSameFiles.Same(n, input) || FInputs.Holds(n);
-    };
+    rules.IsInput = FInputs.Rule(input);
     const TPublishResult result = PublishTemporaryOutput(FTemp, FOutFile, rules);
     const TPublishWords words = WordPublishResult(result, status, input, FOutFile);
     if (!words.Notice.isEmpty())
@@ -370,7 +368,7 @@ void TBatch::DropTemporaryOutput()
     TPublishRules rules;
     rules.Base = FOutBase;
     rules.Written = [this](const QString &n) { return FBatchOutputs.Holds(n); };
-    rules.Needed = [this](const QString &n) { return FInputs.Holds(n); };
+    rules.IsInput = FInputs.Rule();
     const TPublishResult result = PublishTemporaryOutput(FTemp, FOutFile, rules);
     const TPublishWords words = WordPublishResult(result, QString(), QString(), FOutFile);
     if (!words.Notice.isEmpty())
@@ -476,12 +474,13 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
         case opOverwrite:
             sStatus = AppStrings.Main.OK_Overwritten;
             // Never the input itself, whatever name or link leads to it.
-            if (FSameFiles.Same(name, input)) {
+            if (const TInputMatch match = FInputs.Match(name, input);
+                match == TInputMatch::RowInput) {
                 const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3);
                 if (!renamed.isEmpty())
                     Report(FormatLangStr(AppStrings.Main.OutputTakenInBatch, name, renamed));
                 name = renamed;
-            } else if (FInputs.Holds(name)) {
+            } else if (match == TInputMatch::OtherInput) {
                 // Another input of this batch is taken, as the batch's own outputs are.
                 const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3, givenOut);
                 if (!renamed.isEmpty())
@@ -764,8 +763,7 @@ TBatchEnd TBatch::Walk()
                 // complete result is published under the output's name, without replacing a
                 // file another run wrote there meanwhile. An old file stays until the new one
                 // is complete. The shown, logged and exported command keeps the output's name.
-                if (!FTemp.Create(FOutFile, replacing,
-                                  [this](const QString &n) { return FInputs.Holds(n); })) {
+                if (!FTemp.Create(FOutFile, replacing, FInputs.Rule())) {
                     FailRow(row, input, CannotWriteText(FOutFile, FTemp.Error(), replacing));
                     continue;
                 }

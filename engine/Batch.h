@@ -235,7 +235,7 @@ class TBatch
     TSameFiles FSameFiles;
     // The inputs of the checked rows, and those refused when named: never replaced by an
     // output, nor swept.
-    TBatchFiles FInputs{FSameFiles};
+    TBatchInputs FInputs{FSameFiles};
     // Every output this batch has written (or put into the script).
     TBatchFiles FBatchOutputs{FSameFiles};
     int FConverted = 0; // rows converted in this walk, for the report of a stopped run

@@ -1,89 +1,46 @@
 #pragma once
-// The files of one batch, so that no output replaces a file the batch still needs, nor another
-// output of the batch, whatever path leads to it. Two paths are one file by what the file
-// system says: the same device and inode (links, bind mounts), or through a FUSE mirror that
-// shows the files under a device of its own, the same inode number, size and time of last
-// write. A name that is no file yet, or a spelling of a name in a folder that folds case (on
-// exFAT and FAT through FUSE each spelling has its own inode number), is one with another when
-// their folders are one by that rule and the folder takes the two names for one: the case of
-// ASCII letters where the folder folds case, and of other letters only where the folder itself
-// opens the one under the other's spelling (exFAT keeps apart pairs such as the Kelvin sign and
-// k, which Unicode folds together).
-#include "platform/FileSystem.h"
+// The inputs of one batch: the files of its checked rows and those the user named that were
+// refused. No output replaces one of them and no sweep removes one, whatever path leads to it.
+#include "engine/SameFiles.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QVector>
-#include <cstdint>
 #include <functional>
-#include <optional>
 
 namespace kelvara
 {
 
-// Whether the file system of folder folds case: the name of one of its entries, its ASCII
-// letters' case swapped, opens a file although no entry of that spelling is listed. nullopt
-// when the folder cannot be read or has no entry with a letter to ask by, or when each entry
-// it asked by vanished before it answered (another run publishing). listed, for tests, is
-// called after the listing with the entry about to be asked by.
-std::optional<bool> FolderFoldsCase(const QString &folder,
-                                    const std::function<void(const QString &entry)> &listed = {});
+// Whether a file is one of the run's inputs: the one question asked before a file is removed or
+// replaced.
+using TIsInput = std::function<bool(const QString &path)>;
 
-// What a batch knows of its folders: whether each folds case (asked once, or learnt from a
-// file of the run's own), and which paths are one file.
-class TSameFiles
-{
-  public:
-    // Asks whether a folder folds case (FolderFoldsCase, or a stand-in for tests).
-    using TFoldsCase = std::function<std::optional<bool>(const QString &folder)>;
-    explicit TSameFiles(TFoldsCase foldsCase = {});
-    void Clear() { FFolds.clear(); }
-    // What a file of the run's own in folder showed (its temporary output, whose existence the
-    // run controls): kept for the batch in place of an answer by the folder's listing.
-    void Learn(const QString &folder, bool folds);
-    // Whether a and b are one file.
-    bool Same(const QString &a, const QString &b) const;
-
-    // Where a path is: its folder as links lead to it, that folder's facts and the name in it.
-    struct TPlace {
-        QString Folder;
-        std::optional<platform::FileFacts> FolderFacts;
-        QString Name;
-    };
-    TPlace PlaceOf(const QString &path) const;
-    // Whether two places are in one folder.
-    bool SameFolder(const TPlace &a, const TPlace &b) const;
-    // Whether the folder of a (one with b's) takes the names of a and b for one.
-    bool SameName(const TPlace &a, const TPlace &b) const;
-
-  private:
-    bool Folds(const QString &folder) const;
-    TFoldsCase FFoldsCase;
-    mutable QHash<QString, bool> FFolds; // by resolved folder, where the folder could tell
+// Which input a path is.
+enum class TInputMatch {
+    None,
+    RowInput,   // the input of the row that asks, as the file is now
+    OtherInput, // another input of the batch (or the row's own, as it was when added)
 };
 
-// A set of the batch's files (its inputs, or the outputs it has written), held as files.
-class TBatchFiles
+class TBatchInputs
 {
   public:
-    explicit TBatchFiles(const TSameFiles &same) : FSame(same) {}
-    void Clear();
-    // A file of the set, as it is now (or as a name only, where it is no file yet).
-    void Add(const QString &path);
-    // Whether path is one of the set's files.
-    bool Holds(const QString &path) const;
+    explicit TBatchInputs(const TSameFiles &same) : FSame(same), FFiles(same) {}
+    void Clear() { FFiles.Clear(); }
+    void Add(const QString &path) { FFiles.Add(path); }
+    // Which input path is; rowInput, the input of the row that asks (none: empty), is compared
+    // as it is now.
+    TInputMatch Match(const QString &path, const QString &rowInput = {}) const;
+    bool Holds(const QString &path, const QString &rowInput = {}) const
+    {
+        return Match(path, rowInput) != TInputMatch::None;
+    }
+    // Holds, for the units that remove or replace files. It refers to this set, which must
+    // outlive it.
+    TIsInput Rule(const QString &rowInput = {}) const;
 
   private:
-    struct TEntry {
-        QString Path;
-        TSameFiles::TPlace Place;
-        std::optional<platform::FileFacts> Facts;
-    };
     const TSameFiles &FSame;
-    QVector<TEntry> FEntries;
-    QMultiHash<QString, int> FByName;        // by the name's widest fold (Unicode's)
-    QMultiHash<std::uint64_t, int> FByInode; // by inode number
+    TBatchFiles FFiles;
 };
 
 // Files the user named as inputs that were refused when added (a name of the program's own

@@ -1,16 +1,12 @@
 #include "engine/MediaInfoAhead.h"
 
 #include "platform/StopSignals.h"
+#include "platform/Wake.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstdint>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace kelvara
 {
@@ -39,16 +35,7 @@ struct TMediaInfoAhead::TShared {
     std::condition_variable Work;
     bool Stop = false;
     std::deque<std::shared_ptr<TJob>> Queue;
-    int WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-
-    TShared() = default;
-    TShared(const TShared &) = delete;
-    TShared &operator=(const TShared &) = delete;
-    ~TShared()
-    {
-        if (WakeFd >= 0)
-            ::close(WakeFd);
-    }
+    platform::WakeSignal Wake;
 };
 
 TMediaInfoAhead::TMediaInfoAhead(int workerCount)
@@ -73,7 +60,7 @@ TMediaInfoAhead::~TMediaInfoAhead()
 
 int TMediaInfoAhead::WakeFd() const
 {
-    return FShared->WakeFd;
+    return FShared->Wake.Fd();
 }
 
 int TMediaInfoAhead::Queue(TMediaInfoJob job)
@@ -87,7 +74,7 @@ int TMediaInfoAhead::Queue(TMediaInfoJob job)
         FShared->Queue.push_back(queued);
     }
     const int ticket = int(FJobs.size()) - 1;
-    if (int(FWorkers.size()) < FWorkerCount && FShared->WakeFd >= 0) {
+    if (int(FWorkers.size()) < FWorkerCount && FShared->Wake.Fd() >= 0) {
         try {
             ++g_readersAlive;
             FWorkers.emplace_back([shared = FShared] {
@@ -134,10 +121,7 @@ void TMediaInfoAhead::finished(TShared &shared, TJob &job, TMediaInfoAnswers ans
         job.Answers = std::move(answers);
         job.Done = true;
     }
-    // The counter cannot overflow with one write per job, so the write does not fail.
-    const std::uint64_t one = 1;
-    if (shared.WakeFd >= 0 && ::write(shared.WakeFd, &one, sizeof one) < 0)
-        return;
+    shared.Wake.Give();
 }
 
 bool TMediaInfoAhead::Finished(int ticket) const
@@ -162,9 +146,7 @@ TMediaInfoAnswers TMediaInfoAhead::Take(int ticket)
 
 void TMediaInfoAhead::ClearWake()
 {
-    std::uint64_t count = 0;
-    if (FShared->WakeFd >= 0 && ::read(FShared->WakeFd, &count, sizeof count) < 0)
-        count = 0; // nothing to clear
+    FShared->Wake.Clear();
 }
 
 TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, int limitMs,
@@ -185,8 +167,10 @@ TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, i
             reader.LeaveBusyReaders();
             return stopped ? TAsideRead::Stopped : TAsideRead::TimedOut;
         }
-        pollfd fds[2] = {{reader.WakeFd(), POLLIN, 0}, {platform::StopSignalFd(), POLLIN, 0}};
-        if (::poll(fds, fds[1].fd >= 0 ? 2 : 1, int(std::min<long long>(left, 60000))) > 0)
+        std::vector<platform::Watched> watched{{reader.WakeFd()}};
+        if (platform::StopSignalFd() >= 0)
+            watched.push_back({platform::StopSignalFd()});
+        if (platform::WaitForInput(watched, int(std::min<long long>(left, 60000))) > 0)
             reader.ClearWake();
     }
     FillFromRecordedAnswers(reader.Take(ticket), info);

@@ -3,12 +3,12 @@
 #include "engine/Analysis.h"
 #include "foundation/Conversion.h"
 #include "foundation/Strings.h"
+#include "platform/FileSystem.h"
+#include "platform/SharedLibrary.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <dlfcn.h>
 #include <string>
-#include <sys/stat.h>
 
 namespace kelvara
 {
@@ -204,7 +204,7 @@ using FnHandle = void (*)(void *);
 }
 
 struct TMediaInfoApi {
-    void *Lib = nullptr;
+    platform::LoadedLibrary Lib;
     FnNew New = nullptr;
     FnOpen Open = nullptr;
     FnOption Option = nullptr;
@@ -220,23 +220,23 @@ TMediaInfoApi g_api;
 // the next analysis.
 bool loadLibrary(const QString &libPath)
 {
-    if (g_api.Lib)
+    if (g_api.Lib.IsLoaded())
         return true;
-    void *lib = dlopen(QFile::encodeName(libPath).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib)
-        return false;
     TMediaInfoApi api;
-    api.Lib = lib;
-    api.New = reinterpret_cast<FnNew>(dlsym(lib, "MediaInfo_New"));
-    api.Open = reinterpret_cast<FnOpen>(dlsym(lib, "MediaInfo_Open"));
-    api.Option = reinterpret_cast<FnOption>(dlsym(lib, "MediaInfo_Option"));
-    api.Inform = reinterpret_cast<FnInform>(dlsym(lib, "MediaInfo_Inform"));
-    api.Get = reinterpret_cast<FnGet>(dlsym(lib, "MediaInfo_Get"));
-    api.Close = reinterpret_cast<FnHandle>(dlsym(lib, "MediaInfo_Close"));
-    api.Delete = reinterpret_cast<FnHandle>(dlsym(lib, "MediaInfo_Delete"));
+    api.Lib = platform::LoadedLibrary::Load(libPath);
+    if (!api.Lib.IsLoaded())
+        return false;
+    const platform::LoadedLibrary &lib = api.Lib;
+    api.New = reinterpret_cast<FnNew>(lib.Symbol("MediaInfo_New"));
+    api.Open = reinterpret_cast<FnOpen>(lib.Symbol("MediaInfo_Open"));
+    api.Option = reinterpret_cast<FnOption>(lib.Symbol("MediaInfo_Option"));
+    api.Inform = reinterpret_cast<FnInform>(lib.Symbol("MediaInfo_Inform"));
+    api.Get = reinterpret_cast<FnGet>(lib.Symbol("MediaInfo_Get"));
+    api.Close = reinterpret_cast<FnHandle>(lib.Symbol("MediaInfo_Close"));
+    api.Delete = reinterpret_cast<FnHandle>(lib.Symbol("MediaInfo_Delete"));
     if (!api.New || !api.Open || !api.Option || !api.Inform || !api.Get || !api.Close ||
         !api.Delete) {
-        dlclose(lib);
+        api.Lib.Unload();
         return false;
     }
     g_api = api;
@@ -440,7 +440,7 @@ bool LoadMediaInfo(const QString &libPath)
 TMediaInfoAnswers RecordMediaInfoAnswers(const QString &fileName, const QString &libPath)
 {
     TMediaInfoAnswers answers;
-    if (!g_api.Lib || !libraryNamed(libPath) || !mediaToRead(fileName))
+    if (!g_api.Lib.IsLoaded() || !libraryNamed(libPath) || !mediaToRead(fileName))
         return answers;
     TVideoFileInfo scratch;
     record(fileName, libPath, scratch, answers, false);
@@ -451,7 +451,7 @@ bool FillFromMediaInfoAnswers(const TMediaInfoAnswers &answers, const QString &f
                               const QString &libPath, TVideoFileInfo &info)
 {
     if (!answers.Stamp.Valid || answers.FileName != fileName || answers.LibPath != libPath ||
-        !libraryNamed(libPath) || !g_api.Lib || StampOfFile(fileName) != answers.Stamp)
+        !libraryNamed(libPath) || !g_api.Lib.IsLoaded() || StampOfFile(fileName) != answers.Stamp)
         return false;
     if (!answers.Opened)
         return true; // the library could not open this file: the record stays as it is
@@ -474,7 +474,7 @@ void FillFromRecordedAnswers(const TMediaInfoAnswers &answers, TVideoFileInfo &i
 
 bool MediaInfoLoaded()
 {
-    return g_api.Lib != nullptr;
+    return g_api.Lib.IsLoaded();
 }
 
 QString MediaInfoLibraryVersion(const QString &libPath)
@@ -483,16 +483,10 @@ QString MediaInfoLibraryVersion(const QString &libPath)
         return QString();
     // The library kept loaded may have come from another path: only its own file may answer
     // for the reported one.
-    Dl_info where{};
-    if (!dladdr(reinterpret_cast<void *>(g_api.New), &where) || !where.dli_fname)
-        return QString();
-    struct stat loaded {
-    };
-    struct stat reported {
-    };
-    if (stat(where.dli_fname, &loaded) != 0 ||
-        stat(QFile::encodeName(libPath).constData(), &reported) != 0 ||
-        loaded.st_dev != reported.st_dev || loaded.st_ino != reported.st_ino)
+    const auto loaded =
+        platform::ReadFileFacts(platform::LibraryFileOf(reinterpret_cast<void *>(g_api.New)));
+    const auto reported = platform::ReadFileFacts(libPath);
+    if (!loaded || !reported || loaded->id != reported->id)
         return QString();
     return fromLib(g_api.Option(nullptr, L"Info_Version", L""));
 }

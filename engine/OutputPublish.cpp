@@ -10,11 +10,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelvara
 {
@@ -30,34 +25,20 @@ QByteArray Native(const QString &path)
     return QFile::encodeName(path);
 }
 
-bool SameInode(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// fd is still the file path names (nobody removed or replaced it meanwhile).
-bool NamesOpenFile(int fd, const QByteArray &path)
-{
-    struct stat byFd {
-    }, byName{};
-    return ::fstat(fd, &byFd) == 0 && ::lstat(path.constData(), &byName) == 0 &&
-           SameInode(byFd, byName);
-}
-
-// The descriptors of the temporary files this program holds now, so that no sweep of its own
-// removes one through another path to its folder, where the lock does not reach.
+// The temporary files this program holds now, so that no sweep of its own removes one through
+// another path to its folder, where the lock does not reach.
 QMutex HeldLock;
-QList<int> &HeldFiles()
+QList<const platform::OpenFile *> &HeldFiles()
 {
-    static QList<int> held;
+    static QList<const platform::OpenFile *> held;
     return held;
 }
 
 bool HeldHere(const platform::FileFacts &file)
 {
     const QMutexLocker lock(&HeldLock);
-    return std::any_of(HeldFiles().cbegin(), HeldFiles().cend(), [&](int fd) {
-        const auto own = platform::ReadOpenFileFacts(fd);
+    return std::any_of(HeldFiles().cbegin(), HeldFiles().cend(), [&](const platform::OpenFile *f) {
+        const auto own = f->Facts();
         return own && platform::SameEntry(*own, file);
     });
 }
@@ -73,7 +54,7 @@ std::int64_t MsBetween(const platform::FileStamp &a, const platform::FileStamp &
 // clock (a share's) is no age.
 bool Leftover(const platform::FileFacts &file, int minAgeMs)
 {
-    if (!file.regular || file.owner != ::geteuid())
+    if (!file.regular || file.owner != platform::EffectiveUserId())
         return false;
     const platform::FileStamp now = platform::TimeNow();
     const std::int64_t age =
@@ -81,64 +62,33 @@ bool Leftover(const platform::FileFacts &file, int minAgeMs)
     return age >= minAgeMs && !HeldHere(file);
 }
 
-// How a file system says it keeps no modes (FAT, some shares): no failure of the output.
-bool ModeRefused(int error)
+// The mode of the file output names when it is one to replace (the entry itself a regular file).
+std::optional<platform::FileMode> ReplacedMode(const QString &output, bool replace)
 {
-    return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP ||
-           error == ENOSYS || error == EINVAL;
-}
-
-// Opened for writing where it may be: NFS emulates flock with byte-range locks, which need
-// that; a file this user may not write is still read-only locked.
-int OpenForSweep(const QByteArray &path)
-{
-    // O_NOFOLLOW and O_NONBLOCK: a link or a FIFO put in its place is never followed or waited on.
-    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    const int fd = ::open(path.constData(), O_WRONLY | flags);
-    if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS && errno != ETXTBSY))
-        return fd;
-    return ::open(path.constData(), O_RDONLY | flags);
-}
-
-mode_t NewFileMode()
-{
-    const QFileDevice::Permissions p = platform::NewFilePermissions();
-    const struct {
-        QFileDevice::Permission perm;
-        mode_t bit;
-    } bits[] = {
-        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR},
-        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP},
-        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH},
-    };
-    mode_t mode = 0;
-    for (const auto &b : bits)
-        if (p.testFlag(b.perm))
-            mode |= b.bit;
-    return mode;
+    if (!replace)
+        return std::nullopt;
+    const auto facts = platform::ReadFileFacts(output, false);
+    if (!facts || !facts->regular)
+        return std::nullopt;
+    return facts->mode & 0777;
 }
 
 // A replaced file keeps its own mode, read from the file (an access check would say what this
 // user may do, not what the file's mode is); a new file, or a link's place, gets a new file's.
-mode_t PublishedMode(const QString &output, bool replace)
+platform::FileMode PublishedMode(const QString &output, bool replace)
 {
-    struct stat st {
-    };
-    if (replace && ::lstat(Native(output).constData(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 0777;
-    return NewFileMode();
+    if (const auto replaced = ReplacedMode(output, replace))
+        return *replaced;
+    return platform::NewFileMode();
 }
 
 // The mode a temporary file is made with (the umask is taken off by the system): the rights of
 // the file it will replace, with reading and writing for its owner, the encoder and the tags;
 // else a new file's.
-mode_t CreationMode(const QString &output, bool replace)
+platform::FileMode CreationMode(const QString &output, bool replace)
 {
-    struct stat st {
-    };
-    if (replace && ::lstat(Native(output).constData(), &st) == 0 && S_ISREG(st.st_mode))
-        return (st.st_mode & 0777) | S_IRUSR | S_IWUSR;
-    return 0666;
+    const auto replaced = ReplacedMode(output, replace);
+    return replaced ? *replaced | 0600 : 0666;
 }
 
 } // namespace
@@ -170,7 +120,7 @@ int LeftoverAgeFromSetting(const QString &value)
     return std::clamp(ms, 1000, DefaultLeftoverAgeMs);
 }
 
-int RemoveLeftoverTemporaryOutputs(const QString &folder, const TKeepFile &keep, int minAgeMs)
+int RemoveLeftoverTemporaryOutputs(const QString &folder, const TIsInput &isInput, int minAgeMs)
 {
     const QByteArray dir = Native(folder.isEmpty() ? QStringLiteral(".") : folder);
     platform::DirReader reader(dir);
@@ -184,24 +134,24 @@ int RemoveLeftoverTemporaryOutputs(const QString &folder, const TKeepFile &keep,
     for (const QByteArray &path : found) {
         const QString name = QFile::decodeName(path);
         const auto seen = platform::ReadFileFacts(name, false);
-        if (!seen || !Leftover(*seen, minAgeMs) || (keep && keep(name)))
+        if (!seen || !Leftover(*seen, minAgeMs) || (isInput && isInput(name)))
             continue;
-        const int fd = OpenForSweep(path);
-        if (fd < 0)
+        platform::OpenFile file = platform::OpenFile::OpenToLock(path);
+        if (!file.IsOpen())
             continue;
         // Only a lock nobody holds: the file of a run still going stays, and so does one this
         // folder cannot lock at all. The file opened is judged again: the name may lead to
         // another by now.
-        const auto opened = platform::ReadOpenFileFacts(fd);
-        if (opened && Leftover(*opened, minAgeMs) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            NamesOpenFile(fd, path) && ::unlink(path.constData()) == 0)
+        const auto opened = file.Facts();
+        if (opened && Leftover(*opened, minAgeMs) &&
+            file.TryLock() == platform::LockResult::Locked && file.IsNamedBy(path) &&
+            platform::RemoveNativeFile(path))
             ++removed;
-        ::close(fd);
     }
     return removed;
 }
 
-bool TTemporaryOutput::Create(const QString &output, bool replace, const TKeepFile &keep)
+bool TTemporaryOutput::Create(const QString &output, bool replace, const TIsInput &isInput)
 {
     Remove(); // a file still held was never published
     FError = 0;
@@ -210,9 +160,9 @@ bool TTemporaryOutput::Create(const QString &output, bool replace, const TKeepFi
     const QString folder = out.path();
     if (!FSwept.contains(folder)) {
         FSwept.insert(folder);
-        RemoveLeftoverTemporaryOutputs(folder, keep);
+        RemoveLeftoverTemporaryOutputs(folder, isInput);
     }
-    const mode_t mode = CreationMode(output, replace);
+    const platform::FileMode mode = CreationMode(output, replace);
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     FError = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -223,76 +173,71 @@ bool TTemporaryOutput::Create(const QString &output, bool replace, const TKeepFi
         const QByteArray name = Native(folder + u'/' + file);
         // The rights it will have from the start: a folder that refuses a change of rights
         // keeps these.
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0) {
-            if (errno == EEXIST)
+        platform::OpenFile made = platform::OpenFile::CreateNew(name, mode);
+        if (!made.IsOpen()) {
+            if (made.NameTaken())
                 continue;
-            FError = errno;
+            FError = made.Error();
             return false;
         }
         // A sweep of another run may come between the creation and the lock: then the file is
         // gone, or locked by that sweep (which removes it), and another name is taken. A folder
         // without locks takes the file unlocked; no sweep removes what it cannot lock.
-        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        const bool lockedByOther = !locked && (errno == EWOULDBLOCK || errno == EINTR);
-        if (!lockedByOther && NamesOpenFile(fd, name)) {
-            FFile = fd;
+        if (made.TryLock() != platform::LockResult::HeldElsewhere && made.IsNamedBy(name)) {
+            FFile = std::move(made);
             FName = QFile::decodeName(name);
             FError = 0;
             {
                 const QMutexLocker lock(&HeldLock);
-                HeldFiles() << fd;
+                HeldFiles() << &FFile;
             }
             // Nobody else makes this name in another case: what it opens is the folder's word.
-            struct stat st {
-            };
             const QString other =
                 folder + u'/' + QString(TempPrefix).toUpper() + file.mid(TempPrefix.size());
-            if (::lstat(Native(other).constData(), &st) == 0)
+            const platform::EntryLookup swapped = platform::LookUpEntry(other);
+            if (swapped == platform::EntryLookup::Present)
                 FFoldsCase = true;
-            else if (errno == ENOENT && NamesOpenFile(fd, name))
+            else if (swapped == platform::EntryLookup::Missing && FFile.IsNamedBy(name))
                 FFoldsCase = false;
             return true;
         }
-        ::close(fd);
     }
     return false;
 }
 
 bool TTemporaryOutput::Written() const
 {
-    struct stat st {
-    };
-    return FFile >= 0 && NamesOpenFile(FFile, Native(FName)) && ::fstat(FFile, &st) == 0 &&
-           st.st_size > 0;
+    if (!FFile.IsOpen() || !FFile.IsNamedBy(Native(FName)))
+        return false;
+    const auto facts = FFile.Facts();
+    return facts && facts->size > 0;
 }
 
-bool TTemporaryOutput::SetMode(mode_t mode)
+bool TTemporaryOutput::SetMode(platform::FileMode mode)
 {
-    if (FFile < 0 || ::fchmod(FFile, mode) == 0 || ModeRefused(errno))
+    if (FFile.SetMode(mode) != platform::ModeResult::Failed)
         return true;
-    FError = errno;
+    FError = FFile.Error();
     return false;
 }
 
 bool TTemporaryOutput::Remove()
 {
     const bool gone =
-        FFile < 0 || !NamesOpenFile(FFile, Native(FName)) || platform::RemoveFile(FName);
+        !FFile.IsOpen() || !FFile.IsNamedBy(Native(FName)) || platform::RemoveFile(FName);
     Release();
     return gone;
 }
 
 void TTemporaryOutput::Release()
 {
-    if (FFile >= 0) {
+    if (FFile.IsOpen()) {
         {
             const QMutexLocker lock(&HeldLock);
-            HeldFiles().removeAll(FFile);
+            HeldFiles().removeAll(&FFile);
         }
-        ::close(FFile);
+        FFile.Close();
     }
-    FFile = -1;
     FName.clear();
 }
 
@@ -321,7 +266,7 @@ TPublishResult PublishTemporaryOutput(TTemporaryOutput &temp, QString &output,
     };
     for (;;) {
         // An input of the batch is never replaced, whichever name leads to it.
-        if (replace && rules.Needed && rules.Needed(output)) {
+        if (replace && rules.IsInput && rules.IsInput(output)) {
             result.TakenByInput = true;
             if (!nextName())
                 return refuse(0);
@@ -332,7 +277,7 @@ TPublishResult PublishTemporaryOutput(TTemporaryOutput &temp, QString &output,
         platform::ClaimResult claim = platform::ClaimResult::Failed;
         int error = 0;
         if (replace) {
-            claim = ::rename(Native(temp.FileName()).constData(), Native(output).constData()) == 0
+            claim = platform::MoveReplacing(temp.FileName(), output)
                         ? platform::ClaimResult::Done
                         : platform::ClaimResult::Failed;
             error = errno;
@@ -349,7 +294,7 @@ TPublishResult PublishTemporaryOutput(TTemporaryOutput &temp, QString &output,
         if (claim != platform::ClaimResult::Taken)
             return refuse(error);
         // Another run wrote this name since it was found free, or it is an input.
-        const bool input = rules.Needed && rules.Needed(output);
+        const bool input = rules.IsInput && rules.IsInput(output);
         if (rules.Policy == opSkip) {
             temp.Remove();
             result.End = TPublishEnd::Skipped;

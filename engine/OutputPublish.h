@@ -7,13 +7,14 @@
 // folder (an NFS mount without its lock service), so a leftover is removed only when it is
 // this user's, nobody holds it locked, and nobody has written it for some minutes: a run still
 // converting writes its file every second.
+#include "engine/BatchInputs.h"
 #include "engine/Types.h"
+#include "platform/OpenFile.h"
 
 #include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
-#include <sys/types.h>
 
 namespace kelvara
 {
@@ -33,14 +34,11 @@ extern int LeftoverAgeMs;
 // is empty or no number, never under a second nor over the default.
 int LeftoverAgeFromSetting(const QString &value);
 
-// A path the sweep must leave, whatever its name (an input of the batch).
-using TKeepFile = std::function<bool(const QString &path)>;
-
 // Removes the program's temporary outputs in folder that are leftovers beyond doubt: regular
 // files of that name only, this user's, unwritten for minAgeMs, held by no running program
-// (by a lock, or as one of this program's own through any path), never one that keep names,
-// never one that cannot be locked here. How many went.
-int RemoveLeftoverTemporaryOutputs(const QString &folder, const TKeepFile &keep = {},
+// (by a lock, or as one of this program's own through any path), never an input of the batch
+// (isInput), never one that cannot be locked here. How many went.
+int RemoveLeftoverTemporaryOutputs(const QString &folder, const TIsInput &isInput = {},
                                    int minAgeMs = LeftoverAgeMs);
 
 // The temporary file of one row, locked (where the folder has locks) from its creation until it
@@ -57,9 +55,9 @@ class TTemporaryOutput
     // writable by the encoder, with the rights of the file it will replace (replace: output
     // is that file) from its creation, less the umask, else a new file's: nothing is readable
     // for a moment that the older file kept private. The first time in a folder, the leftovers
-    // of killed runs there go first (not those keep names). False when no file could be made,
+    // of killed runs there go first (not the batch's inputs). False when no file could be made,
     // with Error() set.
-    bool Create(const QString &output, bool replace = false, const TKeepFile &keep = {});
+    bool Create(const QString &output, bool replace = false, const TIsInput &isInput = {});
     const QString &FileName() const { return FName; }
     // Whether the folder folds case, as the file showed right after its creation (its own name
     // with the ASCII letters' case swapped opens it); nullopt when it could not tell.
@@ -70,7 +68,7 @@ class TTemporaryOutput
     bool Written() const;
     // Gives the file mode (the permission bits). A file system that refuses a change of rights
     // (FAT, a share) keeps its own, and that is no failure; false for any other error.
-    bool SetMode(mode_t mode);
+    bool SetMode(platform::FileMode mode);
     // Deletes the file (only while its name is still this file) and lets go of it; false when
     // it stays.
     bool Remove();
@@ -81,7 +79,7 @@ class TTemporaryOutput
 
   private:
     QString FName;
-    int FFile = -1; // open while held; locked where the folder has locks
+    platform::OpenFile FFile; // open while held; locked where the folder has locks
     int FError = 0;
     std::optional<bool> FFoldsCase;
     QSet<QString> FSwept;
@@ -96,8 +94,8 @@ struct TPublishRules {
     QString Base;
     // Names this batch has written already (numbered names skip them).
     std::function<bool(const QString &name)> Written;
-    // Names the batch still needs: its inputs (never replaced, whatever the policy).
-    std::function<bool(const QString &name)> Needed;
+    // The batch's inputs: never replaced, whatever the policy.
+    TIsInput IsInput;
 };
 
 enum class TPublishEnd {

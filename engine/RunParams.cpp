@@ -6,12 +6,12 @@
 #include "engine/Profiles.h"
 #include "engine/SharedIni.h"
 #include "foundation/Strings.h"
+#include "platform/FileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <QVector>
 
 namespace kelvara
@@ -131,7 +131,7 @@ QString unusableProgram(const QString &path)
         return c.WhyFolder;
     if (!fi.isFile())
         return c.WhyNotRegular;
-    if (::access(QFile::encodeName(path).constData(), X_OK) != 0)
+    if (!platform::MayRun(path))
         return ConsoleText(c.WhyCannotRun, {QString::fromLocal8Bit(std::strerror(errno))});
     return {};
 }

@@ -8,21 +8,16 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelvara
 {
 
 bool SettingsFileReadOnly(const QString &IniName)
 {
-    const QByteArray path = QFile::encodeName(IniName);
-    struct stat st {
-    };
-    if (IniName.isEmpty() || ::stat(path.constData(), &st) != 0)
+    const auto facts = platform::ReadFileFacts(IniName);
+    if (!facts)
         return false;
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-           ::access(path.constData(), W_OK) != 0;
+    return (facts->mode & 0222) == 0 || !platform::MayWrite(IniName);
 }
 
 QString SettingsReadOnlyText(const QString &IniName)

@@ -3,9 +3,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace kelvara
@@ -19,9 +16,9 @@ constexpr long ChunkSize = 1 << 20;
 TTagFileStream::TTagFileStream(const QString &path, bool readOnly, TStopped stopped)
     : FName(QFile::encodeName(path)), FReadOnly(readOnly), FStopped(std::move(stopped))
 {
-    FFile = ::open(FName.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (FFile < 0)
-        Fail(errno);
+    FFile = platform::OpenFile::Open(FName, readOnly);
+    if (!FFile.IsOpen())
+        Fail(FFile.Error());
 }
 
 bool TTagFileStream::GoOn()
@@ -40,9 +37,8 @@ TTagFileStream::~TTagFileStream()
 
 int TTagFileStream::Close()
 {
-    if (FFile >= 0 && ::close(FFile) != 0)
-        Fail(errno); // a share says here what it could not write
-    FFile = -1;
+    if (!FFile.Close())
+        Fail(FFile.Error()); // a share says here what it could not write
     return FError;
 }
 
@@ -59,11 +55,9 @@ bool TTagFileStream::ReadAt(long at, char *data, long size, long &got)
         if (!GoOn())
             return false;
         const long chunk = std::min(size - got, ChunkSize);
-        const ssize_t n = ::pread(FFile, data + got, size_t(chunk), off_t(at + got));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const std::int64_t n = FFile.ReadAt(at + got, data + got, chunk);
         if (n < 0) {
-            Fail(errno);
+            Fail(FFile.Error());
             return false;
         }
         if (n == 0)
@@ -80,11 +74,9 @@ bool TTagFileStream::WriteAt(long at, const char *data, long size)
         if (!GoOn())
             return false;
         const long chunk = std::min(size - done, ChunkSize);
-        const ssize_t n = ::pwrite(FFile, data + done, size_t(chunk), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const std::int64_t n = FFile.WriteAt(at + done, data + done, chunk);
         if (n <= 0) {
-            Fail(n < 0 ? errno : ENOSPC);
+            Fail(n < 0 ? FFile.Error() : ENOSPC);
             return false;
         }
         done += n;
@@ -115,7 +107,7 @@ bool TTagFileStream::Move(long from, long to, long count)
 
 TagLib::ByteVector TTagFileStream::readBlock(unsigned long length)
 {
-    if (FFile < 0 || length == 0)
+    if (!FFile.IsOpen() || length == 0)
         return {};
     const long size = std::min<long>(long(length), std::max<long>(this->length() - FPos, 0));
     TagLib::ByteVector block(static_cast<unsigned int>(size), 0);
@@ -128,7 +120,7 @@ TagLib::ByteVector TTagFileStream::readBlock(unsigned long length)
 
 void TTagFileStream::writeBlock(const TagLib::ByteVector &data)
 {
-    if (FFile < 0)
+    if (!FFile.IsOpen())
         return;
     if (WriteAt(FPos, data.data(), long(data.size())))
         FPos += long(data.size());
@@ -137,7 +129,7 @@ void TTagFileStream::writeBlock(const TagLib::ByteVector &data)
 void TTagFileStream::insert(const TagLib::ByteVector &data, unsigned long start,
                             unsigned long replace)
 {
-    if (FFile < 0)
+    if (!FFile.IsOpen())
         return;
     const long size = length();
     const long at = std::min(long(start), size);
@@ -164,21 +156,20 @@ void TTagFileStream::seek(long offset, Position p)
 
 long TTagFileStream::length()
 {
-    struct stat st {
-    };
-    if (FFile < 0)
+    if (!FFile.IsOpen())
         return 0;
-    if (::fstat(FFile, &st) != 0) {
-        Fail(errno);
+    const std::optional<std::int64_t> size = FFile.Size();
+    if (!size) {
+        Fail(FFile.Error());
         return 0;
     }
-    return long(st.st_size);
+    return long(*size);
 }
 
 void TTagFileStream::truncate(long length)
 {
-    if (FFile >= 0 && ::ftruncate(FFile, off_t(length)) != 0)
-        Fail(errno);
+    if (FFile.IsOpen() && !FFile.Truncate(length))
+        Fail(FFile.Error());
 }
 
 } // namespace kelvara

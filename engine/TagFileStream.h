@@ -4,6 +4,8 @@
 // and a file cut short while its tags were written would look converted. A stop asked for
 // fails the next block read or written (a 60 MB picture is a minute's worth of blocks on a slow
 // share), so the tags of a stopped row end at once.
+#include "platform/OpenFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -37,7 +39,7 @@ class TTagFileStream : public TagLib::IOStream
                 unsigned long replace = 0) override;
     void removeBlock(unsigned long start = 0, unsigned long length = 0) override;
     bool readOnly() const override { return FReadOnly; }
-    bool isOpen() const override { return FFile >= 0; }
+    bool isOpen() const override { return FFile.IsOpen(); }
     void seek(long offset, Position p = Beginning) override;
     long tell() const override { return FPos; }
     long length() override;
@@ -56,7 +58,7 @@ class TTagFileStream : public TagLib::IOStream
     QByteArray FName;
     bool FReadOnly = false;
     TStopped FStopped;
-    int FFile = -1;
+    platform::OpenFile FFile;
     long FPos = 0;
     int FError = 0;
 };

@@ -1,18 +1,16 @@
 #include "engine/ToolPaths.h"
 
 #include "foundation/MemIniFile.h"
+#include "platform/FileSystem.h"
+#include "platform/KnownFolders.h"
+#include "platform/SharedLibrary.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <algorithm>
-#include <dlfcn.h>
-#include <link.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelvara {
 
@@ -98,10 +96,10 @@ QStringList foldersBelow(const QString &start, int depth)
 {
     QSet<QPair<quint64, quint64>> seen;
     auto firstVisit = [&seen](const QString &dir) {
-        struct stat st;
-        if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+        const auto facts = platform::ReadFileFacts(dir);
+        if (!facts)
             return false;
-        const QPair<quint64, quint64> id(quint64(st.st_dev), quint64(st.st_ino));
+        const QPair<quint64, quint64> id(facts->id.device, facts->id.inode);
         if (seen.contains(id))
             return false;
         seen.insert(id);
@@ -154,24 +152,10 @@ QString findSharedToolIn(const QString &dir, const TToolInfo &tool, const QStrin
     return {};
 }
 
-// Where the dynamic loader finds the library by its name, or empty.
-QString loaderPathOf(const char *soname)
-{
-    void *handle = ::dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
-    if (!handle)
-        return {};
-    QString path;
-    link_map *map = nullptr;
-    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
-        path = QFileInfo(QFile::decodeName(map->l_name)).absoluteFilePath();
-    ::dlclose(handle);
-    return path;
-}
-
 QString systemTool(const TToolInfo &tool)
 {
     if (QLatin1StringView(tool.Name) == "MediaInfo")
-        return loaderPathOf(tool.File);
+        return platform::LoaderPathOf(tool.File);
     return QStandardPaths::findExecutable(QString::fromLatin1(tool.File));
 }
 
@@ -179,29 +163,24 @@ QString systemTool(const TToolInfo &tool)
 
 bool IsTrustedFile(const QString &Path)
 {
-    const QByteArray name = QFile::encodeName(Path);
-    const uid_t me = ::getuid();
-    struct stat st;
-    if (::lstat(name.constData(), &st) != 0)
+    const std::uint32_t me = platform::RealUserId();
+    std::optional<platform::FileFacts> facts = platform::ReadFileFacts(Path, false);
+    if (!facts)
         return false;
-    if (S_ISLNK(st.st_mode)) {
-        if (st.st_uid != 0 && st.st_uid != me)
+    if (facts->symLink) {
+        if (facts->owner != 0 && facts->owner != me)
             return false;
-        if (::stat(name.constData(), &st) != 0)
+        facts = platform::ReadFileFacts(Path);
+        if (!facts)
             return false;
     }
-    return S_ISREG(st.st_mode) && (st.st_uid == 0 || st.st_uid == me) &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return facts->regular && (facts->owner == 0 || facts->owner == me) &&
+           (facts->mode & 022) == 0;
 }
 
 QString ProgramDir()
 {
-    QString dir;
-    if (QCoreApplication::instance())
-        dir = QCoreApplication::applicationDirPath();
-    else
-        dir = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path();
-    return withoutTrailing(dir);
+    return withoutTrailing(platform::ExecutableFolderPath());
 }
 
 void InitAppParams(TAppParams &Params)

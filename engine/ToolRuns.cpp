@@ -3,12 +3,11 @@
 #include "engine/ConRun.h"
 #include "engine/HungTools.h"
 #include "platform/StopSignals.h"
+#include "platform/Wake.h"
 
 #include <QThread>
 #include <algorithm>
-#include <cerrno>
 #include <optional>
-#include <poll.h>
 #include <utility>
 
 namespace kelvara
@@ -170,7 +169,7 @@ bool TToolRuns::poll()
     // ends the runs as well.
     if (!FStopSeen && platform::StopSignalNumber() != 0)
         stopAll();
-    std::vector<pollfd> fds;
+    std::vector<platform::Watched> fds;
     std::vector<TRun *> owners;
     int waitMs = -1; // until the nearest time limit
     bool ended = false;
@@ -181,7 +180,7 @@ bool TToolRuns::poll()
                 ended = true;
                 continue;
             }
-            fds.push_back({run->Tool->OutputFd(), POLLIN, 0});
+            fds.push_back({run->Tool->OutputFd()});
             owners.push_back(run.get());
             const int left = run->Tool->TimeLeftMs();
             if (left >= 0 && (waitMs < 0 || left < waitMs))
@@ -196,19 +195,19 @@ bool TToolRuns::poll()
     }
     const std::size_t wakeAt = fds.size();
     if (FWakeFd >= 0)
-        fds.push_back({FWakeFd, POLLIN, 0});
+        fds.push_back({FWakeFd});
     // A stopping signal ends every tool at once, as it ends a single run (ConRun).
     const int stopFd = FStopSeen ? -1 : platform::StopSignalFd();
     if (stopFd >= 0)
-        fds.push_back({stopFd, POLLIN, 0});
-    const int ready = ::poll(fds.data(), nfds_t(fds.size()), waitMs);
+        fds.push_back({stopFd});
+    const int ready = platform::WaitForInput(fds, waitMs);
     if (ready <= 0)
         return true; // EINTR or a time limit: the caller polls again
-    if (stopFd >= 0 && (fds.back().revents & POLLIN))
+    if (stopFd >= 0 && fds.back().readable)
         stopAll();
     char buffer[ToolReadBlockSize];
     for (std::size_t i = 0; i < owners.size(); ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+        if (!fds[i].readable && !fds[i].hungUp && !fds[i].failed)
             continue;
         TRun &run = *owners[i];
         const qsizetype n = run.Tool->ReadReady(buffer, qsizetype(sizeof buffer));
@@ -221,7 +220,7 @@ bool TToolRuns::poll()
     }
     startQueued();
     // Last, with every look at the runs done: it may queue more.
-    if (FWakeFd >= 0 && (fds[wakeAt].revents & (POLLIN | POLLERR)))
+    if (FWakeFd >= 0 && (fds[wakeAt].readable || fds[wakeAt].failed))
         FOnWake();
     return true;
 }

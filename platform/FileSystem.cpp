@@ -57,8 +57,10 @@ FileFacts FactsOf(const struct stat &st, bool fuse)
     f.lastWrite = {st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
     f.lastChange = {st.st_ctim.tv_sec, static_cast<std::int32_t>(st.st_ctim.tv_nsec)};
     f.owner = st.st_uid;
+    f.mode = FileMode(st.st_mode & 07777);
     f.regular = S_ISREG(st.st_mode);
     f.directory = S_ISDIR(st.st_mode);
+    f.symLink = S_ISLNK(st.st_mode);
     f.fuse = fuse;
     return f;
 }
@@ -231,7 +233,7 @@ bool IsSymLink(const QString &path)
     return !path.isEmpty() && ::lstat(Native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-QFileDevice::Permissions NewFilePermissions()
+FileMode NewFileMode()
 {
     // The umask is read from /proc: setting it to learn it would race with other threads.
     mode_t mask = 022;
@@ -247,7 +249,12 @@ QFileDevice::Permissions NewFilePermissions()
             }
         }
     }
-    const mode_t mode = 0666 & ~mask;
+    return FileMode(0666 & ~mask);
+}
+
+QFileDevice::Permissions NewFilePermissions()
+{
+    const FileMode mode = NewFileMode();
     QFileDevice::Permissions p;
     const struct {
         mode_t bit;
@@ -291,6 +298,45 @@ bool OpenRegularFileForRead(QFile &file, const QString &path)
 bool RemoveFile(const QString &path)
 {
     return !path.isEmpty() && unlink(Native(path).constData()) == 0;
+}
+
+bool RemoveNativeFile(const QByteArray &path)
+{
+    return !path.isEmpty() && unlink(path.constData()) == 0;
+}
+
+EntryLookup LookUpEntry(const QString &path)
+{
+    struct stat st {
+    };
+    if (::lstat(Native(path).constData(), &st) == 0)
+        return EntryLookup::Present;
+    return errno == ENOENT ? EntryLookup::Missing : EntryLookup::Unknown;
+}
+
+bool MayWrite(const QString &path)
+{
+    return ::access(Native(path).constData(), W_OK) == 0;
+}
+
+bool MayRun(const QString &path)
+{
+    return ::access(Native(path).constData(), X_OK) == 0;
+}
+
+std::uint32_t RealUserId()
+{
+    return ::getuid();
+}
+
+std::uint32_t EffectiveUserId()
+{
+    return ::geteuid();
+}
+
+bool MoveReplacing(const QString &from, const QString &to)
+{
+    return ::rename(Native(from).constData(), Native(to).constData()) == 0;
 }
 
 namespace

@@ -1,5 +1,6 @@
 #pragma once
-// File times, attributes and folder reading on Linux: the only place that calls stat and readdir.
+// File times, attributes, facts and folder reading on Linux: the only place that asks stat and
+// readdir of a path by its name.
 
 #include <QByteArray>
 #include <QFile>
@@ -10,6 +11,9 @@
 
 namespace kelvara::platform
 {
+
+// Permission bits of a file, as in 0644.
+using FileMode = std::uint32_t;
 
 // A point in time as the file system keeps it: UTC, since the Unix epoch.
 struct FileStamp {
@@ -49,12 +53,20 @@ bool EntryExists(const QString &path);
 std::optional<std::int64_t> FileSizeOf(const QString &path);
 // Removes a non-folder entry.
 bool RemoveFile(const QString &path);
+bool RemoveNativeFile(const QByteArray &path);
+// Whether an entry of that name exists (a dangling link counts); Unknown when the system could
+// not tell (a folder on the way that cannot be read).
+enum class EntryLookup { Present, Missing, Unknown };
+EntryLookup LookUpEntry(const QString &path);
 
 // Moves from to the name to only while that name is free, in one step another process cannot
 // come between: Taken when any entry of that name exists (a dangling link too). Failed leaves
 // errno saying why.
 enum class ClaimResult { Done, Taken, Failed };
 ClaimResult MoveNoReplace(const QString &from, const QString &to);
+// Moves from to the name to, replacing the entry of that name in one step; false leaves errno
+// saying why.
+bool MoveReplacing(const QString &from, const QString &to);
 
 // Whether path is a regular file or a link to one. A FIFO or a device would block or never
 // end when read, so configurations, lists and outputs to replace are used only when this holds.
@@ -68,6 +80,14 @@ bool IsReplaceableEntry(const QString &path);
 bool IsSymLink(const QString &path);
 // The permissions a file created here now gets: read and write for all, less the umask.
 QFileDevice::Permissions NewFilePermissions();
+FileMode NewFileMode();
+// Whether this user may write to path, or run it; false leaves errno saying why not.
+bool MayWrite(const QString &path);
+bool MayRun(const QString &path);
+// The user who runs the program, and the one whose files it makes (they differ only for a
+// program run with another's rights).
+std::uint32_t RealUserId();
+std::uint32_t EffectiveUserId();
 // Opens path for reading only when it is a regular file (checked on the opened descriptor, so
 // no FIFO ever blocks the open). False with errno set (EINVAL for a file of another kind).
 bool OpenRegularFileForRead(QFile &file, const QString &path);
@@ -88,8 +108,10 @@ struct FileFacts {
     FileStamp lastWrite;  // the content's
     FileStamp lastChange; // the inode's (a write, a change of rights or times): no one sets it
     std::uint32_t owner = 0;
+    FileMode mode = 0; // the permission bits, set-id and sticky bits included
     bool regular = false;
     bool directory = false;
+    bool symLink = false; // only where links are not followed
     // Shown by a FUSE file system, which may mirror another's files under a device of its own.
     bool fuse = false;
 };

@@ -100,7 +100,7 @@ TEST(OutputPublish, TheSweepRemovesOnlyLeftoversNobodyHolds)
         ::open(QFile::encodeName(at(".kelvara-part-Held01Held01.mp3")).constData(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const TKeepFile input = [&](const QString &path) {
+    const TIsInput input = [&](const QString &path) {
         return path == at(".kelvara-part-Inpt01Inpt01.mp3");
     };
 

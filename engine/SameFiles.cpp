@@ -1,0 +1,213 @@
+#include "engine/SameFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace kelvara
+{
+
+namespace
+{
+
+// The ASCII letters' case swapped; the bytes of other characters stay (in UTF-8 no byte of a
+// longer character is an ASCII letter). Empty when nothing changes.
+QByteArray SwapAsciiCase(const QByteArray &name)
+{
+    QByteArray swapped = name;
+    bool changed = false;
+    for (char &c : swapped) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        else
+            continue;
+        changed = true;
+    }
+    return changed ? swapped : QByteArray();
+}
+
+// Only the ASCII letters in lower case: what every folder that folds case takes as one.
+QString AsciiFolded(const QString &name)
+{
+    QString folded = name;
+    for (QChar &c : folded)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() - 'A' + 'a');
+    return folded;
+}
+
+QString Join(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// The folder as its links lead to it, where it exists.
+QString ResolvedFolder(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+}
+
+bool EntryThere(const QByteArray &path)
+{
+    return platform::EntryExists(QFile::decodeName(path));
+}
+
+} // namespace
+
+std::optional<bool> FolderFoldsCase(const QString &folder,
+                                    const std::function<void(const QString &entry)> &listed)
+{
+    const QByteArray dir = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    platform::DirReader reader(dir);
+    if (!reader.IsOpen())
+        return std::nullopt;
+    QSet<QByteArray> names;
+    QList<QByteArray> probes;
+    while (reader.Next()) {
+        if (reader.IsDotOrDotDot())
+            continue;
+        const QByteArray name(reader.Name());
+        names.insert(name);
+        if (probes.size() < 8 && !SwapAsciiCase(name).isEmpty())
+            probes << name;
+    }
+    for (const QByteArray &probe : probes) {
+        const QByteArray swapped = SwapAsciiCase(probe);
+        if (names.contains(swapped))
+            return false; // two entries whose names differ only in case
+        if (listed)
+            listed(QFile::decodeName(probe));
+        if (EntryThere(dir + '/' + swapped))
+            return true;
+        // The other spelling opens nothing: that says so only while the entry is still there.
+        if (EntryThere(dir + '/' + probe))
+            return false;
+    }
+    return std::nullopt;
+}
+
+TSameFiles::TSameFiles(TFoldsCase foldsCase) : FFoldsCase(std::move(foldsCase))
+{
+    if (!FFoldsCase)
+        FFoldsCase = [](const QString &folder) { return FolderFoldsCase(folder); };
+}
+
+void TSameFiles::Learn(const QString &folder, bool folds)
+{
+    FFolds.insert(ResolvedFolder(folder), folds);
+}
+
+bool TSameFiles::Folds(const QString &folder) const
+{
+    if (const auto known = FFolds.constFind(folder); known != FFolds.constEnd())
+        return *known;
+    // A folder that cannot tell yet (empty, or not made) holds nothing to be the same as.
+    const std::optional<bool> folds = FFoldsCase(folder);
+    if (folds)
+        FFolds.insert(folder, *folds);
+    return folds.value_or(false);
+}
+
+TSameFiles::TPlace TSameFiles::PlaceOf(const QString &path) const
+{
+    const QFileInfo fi(path);
+    TPlace place;
+    place.Folder = ResolvedFolder(fi.absolutePath());
+    place.FolderFacts = platform::ReadFileFacts(place.Folder);
+    place.Name = fi.fileName();
+    return place;
+}
+
+bool TSameFiles::SameFolder(const TPlace &a, const TPlace &b) const
+{
+    if (!a.FolderFacts || !b.FolderFacts)
+        return !a.FolderFacts && !b.FolderFacts && a.Folder == b.Folder; // neither made yet
+    if (a.FolderFacts->id == b.FolderFacts->id)
+        return true;
+    if (a.FolderFacts->id.inode != b.FolderFacts->id.inode)
+        return false;
+    // Through a mirror: a folder's size and time change as files go in, so both as they are now.
+    const auto nowA = platform::ReadFileFacts(a.Folder), nowB = platform::ReadFileFacts(b.Folder);
+    return nowA && nowB && platform::SameEntry(*nowA, *nowB);
+}
+
+bool TSameFiles::SameName(const TPlace &a, const TPlace &b) const
+{
+    if (a.Name == b.Name)
+        return true;
+    if (a.Name.toCaseFolded() != b.Name.toCaseFolded() || !Folds(a.Folder))
+        return false;
+    if (AsciiFolded(a.Name) == AsciiFolded(b.Name))
+        return true;
+    // Letters beyond ASCII: only the folder's own table says, where both spellings open an
+    // entry and one of them is no entry of its own.
+    const QString pathA = Join(a.Folder, a.Name), pathB = Join(a.Folder, b.Name);
+    return platform::EntryExists(pathA) && platform::EntryExists(pathB) &&
+           (!platform::FolderListsName(a.Folder, a.Name) ||
+            !platform::FolderListsName(a.Folder, b.Name));
+}
+
+bool TSameFiles::Same(const QString &a, const QString &b) const
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const auto factsA = platform::ReadFileFacts(a), factsB = platform::ReadFileFacts(b);
+    if (factsA && factsB && platform::SameEntry(*factsA, *factsB))
+        return true;
+    const TPlace placeA = PlaceOf(a), placeB = PlaceOf(b);
+    return SameFolder(placeA, placeB) && SameName(placeA, placeB);
+}
+
+void TBatchFiles::Clear()
+{
+    FEntries.clear();
+    FByName.clear();
+    FByInode.clear();
+}
+
+void TBatchFiles::Add(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    TEntry entry{path, FSame.PlaceOf(path), platform::ReadFileFacts(path)};
+    const int index = int(FEntries.size());
+    FByName.insert(entry.Place.Name.toCaseFolded(), index);
+    if (entry.Facts)
+        FByInode.insert(entry.Facts->id.inode, index);
+    FEntries.push_back(std::move(entry));
+}
+
+bool TBatchFiles::Holds(const QString &path) const
+{
+    if (path.isEmpty() || FEntries.isEmpty())
+        return false;
+    if (const auto facts = platform::ReadFileFacts(path)) {
+        const auto [first, last] = FByInode.equal_range(facts->id.inode);
+        for (auto it = first; it != last; ++it) {
+            const TEntry &e = FEntries[*it];
+            if (e.Facts->id == facts->id)
+                return true;
+            // Through a mirror: the held file as it is now, as the other is.
+            const auto now = platform::ReadFileFacts(e.Path);
+            if (now && platform::SameEntry(*now, *facts))
+                return true;
+        }
+    }
+    const TSameFiles::TPlace place = FSame.PlaceOf(path);
+    const auto [first, last] = FByName.equal_range(place.Name.toCaseFolded());
+    for (auto it = first; it != last; ++it) {
+        const TEntry &e = FEntries[*it];
+        TSameFiles::TPlace held = e.Place;
+        if (!held.FolderFacts) // a folder made since
+            held.FolderFacts = platform::ReadFileFacts(held.Folder);
+        if (FSame.SameFolder(place, held) && FSame.SameName(place, held))
+            return true;
+    }
+    return false;
+}
+
+} // namespace kelvara
