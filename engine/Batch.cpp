@@ -296,8 +296,8 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
     return OutputName(xRow, Ext, bChapter, sStatus, sErr, base);
 }
 
-QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter,
-                          QString &sStatus, QString &sErr, QString &base)
+QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter, QString &sStatus,
+                           QString &sErr, QString &base)
 {
     if (!FRows.IsValidRowIndex(xRow))
         return {};
@@ -436,9 +436,9 @@ std::optional<TRowOutcome> TBatch::NameOutput(TRow &r)
     }
     if (r.Output.isEmpty()) {
         // Every numbered name is taken: the encoder must not get an empty name.
-        return FailedRow(ConsoleText(AppStrings.Main.NoFreeOutputName,
-                                        {JoinPath(QFileInfo(r.Input).path(),
-                                                  ChangeExt(NameOnly(r.Input), r.Ext))}));
+        return FailedRow(ConsoleText(
+            AppStrings.Main.NoFreeOutputName,
+            {JoinPath(QFileInfo(r.Input).path(), ChangeExt(NameOnly(r.Input), r.Ext))}));
     }
     return {};
 }
@@ -599,8 +599,8 @@ void TBatch::FinalCleanup(const TWalkEnd &walk) noexcept
         EndBatchHangMemory();
 
         // A stop or an exception never shows "Done".
-        const bool asPlanned = walk.End == TBatchEnd::Completed ||
-                               walk.End == TBatchEnd::NoRows || walk.End == TBatchEnd::Aborted;
+        const bool asPlanned = walk.End == TBatchEnd::Completed || walk.End == TBatchEnd::NoRows ||
+                               walk.End == TBatchEnd::Aborted;
         if (!Aborting() && !walk.LastRowFailed && asPlanned)
             FWin.Progress.SetStatus(AppStrings.Main.Done);
 

@@ -158,10 +158,10 @@ std::optional<TRowOutcome> TBatch::BuildCommandLine(TRow &r, TCmdLineEnv &cmdEnv
     if (r.Chapter && !ChapterRangeValid(FRows.Row(r.Index))) {
         // Without its own range a chapter row would convert the whole file.
         const TFileRow &row = FRows.Row(r.Index);
-        return FailedRow(ConsoleText(AppStrings.Main.ChapterNoTimeRange,
-                                        {QString::number(row.ChapterNo),
-                                         QString::number(row.ChapterStart),
-                                         QString::number(row.ChapterEnd)}));
+        return FailedRow(
+            ConsoleText(AppStrings.Main.ChapterNoTimeRange,
+                        {QString::number(row.ChapterNo), QString::number(row.ChapterStart),
+                         QString::number(row.ChapterEnd)}));
     }
     // The encoder would write a header without a second of audio, and exit 0.
     if (TimeRangeOutsideFile(EncodingParams, FSettings, FRows, r.Index, CurrentFileInfo))
@@ -196,8 +196,7 @@ std::optional<TRowOutcome> TBatch::CreateTemporaryFile(TRow &r)
     // published under the output's name, without replacing a file another run wrote there
     // meanwhile. An old file stays until the new one is complete. The shown, logged and
     // exported command keeps the output's name.
-    if (!FTemp.Create(r.Output, r.Replacing,
-                      [this](const QString &n) { return FInputs.Holds(n); }))
+    if (!FTemp.Create(r.Output, r.Replacing, [this](const QString &n) { return FInputs.Holds(n); }))
         return FailedRow(CannotWriteText(r.Output, FTemp.Error(), r.Replacing));
     if (const std::optional<bool> folds = FTemp.FoldsCase())
         FSameFiles.Learn(QFileInfo(r.Output).path(), *folds);
@@ -221,9 +220,9 @@ std::optional<TRowOutcome> TBatch::Encode(TRow &r)
     } catch (const EOSError &e) {
         // Every row would meet the same: the batch ends, naming the tool and why.
         r.EncoderRan = false;
-        TRowOutcome o = TRowOutcome::EndingBatch(
-            ToolCannotStartText(EncodingParams.ffmpeg, e.Message()), MB_ICONERROR,
-            TBatchEnd::Failed);
+        TRowOutcome o =
+            TRowOutcome::EndingBatch(ToolCannotStartText(EncodingParams.ffmpeg, e.Message()),
+                                     MB_ICONERROR, TBatchEnd::Failed);
         o.ShowStatus = true;
         o.Status = FStrError;
         return o;
@@ -241,9 +240,8 @@ void TBatch::Judge(TRow &r)
     // A whole file that converts only in part is broken: its header promised more.
     const bool wholeFile =
         !r.Chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
-    const QString endedEarly = ranWell && !noAudio && wholeFile
-                                   ? InputEndedEarlyText(report, CurrentFileInfo)
-                                   : QString();
+    const QString endedEarly =
+        ranWell && !noAudio && wholeFile ? InputEndedEarlyText(report, CurrentFileInfo) : QString();
     if (r.ExitCode != 0 || noAudio || !endedEarly.isEmpty()) {
         TRowFailure f;
         f.Output = ToolOutput;
@@ -371,9 +369,9 @@ TRowOutcome TBatch::Finish(TRow &r)
 
     TRowOutcome o;
     o.End = Batch.SaveBatMode ? TRowEnd::Scripted
-            : converted       ? (r.Status == AppStrings.Main.OK_Renamed ? TRowEnd::Renamed
-                                                                        : TRowEnd::Converted)
-            : r.Failure       ? TRowEnd::Failed
+            : converted
+                ? (r.Status == AppStrings.Main.OK_Renamed ? TRowEnd::Renamed : TRowEnd::Converted)
+            : r.Failure        ? TRowEnd::Failed
             : r.PublishSkipped ? TRowEnd::Skipped
                                : TRowEnd::Stopped;
     o.Status = r.Status;

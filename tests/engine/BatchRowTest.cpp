@@ -50,6 +50,7 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
         QStringList left;
         QByteArray song; // song.mp3's bytes after the batch
     } cases[] = {
+        // clang-format off
         {"converted", Converts, false, 0, TBatchEnd::Completed, "OK", "Done", 0, "",
          {"song.mp3"}, "new audio"},
         {"converted under another name", Converts, true, 0, TBatchEnd::Completed, "OK - Renamed",
@@ -66,6 +67,7 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
          1, "The encoder did not answer.", {}, ""},
         {"stopped", StoppedWhileRunning, false, 0, TBatchEnd::Aborted, "Aborted", "Aborted", 0, "",
          {}, ""},
+        // clang-format on
     };
     for (const auto &c : cases) {
         QDir(dir.filePath("out")).removeRecursively();
@@ -89,7 +91,8 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
             EXPECT_TRUE(reported.isEmpty()) << c.what << reported.join('\n').toStdString();
         } else {
             ASSERT_FALSE(reported.isEmpty()) << c.what;
-            EXPECT_TRUE(reported[0].contains(c.said)) << c.what << reported.join('\n').toStdString();
+            EXPECT_TRUE(reported[0].contains(c.said))
+                << c.what << reported.join('\n').toStdString();
             // The row's line comes once; what follows it are the encoder's own lines.
             for (qsizetype i = 1; i < reported.size(); ++i)
                 EXPECT_TRUE(reported[i].startsWith("Kelvara:   "))
