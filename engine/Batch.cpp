@@ -9,7 +9,6 @@
 #include "engine/EarlyEnd.h"
 #include "engine/EndTexts.h"
 #include "engine/HungTools.h"
-#include "engine/Metadata.h"
 #include "engine/PROCS.h"
 #include "engine/PublishReport.h"
 #include "engine/ToolPaths.h"
@@ -29,7 +28,6 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
-#include <system_error>
 
 namespace kelvara
 {
@@ -139,32 +137,9 @@ QString JoinPath(const QString &folder, const QString &name)
     return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
 }
 
-std::filesystem::path FsPath(const QString &path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 QString Pad2(std::int32_t n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-TTagPanel TagPanelOf(const TMainSettings &s)
-{
-    TTagPanel p;
-    p.Artist = s.TagArtist;
-    p.Album = s.TagAlbum;
-    p.Title = s.TagTitle;
-    p.Genre = s.TagGenre;
-    p.Year = s.TagYear;
-    p.Comment = s.TagComment;
-    p.TrackNo = s.TagTrackNo;
-    p.TrackCount = s.TagTrackCount;
-    p.AutoNumbering = s.TagAutoNumbering;
-    p.AddEncoderInfo = s.TagAddEncoderInfo;
-    p.TagSettings = s.TagSettings;
-    p.MP3TagsToWrite = s.MP3TagsToWrite;
-    return p;
 }
 
 } // namespace
@@ -283,111 +258,46 @@ int TBatch::Ask(const QString &text, unsigned flags, int unattendedAnswer)
     return FWin.Messages.MessageBox(text, ProgramCaption, flags);
 }
 
-TBatch::TStamp TBatch::StampOf(const QString &fileName)
-{
-    TStamp st;
-    std::error_code ec;
-    const auto p = FsPath(fileName);
-    if (fileName.isEmpty() || !std::filesystem::exists(p, ec) || ec)
-        return st;
-    st.Exists = true;
-    st.Size = std::filesystem::is_regular_file(p, ec) ? std::filesystem::file_size(p, ec) : 0;
-    st.Time = std::filesystem::last_write_time(p, ec);
-    return st;
-}
-
 void TBatch::Report(const QString &text) const
 {
     if (AppParams.RunParams.bAutoConvert)
         ReportLine(text);
 }
 
-void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input, QString &status)
+void TBatch::OfferLeftPart(const TLeftPart &part)
 {
-    const bool written = FEncoderRan && FExitCode == 0 && !FLastRowFailed && FTemp.Written();
-    // Only a complete result is published, and only it replaces an old file; the part of a
-    // stopped run stays hidden until the user is asked whether to keep it under a free name.
-    if (written && Aborting() && !FReplacing) {
-        FPartLeft = true;
-        return;
-    }
-    FOutFile = FFinalOut;
-    FFinalOut.clear();
-    if (!written || Aborting()) {
-        FTemp.Remove();
-        FEncoderRan = false; // nothing of the encoder's is left under FOutFile
-        return;
-    }
-    TPublishRules rules;
-    rules.Policy = OutputPolicy();
-    rules.Replace = FReplacing;
-    rules.Base = FOutBase;
-    rules.Written = [this](const QString &n) { return FBatchOutputs.Holds(n); };
-    rules.IsInput = FInputs.Rule(input);
-    const TPublishResult result = PublishTemporaryOutput(FTemp, FOutFile, rules);
-    const TPublishWords words = WordPublishResult(result, status, input, FOutFile);
-    if (!words.Notice.isEmpty())
-        Report(words.Notice);
-    if (result.End == TPublishEnd::Published) {
-        status = words.Status;
-        FOutBefore = {}; // the file of that name is now the encoder's
-        if (FEnv.Published)
-            FEnv.Published(FOutFile);
-        return;
-    }
-    FEncoderRan = false;
-    if (result.End == TPublishEnd::Skipped) {
-        status = words.Status;
-        return;
-    }
-    FailRow(row, input, words.Failure);
-    status = FStrError;
-}
-
-void TBatch::DropTemporaryOutput()
-{
-    const bool part = FPartLeft;
-    FOutFile = FFinalOut;
-    FFinalOut.clear();
-    FEncoderRan = false;
-    FPartLeft = false;
-    if (!part) {
-        FTemp.Remove();
-        return;
-    }
     // A run that cannot ask leaves no half-written file that looks converted.
-    const int answer = Ask(FormatLangStr(AppStrings.Main.DeleteUnfinished, FOutFile),
+    const int answer = Ask(FormatLangStr(AppStrings.Main.DeleteUnfinished, part.Output),
                            MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND, IDYES);
     if (answer == IDYES) {
         if (!FTemp.Remove())
-            Notify(FormatLangStr(AppStrings.Main.CannotDeleteFile, FOutFile),
+            Notify(FormatLangStr(AppStrings.Main.CannotDeleteFile, part.Output),
                    MB_ICONERROR | MB_SETFOREGROUND);
         return;
     }
     // Kept, under a free name only: an older file is never replaced by a part.
     TPublishRules rules;
-    rules.Base = FOutBase;
+    rules.Base = part.Base;
     rules.Written = [this](const QString &n) { return FBatchOutputs.Holds(n); };
     rules.IsInput = FInputs.Rule();
-    const TPublishResult result = PublishTemporaryOutput(FTemp, FOutFile, rules);
-    const TPublishWords words = WordPublishResult(result, QString(), QString(), FOutFile);
+    QString output = part.Output;
+    const TPublishResult result = PublishTemporaryOutput(FTemp, output, rules);
+    const TPublishWords words = WordPublishResult(result, QString(), QString(), output);
     if (!words.Notice.isEmpty())
         Report(words.Notice);
     if (!words.Failure.isEmpty())
         Notify(words.Failure, MB_ICONERROR);
 }
 
-bool TBatch::EncoderWroteOutput() const
-{
-    if (!FEncoderRan || FOutFile.isEmpty())
-        return false;
-    const TStamp now = StampOf(FOutFile);
-    // A file that was there before and is unchanged is the user's, not the encoder's.
-    return now.Exists && (!FOutBefore.Exists || !(now == FOutBefore));
-}
-
 QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bChapter,
                                   QString &sStatus, QString &sErr)
+{
+    QString base;
+    return OutputName(xRow, Ext, bChapter, sStatus, sErr, base);
+}
+
+QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter, QString &sStatus,
+                           QString &sErr, QString &base)
 {
     if (!FRows.IsValidRowIndex(xRow))
         return {};
@@ -450,7 +360,7 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
     }
 
     // Outputs of one batch never overwrite each other, whatever the policy.
-    FOutBase = name;
+    base = name;
     const auto givenOut = [this](const QString &n) { return FBatchOutputs.Holds(n); };
     if (givenOut(name)) {
         const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3, givenOut);
@@ -502,6 +412,38 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
     return name;
 }
 
+std::optional<TRowOutcome> TBatch::NameOutput(TRow &r)
+{
+    r.Ext = GetExt(FSettings, CurrentFileInfo, true);
+    QString err;
+    r.Output = OutputName(r.Index, r.Ext, r.Chapter, r.Status, err, r.Base);
+    r.File = r.Output;
+    if (err == SkipMarker) {
+        TRowOutcome o;
+        o.End = TRowEnd::Skipped;
+        o.ShowStatus = false; // the name's rule showed it
+        o.Notice = ConsoleText(AppStrings.Console.RowSkipped, {r.Input, r.Output});
+        return o;
+    }
+    if (!err.isEmpty())
+        return TRowOutcome::EndingBatch(err, MB_ICONWARNING | MB_TOPMOST, TBatchEnd::Stopped);
+    // An existing file is replaced (the overwrite policy); a free name is simply written.
+    r.Replacing = !r.Output.isEmpty() && r.Status == AppStrings.Main.OK_Overwritten &&
+                  platform::EntryExists(r.Output);
+    if (r.Replacing && !platform::IsReplaceableEntry(r.Output)) {
+        // A FIFO or a device would block the encoder forever; a folder is not a file. A link
+        // (dangling or not) is replaced itself, never written through.
+        return FailedRow(FormatLangStr(AppStrings.Main.NotARegularFile, r.Output));
+    }
+    if (r.Output.isEmpty()) {
+        // Every numbered name is taken: the encoder must not get an empty name.
+        return FailedRow(ConsoleText(
+            AppStrings.Main.NoFreeOutputName,
+            {JoinPath(QFileInfo(r.Input).path(), ChangeExt(NameOnly(r.Input), r.Ext))}));
+    }
+    return {};
+}
+
 TOverwriteParams TBatch::OutputPolicy() const
 {
     const TRunParams &rp = AppParams.RunParams;
@@ -511,37 +453,25 @@ TOverwriteParams TBatch::OutputPolicy() const
                                          : opRename;
 }
 
-void TBatch::FailRow(std::int32_t row, const QString &input, const QString &entry)
-{
-    const QString status = FStrError;
-    ++Batch.ErrorCount;
-    AddErrorLogEntry(entry, input, FFinalOut.isEmpty() ? FOutFile : FFinalOut, QString(),
-                     Batch.ErrorCount);
-    ReportFailure(input, entry, {});
-    FWin.Progress.SetStatus(status);
-    FWin.Progress.SetStatusColor(AppParams.ColorError);
-    if (!Batch.SaveBatMode)
-        FRows.SetStatus(row, status);
-    FLastRowFailed = true;
-}
-
 TBatchEnd TBatch::actConvertExecute()
 {
     // The final clean-up runs however the walk ends, an exception included.
     struct TCleanupGuard {
         TBatch &b;
-        ~TCleanupGuard() { b.FinalCleanup(); }
+        const TWalkEnd &walk;
+        ~TCleanupGuard() { b.FinalCleanup(walk); }
     };
 
-    TBatchEnd end = TBatchEnd::Failed;
+    TWalkEnd walk;
     try {
         FCleanedUp = false;
-        TCleanupGuard guard{*this};
-        end = Walk();
+        TCleanupGuard guard{*this, walk};
+        Walk(walk);
     } catch (const std::exception &e) {
         Notify(QString::fromLocal8Bit(e.what()), MB_ICONERROR);
-        end = TBatchEnd::Failed;
+        walk.End = TBatchEnd::Failed;
     }
+    const TBatchEnd end = walk.End;
     Batch.ConvertedCount = FConverted;
     if (const int signo = platform::StopSignalNumber(); signo != 0 && !Batch.SaveBatMode) {
         Report(StoppedBySignalText(signo, FConverted, Batch.ConvertFileCount,
@@ -549,7 +479,7 @@ TBatchEnd TBatch::actConvertExecute()
         Batch.StopReported = true;
     }
     if (end == TBatchEnd::Completed || end == TBatchEnd::Aborted) {
-        PostBatchActions();
+        PostBatchActions(end);
     } else if ((end == TBatchEnd::Stopped || end == TBatchEnd::Failed) && Unattended() &&
                AppParams.RunParams.bAutoClose) {
         // The reason is logged; an unattended run ends rather than wait on a window.
@@ -558,21 +488,13 @@ TBatchEnd TBatch::actConvertExecute()
     return end;
 }
 
-TBatchEnd TBatch::Walk()
+void TBatch::Walk(TWalkEnd &walk)
 {
+    // Until the walk ends as planned, it ended by an exception.
+    walk = TWalkEnd();
     FScript.Clear();
-    FOutFile.clear();
-    FExitCode = 0;
-    FLastRowFailed = false;
-    // Cleared only where the walk ends as planned: a stop or an exception never shows "Done".
-    FStopped = true;
-    FWasAborted = false;
-    FEncoderRan = false;
-    FOutBefore = {};
-    FFinalOut.clear();
-    FPartLeft = false;
+    FLeftPart.reset();
     FTemp.ForgetFolders();
-    FReplacing = false;
     FBatchOutputs.Clear();
     FConverted = 0;
     FStrError = AppStrings.Main.Error;
@@ -597,7 +519,8 @@ TBatchEnd TBatch::Walk()
     FScript.Begin();
     if (EncodingParams.ffmpeg.isEmpty() || !QFileInfo(EncodingParams.ffmpeg).isFile()) {
         Notify(FFmpegMissingText(), MB_ICONWARNING | MB_TOPMOST);
-        return TBatchEnd::Stopped;
+        walk.End = TBatchEnd::Stopped;
+        return;
     }
     FScript.AddEncoder(EncodingParams.ffmpeg);
     FWin.Progress.SetPosition(0);
@@ -617,286 +540,38 @@ TBatchEnd TBatch::Walk()
             FInputs.Add(FRows.Row(i).FullFileName);
     for (const QString &refused : RefusedInputs())
         FInputs.Add(refused);
-    int k = 0;
     if (checked == 0) {
-        FStopped = false;
-        return TBatchEnd::NoRows;
+        walk.End = TBatchEnd::NoRows;
+        return;
     }
 
     const TRunParams &rp = AppParams.RunParams;
     if (!Batch.SaveBatMode && !(rp.bAutoConvert && rp.Silent > 0))
         FWin.Progress.ShowView();
 
+    int k = 0;
+    bool aborted = false;
     for (int row = 0; row < rowCount; ++row) {
         if (!FRows.IsValidRowIndex(row) || !FRows.Row(row).Active)
             continue;
         if (platform::StopSignalNumber() != 0 && Aborting()) {
-            FWasAborted = true; // stopped between rows: no later row starts
+            aborted = true; // stopped between rows: no later row starts
             break;
         }
-        FEnv.Wait(150);
-        ++k;
-        Batch.ConvertFileNo = k;
-        const QString input = FRows.Row(row).FullFileName;
-
-        ClearVideoFileInfo(CurrentFileInfo);
-        FEnv.Analyze(input, EncodingParams.ffmpeg, CurrentFileInfo);
-        const bool chapter = FRows.Row(row).FileType == 1;
-        FEnv.Wait(150);
-
-        FWin.Progress.SetInputFile(input);
-        FWin.Progress.SetStatusColor(ColorToRGB(clWindowText));
-        if (!CurrentFileInfo.ToolTimedOut.isEmpty()) {
-            // An encoder that hangs on the report would hang on the conversion as well.
-            FOutFile.clear();
-            FailRow(row, input, CurrentFileInfo.ToolTimedOut);
-            continue;
+        TRow r;
+        r.Index = row;
+        r.Number = ++k;
+        const TRowOutcome outcome = ConvertRow(r, cmdEnv);
+        WordOutcome(r, outcome);
+        walk.LastRowFailed = outcome.End == TRowEnd::Failed;
+        if (outcome.BatchEnd) {
+            walk.End = *outcome.BatchEnd;
+            return;
         }
-
-        const QString ext = GetExt(FSettings, CurrentFileInfo, true);
-        QString status, err;
-        FEncoderRan = false;
-        FOutBefore = {};
-        FLastRowFailed = false;
-        FOutFile = GetOutputFileName(row, ext, chapter, status, err);
-        if (err == SkipMarker) {
-            if (rp.bAutoConvert)
-                ReportLine(ConsoleText(AppStrings.Console.RowSkipped, {input, FOutFile}));
-            continue;
-        }
-        if (!err.isEmpty()) {
-            Notify(err, MB_ICONWARNING | MB_TOPMOST);
-            return TBatchEnd::Stopped;
-        }
-        // An existing file is replaced (the overwrite policy); a free name is simply written.
-        const bool replacing = !FOutFile.isEmpty() && status == AppStrings.Main.OK_Overwritten &&
-                               platform::EntryExists(FOutFile);
-        if (replacing && !platform::IsReplaceableEntry(FOutFile)) {
-            // A FIFO or a device would block the encoder forever; a folder is not a file. A
-            // link (dangling or not) is replaced itself, never written through.
-            const QString message = FormatLangStr(AppStrings.Main.NotARegularFile, FOutFile);
-            FailRow(row, input, message);
-            continue;
-        }
-        if (FOutFile.isEmpty()) {
-            // Every numbered name is taken: the encoder must not get an empty name.
-            FailRow(row, input,
-                    ConsoleText(AppStrings.Main.NoFreeOutputName,
-                                {JoinPath(QFileInfo(input).path(), ChangeExt(NameOnly(input), ext))}));
-            continue;
-        }
-
-        const QString outDir = QFileInfo(FOutFile).path();
-        if (!DirExists(outDir))
-            QDir().mkpath(outDir);
-        if (!DirExists(outDir)) {
-            Notify(FormatLangStr(AppStrings.Main.CantCreateDirectory, outDir),
-                   MB_ICONWARNING | MB_TOPMOST);
-            return TBatchEnd::Stopped;
-        }
-
-        FWin.Progress.SetPosition(0);
-        FWin.Progress.SetOutputFile(FOutFile);
-        ToolOutput.clear();
-        FWin.Progress.SetStatus(AppStrings.Main.PleaseWait);
-        FWin.Pump->ProcessEvents();
-
-        EncodingParams.fIn = input;
-        EncodingParams.fOut = FOutFile;
-        QString rejected;
-        cmdEnv.Warn = [&rejected](const QString &message) {
-            if (rejected.isEmpty())
-                rejected = message;
-        };
-        GetEncodingParams(EncodingParams, FSettings, CurrentFileInfo, true, &FRows, row, cmdEnv);
-        cmdEnv.Warn = nullptr;
-        ApplyWavDecodeRule(EncodingParams, FSettings, ext);
-
-        Batch.CurrentDurationSec = EncodingParams.DurationMs / 1000;
-        if (EncodingParams.StartOffsetMs > 0 && EncodingParams.EndOffsetMs < 0)
-            Batch.CurrentDurationSec =
-                std::int64_t(CurrentFileInfo.Seconds) - EncodingParams.StartOffsetMs / 1000;
-
-        if (chapter && !ChapterRangeValid(FRows.Row(row))) {
-            // Without its own range a chapter row would convert the whole file.
-            const TFileRow &r = FRows.Row(row);
-            FailRow(row, input,
-                    ConsoleText(AppStrings.Main.ChapterNoTimeRange,
-                                {QString::number(r.ChapterNo), QString::number(r.ChapterStart),
-                                 QString::number(r.ChapterEnd)}));
-            continue;
-        }
-
-        if (TimeRangeOutsideFile(EncodingParams, FSettings, FRows, row, CurrentFileInfo)) {
-            // The encoder would write a header without a second of audio, and exit 0.
-            FailRow(row, input, AppStrings.Main.TimeRangeOutsideFile);
-            continue;
-        }
-
-        FScript.AddFileHeader(k);
-        if (EncodingParams.ParamsAudio == ParamsErrorMarker) {
-            // A rejected bit-rate or sampling text: say so, never end silently.
-            Notify(rejected.isEmpty() ? FormatLangStr(AppStrings.Main.AudioBitrateMustBeInteger,
-                                                      FSettings.AudioBitrate)
-                                      : rejected,
-                   MB_ICONWARNING | MB_TOPMOST);
-            return TBatchEnd::Stopped;
-        }
-
-        FExitCode = 0;
-        FScript.AddCommand(EncodingParams.Args_OnePass);
-
-        TFileTimes times;
-        bool timesRead = false;
-        if (!Batch.SaveBatMode) {
-            ToolOutput.clear();
-            const QString params = EncodingParams.Params_OnePass;
-            FWin.Progress.ClearStats();
-            if (AppParams.KeepFileDates)
-                timesRead = GetFileTimes(input, times);
-            QStringList runArgs = EncodingParams.Args_OnePass;
-            FFinalOut.clear();
-            FReplacing = replacing;
-            if (!Aborting()) {
-                // The encoder writes a temporary file in the output's folder (a rename there is
-                // atomic) that keeps the extension the encoder picks the format by; only the
-                // complete result is published under the output's name, without replacing a
-                // file another run wrote there meanwhile. An old file stays until the new one
-                // is complete. The shown, logged and exported command keeps the output's name.
-                if (!FTemp.Create(FOutFile, replacing, FInputs.Rule())) {
-                    FailRow(row, input, CannotWriteText(FOutFile, FTemp.Error(), replacing));
-                    continue;
-                }
-                if (const std::optional<bool> folds = FTemp.FoldsCase())
-                    FSameFiles.Learn(QFileInfo(FOutFile).path(), *folds);
-                FFinalOut = FOutFile;
-                FOutFile = FTemp.FileName();
-                for (QString &arg : runArgs)
-                    if (arg == FFinalOut)
-                        arg = FOutFile;
-            }
-            if (!Aborting()) {
-                FOutBefore = StampOf(FOutFile);
-                FEncoderRan = true;
-                try {
-                    FExitCode = FEnv.Run(EncodingParams.ffmpeg, runArgs, &ToolOutput);
-                    NameOutputInLines(ToolOutput, FOutFile, FFinalOut);
-                } catch (const EOSError &e) {
-                    // Every row would meet the same: the batch ends, naming the tool and why.
-                    FEncoderRan = false;
-                    FWin.Progress.SetStatus(FStrError);
-                    FWin.Progress.SetStatusColor(AppParams.ColorError);
-                    FRows.SetStatus(row, FStrError);
-                    Notify(ToolCannotStartText(EncodingParams.ffmpeg, e.Message()), MB_ICONERROR);
-                    return TBatchEnd::Failed;
-                }
-            }
-            // An encoder that ends well without having got past 0 s wrote no audio: the
-            // file it leaves is a header no player opens.
-            const bool ranWell = FEncoderRan && FExitCode == 0 && !Aborting();
-            const bool noAudio = ranWell && !EncoderReportedProgress(ToolOutput);
-            // A whole file that converts only in part is broken: its header promised more.
-            const bool wholeFile =
-                !chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
-            const QString endedEarly =
-                ranWell && !noAudio && wholeFile
-                    ? InputEndedEarlyText(ToolOutput, CurrentFileInfo)
-                    : QString();
-            if (FExitCode != 0 || noAudio || !endedEarly.isEmpty()) {
-                const QStringList rawOutput = ToolOutput;
-                const QString reason = noAudio                 ? AppStrings.Main.NoAudioWritten
-                                       : !endedEarly.isEmpty() ? endedEarly
-                                                               : QString();
-                status = !reason.isEmpty()
-                             ? FStrError
-                             : FStrError + QStringLiteral(" (") + QString::number(FExitCode) + u')';
-                ++Batch.ErrorCount;
-                FilterFFmpegLog();
-                const QString head =
-                    !reason.isEmpty() ? reason
-                                      : QStringLiteral("ExitCode: ") + QString::number(FExitCode);
-                AddErrorLogEntry(
-                    head + QStringLiteral("\r\n") + ToolOutput.join(QStringLiteral("\r\n")), input,
-                    FFinalOut.isEmpty() ? FOutFile : FFinalOut, params, Batch.ErrorCount);
-                ReportFailure(input, !reason.isEmpty() ? reason : EncoderEndText(FExitCode),
-                              rawOutput);
-                FLastRowFailed = true;
-                // Only what the encoder wrote: a failure before it opened the output leaves
-                // an older file of that name alone.
-                if (EncoderWroteOutput())
-                    ForceDeleteFile(FOutFile);
-            } else if (ranWell && !FTemp.Written()) {
-                // Removed while it was written (its folder too), or left empty: no success.
-                FailRow(row, input, ConsoleText(AppStrings.Main.OutputMissing, {FFinalOut}));
-                status = FStrError;
-            }
-        }
-
-        if (!Aborting())
-            FWin.Progress.SetPosition(100);
-        else
-            status = FStrAborted;
-
-        // An empty result of the encoder's goes; a 0-byte file of the user's stays.
-        if (FEncoderRan && EncoderWroteOutput() && GetFileSize64(FOutFile) == 0)
-            ForceDeleteFile(FOutFile);
-
-        // Tags and dates only on what the encoder wrote: an abort before the run leaves an
-        // older file of that name as it was.
-        // The part of a row stopped before gets none: it is offered as the encoder left it.
-        const bool wrote = FEncoderRan && EncoderWroteOutput();
-        if (FExitCode == 0 && !FLastRowFailed && !Batch.SaveBatMode && wrote && !Aborting() &&
-            (FSettings.OutputFormat == ofMP3 || FSettings.OutputFormat == ofExtract)) {
-            // A disk that fills while the tags go in leaves a cut file: never published. A stop
-            // ends the tags at once, and the file, changed only in part, goes.
-            if (const int error =
-                    ApplyOutputTags(input, FOutFile, row, FRows, TagPanelOf(FSettings),
-                                    [this] { return Aborting(); })) {
-                if (Aborting()) {
-                    FLastRowFailed = true;
-                    status = FStrAborted;
-                    if (platform::StopSignalNumber() != 0)
-                        ReportFailure(input, {}, {});
-                } else {
-                    FailRow(row, input, CannotWriteText(FFinalOut, error, FReplacing));
-                    status = FStrError;
-                }
-            }
-        }
-
-        if (AppParams.KeepFileDates && timesRead && !Batch.SaveBatMode && wrote)
-            SetFileTimes(FOutFile, times);
-
-        // Publishing may drop the encoder's part of a stopped row; whether it ended well is
-        // kept for the stop's word on the row below.
-        const bool endedWell = FEncoderRan && FExitCode == 0 && !FLastRowFailed;
-        if (!FFinalOut.isEmpty())
-            FinishTemporaryOutput(row, input, status);
-
-        // A row published before a stop came is converted; a part left by the stop is not.
-        const bool converted =
-            !Batch.SaveBatMode && FEncoderRan && FExitCode == 0 && !FLastRowFailed && !FPartLeft;
-        if (converted && status.isEmpty())
-            status = AppStrings.Main.OK; // under its own name, told apart from an untried row
-        FWin.Progress.SetStatus(status);
-        FWin.Progress.SetStatusColor(Aborting() || FExitCode != 0 || FLastRowFailed
-                                         ? AppParams.ColorError
-                                         : AppParams.ColorOK);
-        if (!Batch.SaveBatMode)
-            FRows.SetStatus(row, status);
-
-        if (Batch.SaveBatMode || (FExitCode == 0 && FEncoderRan && EncoderWroteOutput()))
-            FBatchOutputs.Add(FOutFile);
-
-        if (converted)
+        if (outcome.End == TRowEnd::Converted || outcome.End == TRowEnd::Renamed)
             ++FConverted;
-        if (Aborting()) {
-            // Its encoder ended well before the stop was seen and nothing was published: the
-            // row is stopped all the same.
-            if (endedWell && !converted && !FLastRowFailed && !Batch.SaveBatMode &&
-                platform::StopSignalNumber() != 0)
-                ReportFailure(input, {}, {});
-            FWasAborted = true;
+        if (outcome.EndsWalk) {
+            aborted = true;
             break;
         }
     }
@@ -905,18 +580,17 @@ TBatchEnd TBatch::Walk()
     if (Batch.SaveBatMode && !FScript.Save(Batch.BatFileName))
         Notify(FormatLangStr(AppStrings.Main.CannotSaveFile, Batch.BatFileName),
                MB_ICONERROR | MB_TOPMOST);
-    FStopped = false;
-    return FWasAborted ? TBatchEnd::Aborted : TBatchEnd::Completed;
+    walk.End = aborted ? TBatchEnd::Aborted : TBatchEnd::Completed;
 }
 
-void TBatch::FinalCleanup() noexcept
+void TBatch::FinalCleanup(const TWalkEnd &walk) noexcept
 {
     if (FCleanedUp)
         return;
     FCleanedUp = true;
     try {
-        if (!FFinalOut.isEmpty() && !FPartLeft)
-            DropTemporaryOutput(); // the walk ended inside a row (an exception)
+        if (!FLeftPart)
+            FTemp.Remove(); // the walk ended inside a row (an exception, or the encoder)
         FilterFFmpegLog();
         FScript.Clear();
         Batch.ConversionRunning = false;
@@ -925,13 +599,19 @@ void TBatch::FinalCleanup() noexcept
         ShowProgressIdle(FWin.Progress); // "Close", however the batch ended
         EndBatchHangMemory();
 
-        if (!Aborting() && FExitCode == 0 && !FLastRowFailed && !FStopped)
+        // A stop or an exception never shows "Done".
+        const bool asPlanned = walk.End == TBatchEnd::Completed || walk.End == TBatchEnd::NoRows ||
+                               walk.End == TBatchEnd::Aborted;
+        if (!Aborting() && !walk.LastRowFailed && asPlanned)
             FWin.Progress.SetStatus(AppStrings.Main.Done);
 
         // Only a file never published is offered for deletion: a stop right after a row was
         // published leaves that complete file alone.
-        if (!FFinalOut.isEmpty())
-            DropTemporaryOutput();
+        if (FLeftPart) {
+            const TLeftPart part = *FLeftPart;
+            FLeftPart.reset();
+            OfferLeftPart(part);
+        }
         Batch.AbortRequested = false;
 
         if (FWin.Progress.CloseAfterConversion()) {
@@ -949,7 +629,7 @@ void TBatch::FinalCleanup() noexcept
     }
 }
 
-void TBatch::PostBatchActions()
+void TBatch::PostBatchActions(TBatchEnd end)
 {
     const TRunParams &rp = AppParams.RunParams;
     const QString errorsCaption =
@@ -971,7 +651,7 @@ void TBatch::PostBatchActions()
                 FWin.Errors.ShowErrors();
             FWin.Errors.SetErrorCaption(errorsCaption);
         }
-        if (Batch.ConvertFileCount > 0 && !FWasAborted && Batch.ErrorCount == 0) {
+        if (Batch.ConvertFileCount > 0 && end != TBatchEnd::Aborted && Batch.ErrorCount == 0) {
             switch (FSettings.AfterConversion) {
             case 1:
                 FWin.Host.CloseMainWindow();

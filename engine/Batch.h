@@ -6,6 +6,8 @@
 // running the encoder. The windows are reached through the small interfaces below, so the
 // whole batch runs without them.
 #include "engine/BatchInputs.h"
+#include "engine/BatchRow.h"
+#include "engine/CommandLines.h"
 #include "engine/FileRows.h"
 #include "engine/OutputPublish.h"
 #include "engine/Progress.h"
@@ -180,9 +182,14 @@ class TBatch
                               QString &sStatus, QString &sErr);
 
   private:
-    TBatchEnd Walk();
-    void FinalCleanup() noexcept;
-    void PostBatchActions();
+    // What the walk tells the final clean-up: how it ended, and whether its last row failed.
+    struct TWalkEnd {
+        TBatchEnd End = TBatchEnd::Failed;
+        bool LastRowFailed = false;
+    };
+    void Walk(TWalkEnd &walk);
+    void FinalCleanup(const TWalkEnd &walk) noexcept;
+    void PostBatchActions(TBatchEnd end);
     // A warning or error box captioned "Kelvara"; in an unattended run it is logged instead,
     // since nobody is there to click it.
     void Notify(const QString &text, unsigned flags);
@@ -190,15 +197,44 @@ class TBatch
     // An automatic run at silence level 2, or one that closes by itself where no window is
     // seen.
     bool Unattended() const;
-    void FailRow(std::int32_t row, const QString &input, const QString &entry);
     // In an automatic run, whatever the silence level: the row's input and reason, and the
     // encoder's last message lines of output, on standard error.
     void ReportFailure(const QString &input, const QString &reason,
                        const QStringList &output) const;
     // A stopping signal (SIGINT, SIGTERM, SIGHUP) counts as a hard abort.
     bool Aborting() const;
-    // Whether this batch's encoder has written the current output file.
-    bool EncoderWroteOutput() const;
+    // The output name of GetOutputFileName, and base the name before a number was added.
+    QString OutputName(std::int32_t xRow, const QString &Ext, bool bChapter, QString &sStatus,
+                       QString &sErr, QString &base);
+    // The policy for an output name that exists: the command line's, else the settings'.
+    TOverwriteParams OutputPolicy() const;
+    void Report(const QString &text) const; // standard error, in an automatic run
+
+    // --- One row (engine/BatchRow.cpp): its steps in their order, each on the row's state; a
+    // step that ends the row gives its outcome.
+    TRowOutcome ConvertRow(TRow &r, TCmdLineEnv &cmdEnv);
+    void Analyse(TRow &r);
+    std::optional<TRowOutcome> CheckAnalysis(TRow &r);
+    std::optional<TRowOutcome> NameOutput(TRow &r);
+    std::optional<TRowOutcome> MakeOutputFolder(TRow &r);
+    std::optional<TRowOutcome> BuildCommandLine(TRow &r, TCmdLineEnv &cmdEnv);
+    std::optional<TRowOutcome> CreateTemporaryFile(TRow &r);
+    std::optional<TRowOutcome> Encode(TRow &r);
+    // Whether what the encoder did is a conversion: its exit code, its progress, the input's end.
+    void Judge(TRow &r);
+    // What the encoder left in its file.
+    void CheckOutput(TRow &r);
+    void WriteTags(TRow &r);
+    void KeepDates(TRow &r);
+    void Publish(TRow &r);
+    TRowOutcome Finish(TRow &r);
+    // A failure of the row's own, before or after the encoder.
+    TRowOutcome FailedRow(const QString &reason) const;
+    static void Fail(TRow &r, const QString &reason);
+    // Whether this batch's encoder has written the row's file.
+    static bool EncoderWroteOutput(const TRow &r);
+    // The row status, the console line and the error log of an outcome.
+    void WordOutcome(const TRow &r, const TRowOutcome &o);
 
     IFileRows &FRows;
     const TMainSettings &FSettings;
@@ -206,31 +242,20 @@ class TBatch
     TBatchEnv FEnv;
     TQtEventPump FDefaultPump;
 
-    // The state of one batch.
+    // What spans the rows of one batch.
     TBatchScript FScript;
-    QString FOutFile;
-    std::uint32_t FExitCode = 0;
-    bool FLastRowFailed = false;
-    bool FStopped = false;
-    bool FWasAborted = false;
     bool FCleanedUp = true;
-    // Whether the encoder was started for FOutFile, and the file as it was before.
-    bool FEncoderRan = false;
-    struct TStamp {
-        bool Exists = false;
-        std::uintmax_t Size = 0;
-        std::filesystem::file_time_type Time{};
-        bool operator==(const TStamp &) const = default;
-    };
-    TStamp FOutBefore;
-    static TStamp StampOf(const QString &fileName);
-    // The encoder writes FOutFile, a temporary file beside the output, and the complete result
-    // is published as FFinalOut; empty in script mode and outside a row.
-    QString FFinalOut;
+    // The temporary file of the row being converted (it remembers the folders swept in this
+    // batch), held after the walk only for a part a stop left.
     TTemporaryOutput FTemp;
-    // The temporary file holds the part of a run that was stopped, for the final clean-up to
-    // offer for deletion (or to keep under a free name).
-    bool FPartLeft = false;
+    // The part a stopped row left in FTemp: the output it was for, and that name's base.
+    struct TLeftPart {
+        QString Output;
+        QString Base;
+    };
+    std::optional<TLeftPart> FLeftPart;
+    // The final clean-up's end of the part a stop left: deleted, or kept under a free name.
+    void OfferLeftPart(const TLeftPart &part);
     // Which paths are one file (links, bind mounts, mirrors, folders that fold case).
     TSameFiles FSameFiles;
     // The inputs of the checked rows, and those refused when named: never replaced by an
@@ -239,20 +264,6 @@ class TBatch
     // Every output this batch has written (or put into the script).
     TBatchFiles FBatchOutputs{FSameFiles};
     int FConverted = 0; // rows converted in this walk, for the report of a stopped run
-    // The row's output name before a number was added to it.
-    QString FOutBase;
-    // Whether FFinalOut is an existing file that the overwrite policy replaces.
-    bool FReplacing = false;
-    // The policy for an output name that exists: the command line's, else the settings'.
-    TOverwriteParams OutputPolicy() const;
-    // Publishes the complete temporary file under FFinalOut (replacing it only when
-    // FReplacing), a name another run took meanwhile handled by the policy, or deletes the
-    // temporary file; the part of a stopped run is left to the final clean-up. status becomes
-    // what the row shows.
-    void FinishTemporaryOutput(std::int32_t row, const QString &input, QString &status);
-    // The final clean-up's end of a temporary file left inside a row.
-    void DropTemporaryOutput();
-    void Report(const QString &text) const; // standard error, in an automatic run
     QString FStrError, FStrAborted;
 };
 

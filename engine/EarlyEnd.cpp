@@ -218,7 +218,11 @@ bool LibraryShowsWhole(const TInputReport &report, const TVideoFileInfo &info)
 
 QString InputEndedEarlyText(const QStringList &output, const TVideoFileInfo &info)
 {
-    const TInputReport report = ReadInputReport(output);
+    return InputEndedEarlyText(ReadInputReport(output), info);
+}
+
+QString InputEndedEarlyText(const TInputReport &report, const TVideoFileInfo &info)
+{
     const double converted = report.ConvertedSeconds;
     double length = LibraryShowsWhole(report, info) ? 0 : LengthToReach(report, info);
     bool short_ = length > 0 && fallsShort(length, converted);

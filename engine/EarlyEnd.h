@@ -54,5 +54,7 @@ bool LibraryShowsWhole(const TInputReport &report, const TVideoFileInfo &info);
 // progress falls short of the library's length of the track, or the encoder guessed the
 // length); empty when the run converted the whole input.
 QString InputEndedEarlyText(const QStringList &output, const TVideoFileInfo &info);
+// The same from the run's report, read once.
+QString InputEndedEarlyText(const TInputReport &report, const TVideoFileInfo &info);
 
 } // namespace kelvara
