@@ -307,7 +307,8 @@ void TBatch::FinishTemporaryOutput(std::int32_t row, const QString &input, QStri
     const bool written = FEncoderRan && FExitCode == 0 && !FLastRowFailed && FTemp.Written();
     // Only a complete result is published, and only it replaces an old file; the part of a
     // stopped run stays hidden until the user is asked whether to keep it under a free name.
-    if (written && Aborting() && !FReplacing) {
+    // A run stopped before its first second of audio left only a header: nothing to offer.
+    if (written && Aborting() && !FReplacing && EncoderReportedProgress(ToolOutput)) {
         FPartLeft = true;
         return;
     }
@@ -639,6 +640,12 @@ TBatchEnd TBatch::Walk()
         ++k;
         Batch.ConvertFileNo = k;
         const QString input = FRows.Row(row).FullFileName;
+        // Until its first progress line the window speaks of this file only, not of the last.
+        FWin.Progress.SetInputFile(input);
+        FWin.Progress.SetOutputFile(QString());
+        FWin.Progress.SetStatus(AppStrings.Main.PleaseWait);
+        FWin.Progress.SetStatusColor(ColorToRGB(clWindowText));
+        ShowFileStart(FWin.Progress, Batch, AppStrings.Progress); // painted as the analysis runs
 
         ClearVideoFileInfo(CurrentFileInfo);
         FEnv.Analyze(input, EncodingParams.ffmpeg, CurrentFileInfo);
