@@ -4,12 +4,28 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace kelvara
 {
 
 namespace
 {
+
+double Luminance(const QColor &c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 class TFocusRing : public QWidget
 {
@@ -46,8 +62,14 @@ class TFocusRing : public QWidget
 
     void paintEvent(QPaintEvent *) override
     {
+        // The style's highlight where it stands out from the field's ground, else its text.
+        const QPalette &pal = FControl->palette();
+        const QColor ground = pal.color(QPalette::Active, QPalette::Base);
+        QColor ring = pal.color(QPalette::Active, QPalette::Highlight);
+        if (Contrast(ring, ground) < 3.0)
+            ring = pal.color(QPalette::Active, QPalette::Text);
         QPainter p(this);
-        p.setPen(QPen(FControl->palette().color(QPalette::Active, QPalette::Highlight), 2));
+        p.setPen(QPen(ring, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRect(rect().adjusted(1, 1, -1, -1));
     }
