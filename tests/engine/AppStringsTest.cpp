@@ -430,7 +430,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 365u);
+    EXPECT_EQ(std::size(kLanguageKeys), 366u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
