@@ -142,6 +142,9 @@ constexpr TAppStringsEntry kTable[] = {
      "Additional FFmpeg command-line parameters:", true},
     {"MAIN", "actExploreDirectory", FIELD(Main, actExploreDirectory), "Open directory \"%s\"",
      true},
+    // Our own: the same item with no row chosen.
+    {"MAIN", "actExploreDirectoryNone", FIELD(Main, actExploreDirectoryNone), "Open directory",
+     true},
     {"MAIN", "Error", FIELD(Main, Error), "Error", true},
     {"MAIN", "Errors", FIELD(Main, Errors), "Errors", true},
     {"MAIN", "Abort", FIELD(Main, Abort), "Abort", true},
@@ -277,6 +280,11 @@ constexpr TAppStringsEntry kTable[] = {
     // Our own: a link that no program could open, with its address to copy.
     {"MAIN", "AddressNotOpened", FIELD(Main, AddressNotOpened),
      "No program could open this address:\\n\\n%s", true},
+    // Our own: a file the desktop has no program for, and a profile that cannot be read.
+    {"MAIN", "FileNotOpened", FIELD(Main, FileNotOpened),
+     "No program could open this file:\\n\\n%s", true},
+    {"MAIN", "ProfileNotRead", FIELD(Main, ProfileNotRead),
+     "This profile cannot be read (removed, or not a profile):\\n\\n%s", true},
     // Our own: outputs of one batch never overwrite each other, nor the batch's inputs.
     {"MAIN", "OutputTakenInBatch", FIELD(Main, OutputTakenInBatch),
      "This batch already has %s as an input or an output; the output is written as %s", true},

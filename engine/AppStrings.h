@@ -55,6 +55,9 @@ struct TMainModuleStrings {
         IniOutsideSection, IniNotText, NoFreeOutputName, ChapterNoTimeRange;
     QString AudioBitratesFileMissing;
     QString AddressNotOpened; // no browser or handler could open a link: the address to copy
+    QString FileNotOpened;    // no program could open a file of ours: its name
+    QString ProfileNotRead;   // a chosen profile that is gone or cannot be read
+    QString actExploreDirectoryNone; // the grid menu's "Open directory" with no row chosen
     QString ToolTakenAsHanging; // a row's tool was not started: it hung on every call before
 };
 

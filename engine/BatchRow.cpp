@@ -74,6 +74,12 @@ TRowOutcome TBatch::ConvertRow(TRow &r, TCmdLineEnv &cmdEnv)
     FEnv.Wait(150);
     Batch.ConvertFileNo = r.Number;
     r.Input = FRows.Row(r.Index).FullFileName;
+    // Until its first progress line the window speaks of this file only, not of the last.
+    FWin.Progress.SetInputFile(r.Input);
+    FWin.Progress.SetOutputFile(QString());
+    FWin.Progress.SetStatus(AppStrings.Main.PleaseWait);
+    FWin.Progress.SetStatusColor(ColorToRGB(clWindowText));
+    ShowFileStart(FWin.Progress, Batch, AppStrings.Progress); // painted as the analysis runs
     Analyse(r);
     FEnv.Wait(150);
     if (auto end = CheckAnalysis(r))
@@ -316,7 +322,8 @@ void TBatch::Publish(TRow &r)
     const bool written = r.EndedWell && FTemp.Written();
     // Only a complete result is published, and only it replaces an old file; the part of a
     // stopped run stays hidden until the user is asked whether to keep it under a free name.
-    if (written && Aborting() && !r.Replacing) {
+    // A run stopped before its first second of audio left only a header: nothing to offer.
+    if (written && Aborting() && !r.Replacing && EncoderReportedProgress(ToolOutput)) {
         r.PartLeft = true;
         FLeftPart = TLeftPart{r.Output, r.Base};
         return;

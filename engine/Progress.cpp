@@ -176,6 +176,19 @@ QString ProgressTimeText(const QString &timeText, std::int64_t durationSec)
     return timeText + QStringLiteral(" / ") + SecToTimeStr(seconds);
 }
 
+void ShowFileStart(IProgressView &view, const TBatchState &batch,
+                   const TProgressModuleStrings &strings)
+{
+    view.SetPosition(0);
+    view.ClearStats();
+    const TProgressTexts texts = ProgressTexts(0, batch.ConvertFileNo, batch.ConvertFileCount,
+                                               batch.ConversionRunning, strings);
+    view.SetAppTitle(texts.AppTitle);
+    view.SetCaption(texts.Caption);
+    if (texts.MainCaption)
+        view.SetMainCaption(*texts.MainCaption);
+}
+
 void ApplyProgress(IProgressView &view, const TProgressInfo &info, const TBatchState &batch,
                    const TProgressModuleStrings &strings)
 {

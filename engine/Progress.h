@@ -110,6 +110,11 @@ TProgressTexts ProgressTexts(int percent, std::int32_t fileNo, std::int32_t file
 // The time label's text: time + " / " + the length as hh:mm:ss.
 QString ProgressTimeText(const QString &timeText, std::int64_t durationSec);
 
+// A new file's start: the bar at 0 %, no figures of the file before, and the titles naming
+// this file's number at 0 % until its first progress line.
+void ShowFileStart(IProgressView &view, const TBatchState &batch,
+                   const TProgressModuleStrings &strings);
+
 // Puts a parse on the view: the bar and the texts when Percent > 0, the labels of the values
 // found always. The batch figures come from batch.
 void ApplyProgress(IProgressView &view, const TProgressInfo &info, const TBatchState &batch,

@@ -213,22 +213,34 @@ void SearchFiles(const QString &Mask, const QString &StartDir, QStringList &Resu
     // The start folder stays first; the others in the user's order, letter case ignored.
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto before = [&](const QString &a, const QString &b) {
+        const int c = collator.compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    };
     std::stable_sort(search.folders.begin() + 1, search.folders.end(),
-                     [&](const Folder &a, const Folder &b) {
-                         const int c = collator.compare(a.text, b.text);
-                         return c != 0 ? c < 0 : a.text < b.text;
-                     });
+                     [&](const Folder &a, const Folder &b) { return before(a.text, b.text); });
 
     const MaskMatcher matcher(Mask);
     const int folderCount = static_cast<int>(search.folders.size());
-    // False ends the search.
-    auto take = [&](int index, const QString &prefix, const char *name) {
+    // A folder's matching files, in name order as the folders are: the order the file system
+    // returns them in means nothing to a user.
+    QStringList found;
+    auto take = [&](const QString &prefix, const char *name) {
         QString path = JoinText(prefix, name);
-        if (!matcher.Matches(QStringView(path).mid(prefix.size())))
-            return true;
-        Results.append(std::move(path));
-        return !OnFile ||
-               OnFile(folderCount, static_cast<int>(Results.size()), index + 1, Results.back());
+        if (matcher.Matches(QStringView(path).mid(prefix.size())))
+            found.append(std::move(path));
+    };
+    // False ends the search.
+    auto publish = [&](int index) {
+        std::stable_sort(found.begin(), found.end(), before);
+        for (QString &path : found) {
+            Results.append(std::move(path));
+            if (OnFile &&
+                !OnFile(folderCount, static_cast<int>(Results.size()), index + 1, Results.back()))
+                return false;
+        }
+        found.clear();
+        return true;
     };
     for (int i = 0; i < folderCount; ++i) {
         const Folder &folder = search.folders[i];
@@ -248,9 +260,10 @@ void SearchFiles(const QString &Mask, const QString &StartDir, QStringList &Resu
                             platform::PathState::Directory)
                         continue; // a link to a folder is a folder
                 }
-                if (!take(i, prefix, name))
-                    return;
+                take(prefix, name);
             }
+            if (!publish(i))
+                return;
             continue;
         }
         DirReader reader(folder.native);
@@ -268,9 +281,10 @@ void SearchFiles(const QString &Mask, const QString &StartDir, QStringList &Resu
                 if (!AcceptFileReparsePoints)
                     continue;
             }
-            if (!take(i, prefix, reader.Name()))
-                return;
+            take(prefix, reader.Name());
         }
+        if (!publish(i))
+            return;
     }
 }
 

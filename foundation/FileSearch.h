@@ -16,7 +16,8 @@ using TSearchOnFile =
 using TSearchOnEnum = std::function<bool(int EntryNumber)>;
 
 // Appends to Results the matching files of StartDir first, then those of its subfolders
-// (sorted), each folder's files in file-system order. Depth 0 lists StartDir alone. Symbolic
+// (sorted), each folder's files sorted by name the same way (letter case ignored, the
+// user's locale). Depth 0 lists StartDir alone. Symbolic
 // links stand for Windows reparse points; a folder (device, inode) is entered only once, so a
 // link to an ancestor cannot repeat rows or loop.
 void SearchFiles(const QString &Mask, const QString &StartDir, QStringList &Results, int Depth,

@@ -58,6 +58,11 @@ QStringList WithAccessLetters(const QStringList &Texts)
                 if (pass == 1 || startsWord)
                     pick = j;
             }
+        // None of its own letters free (a long menu): it shares the first letter of its first
+        // word; the key then steps between the items that share it.
+        for (qsizetype j = 0; j < t.size() && pick < 0; ++j)
+            if (t[j].isLetterOrNumber())
+                pick = j;
         if (pick < 0)
             continue;
         taken.insert(t[pick].toCaseFolded());

@@ -12,7 +12,8 @@ namespace kelvara
 
 // Each text with one "&" before a letter or digit of its own, unique among the texts (case
 // ignored): a text's own "&x" first, then the first free letter that starts a word, then any
-// free letter or digit; a text with none left stays as it is. "&&" is a literal "&".
+// free letter or digit; a text with none left shares its first letter or digit with another
+// (the key then steps between them), and one without any stays as it is. "&&" is a literal "&".
 QStringList WithAccessLetters(const QStringList &Texts);
 
 // Gives the menu's items their letters each time it opens, after the captions of the moment.

@@ -10,6 +10,7 @@
 #include "foundation/Math.h"
 #include "foundation/Strings.h"
 #include "platform/Shell.h"
+#include "ui/AccessLetters.h"
 #include "ui/AddFilesDialogs.h"
 #include "ui/FileGridDelegate.h"
 #include "ui/FileGridDrop.h"
@@ -17,6 +18,7 @@
 #include "ui/FileGridHeader.h"
 #include "ui/FileGridSort.h"
 #include "ui/FileIcons.h"
+#include "ui/FocusFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -556,6 +558,7 @@ TFileGrid::TFileGrid(QWidget *parent) : QWidget(parent)
     popColumns = new QMenu(this);
     CreateActions();
     FillColumnsMenu(popColumns);
+    KeepAccessLetters(popColumns);
 
     connect(FView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
@@ -580,6 +583,8 @@ TFileGrid::TFileGrid(QWidget *parent) : QWidget(parent)
     connect(FModel, &TFileGridModel::rowsDragged, this, &TFileGrid::InitControls);
     AddDroppedFilesQueued(*FModel, *FAdder, this);
     FView->installEventFilter(this);
+    // The grid has the focus from the start, when no row is chosen yet to show it.
+    KeepFocusFrame(FView);
     SetLang();
     EnableActions();
 }

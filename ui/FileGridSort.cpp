@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace kelvara
@@ -98,6 +99,34 @@ std::vector<int> GridSortOrder(const QVector<TFileRow> &rows, int col, Qt::SortO
                 break;
             }
             keys[std::size_t(i)] = v;
+        }
+        if (col == colDuration) {
+            // A chapter's length is a part of its file's: its row stays under the file's row,
+            // after it, in the order the chapters had.
+            std::map<QString, int> files;
+            for (int i = 0; i < n; ++i)
+                if (rows[i].FileType != 1)
+                    files.emplace(rows[i].FullFileName, i);
+            std::vector<int> group(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                const auto it =
+                    rows[i].FileType == 1 ? files.find(rows[i].FullFileName) : files.end();
+                group[std::size_t(i)] = it != files.end() ? it->second : i;
+            }
+            const auto key = [&](int i) { return keys[std::size_t(group[std::size_t(i)])]; };
+            const auto within = [&](int a, int b) {
+                const int ga = group[std::size_t(a)], gb = group[std::size_t(b)];
+                if (ga != gb)
+                    return ga < gb;
+                return (a == ga ? 0 : 1) < (b == gb ? 0 : 1);
+            };
+            std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+                const double ka = key(a), kb = key(b);
+                if (ka != kb)
+                    return order == Qt::AscendingOrder ? ka < kb : kb < ka;
+                return within(a, b);
+            });
+            return idx;
         }
         if (order == Qt::AscendingOrder)
             std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {

@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -45,6 +46,7 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace kelvara
 {
@@ -185,6 +187,7 @@ TFormFileInfo::TFormFileInfo(QWidget *parent)
 {
     setObjectName(QStringLiteral("FormFileInfo"));
     setModal(false);
+    PaintPump = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     BuildWindow();
 
     // Creation (FormCreate)
@@ -522,10 +525,21 @@ QString TFormFileInfo::ShownFileName() const
     return lblFileName->URL();
 }
 
+void TFormFileInfo::ShowPending(const QString &FileName)
+{
+    ClearAll();
+    const QFileInfo fi(FileName);
+    lblFileName->setText(fi.fileName());
+    lblDirectory->setText(fi.path());
+    if (PaintPump)
+        PaintPump();
+}
+
 void TFormFileInfo::UpdateList(TVideoFileInfo &vfi, int AudioStreamNo)
 {
-    const TUpdatesSuspended detailsSuspended(ngDetails);
-    const TUpdatesSuspended memoSuspended(meMediaInfo);
+    const unsigned updateNo = ++FUpdateNo;
+    std::optional<TUpdatesSuspended> detailsSuspended(std::in_place, ngDetails);
+    std::optional<TUpdatesSuspended> memoSuspended(std::in_place, meMediaInfo);
     ClearAll();
 
     meMediaInfo->setPlainText(NarrowMediaInfoReport(vfi.MediaInfoFull));
@@ -576,6 +590,16 @@ void TFormFileInfo::UpdateList(TVideoFileInfo &vfi, int AudioStreamNo)
         auto *details = new QStandardItem(line.Details);
         ngFFmpegModel->appendRow({stream, details});
     }
+
+    // What is known shows while the prober reads the file; a newer fill started meanwhile
+    // has the window.
+    UpdateActions();
+    memoSuspended.reset();
+    detailsSuspended.reset();
+    if (PaintPump)
+        PaintPump();
+    if (updateNo != FUpdateNo)
+        return;
 
     TFFProbe ffp;
     ffp.ReadFile(GetFFprobeExe(AppParams), vfi.FileName);

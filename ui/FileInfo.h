@@ -56,6 +56,11 @@ class TFormFileInfo : public QDialog
     void UpdateList(TVideoFileInfo &vfi, int AudioStreamNo);
     // The selected row's refresh: the caption names the file and its size, then stream 1.
     void ShowRowFileInfo(TVideoFileInfo &vfi);
+    // Before a file's reports are read: the window emptied, naming the file, and painted, so
+    // that it is never seen unpainted while the tools run.
+    void ShowPending(const QString &FileName);
+    // Lets the window paint between reports; user input waits. Tests count it.
+    std::function<void()> PaintPump;
     void ClearAll();
     void SetLang();
     void SetStyleColors(const QString &StyleName);
@@ -145,6 +150,7 @@ class TFormFileInfo : public QDialog
 
     TGridPalette FGridPalette;
     const TQzpPngButton *FTemplateButton = nullptr;
+    unsigned FUpdateNo = 0; // which fill is the newest, when one runs while another waits
     // The prober tree's grid colours after the style (dark styles: grey).
     TColor FDetailsCell = 0xFFFFFF, FDetailsSelection = 0xD77800, FDetailsGridLine = 0xE3E3E3;
 };

@@ -161,9 +161,13 @@ void TFormMain::ConnectHandlers()
     imgTagLibrary->OnClick = [this] { FCommands->OpenLink(TWebLink::TagLibrary); };
     sbtnAudioBitrateInfo->OnClick = [this](QObject *) {
         // Only a regular file is handed to the desktop; anything else is reported.
-        if (QFileInfo(AppParams.AudioBitratesFile).isFile())
-            platform::OpenPath(AppParams.AudioBitratesFile);
-        else
+        if (QFileInfo(AppParams.AudioBitratesFile).isFile()) {
+            // Without a program for the file the click would do nothing visible.
+            if (!platform::OpenPath(AppParams.AudioBitratesFile))
+                FCommands->Warn(
+                    FormatLangStr(AppStrings.Main.FileNotOpened, AppParams.AudioBitratesFile),
+                    AppStrings.Main.Warning);
+        } else
             FCommands->Warn(FormatLangStr(AppStrings.Main.AudioBitratesFileMissing,
                                           AppParams.AudioBitratesFile),
                             AppStrings.Main.Warning);
@@ -241,7 +245,12 @@ void TFormMain::InitControls()
 {
     const TUpdatingControls updating;
     const TMainModuleStrings &s = AppStrings.Main;
-    setWindowTitle(AppTitleText());
+    // The selected row's file stays named; a batch's caption is the progress window's.
+    if (!Batch.ConversionRunning) {
+        const int row = SelectedRow();
+        setWindowTitle(FGrid->IsValidRowIndex(row) ? RowInfoCaption(FGrid->GetNgFullFileName(row))
+                                                   : AppTitleText());
+    }
     const TControlsEnabled e = InitControlsRules(GetControlsState());
 
     actSaveFileList->setEnabled(e.actSaveFileList);
@@ -258,8 +267,12 @@ void TFormMain::InitControls()
     actRemoveChecked->setEnabled(e.actRemoveChecked);
     actExploreDirectory->setEnabled(e.actExploreDirectory);
 
-    const QString folder = e.actExploreDirectory ? FGrid->GetNgDirectory(SelectedRow()) : QString();
-    SetActionCaption(actExploreDirectory, FormatLangStr(s.actExploreDirectory, folder), true);
+    // Without a row the item is off, and names no folder: not an empty pair of quotes.
+    SetActionCaption(actExploreDirectory,
+                     e.actExploreDirectory ? FormatLangStr(s.actExploreDirectory,
+                                                           FGrid->GetNgDirectory(SelectedRow()))
+                                           : s.actExploreDirectoryNone,
+                     true);
     SetActionCaption(actConvert, s.actConvert, true);
     SetActionCaption(actShowHideMainWindow,
                      e.ShowMinimizeToTray ? s.actMinimizeToTray : s.actShowMainWindow, true);

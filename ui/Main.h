@@ -22,6 +22,7 @@
 #include "ui/ProfileList.h"
 #include "ui/SkinResources.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QMainWindow>
 #include <QStringList>
@@ -347,6 +348,8 @@ class TFormMain : public QMainWindow,
     bool MainVisible() const override { return isVisible(); }
     void SetMainVisible(bool Visible) override;
     void MinimizeMain() override { showMinimized(); }
+    bool MainOnScreen() const override;
+    void HideTrayOnceOnScreen() override;
     void HideTrayCompanions() override;
     void ShowProgressWindow() override;
     ITrayIcon &Tray() override { return *FTray; }
@@ -373,6 +376,7 @@ class TFormMain : public QMainWindow,
 
   protected:
     void closeEvent(QCloseEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override; // the window's exposure
 
   private:
     void ConnectMainCommands();
@@ -438,6 +442,9 @@ class TFormMain : public QMainWindow,
     std::unique_ptr<TFormErrors> FFormErrors;
     TSettingsColumn *FColumn = nullptr;
     std::unique_ptr<ITrayIcon> FTray;
+    bool FTrayWaitsForWindow = false; // the icon goes once the window is on the screen
+    bool FTrayWatchesWindow = false;
+    void TrayWindowEvent(QEvent::Type Type);
     std::unique_ptr<TMainCommands> FCommands;
     std::unique_ptr<TFormFileInfo> FFormFileInfo;
     std::unique_ptr<TFormToolsInfo> FFormToolsInfo;

@@ -8,6 +8,7 @@
 #include "ui/DisabledGround.h"
 #include "ui/EnabledMirror.h"
 #include "ui/FileGrid.h"
+#include "ui/FocusFrame.h"
 #include "ui/Glyphs.h"
 #include "ui/MainActions.h"
 #include "ui/MainImages.h"
@@ -238,10 +239,11 @@ QWidget *TFormMain::BuildProfilePanel()
     auto *layout = new QVBoxLayout(w);
     cbProfileNew = newList(w);
     FProfileList = new TProfileList(cbProfileNew, *this, this);
-    btnLoadSelectedProfile = actionButton(actLoadSelectedProfile, w);
+    // Made in the order they are laid out, which is the order Tab takes them.
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(actionButton(actLoadProfile, w));
     buttons->addWidget(actionButton(actSaveProfile, w));
+    btnLoadSelectedProfile = actionButton(actLoadSelectedProfile, w);
     buttons->addStretch(1);
     buttons->addWidget(btnLoadSelectedProfile);
     layout->addWidget(cbProfileNew);
@@ -385,12 +387,14 @@ QWidget *TFormMain::BuildTagPanel()
     lblTagTrackSep = new QLabel(QStringLiteral(" / "), w);
     edTagTrackNo2 = new QLineEdit(w);
     chTagAutoNumbering = new QCheckBox(w);
-    chTagAddEncoderInfo = new QCheckBox(w);
+    // Made in the order Tab takes them: the comment above the encoder's note.
     meTagComment = new TQzpMemo(w);
     meTagComment->setMaximumHeight(60);
     meTagComment->SetBoundLabelPosition(lpAbove);
     meTagComment->SetBoundLabelSpacing(2);
     KeepStyleDisabledGround(*meTagComment); // greys as the lists beside it
+    KeepFocusFrame(meTagComment);           // a text field's own frame shows no focus
+    chTagAddEncoderInfo = new QCheckBox(w);
     lblTagSettings = new QLabel(w);
     lblMP3TagsToWrite = new QLabel(w);
     cbMP3TagsToWrite = newList(w);

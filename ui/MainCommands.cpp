@@ -32,8 +32,10 @@
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 namespace kelvara
 {
@@ -219,30 +221,37 @@ void TMainCommands::actMinimizeToTrayExecute()
 void TMainCommands::actShowHideMainWindowExecute()
 {
     ITrayIcon &tray = FHost.Tray();
-    if (FHost.MainVisible()) {
-        if (tray.Available())
-            tray.Show();
-        if (!tray.Visible()) {
-            FHost.MinimizeMain();
-            FHost.InitControls();
-            return;
-        }
-        FHost.HideTrayCompanions();
-        FHost.SetMainVisible(false);
-    } else {
-        FHost.SetMainVisible(true);
-        if (Batch.ConversionRunning)
-            FHost.ShowProgressWindow();
+    if (!FHost.MainVisible()) {
+        ShowFromTray();
+        return;
     }
-    if (FHost.MainVisible())
-        tray.Hide();
+    if (tray.Available())
+        tray.Show();
+    if (!tray.Visible()) {
+        FHost.MinimizeMain();
+        FHost.InitControls();
+        return;
+    }
+    FHost.HideTrayCompanions();
+    FHost.SetMainVisible(false);
+    FHost.InitControls();
+}
+
+void TMainCommands::ShowFromTray()
+{
+    FHost.SetMainVisible(true);
+    if (Batch.ConversionRunning)
+        FHost.ShowProgressWindow();
+    // The icon stays until the window is seen: without either nothing would bring it back.
+    FHost.HideTrayOnceOnScreen();
     FHost.InitControls();
 }
 
 void TMainCommands::tiClick()
 {
-    if (!FHost.MainVisible())
-        actShowHideMainWindowExecute();
+    // A window shown but kept minimised or unmapped is brought up as a hidden one is.
+    if (!FHost.MainOnScreen())
+        ShowFromTray();
 }
 
 // --- Stay on top -----------------------------------------------------------------------------
@@ -439,11 +448,59 @@ void TFormMain::SetMainVisible(bool Visible)
         hide();
         return;
     }
+    // Never mapped as an icon: with no task bar that would be as good as hidden.
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     if (isMinimized())
         showNormal();
     RaiseWindow(this);
     activateWindow();
+}
+
+bool TFormMain::MainOnScreen() const
+{
+    return isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed();
+}
+
+void TFormMain::HideTrayOnceOnScreen()
+{
+    FTrayWaitsForWindow = !MainOnScreen();
+    if (!FTrayWaitsForWindow) {
+        FTray->Hide();
+        return;
+    }
+    // Heard on the window's exposure and on its state changes (see eventFilter).
+    if (QWindow *w = windowHandle(); w && !FTrayWatchesWindow) {
+        w->installEventFilter(this);
+        FTrayWatchesWindow = true;
+    }
+}
+
+bool TFormMain::eventFilter(QObject *Watched, QEvent *Event)
+{
+    const bool handled = QMainWindow::eventFilter(Watched, Event);
+    if (Watched == windowHandle())
+        TrayWindowEvent(Event->type());
+    return handled;
+}
+
+void TFormMain::TrayWindowEvent(QEvent::Type Type)
+{
+    if (!FTrayWaitsForWindow ||
+        (Type != QEvent::Expose && Type != QEvent::WindowStateChange && Type != QEvent::Show))
+        return;
+    // Judged once the event has reached the window: its state is the new one by then.
+    QTimer::singleShot(0, this, [this] {
+        if (!FTrayWaitsForWindow)
+            return;
+        if (MainOnScreen()) {
+            FTrayWaitsForWindow = false;
+            FTray->Hide();
+        } else if (!isVisible()) {
+            FTrayWaitsForWindow = false; // hidden into the tray again: the icon stays
+        }
+    });
 }
 
 void TFormMain::HideTrayCompanions()

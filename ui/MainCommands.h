@@ -58,6 +58,11 @@ class IMainCommandsHost
     virtual bool MainVisible() const = 0;
     virtual void SetMainVisible(bool Visible) = 0;
     virtual void MinimizeMain() = 0;
+    // Shown, not minimised, and exposed: the user sees it.
+    virtual bool MainOnScreen() const = 0;
+    // Hides the tray icon now if the window is on the screen, else as soon as it gets there:
+    // a window manager may keep a window it is told to show minimised.
+    virtual void HideTrayOnceOnScreen() = 0;
     // The options, progress and About windows leave with the main window; the progress
     // window is hidden, never closed, since closing it aborts a running batch.
     virtual void HideTrayCompanions() = 0;
@@ -106,6 +111,8 @@ class TMainCommands
     void tiClick();
 
   private:
+    void ShowFromTray();
+
     IMainCommandsHost &FHost;
 };
 

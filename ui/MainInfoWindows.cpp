@@ -39,9 +39,11 @@ void ShowHideFileInfo(TFormMain &Form)
         ShowFFmpegMissing(&Form);
         return;
     }
+    // Painted, naming the file, before the tools read it; then filled as the reports come.
+    w->SetGridPalette(grid->Palette());
+    w->ShowPending(grid->GetNgFullFileName(row));
     TVideoFileInfo info;
     AnalyzeWithFFmpeg(grid->GetNgFullFileName(row), ffmpeg, info);
-    w->SetGridPalette(grid->Palette());
     w->UpdateList(info, 1);
 }
 

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
@@ -78,6 +79,8 @@ TProfileList::TProfileList(QComboBox *Combo, TProfileHost &Host, QObject *Parent
     FCombo->installEventFilter(this);
     // Only a choice of the user loads: filling and selecting by code does not.
     connect(FCombo, &QComboBox::activated, this, [this](int) { LoadSelected(); });
+    // Profiles added or removed on disk (by the Load dialog, say) change the list at once.
+    connect(&FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { Refresh(); });
 }
 
 void TProfileList::GetProfiles()
@@ -91,6 +94,39 @@ void TProfileList::GetProfiles()
     for (const TProfileInfo &p : Profiles)
         FCombo->addItem(ExpandProfileText(p.DisplayName));
     FCombo->setCurrentIndex(0);
+    WatchProfilesDir();
+}
+
+void TProfileList::WatchProfilesDir()
+{
+    if (!FWatcher.directories().isEmpty())
+        FWatcher.removePaths(FWatcher.directories());
+    if (QFileInfo(AppParams.ProfilesDir).isDir())
+        FWatcher.addPath(AppParams.ProfilesDir);
+}
+
+void TProfileList::Refresh()
+{
+    const int index = FCombo->currentIndex();
+    QString current;
+    if (index >= ProfileEntryFirst && index - ProfileEntryFirst < Profiles.size())
+        current = Profiles[index - ProfileEntryFirst].ShortFileName;
+    GetProfiles();
+    // The entry shown stays, wherever it now stands; a fixed entry keeps its place.
+    const QSignalBlocker block(FCombo);
+    if (!current.isEmpty())
+        FCombo->setCurrentIndex(ProfileEntryOf(Profiles, current));
+    else if (index >= 0 && index < ProfileEntryFirst)
+        FCombo->setCurrentIndex(index);
+}
+
+bool TProfileList::LoadChosenFile(const QString &FileName)
+{
+    if (LoadProfileFile(FileName))
+        return true;
+    FHost.ShowProfileMessage(FormatLangStr(AppStrings.Main.ProfileNotRead, FileName));
+    Refresh(); // a profile removed meanwhile leaves the list
+    return false;
 }
 
 void TProfileList::LoadSelected()
@@ -99,7 +135,7 @@ void TProfileList::LoadSelected()
         FCombo->currentIndex(), Profiles, AppParams.ProfilesDir, AppParams.LastProfileFile);
     switch (a.Kind) {
     case TProfileEntryAction::LoadFile:
-        LoadProfileFile(a.FileName);
+        LoadChosenFile(a.FileName);
         break;
     case TProfileEntryAction::SetDefaults:
         FHost.SetDefaultEncoderSettings();
@@ -146,8 +182,10 @@ void TProfileList::actLoadProfileExecute()
 {
     const QString f =
         ChooseOpenFile(AppParams.ProfilesDir, DialogFilter(TDialogFilter::OpenProfile, AppStrings.Main));
+    // The dialog lets the user delete profiles: the list follows.
+    Refresh();
     if (!f.isEmpty())
-        LoadProfileFile(f);
+        LoadChosenFile(f);
 }
 
 void TProfileList::actSaveProfileExecute()

@@ -6,6 +6,7 @@
 #include "engine/Profiles.h"
 #include "engine/Settings.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -60,6 +61,8 @@ class TProfileList : public QObject
 
     // GetProfiles: rebuilds the global Profiles and the list, selects entry 0 (loads nothing).
     void GetProfiles();
+    // Rebuilds the list from the disk, keeping the entry shown when its file is still there.
+    void Refresh();
 
     // actLoadSelectedProfile, also run when the user picks an entry.
     void LoadSelected();
@@ -94,11 +97,15 @@ class TProfileList : public QObject
 
   private:
     void paintEditPart();
+    void WatchProfilesDir();
+    // LoadProfileFile of a profile the user chose: a failure is said, and the list follows.
+    bool LoadChosenFile(const QString &FileName);
 
     QComboBox *FCombo;
     TProfileHost &FHost;
     TProfileItemDelegate *FDelegate;
     int FItemHeight = 34;
+    QFileSystemWatcher FWatcher;
 };
 
 } // namespace kelvara

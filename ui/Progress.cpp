@@ -1,11 +1,12 @@
 #include "ui/Progress.h"
 
-#include "engine/SharedIni.h"
 #include "components/Canvas.h"
 #include "components/Panel.h"
 #include "engine/AppStrings.h"
+#include "engine/SharedIni.h"
 #include "foundation/MemIniFile.h"
 #include "foundation/WindowRaise.h"
+#include "ui/AccessLetters.h"
 #include "ui/CaptionSetters.h"
 #include "ui/Glyphs.h"
 #include "ui/StyleAppliers.h"
@@ -233,13 +234,13 @@ void TFormProgress::SetLang()
     SetLabelCaption(lblOutputFileDesc, s.lblOutputFile);
     SetLabelCaption(lblProgress, s.lblProgress);
     // Idle, the button closes the window: Abort only while a batch runs.
+    FCloseAfterText = s.chCloseAfterConversion;
     if (Batch.ConversionRunning) {
         setWindowTitle(s.Caption);
-        SetActionCaption(actAbort, s.btnAbort);
+        SetAbortText(s.btnAbort);
     } else {
         ShowProgressIdle(*this);
     }
-    SetCheckBoxCaption(chCloseAfterConversion, s.chCloseAfterConversion);
     SetLabelCaption(lblTimeDesc, s.lblTime);
     SetLabelCaption(lblSizeDesc, s.lblSize);
     SetLabelCaption(lblBitrateDesc, s.lblBitrate);
@@ -380,6 +381,9 @@ void TFormProgress::ShowView()
 {
     show();
     RaiseWindow(this);
+    // The button the keyboard works from, shown with its focus; Space or the access key aborts.
+    if (!focusWidget())
+        btnAbort->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TFormProgress::HideView()
@@ -394,7 +398,10 @@ bool TFormProgress::ViewVisible() const
 
 void TFormProgress::SetAbortText(const QString &text)
 {
-    SetActionCaption(actAbort, text);
+    // Both controls by key, whatever letters the language file gives or leaves out.
+    const QStringList lettered = WithAccessLetters({text, FCloseAfterText});
+    SetActionCaption(actAbort, lettered[0]);
+    SetCheckBoxCaption(chCloseAfterConversion, lettered[1]);
 }
 
 bool TFormProgress::CloseAfterConversion() const

@@ -138,6 +138,7 @@ class TFormProgress : public QDialog, public IProgressView
     bool FLineChanged = false;
     QString FAppTitle;
     QString FStyleName;
+    QString FCloseAfterText; // the check box's caption before its access letter
 };
 
 } // namespace kelvara

@@ -12,6 +12,7 @@
 #include "ui/ProfileList.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -129,8 +130,14 @@ TSettingsColumn::TSettingsColumn(TFormMain &Form, QWidget *Scroll, QWidget *Pare
     btnShowSettingsPanel->hide();
     // Tab goes to the fields, which it scrolls into view; the column itself shows no focus.
     Scroll->setFocusPolicy(Qt::NoFocus);
-    if (auto *scroll = qobject_cast<QScrollArea *>(Scroll))
+    if (auto *scroll = qobject_cast<QScrollArea *>(Scroll)) {
         ScrollColumnByWheel(*scroll);
+        // The column scrolls Tab's steps within it only; one from outside lands here too.
+        connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget *, QWidget *now) {
+            if (now && scroll->widget() && scroll->widget()->isAncestorOf(now))
+                scroll->ensureWidgetVisible(now, 0, 8);
+        });
+    }
 }
 
 bool TSettingsColumn::Collapsed() const

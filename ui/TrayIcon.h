@@ -60,6 +60,8 @@ class TFakeTrayIcon : public ITrayIcon
     void SetToolTip(const QString &Text) override { ToolTip = Text; }
     void SetIcon(const QIcon &Icon) override { FIcon = Icon; }
     void SetMenu(QMenu *Menu) override { this->Menu = Menu; }
+    // A tray that starts (or ends) while the program runs.
+    void SetAvailable(bool Available) { FAvailable = Available; }
     void Click()
     {
         if (OnClick)

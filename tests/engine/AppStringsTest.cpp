@@ -120,6 +120,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.lblAudioVolume",
     "MAIN.gbFFmpegParams",
     "MAIN.actExploreDirectory",
+    "MAIN.actExploreDirectoryNone",
     "MAIN.Error",
     "MAIN.Errors",
     "MAIN.Abort",
@@ -213,6 +214,8 @@ const char *const kLanguageKeys[] = {
     "MAIN.IniNotText",
     "MAIN.AudioBitratesFileMissing",
     "MAIN.AddressNotOpened",
+    "MAIN.FileNotOpened",
+    "MAIN.ProfileNotRead",
     "MAIN.OutputTakenInBatch",
     "MAIN.NoFreeOutputName",
     "MAIN.ChapterNoTimeRange",
@@ -427,7 +430,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 363u);
+    EXPECT_EQ(std::size(kLanguageKeys), 366u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

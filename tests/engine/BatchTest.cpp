@@ -421,9 +421,10 @@ TEST_F(BatchTest, AbortWithPowerOffChosenNeverPowersOff)
     settings.AfterConversion = 2;
     env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
     int runs = 0;
-    env.Run = [&](const QString &, const QStringList &args, QStringList *) {
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
         ++runs;
         WriteBytes(args.last(), "partial");
+        lines->append(ProgressLine);
         Batch.AbortRequested = true;
         return 0u;
     };
@@ -596,6 +597,44 @@ TEST_F(BatchTest, AbortBeforeTheEncoderRanLeavesAnOlderOutputAlone)
     EXPECT_EQ(rows.rows[0].Status, "Aborted");
     EXPECT_TRUE(messages.texts.isEmpty()); // nothing of this batch's to delete
     EXPECT_EQ(readFile(Out("a.mp3")), "the user's older output");
+}
+
+// The first file converted, the abort while the next one starts (its analysis, or its encoder
+// before the first second of audio): nothing of the next file's was written, so nothing is
+// offered for deletion and nothing stays; the first file stays.
+TEST_F(BatchTest, AbortAtTheNextFilesStartAsksNothing)
+{
+    for (const bool inAnalysis : {true, false}) {
+        SCOPED_TRACE(inAnalysis ? "analysis" : "encoder start");
+        QDir(dir.filePath("out")).removeRecursively();
+        rows.rows.clear();
+        rows.Add(dir.filePath("a.wav"));
+        rows.Add(dir.filePath("b.wav"));
+        int analyses = 0;
+        env.Analyze = [&](const QString &, const QString &, TVideoFileInfo &) {
+            if (++analyses == 2 && inAnalysis)
+                Batch.AbortRequested = true;
+        };
+        int runs = 0;
+        env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
+            ++runs;
+            WriteBytes(args.last(), runs == 1 ? "converted" : "header");
+            if (runs == 1)
+                lines->append(ProgressLine);
+            else
+                Batch.AbortRequested = true; // told to quit before any progress line
+            return 0u;
+        };
+        messages.answer = IDYES;
+        messages.texts.clear();
+        EXPECT_EQ(Run(), TBatchEnd::Aborted);
+        EXPECT_EQ(runs, inAnalysis ? 1 : 2);
+        EXPECT_EQ(rows.rows[1].Status, "Aborted");
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+        EXPECT_EQ(readFile(Out("a.mp3")), "converted");
+        EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"a.mp3"});
+    }
 }
 
 TEST_F(BatchTest, RealTool_AFailedRunLeavesAnOlderOutputItNeverOpened)

@@ -25,7 +25,8 @@ TEST(AccessLetters, EachTextGetsALetterOfItsOwn)
         {"a literal & is no letter", {"Tom && Jerry"}, {"&Tom && Jerry"}},
         {"letters beyond ASCII", {"Über...", "Überall"}, {"&Über...", "Ü&berall"}},
         {"digits count", {"1 - Mono", "2 - Stereo"}, {"&1 - Mono", "&2 - Stereo"}},
-        {"nothing left stays as it is", {"ab", "ba", "a b"}, {"&ab", "&ba", "a b"}},
+        {"nothing free: the first letter is shared", {"ab", "ba", "a b"}, {"&ab", "&ba", "&a b"}},
+        {"no letter at all stays as it is", {"ab", "..."}, {"&ab", "..."}},
         {"empty texts stay empty", {"", "Exit"}, {"", "&Exit"}},
     };
     for (const auto &c : cases)

@@ -294,6 +294,34 @@ TEST(FileGridModel, SortingAndMovingReorderTheRows)
     EXPECT_EQ(dragged.count(), 1);
 }
 
+// Sorted by length, a file's chapters stay under it, in their order, both ways.
+TEST(FileGridModel, SortingByDurationKeepsChaptersUnderTheirFile)
+{
+    const auto row = [](const char *name, std::int64_t ms, int chapter) {
+        TFileRow r = fileRow("/m", name);
+        r.DurationMs = ms;
+        r.FileType = chapter > 0 ? 1 : 0;
+        r.ChapterNo = chapter;
+        return r;
+    };
+    TFileGridModel m;
+    m.AppendRows({row("long.mkv", 9000, 0), row("long.mkv", 1000, 1), row("long.mkv", 8000, 2),
+                  row("short.mp4", 2000, 0), row("mid.mp4", 5000, 0), row("mid.mp4", 4000, 1)});
+    const auto order = [&] {
+        QStringList out;
+        for (int i = 0; i < m.RowCount(); ++i)
+            out << QFileInfo(m.GetNgFullFileName(i)).fileName() + "#" +
+                       QString::number(m.Row(i).ChapterNo);
+        return out;
+    };
+    m.SortByColumn(colDuration, Qt::AscendingOrder);
+    EXPECT_EQ(order(), QStringList({"short.mp4#0", "mid.mp4#0", "mid.mp4#1", "long.mkv#0",
+                                    "long.mkv#1", "long.mkv#2"}));
+    m.SortByColumn(colDuration, Qt::DescendingOrder);
+    EXPECT_EQ(order(), QStringList({"long.mkv#0", "long.mkv#1", "long.mkv#2", "mid.mp4#0",
+                                    "mid.mp4#1", "short.mp4#0"}));
+}
+
 TEST(FileGridModel, DroppedFilesAreHandedOn)
 {
     TFileGridModel m;
@@ -582,6 +610,26 @@ TEST_F(FileGridWidget, RowChangingActionsAreOffWhileAdding)
     EXPECT_TRUE(grid->actRemoveChecked->isEnabled());
     EXPECT_TRUE(grid->actClearFileList->isEnabled());
     EXPECT_EQ(grid->FooterText(colNo), "20");
+}
+
+// A folder's files come in name order, letter case ignored, whatever order the file system
+// keeps them in; the start folder's files before its subfolders'.
+TEST_F(FileGridWidget, AFoldersFilesAreAddedInNameOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Sub"));
+    for (const char *name : {"row146.webm", "Row062.webm", "row171.webm", "beta.webm", "Alpha.webm",
+                             "Sub/z.webm", "Sub/B.webm", "Sub/a.webm"}) {
+        QFile f(QDir::cleanPath(dir.path() + '/' + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name;
+    }
+    const int before = grid->Model().RowCount();
+    grid->Adder().AddFolder(dir.path());
+    QStringList names;
+    for (int row = before; row < grid->Model().RowCount(); ++row)
+        names << grid->GetNgFullFileName(row).mid(dir.path().size() + 1);
+    EXPECT_EQ(names, (QStringList{"Alpha.webm", "beta.webm", "Row062.webm", "row146.webm",
+                                  "row171.webm", "Sub/a.webm", "Sub/B.webm", "Sub/z.webm"}));
 }
 
 namespace

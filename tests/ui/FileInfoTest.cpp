@@ -299,3 +299,35 @@ TEST_F(FileInfoWindow, F10SelectsTheFirstRowAndTheSelectionRefreshesTheWindowRea
     form.actShowHideFileInfo->trigger();
     EXPECT_FALSE(w->isVisible());
 }
+
+// The window paints before the tools read the file, naming it, and again once the encoder's
+// and the library's reports are in, before the prober's: never unpainted while they run.
+TEST_F(FileInfoWindow, TheWindowPaintsAtOnceAndFillsAsTheReportsComeRealTool)
+{
+    const QString a = dir.filePath("a.webm");
+    ASSERT_TRUE(test::makeMedia(a, 0.5, {"-c:a", "libopus"}));
+    TFormMain form(dir.path(), {a});
+    form.CreateSecondaryForms();
+    form.InitControls();
+    TFormFileInfo *w = form.FormFileInfo();
+    ASSERT_TRUE(w);
+    struct Seen {
+        bool visible;
+        QString name, duration;
+        int probeRows;
+    };
+    std::vector<Seen> seen;
+    w->PaintPump = [&] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        seen.push_back({w->isVisible(), w->lblFileName->text(), w->lblDuration->text(),
+                        w->ngDetails->model()->rowCount()});
+    };
+    form.actShowHideFileInfo->trigger();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].visible);
+    EXPECT_EQ(seen[0].name, "a.webm");
+    EXPECT_TRUE(seen[0].duration.isEmpty());
+    EXPECT_FALSE(seen[1].duration.isEmpty());
+    EXPECT_EQ(seen[1].probeRows, 0);
+    EXPECT_GT(w->ngDetails->model()->rowCount(), 0); // the prober's tree last
+}

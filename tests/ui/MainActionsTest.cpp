@@ -408,18 +408,18 @@ TEST_F(MainActions, ALetterChoosesAnItemOfAnOpenMenu)
                             form.mnuColumnsMenu, form.popNg, form.popTi}) {
             menu->popup(form.mapToGlobal(QPoint(40, 40)));
             ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
-            // The 29 columns outnumber the letters their names hold: the rest go without.
-            const bool letterForEach = menu != form.mnuColumnsMenu;
+            // The 29 columns outnumber the letters their names hold: the rest share one, and
+            // the key steps between them.
+            const bool ownLetters = menu != form.mnuColumnsMenu;
             QSet<QChar> letters;
             for (QAction *a : menu->actions()) {
                 if (a->isSeparator() || !a->isVisible())
                     continue;
                 const QChar letter = accessLetter(a->text());
-                if (letter.isNull()) {
-                    EXPECT_FALSE(letterForEach) << a->text().toStdString();
-                    continue;
+                EXPECT_FALSE(letter.isNull()) << a->text().toStdString();
+                if (ownLetters) {
+                    EXPECT_FALSE(letters.contains(letter)) << a->text().toStdString();
                 }
-                EXPECT_FALSE(letters.contains(letter)) << a->text().toStdString();
                 letters.insert(letter);
             }
             menu->close();
@@ -434,6 +434,36 @@ TEST_F(MainActions, ALetterChoosesAnItemOfAnOpenMenu)
         EXPECT_EQ(about.count(), 1);
         EXPECT_TRUE(QTest::qWaitFor([&form] { return form.FormAbout()->isVisible(); }, 2000));
         form.CloseAllSecondaryForms();
+        AppStrings.SetEN();
+    }
+}
+
+// Each of the three column menus gives every entry a key, in English and German: a menu of
+// thirty names runs out of letters of their own, so some share one.
+TEST_F(MainActions, EveryColumnsMenuEntryHasAnAccessLetter)
+{
+    for (const bool german : {false, true}) {
+        if (german) {
+            ASSERT_TRUE(AppStrings.LoadFromFile(KELVARA_SOURCE_DIR "/app/lang/German.ini"));
+        }
+        TFormMain form(dir.path());
+        // The grid's header has a column menu of its own.
+        QMenu *header = nullptr;
+        for (QMenu *m : form.Grid()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+            if (m->actions().contains(form.Grid()->ColVisibleAction(colSize)))
+                header = m;
+        for (QMenu *menu : {form.mnuColumnsMenu, form.popColumnsSubmenu, header}) {
+            ASSERT_NE(menu, nullptr);
+            Q_EMIT menu->aboutToShow();
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                const QString t = a->text();
+                const qsizetype at = t.indexOf(u'&');
+                EXPECT_TRUE(at >= 0 && at + 1 < t.size() && t[at + 1].isLetterOrNumber())
+                    << german << " " << t.toStdString();
+            }
+        }
         AppStrings.SetEN();
     }
 }

@@ -132,8 +132,46 @@ TEST_F(MainCommands, MinimizeToTrayHidesOnlyTheMainWindowOnceTheIconShows)
 
     fakeTray->Click();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(fakeTray->Visible());
+    QTRY_VERIFY(!fakeTray->Visible()); // once the window is seen
     EXPECT_EQ(form->actShowHideMainWindow->text(), AppStrings.Main.actMinimizeToTray);
+}
+
+// The program is never left without a window on the screen or an icon in the tray: with no
+// tray the window is only minimised; restored from outside, a tray started, hidden into it;
+// the icon's click brings it back, and the icon goes only once the window is seen, even when
+// the window manager keeps it minimised at first.
+TEST_F(MainCommands, TheWindowOrTheIconIsAlwaysThere)
+{
+    auto form = newForm(false);
+    const auto reachable = [&] { return form->MainOnScreen() || fakeTray->Visible(); };
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_FALSE(fakeTray->Visible());
+    form->setWindowState(Qt::WindowNoState); // the window manager's task bar restores it
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    fakeTray->SetAvailable(true); // a tray starts
+
+    for (const bool keptMinimised : {false, true}) {
+        form->actMinimizeToTray->trigger();
+        EXPECT_FALSE(form->isVisible()) << keptMinimised;
+        EXPECT_TRUE(fakeTray->Visible()) << keptMinimised;
+        QCoreApplication::processEvents(); // a while in the tray
+        fakeTray->Click();
+        EXPECT_TRUE(form->isVisible()) << keptMinimised;
+        EXPECT_FALSE(form->isMinimized()) << keptMinimised;
+        if (keptMinimised) {
+            form->setWindowState(Qt::WindowMinimized); // mapped as an icon after all
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(fakeTray->Visible());
+            EXPECT_TRUE(reachable());
+            fakeTray->Click(); // shown, but not seen: brought up
+            EXPECT_FALSE(form->isMinimized());
+        }
+        EXPECT_TRUE(reachable()) << keptMinimised;
+        QTRY_VERIFY(form->MainOnScreen());
+        QTRY_VERIFY(!fakeTray->Visible());
+        EXPECT_EQ(form->actShowHideMainWindow->text(), AppStrings.Main.actMinimizeToTray);
+    }
 }
 
 TEST_F(MainCommands, WithoutATrayTheWindowIsMinimisedNeverHidden)
@@ -162,7 +200,7 @@ TEST_F(MainCommands, ShowHideDuringABatchBringsBackTheProgressWindowWithoutAbort
     fakeTray->Click(); // still on during the batch
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->FormProgress()->isVisible());
-    EXPECT_FALSE(fakeTray->Visible());
+    QTRY_VERIFY(!fakeTray->Visible());
     EXPECT_FALSE(form->actExit->isEnabled()); // the lock of the batch holds
 }
 
@@ -391,6 +429,37 @@ TEST_F(MainCommands, ExploreShowsTheFileOpensItsFolderOrWarns)
         EXPECT_EQ(opened.Items, c.items) << c.row;
         EXPECT_EQ(opened.Urls, c.urls) << c.row;
         EXPECT_EQ(warnings, c.warnings) << c.row;
+    }
+}
+
+// The grid menu's "Open directory" names the chosen row's folder, and with no row it is off and
+// plain; the caption keeps naming the chosen file after Options (or any refresh) ran.
+TEST_F(MainCommands, TheExploreItemAndTheCaptionFollowTheChosenRow)
+{
+    for (const bool german : {false, true}) {
+        if (german) {
+            ASSERT_TRUE(AppStrings.LoadFromFile(KELVARA_SOURCE_DIR "/app/lang/German.ini"));
+        }
+        auto form = newForm();
+        form->InitControls();
+        EXPECT_FALSE(form->actExploreDirectory->isEnabled());
+        EXPECT_EQ(form->actExploreDirectory->text(), AppStrings.Main.actExploreDirectoryNone);
+        EXPECT_FALSE(form->actExploreDirectory->text().contains(u'"'));
+        EXPECT_EQ(form->windowTitle(), AppTitleText());
+
+        form->Grid()->Model().AppendRows({fileRow("/m/a.webm")});
+        form->ng->setCurrentIndex(form->Grid()->Model().index(0, colFileName));
+        form->ngUpdateRowFileInfo(0);
+        form->InitControls();
+        EXPECT_EQ(form->actExploreDirectory->text(),
+                  FormatLangStr(AppStrings.Main.actExploreDirectory, "/m"));
+        EXPECT_EQ(form->windowTitle(), AppTitleText() + " - /m/a.webm");
+        form->CreateSecondaryForms();
+        form->actShowOptions->trigger();
+        form->FormOptions()->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->windowTitle(), AppTitleText() + " - /m/a.webm") << german;
+        AppStrings.SetEN();
     }
 }
 

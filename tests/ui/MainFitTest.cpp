@@ -342,16 +342,17 @@ namespace
 class RecordingOpener : public platform::Opener
 {
   public:
-    explicit RecordingOpener(QStringList &urls) : FUrls(urls) {}
+    explicit RecordingOpener(QStringList &urls, bool opens = true) : FUrls(urls), FOpens(opens) {}
     bool OpenUrl(const QUrl &url) override
     {
         FUrls << url.toString();
-        return true;
+        return FOpens;
     }
     bool ShowItem(const QString &) override { return true; }
 
   private:
     QStringList &FUrls;
+    bool FOpens; // false: the desktop has no program for it
 };
 
 } // namespace
@@ -430,7 +431,15 @@ TEST_F(MainFit, TheBitrateInfoOpensTheShippedTextOrSaysItIsMissing)
     ASSERT_TRUE(QDir().rmdir(file));
     ASSERT_TRUE(QFile::copy(shipped, file));
     form.sbtnAudioBitrateInfo->OnClick(form.sbtnAudioBitrateInfo);
-    platform::SetOpener(std::move(previous));
     EXPECT_EQ(urls, QStringList{QUrl::fromLocalFile(file).toString()});
     EXPECT_EQ(warnings.size(), 1);
+
+    // No program for the file: the button says so rather than doing nothing.
+    platform::SetOpener(std::make_unique<RecordingOpener>(urls, false));
+    form.sbtnAudioBitrateInfo->OnClick(form.sbtnAudioBitrateInfo);
+    platform::SetOpener(std::move(previous));
+    EXPECT_EQ(urls.size(), 2);
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_EQ(warnings[1],
+              AppStrings.Main.Warning + "|" + FormatLangStr(AppStrings.Main.FileNotOpened, file));
 }

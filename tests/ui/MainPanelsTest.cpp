@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kelvara;
@@ -104,9 +105,9 @@ TEST_F(MainPanels, VolumeTrackBarKeepsTheWheelFromTheColumnWhileItHasTheFocus)
     ASSERT_TRUE(column);
     QScrollBar *bar = static_cast<QScrollArea *>(column)->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 20);
-    bar->setValue(10);
-    form.tbAudioVolume->setFocus();
+    form.tbAudioVolume->setFocus(); // the column brings it into view
     ASSERT_TRUE(form.tbAudioVolume->hasFocus());
+    bar->setValue(10);
     EXPECT_TRUE(SendWheel(form.tbAudioVolume, -120));
     EXPECT_EQ(form.tbAudioVolume->Position(), 150.0);
     EXPECT_EQ(bar->value(), 10);
@@ -210,4 +211,122 @@ TEST_F(MainPanels, MetadataFieldsCarryTheirBoundLabels)
         const QPoint inside = cb->lineEdit()->geometry().center() - QPoint(10, 0);
         EXPECT_EQ(ToTColor(image.pixelColor(inside)), 0xF0F0F0u);
     }
+}
+
+namespace
+{
+
+// The widgets Tab reaches from Start on, in order, once round.
+QList<QWidget *> TabChain(QWidget *Start)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = Start->nextInFocusChain(); w && w != Start; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w;
+    return chain;
+}
+
+QToolButton *ButtonOf(QWidget *Parent, QAction *Action)
+{
+    for (QToolButton *b : Parent->findChildren<QToolButton *>())
+        if (b->defaultAction() == Action)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+// Tab follows the layout: the comment before the encoder's note below it; the profile row's
+// list, then its buttons from left to right.
+TEST_F(MainPanels, TabTakesTheControlsInLayoutOrder)
+{
+    TFormMain form(dir.path());
+    const QList<QWidget *> chain = TabChain(form.ng);
+    const auto at = [&](QWidget *w) {
+        EXPECT_TRUE(chain.contains(w)) << (w ? w->objectName().toStdString() : "none");
+        return chain.indexOf(w);
+    };
+    EXPECT_LT(at(form.meTagComment), at(form.chTagAddEncoderInfo));
+    QWidget *profile = form.cbProfileNew->parentWidget();
+    QToolButton *load = ButtonOf(profile, form.actLoadProfile);
+    QToolButton *save = ButtonOf(profile, form.actSaveProfile);
+    ASSERT_TRUE(load && save);
+    std::vector<std::pair<int, QWidget *>> byPlace; // left to right as laid out, the list first
+    for (QWidget *w :
+         {static_cast<QWidget *>(form.cbProfileNew), static_cast<QWidget *>(load),
+          static_cast<QWidget *>(save), static_cast<QWidget *>(form.btnLoadSelectedProfile)})
+        byPlace.push_back({at(w), w});
+    std::sort(byPlace.begin(), byPlace.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    form.resize(1024, 722);
+    form.fpProfile->SetExpanded(true);
+    form.show();
+    QApplication::processEvents();
+    for (std::size_t i = 1; i < byPlace.size(); ++i) {
+        const QPoint prev = byPlace[i - 1].second->mapTo(&form, QPoint(0, 0));
+        const QPoint now = byPlace[i].second->mapTo(&form, QPoint(0, 0));
+        EXPECT_TRUE(now.y() > prev.y() || (now.y() == prev.y() && now.x() > prev.x()))
+            << byPlace[i].second->objectName().toStdString();
+    }
+}
+
+// Tab from the grid into the settings column of a low window lands on a control it shows;
+// the grid and the comment box show the focus they have.
+TEST_F(MainPanels, TheFocusIsAlwaysInSight)
+{
+    TFormMain form(dir.path());
+    form.fpAudio->SetExpanded(true);
+    form.fpAdditional->SetExpanded(true);
+    form.resize(700, 340);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const auto ringShown = [](QWidget *w) {
+        QWidget *ring = w->findChild<QWidget *>("FocusRing", Qt::FindDirectChildrenOnly);
+        return ring && ring->isVisible() && ring->geometry() == w->rect();
+    };
+    form.ng->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(ringShown(form.ng)); // no row yet to show it otherwise
+
+    QScrollArea *column = ScrollAreaOf(form.cbAudioBitrate);
+    ASSERT_TRUE(column);
+    column->verticalScrollBar()->setValue(0);
+    const int chainLength = int(TabChain(form.ng).size());
+    int checked = 0, belowAtFirst = 0;
+    for (int i = 0; i < chainLength; ++i) {
+        QWidget *before = QApplication::focusWidget();
+        ASSERT_TRUE(before);
+        const bool wasBelow = [&] {
+            // Where Tab goes next, and whether the column shows it before the step.
+            QWidget *next = before->nextInFocusChain();
+            while (next && !(next->focusPolicy() & Qt::TabFocus && next->isVisibleTo(&form) &&
+                             next->isEnabled()))
+                next = next->nextInFocusChain();
+            return next && column->widget()->isAncestorOf(next) &&
+                   next->mapTo(column->viewport(), QPoint(0, 0)).y() + next->height() >
+                       column->viewport()->height();
+        }();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget *now = QApplication::focusWidget();
+        if (!now || !column->widget()->isAncestorOf(now))
+            continue;
+        ++checked;
+        belowAtFirst += wasBelow ? 1 : 0;
+        const QRect seen(QPoint(0, 0), column->viewport()->size());
+        const QRect place(now->mapTo(column->viewport(), QPoint(0, 0)), now->size());
+        EXPECT_TRUE(seen.contains(place)) << now->objectName().toStdString();
+    }
+    EXPECT_GT(checked, 3);
+    EXPECT_GT(belowAtFirst, 0); // the column had to scroll for some
+
+    form.fpTag->SetExpanded(true);
+    form.cbTagSettings->setCurrentIndex(1); // "Add custom metadata": the fields take input
+    QApplication::processEvents();
+    form.meTagComment->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(form.meTagComment->hasFocus());
+    EXPECT_TRUE(ringShown(form.meTagComment));
+    EXPECT_FALSE(ringShown(form.ng));
 }

@@ -793,7 +793,7 @@ TEST_F(MainWindow, AnEarlyEndLeavesTheProgressButtonAtCloseRealTool)
             form.actConvertExecute();
         }
         EXPECT_EQ(seen.Texts.size(), c.boxes) << seen.Texts.join('\n').toStdString();
-        EXPECT_EQ(progress.actAbort->text(), "Close");
+        EXPECT_EQ(progress.actAbort->text(), "&Close");
         EXPECT_EQ(progress.windowTitle(), "Conversion");
     }
     EXPECT_TRUE(QFile::exists(dir.filePath("out/song.mp3")));

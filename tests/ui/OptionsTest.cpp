@@ -325,13 +325,13 @@ TEST_F(OptionsWindow, ALanguageOfTheSameNativeNameLoadsTheEarlierFile)
     // The hidden windows follow.
     EXPECT_EQ(form.FormProgress()->windowTitle(), "Umwandlung A");
     // Idle, its button closes it, in the new language too.
-    EXPECT_EQ(form.FormProgress()->btnAbort->text(), "Schliessen A");
+    EXPECT_EQ(form.FormProgress()->btnAbort->text(), "&Schliessen A");
     EXPECT_EQ(form.FormErrors()->windowTitle(), "Fehler A");
     o.cbLanguage->setCurrentIndex(2);
     EXPECT_EQ(AppParams.LanguageIni, "English.ini");
     EXPECT_EQ(o.windowTitle(), "Options");
     EXPECT_EQ(form.FormErrors()->windowTitle(), "Errors");
-    EXPECT_EQ(form.FormProgress()->btnAbort->text(), "Close");
+    EXPECT_EQ(form.FormProgress()->btnAbort->text(), "&Close");
 }
 
 TEST_F(OptionsWindow, DesktopLauncherIsWrittenOnceAndAFailureIsShown)

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kelvara;
@@ -183,6 +184,54 @@ TEST_F(ProfileListTest, LoadThroughTheDialogKeepsTheSelection)
     s.OutputFormat = ofWAV;
     ASSERT_TRUE(LoadProfile(AppParams.LastProfileFile, s));
     EXPECT_EQ(s.OutputFormat, ofMP3);
+}
+
+// A profile removed from disk leaves the list by itself; the entry shown stays shown.
+TEST_F(ProfileListTest, TheListFollowsTheDisk)
+{
+    TProfileList list(&combo, host);
+    list.GetProfiles();
+    combo.setCurrentIndex(3); // "Plain MP3"
+    ASSERT_TRUE(QFile::remove(profiles + "/wav.ini"));
+    QTRY_COMPARE(combo.count(), 3);
+    EXPECT_EQ(combo.currentIndex(), 2);
+    EXPECT_EQ(combo.currentText(), "Plain MP3");
+    writeText(profiles + "/new.ini", profile("DisplayName=New\nSortIndex=0", "WAV"));
+    QTRY_COMPARE(combo.count(), 4);
+    EXPECT_EQ(combo.currentText(), "Plain MP3");
+    EXPECT_EQ(host.Applied, 0);
+    EXPECT_TRUE(host.Messages.isEmpty());
+}
+
+// A chosen profile that went before the list heard of it: said, by name, and it leaves the
+// list; the settings stay. A profile that can be read loads without a word.
+TEST_F(ProfileListTest, AChosenProfileThatCannotBeReadIsSaid)
+{
+    TProfileList list(&combo, host);
+    list.GetProfiles();
+    host.Settings.OutputFormat = ofMP3;
+    // Removed, and chosen before any event lets the list hear of it.
+    ASSERT_TRUE(QFile::remove(profiles + "/wav.ini"));
+    combo.setCurrentIndex(2);
+    list.LoadSelected();
+    ASSERT_EQ(host.Messages.size(), 1);
+    EXPECT_EQ(host.Messages[0],
+              FormatLangStr(AppStrings.Main.ProfileNotRead, profiles + "/wav.ini"));
+    EXPECT_EQ(host.Applied, 0);
+    EXPECT_EQ(host.Settings.OutputFormat, ofMP3);
+    EXPECT_EQ(combo.count(), 3);
+
+    // Through the dialog: a file gone before it was read.
+    list.ChooseOpenFile = [&](const QString &, const QString &) {
+        return dir.filePath("gone.ini");
+    };
+    list.actLoadProfileExecute();
+    ASSERT_EQ(host.Messages.size(), 2);
+    EXPECT_TRUE(host.Messages[1].contains(dir.filePath("gone.ini")));
+    list.ChooseOpenFile = [&](const QString &, const QString &) { return profiles + "/mp3.ini"; };
+    list.actLoadProfileExecute();
+    EXPECT_EQ(host.Messages.size(), 2);
+    EXPECT_EQ(host.Applied, 1);
 }
 
 TEST_F(ProfileListTest, EntriesAreDrawnInTheirColours)

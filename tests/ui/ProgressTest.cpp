@@ -2,6 +2,7 @@
 
 #include "engine/ConRun.h"
 #include "foundation/Colors.h"
+#include "tests/engine/BatchFixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,8 +44,8 @@ TEST_F(FormProgress, IsCreatedIdleWithItsTextsAndParts)
 {
     TFormProgress form;
     EXPECT_EQ(form.windowTitle(), "Conversion");
-    EXPECT_EQ(form.actAbort->text(), "Close");
-    EXPECT_EQ(form.btnAbort->text(), "Close");
+    EXPECT_EQ(form.actAbort->text(), "&Close");
+    EXPECT_EQ(form.btnAbort->text(), "&Close");
     EXPECT_EQ(form.lblStatusDesc->text(), "Status:");
     EXPECT_EQ(form.lblInputFileDesc->text(), "Input file:");
     EXPECT_EQ(form.lblOutputFileDesc->text(), "Output file:");
@@ -231,15 +232,15 @@ TEST_F(FormProgress, ALanguageStepKeepsTheIdleButtonClose)
     TFormProgress form;
     ASSERT_TRUE(AppStrings.LoadFromFile(KELVARA_SOURCE_DIR "/app/lang/German.ini"));
     form.SetLang();
-    EXPECT_EQ(form.btnAbort->text(), QString::fromUtf8("Schließen"));
+    EXPECT_EQ(form.btnAbort->text(), QString::fromUtf8("&Schließen"));
     EXPECT_EQ(form.windowTitle(), AppStrings.Progress.Caption);
     Batch.ConversionRunning = true;
     form.SetLang();
-    EXPECT_EQ(form.btnAbort->text(), "Abbrechen");
+    EXPECT_EQ(form.btnAbort->text(), "&Abbrechen");
     Batch.ConversionRunning = false;
     AppStrings.SetEN();
     form.SetLang();
-    EXPECT_EQ(form.btnAbort->text(), "Close");
+    EXPECT_EQ(form.btnAbort->text(), "&Close");
 }
 
 TEST_F(FormProgress, ClosingDuringABatchAbortsAndHides)
@@ -248,7 +249,7 @@ TEST_F(FormProgress, ClosingDuringABatchAbortsAndHides)
     form.ShowView();
     Batch.ConversionRunning = true;
     form.SetAbortText("Abort");
-    EXPECT_EQ(form.btnAbort->text(), "Abort");
+    EXPECT_EQ(form.btnAbort->text(), "&Abort");
 
     QTest::keyClick(&form, Qt::Key_Escape); // Esc neither closes nor aborts a batch
     EXPECT_TRUE(form.isVisible());
@@ -287,4 +288,107 @@ TEST_F(FormProgress, LongFileNamesKeepTheirWholeText)
     EXPECT_EQ(form.lblStatus->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     form.SetStatusColor(clBtnFace); // a system colour is resolved, not read as dark red
     EXPECT_EQ(form.lblStatus->palette().color(QPalette::WindowText), QColor(0xF0, 0xF0, 0xF0));
+}
+
+// --- A batch's files one after the other -----------------------------------------------------
+
+// Between two files the window, its title and the main caption speak of the next file only:
+// its names, 0 %, no figures of the file before, "(2 / 3)".
+TEST_F(FormProgress, ANewFileShowsOnlyItselfUntilItsFirstLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    InitAppParams(AppParams);
+    TFormProgress form;
+    QString mainCaption;
+    QObject::connect(&form, &TFormProgress::MainCaptionChanged,
+                     [&](const QString &t) { mainCaption = t; });
+    test::TFakeHost host;
+    test::TFakeErrors errors;
+    test::TFakeMessages messages;
+    test::TNoPump pump;
+    TBatchWindows windows{host, form, errors, messages, &pump};
+    test::TListRows rows;
+    for (const char *name : {"a.wav", "b.wav", "c.wav"})
+        rows.Add(dir.filePath(name));
+    TMainSettings settings;
+    settings.OutDirMode = 4;
+    settings.OutDir = dir.filePath("out");
+    settings.OutputFormat = ofMP3;
+    settings.AudioBitrate = "64";
+    settings.TagSettings = 2;
+    AppParams.ffmpeg = test::ffmpegPath();
+    AppParams.MediaInfoDll.clear();
+
+    struct Seen {
+        QString input, output, status, time, size, bitrate, speed, title, appTitle, mainCaption;
+        int position;
+    };
+    std::vector<Seen> atStart; // what each file's analysis saw
+    TBatchEnv env;
+    env.Wait = [](int) {};
+    env.Analyze = [&](const QString &, const QString &, TVideoFileInfo &info) {
+        info.Seconds = 1;
+        atStart.push_back({form.lblInputFile->text(), form.lblOutputFile->text(),
+                           form.lblStatus->text(), form.lblTime->text(), form.lblSize->text(),
+                           form.lblBitrate->text(), form.lblSpeed->text(), form.windowTitle(),
+                           form.AppTitle(), mainCaption, form.pbFile->Position()});
+    };
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
+        test::WriteBytes(args.last(), "converted");
+        lines->append("size=      10kB time=00:00:01.00 bitrate=  64.0kbits/s speed=50x");
+        Batch.CurrentDurationSec = 1;
+        form.conev(0, lines->last());
+        return 0u;
+    };
+    ToolOutput.clear();
+    ConsoleLineHandler = nullptr;
+    EXPECT_EQ(TBatch(rows, settings, windows, env).actConvertExecute(), TBatchEnd::Completed);
+    ASSERT_EQ(atStart.size(), 3u);
+    for (std::size_t i = 1; i < atStart.size(); ++i) {
+        const Seen &s = atStart[i];
+        const QString k = QString::number(i + 1);
+        EXPECT_EQ(s.input, rows.rows[i].FullFileName) << i;
+        EXPECT_TRUE(s.output.isEmpty()) << s.output.toStdString();
+        EXPECT_EQ(s.status, AppStrings.Main.PleaseWait);
+        for (const QString &figure : {s.time, s.size, s.bitrate, s.speed})
+            EXPECT_TRUE(figure.isEmpty()) << i << " " << figure.toStdString();
+        EXPECT_EQ(s.position, 0);
+        EXPECT_EQ(s.title, "Progress: 0% (" + k + " / 3)");
+        EXPECT_EQ(s.appTitle, "(" + k + "/3) 0 % - Kelvara");
+        EXPECT_EQ(s.mainCaption, s.appTitle);
+    }
+    ShowProgressIdle(form);
+    InitAppParams(AppParams);
+}
+
+// The window shows where the keyboard is, and Abort has its key in either language: the
+// language file's own letter, else the first free one.
+TEST_F(FormProgress, AbortByKeyAndTheFocusShown)
+{
+    for (const bool german : {false, true}) {
+        if (german) {
+            ASSERT_TRUE(AppStrings.LoadFromFile(KELVARA_SOURCE_DIR "/app/lang/German.ini"));
+        }
+        TFormProgress form;
+        Batch = TBatchState();
+        Batch.ConversionRunning = true;
+        form.SetLang();
+        form.ShowView();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(form.btnAbort->hasFocus()) << german;
+        const QString text = form.btnAbort->text();
+        const qsizetype at = text.indexOf(u'&');
+        ASSERT_GE(at, 0) << text.toStdString();
+        EXPECT_EQ(text.at(at + 1), u'A') << text.toStdString();
+        const QString box = form.chCloseAfterConversion->text();
+        ASSERT_TRUE(box.contains(u'&')) << box.toStdString();
+        EXPECT_NE(box.at(box.indexOf(u'&') + 1).toLower(), u'a'); // no key shared with Abort
+        QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(Batch.AbortRequested); // the button's click shows before it acts
+        Batch = TBatchState();
+        form.SetLang();
+        AppStrings.SetEN();
+    }
 }

@@ -106,9 +106,9 @@ TEST(WindowButtons, AbortButtonFollowsItsAction)
 {
     TFormProgress form;
     EXPECT_EQ(form.btnAbort->Action(), form.actAbort);
-    EXPECT_EQ(form.btnAbort->text(), QStringLiteral("Close"));
+    EXPECT_EQ(form.btnAbort->text(), QStringLiteral("&Close"));
     form.SetAbortText(QStringLiteral("Abort"));
-    EXPECT_EQ(form.btnAbort->text(), QStringLiteral("Abort"));
+    EXPECT_EQ(form.btnAbort->text(), QStringLiteral("&Abort"));
     EXPECT_EQ(form.btnAbort->Appearance().Hot().Font().Name(), QStringLiteral("Segoe UI"));
     form.show();
     SaveRender(form, QStringLiteral("progress.png"));

@@ -9,6 +9,7 @@
 #include "tests/support/Media.h"
 #include "ui/FileGrid.h"
 #include "ui/FileGridColumns.h"
+#include "ui/FileInfo.h"
 #include "ui/LangIniList.h"
 #include "ui/Main.h"
 #include "ui/Options.h"
@@ -169,6 +170,74 @@ TEST_F(WindowPictures, RealTool_ProgressOptionsAndSettingsInTheLightStylesAuricA
             const QStringList optionsCut = CutCaptions(options);
             EXPECT_TRUE(optionsCut.isEmpty()) << optionsCut.join('\n').toStdString();
             options.hide();
+            AppStrings.SetEN();
+        }
+}
+
+// In all ten styles and both languages: the grid and the comment box show their focus, the
+// progress window at a file's start speaks of that file only with its Abort key and focus, and
+// the file information window stands painted while its reports are read.
+TEST_F(WindowPictures, RealTool_FocusKeysAndFileStartsInEveryStyle)
+{
+    const char *const all[] = {"Windows",          "Luna Mod",  "Silver", "Slate Classico Mod",
+                               "Iceberg Classico", "Auric Mod", "Carbon", "Charcoal Dark Slate Mod",
+                               "Cobalt XEMedia",   "TabletDark"};
+    const auto ringShown = [](QWidget *w) {
+        QWidget *ring = w->findChild<QWidget *>("FocusRing", Qt::FindDirectChildrenOnly);
+        return ring && ring->isVisible();
+    };
+    for (const char *language : {"English.ini", "German.ini"})
+        for (const char *style : all) {
+            const QString tag = QStringLiteral("%1-%2").arg(QString::fromLatin1(style).remove(u' '),
+                                                            QFileInfo(language).baseName());
+            SCOPED_TRACE(tag.toStdString());
+            auto form = Start(QLatin1String(style), QLatin1String(language));
+            QApplication::setActiveWindow(form.get());
+            form->ng->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            EXPECT_TRUE(ringShown(form->ng));
+            Save(*form, "focus-grid-" + tag);
+            form->fpTag->SetExpanded(true);
+            form->cbTagSettings->setCurrentIndex(1); // the fields take input
+            QApplication::processEvents();
+            form->meTagComment->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            EXPECT_TRUE(ringShown(form->meTagComment));
+            EXPECT_FALSE(ringShown(form->ng));
+            Save(*form->fpTag, "focus-comment-" + tag);
+
+            TFormProgress &progress = *form->FormProgress();
+            Batch.ConversionRunning = true;
+            Batch.ConvertFileNo = 1;
+            Batch.ConvertFileCount = 3;
+            Batch.CurrentDurationSec = 600;
+            progress.SetAbortText(AppStrings.Main.Abort);
+            progress.ShowView();
+            ToolOutput = {"size=    4608kB time=00:10:00.00 bitrate= 188.7kbits/s speed=41.3x"};
+            progress.conev(0, ToolOutput.last());
+            // The next file begins as the batch begins one.
+            Batch.ConvertFileNo = 2;
+            progress.SetInputFile(longName);
+            progress.SetOutputFile(QString());
+            progress.SetStatus(AppStrings.Main.PleaseWait);
+            ShowFileStart(progress, Batch, AppStrings.Progress);
+            QApplication::setActiveWindow(&progress);
+            QApplication::processEvents();
+            EXPECT_EQ(progress.pbFile->Position(), 0);
+            EXPECT_TRUE(progress.lblTime->text().isEmpty());
+            EXPECT_TRUE(progress.windowTitle().contains("(2 / 3)"));
+            EXPECT_TRUE(progress.btnAbort->hasFocus());
+            EXPECT_TRUE(progress.btnAbort->text().contains(u'&'));
+            Save(progress, "progress-start-" + tag);
+            progress.HideView();
+            Batch = TBatchState();
+            ToolOutput.clear();
+
+            TFormFileInfo &info = *form->FormFileInfo();
+            info.show();
+            info.ShowPending(longName);
+            Save(info, "fileinfo-pending-" + tag);
+            info.hide();
             AppStrings.SetEN();
         }
 }
