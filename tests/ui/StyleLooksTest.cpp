@@ -200,3 +200,167 @@ TEST_F(StyleLooks, TheGridsCheckBoxesStandOutFromTheirCells)
         }
     }
 }
+
+// The volume bar disabled: its signs, thumb and fill fade towards its ground (never brighter
+// on a dark one), its signs 2:1 apart from the enabled ones and still seen on the ground.
+TEST_F(StyleLooks, TheDisabledVolumeBarLooksDisabled)
+{
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        auto form = Start(QLatin1String(style));
+        TQZNxTrackBar6 &bar = *form->tbAudioVolume;
+        bar.setEnabled(true);
+        const QImage on = InWindow(*form, bar);
+        bar.setEnabled(false);
+        const QImage off = InWindow(*form, bar);
+        bar.setEnabled(true);
+        Save(on, QStringLiteral("volume-on"), style);
+        Save(off, QStringLiteral("volume-off"), style);
+        const auto centre = [](const TRect &r) {
+            return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        };
+        const TRect thumb = bar.ThumbRect(), fill = bar.ProgressRect();
+        const QColor groundOn = on.pixelColor(bar.width() / 2, 1),
+                     groundOff = off.pixelColor(bar.width() / 2, 1);
+        EXPECT_EQ(groundOn, groundOff);
+        const struct {
+            const char *Part;
+            QPoint At;
+        } parts[] = {{"minus", centre(bar.MinusRect())},
+                     {"plus", centre(bar.PlusRect())},
+                     {"thumb", centre(thumb)},
+                     {"fill", QPoint((fill.Left + thumb.Left) / 2, centre(fill).y())}};
+        for (const auto &p : parts) {
+            SCOPED_TRACE(p.Part);
+            const QColor a = on.pixelColor(p.At), b = off.pixelColor(p.At);
+            EXPECT_LT(Contrast(b, groundOff), Contrast(a, groundOn))
+                << Name(a) << " " << Name(b) << " on " << Name(groundOn);
+            if (QLatin1String(p.Part) == QLatin1String("minus") ||
+                QLatin1String(p.Part) == QLatin1String("plus")) {
+                EXPECT_GE(Contrast(a, b), 2.0) << Name(a) << " " << Name(b);
+                EXPECT_GE(Contrast(b, groundOff), 1.5) << Name(b) << " on " << Name(groundOff);
+            }
+        }
+    }
+}
+
+// Every row of the prober tree, the streams' root among them, at 4.5:1 on its cell.
+TEST_F(StyleLooks, RealTool_TheProberTreesRowsReadInEveryStyle)
+{
+    const QString media = sampleMedia(Sample::Mp4H264Aac);
+    ASSERT_FALSE(media.isEmpty());
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        auto form = Start(QLatin1String(style));
+        TFormFileInfo &info = *form->FormFileInfo();
+        TVideoFileInfo analysed;
+        AnalyzeWithFFmpeg(media, GetFFmpegExe(AppParams), analysed);
+        info.UpdateList(analysed, 1);
+        info.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+        info.pc->setCurrentWidget(info.tsFFprobe);
+        QTreeView &tree = *info.ngDetails;
+        const QImage shot = Shot(*tree.viewport());
+        Save(shot, QStringLiteral("probertree"), style);
+        bool streams = false;
+        for (QModelIndex i = tree.model()->index(0, 0); i.isValid(); i = tree.indexBelow(i)) {
+            const QString text = i.data().toString();
+            SCOPED_TRACE(text.toStdString());
+            streams = streams || text.startsWith(QLatin1String("STREAMS ("));
+            const QRect row = tree.visualRect(i).intersected(shot.rect());
+            if (row.height() < 4)
+                break;
+            const QRect inside = row.adjusted(2, 1, -2, -1);
+            const QColor ground = GroundIn(shot, inside);
+            QImage area = shot.copy(inside);
+            area.setPixelColor(0, 0, ground); // the corner is the cell's, not its frame's
+            const QColor ink = TextColourIn(area, area.rect());
+            EXPECT_GE(Contrast(ink, ground), 4.5) << Name(ink) << " on " << Name(ground);
+        }
+        EXPECT_TRUE(streams);
+        info.hide();
+    }
+}
+
+// Year, genre and track number stand where a fresh start in the style puts them after a
+// switch to another style and back.
+TEST_F(StyleLooks, ASwitchAndBackLeavesTheMetadataBlockInPlace)
+{
+    for (size_t s = 0; s < std::size(TenStyles); ++s) {
+        const QString style = QLatin1String(TenStyles[s]);
+        SCOPED_TRACE(style.toStdString());
+        auto form = Start(style);
+        const auto places = [&form] {
+            QList<QRect> r;
+            for (QWidget *w : std::initializer_list<QWidget *>{
+                     form->cbTagYear, form->cbTagGenres, form->edTagTrackNo, form->edTagTrackNo2,
+                     form->chTagAutoNumbering, static_cast<QWidget *>(form->meTagComment)})
+                r << QRect(w->mapTo(form->fpTag, QPoint(0, 0)), w->size());
+            return r;
+        };
+        const QList<QRect> fresh = places();
+        for (const QString other : {QLatin1String(TenStyles[(s + 1) % std::size(TenStyles)]),
+                                    QLatin1String(s == 0 ? "Carbon" : "Windows")}) {
+            SCOPED_TRACE(other.toStdString());
+            PickStyle(*form, other);
+            PickStyle(*form, style);
+            EXPECT_EQ(places(), fresh);
+        }
+    }
+}
+
+// The buttons of the progress and options windows enabled: the caption reads at 4.5:1 on the
+// face and stands 2:1 apart from the style's disabled text and from the button's own disabled
+// look, so an enabled button never reads as a disabled one.
+TEST_F(StyleLooks, EnabledButtonsReadAsEnabled)
+{
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        auto form = Start(QLatin1String(style));
+        const QColor disabledText = form->palette().color(QPalette::Disabled, QPalette::ButtonText);
+        TFormOptions &options = *form->FormOptions();
+        TFormProgress &progress = *form->FormProgress();
+        options.show();
+        progress.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+        const struct {
+            const char *Name;
+            TQzpPngButton *Button;
+        } buttons[] = {{"abort", progress.btnAbort},
+                       {"shortcut", options.btnCreateShortcutOnDesktop},
+                       {"ok", options.btnOK}};
+        for (const auto &b : buttons) {
+            SCOPED_TRACE(b.Name);
+            TQzpPngButton &button = *b.Button;
+            // Captions of 8 points are too thin to read their colours from.
+            for (TQzpItemStateParams *s :
+                 {&button.Appearance().Normal(), &button.Appearance().Disabled()})
+                s->Font().SetSize(14);
+            QFont large = button.font();
+            large.setPointSize(14);
+            large.setBold(true);
+            button.setFont(large);
+            button.setText(QStringLiteral("HHHH"));
+            button.setFixedSize(120, 34);
+            ASSERT_TRUE(button.isEnabled());
+            const QImage on = Shot(button);
+            button.setEnabled(false);
+            const QImage off = Shot(button);
+            button.setEnabled(true);
+            Save(on, QStringLiteral("button-%1-on").arg(QLatin1String(b.Name)), style);
+            Save(off, QStringLiteral("button-%1-off").arg(QLatin1String(b.Name)), style);
+            const QRect inside(30, 8, 60, 18);
+            const QColor faceOn = on.pixelColor(inside.topLeft());
+            const QColor captionOn = TextColourIn(on, inside),
+                         captionOff = TextColourIn(off, inside);
+            EXPECT_GE(Contrast(captionOn, faceOn), 4.5)
+                << Name(captionOn) << " on " << Name(faceOn);
+            EXPECT_GE(Contrast(captionOn, disabledText), 2.0)
+                << Name(captionOn) << " " << Name(disabledText);
+            EXPECT_GE(Contrast(captionOn, captionOff), 2.0)
+                << Name(captionOn) << " " << Name(captionOff);
+        }
+        options.hide();
+        progress.hide();
+    }
+}
