@@ -309,6 +309,53 @@ TEST_F(StyleLooks, ASwitchAndBackLeavesTheMetadataBlockInPlace)
     }
 }
 
+// The tags' Paste button disabled keeps its glyph's shape: the glyph's ink and its lighter
+// fills stay apart instead of one grey blob, and the ink reads apart from the enabled look.
+TEST_F(StyleLooks, TheDisabledPasteButtonKeepsItsGlyphsShape)
+{
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        auto form = Start(QLatin1String(style));
+        form->cbTagSettings->setCurrentIndex(1);
+        TQzpPngButton &paste = *form->btnTagPaste;
+        form->actTagPaste->setEnabled(true);
+        const QImage on = InWindow(*form, paste);
+        form->actTagPaste->setEnabled(false);
+        ASSERT_FALSE(paste.isEnabled());
+        const QImage off = InWindow(*form, paste);
+        Save(on, QStringLiteral("paste-on"), style);
+        Save(off, QStringLiteral("paste-off"), style);
+        // The glyph's pixels as the enabled button shows them: its darkest third is the ink,
+        // its lightest third the fills.
+        const QPoint c(on.width() / 2, on.height() / 2);
+        const QRect glyph(c.x() - 8, c.y() - 8, 16, 16);
+        const QColor face = on.pixelColor(3, on.height() / 2);
+        QList<QPoint> points;
+        for (int y = glyph.top(); y <= glyph.bottom(); ++y)
+            for (int x = glyph.left(); x <= glyph.right(); ++x)
+                if (Contrast(on.pixelColor(x, y), face) > 1.3)
+                    points << QPoint(x, y);
+        ASSERT_GT(points.size(), 20);
+        std::sort(points.begin(), points.end(), [&on](const QPoint &a, const QPoint &b) {
+            return qGray(on.pixel(a)) < qGray(on.pixel(b));
+        });
+        const auto mean = [&off](const QList<QPoint> &part) {
+            long r = 0, g = 0, b = 0;
+            for (const QPoint &p : part) {
+                const QColor q = off.pixelColor(p);
+                r += q.red();
+                g += q.green();
+                b += q.blue();
+            }
+            const long n = std::max<long>(1, part.size());
+            return QColor(int(r / n), int(g / n), int(b / n));
+        };
+        const qsizetype third = points.size() / 3;
+        const QColor ink = mean(points.mid(0, third)), fill = mean(points.mid(2 * third));
+        EXPECT_GE(Contrast(ink, fill), 1.3) << Name(ink) << " " << Name(fill);
+    }
+}
+
 // The buttons of the progress and options windows enabled: the caption reads at 4.5:1 on the
 // face and stands 2:1 apart from the style's disabled text and from the button's own disabled
 // look, so an enabled button never reads as a disabled one.
