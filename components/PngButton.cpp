@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
+#include <algorithm>
+#include <algorithm>
 #include <cmath>
 
 namespace kelvara
@@ -590,13 +592,31 @@ void TQzpPngButton::PaintStyleHook(QPainter &Painter, const TPngButtonPaintFlags
     if (!FPngImage.isNull() && Flags.Enabled) {
         PngDraw(Painter, layout.GlyphPos, FPngImage, TPngOptions());
     } else if (!FPngImage.isNull()) {
-        // A faded glyph keeps its hue and reads as enabled on a style's face: disabled, it takes
-        // the disabled caption's colour, as a caption beside it does.
-        QImage shape = ToGlyphImage(FPngImage);
-        QPainter tint(&shape);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shape.rect(), ToQColor(color));
-        tint.end();
+        // A faded glyph keeps its hue and reads as enabled on a style's face: disabled, its ink
+        // takes the disabled caption's colour, as a caption beside it does, and its lighter
+        // fills go most of the way to the face, so its lines still draw its shape.
+        QImage shape = ToGlyphImage(FPngImage).convertToFormat(QImage::Format_ARGB32);
+        const QColor ink = ToQColor(color);
+        const QColor face = palette().color(QPalette::Disabled, QPalette::Button);
+        int darkest = 255, lightest = 0;
+        for (int y = 0; y < shape.height(); ++y)
+            for (int x = 0; x < shape.width(); ++x)
+                if (const QRgb p = shape.pixel(x, y); qAlpha(p) > 0) {
+                    darkest = std::min(darkest, qGray(p));
+                    lightest = std::max(lightest, qGray(p));
+                }
+        const double range = std::max(1, lightest - darkest);
+        for (int y = 0; y < shape.height(); ++y)
+            for (int x = 0; x < shape.width(); ++x) {
+                const QRgb p = shape.pixel(x, y);
+                if (qAlpha(p) == 0)
+                    continue;
+                const double t = 0.8 * (qGray(p) - darkest) / range;
+                const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+                shape.setPixel(x, y,
+                               qRgba(mix(ink.red(), face.red()), mix(ink.green(), face.green()),
+                                     mix(ink.blue(), face.blue()), qAlpha(p)));
+            }
         Painter.drawImage(layout.GlyphPos, shape);
     }
     if (caption.isEmpty())

@@ -722,7 +722,7 @@ constexpr TQzpPngButtonColorMap Maps[PngButtonColorMapCount] = {
     {.BorderWhenDefaultColor = rgb(93, 93, 93),
      .FocusRectColor = rgb(83, 83, 83),
      .Normal = {.BorderColor = rgb(39, 39, 39),
-                .FontColor = rgb(163, 163, 163),
+                .FontColor = rgb(200, 200, 200), // the style's text: a grey would read as off
                 .Color = rgb(93, 93, 93),
                 .BottomGradientColorFrom = rgb(40, 40, 40),
                 .BottomGradientColorTo = rgb(40, 40, 40),

@@ -178,6 +178,14 @@ void TQZNxTrackBar6::SetSignsRectBackgroundColor(TColor Value)
 {
     Store(FSignsRectBackgroundColor, Value);
 }
+void TQZNxTrackBar6::SetSignsDisabledColor(TColor Value)
+{
+    Store(FSignsDisabledColor, Value);
+}
+void TQZNxTrackBar6::SetSignsRectDisabledColor(TColor Value)
+{
+    Store(FSignsRectDisabledColor, Value);
+}
 void TQZNxTrackBar6::SetSignsRectWidth(std::int32_t Value)
 {
     Store(FSignsRectWidth, Value);
@@ -558,16 +566,18 @@ void TQZNxTrackBar6::PaintTo(TCanvas &Canvas)
     Canvas.Brush().SetColor(FColor);
     Canvas.FillRect(client);
 
+    // Disabled, the signs cannot step the position: they look it.
+    const TColor signs = isEnabled() ? FSignsColor : FSignsDisabledColor;
     auto signBox = [&](const TRect &Box) {
         Canvas.Pen().SetStyle(FSignsRectTransparent ? psClear : psSolid);
-        Canvas.Pen().SetColor(FSignsRectColor);
+        Canvas.Pen().SetColor(isEnabled() ? FSignsRectColor : FSignsRectDisabledColor);
         Canvas.Brush().SetStyle(FSignsTransparentBackground ? bsClear : bsSolid);
         Canvas.Brush().SetColor(FSignsRectBackgroundColor);
         Canvas.Rectangle(Box);
         Canvas.Pen().SetStyle(psSolid);
-        Canvas.Pen().SetColor(FSignsColor);
+        Canvas.Pen().SetColor(signs);
         Canvas.Brush().SetStyle(bsSolid);
-        Canvas.Brush().SetColor(FSignsColor);
+        Canvas.Brush().SetColor(signs);
         const std::int32_t l = Box.Left + RectWidth(Box) / 2 - FSignsWidth / 2;
         const std::int32_t t = Box.Top + RectHeight(Box) / 2 - FSignsHeight / 2;
         Canvas.Rectangle(l, t, l + FSignsWidth, t + FSignsHeight);

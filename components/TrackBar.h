@@ -102,6 +102,11 @@ class TQZNxTrackBar6 : public QWidget
     void SetSignsRectColor(TColor Value);
     TColor SignsRectBackgroundColor() const { return FSignsRectBackgroundColor; }
     void SetSignsRectBackgroundColor(TColor Value);
+    // The signs and their boxes' frame while the bar is disabled.
+    TColor SignsDisabledColor() const { return FSignsDisabledColor; }
+    void SetSignsDisabledColor(TColor Value);
+    TColor SignsRectDisabledColor() const { return FSignsRectDisabledColor; }
+    void SetSignsRectDisabledColor(TColor Value);
     std::int32_t SignsRectWidth() const { return FSignsRectWidth; }
     void SetSignsRectWidth(std::int32_t Value);
     std::int32_t SignsRectHeight() const { return FSignsRectHeight; }
@@ -218,6 +223,7 @@ class TQZNxTrackBar6 : public QWidget
     TColor FProgressDisabledColor = GrayColor(128), FProgressDisabledBorderColor = GrayColor(128);
     TColor FSignsColor = GrayColor(128), FSignsRectColor = GrayColor(128);
     TColor FSignsRectBackgroundColor = clBtnFace;
+    TColor FSignsDisabledColor = clGrayText, FSignsRectDisabledColor = GrayColor(192);
     std::int32_t FSignsRectWidth = 14, FSignsRectHeight = 14, FSignsWidth = 8, FSignsHeight = 2;
     bool FSignMinusVisible = true, FSignPlusVisible = true;
     bool FSignsRectTransparent = false, FSignsTransparentBackground = false;

@@ -696,7 +696,9 @@ void TFormFileInfo::SetStyleColors(const QString &StyleName)
     FDetailsSelection = C[scGridSelection];
     FDetailsGridLine = C[scGridLines];
     if (IsDarkStyle(StyleName)) {
-        FDetailsCell = GrayColor(120);
+        // Light from the tree's ground, yet dark enough that the styles' light text reads on it
+        // at 4.5:1 (the streams' root and the rows of other kinds).
+        FDetailsCell = GrayColor(70);
         FDetailsGridLine = ChangeColorBrightness(FDetailsCell, 12, false);
     }
     ngDetails->viewport()->update();

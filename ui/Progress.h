@@ -34,9 +34,10 @@ class TProgressLevelBar : public QWidget
         TColor Background = 0x00F7F7F7;
         TColor Border = 0x00B99D7F;
         TColor PercentFont = 0x00000000;              // the percentage written on the bar
-        TLevel Levels[3] = {{0x00F0CA8A, 0x00D08A3C}, // the blue of a running file
-                            {0x00F0CA8A, 0x00D08A3C},
-                            {0x00A0E0A0, 0x0040A040}}; // green near the end
+        // Mid-tone fills: 3:1 against the track, the black percentage 4.5:1 on both.
+        TLevel Levels[3] = {{0x00D08C1B, 0x00CD8431}, // the blue of a running file
+                            {0x00CC8A1A, 0x00C98130},
+                            {0x00309330, 0x00378B37}}; // green near the end
         int Level1Perc = 70;
         int Level2Perc = 100;
     };

@@ -17,6 +17,9 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTreeView>
+#include <QVariant>
+#include <array>
+#include <cmath>
 
 namespace kelvara
 {
@@ -188,6 +191,17 @@ void SetLinkLabelStyleColors(TQzpLinkLabel *Label, const TStyleColors &C)
                            C[scLinkVisitedNormal], C[scLinkVisitedHot]);
 }
 
+namespace
+{
+
+QColor Mixed(const QColor &A, const QColor &B, double T)
+{
+    const auto ch = [T](int a, int b) { return int(std::lround(a + (b - a) * T)); };
+    return QColor(ch(A.red(), B.red()), ch(A.green(), B.green()), ch(A.blue(), B.blue()));
+}
+
+} // namespace
+
 void SetTrackBarStyleColors(TQZNxTrackBar6 *Bar, const TStyleColors &C)
 {
     Bar->SetProgressColor(C[scTrackProgress]);
@@ -199,7 +213,73 @@ void SetTrackBarStyleColors(TQZNxTrackBar6 *Bar, const TStyleColors &C)
     Bar->SetThumbHotBorderColor(C[scTrackThumbHotBorder]);
     Bar->SetTickMarkColor(C[scTrackTickMark]);
     Bar->SetSignsColor(C[scTrackSigns]);
+
+    // Disabled, each part turns grey halfway to the bar's ground, so the bar looks off in every
+    // style and never brightens on a dark one; the signs go from their colour towards the
+    // ground until they stand 2:1 apart from their enabled colour.
+    const QColor ground = ToQColor(ColorToRGB(Bar->Color()));
+    const auto faded = [&ground](TColor Color) {
+        const int grey = qGray(ToQColor(ColorToRGB(Color)).rgb());
+        return ToTColor(Mixed(QColor(grey, grey, grey), ground, 0.5));
+    };
+    Bar->SetTrackDisabledColor(faded(C[scTrackColor]));
+    Bar->SetTrackDisabledColorTo(Bar->TrackColorTo() == clNone ? clNone
+                                                               : faded(Bar->TrackColorTo()));
+    Bar->SetTrackDisabledBorderColor(faded(C[scTrackBorder]));
+    Bar->SetProgressDisabledColor(faded(C[scTrackProgress]));
+    Bar->SetProgressDisabledBorderColor(faded(C[scTrackProgress]));
+    Bar->SetThumbDisabledColor(faded(C[scTrackThumb]));
+    Bar->SetThumbDisabledBorderColor(faded(C[scTrackThumbBorder]));
+    Bar->SetSignsRectDisabledColor(faded(Bar->SignsRectColor()));
+    const QColor signs = ToQColor(ColorToRGB(C[scTrackSigns]));
+    QColor off = Mixed(signs, ground, 0.5);
+    for (int i = 1; i < 64; ++i) {
+        const QColor c = Mixed(signs, ground, i / 64.0);
+        if (ContrastRatio(c, signs) >= DisabledContrast + 0.1) { // clear of rounding
+            off = c;
+            break;
+        }
+    }
+    Bar->SetSignsDisabledColor(ToTColor(off));
 }
+
+namespace
+{
+
+// The fonts a button had when a style first reached it, so a style that draws it through the
+// palette (or the Windows look) gives back the size a start in that style gives it: the looks
+// of their own set "Segoe UI" 8, which would otherwise stay and move the controls beside the button. Kept on
+// the button as: whether it took its parent's font, its font, its five states' fonts.
+std::array<TFont *, 5> StateFonts(TQzpPngButton *Button)
+{
+    TQzpButtonAppearance &a = Button->Appearance();
+    return {&a.Normal().Font(), &a.Hot().Font(), &a.Down().Font(), &a.Focused().Font(),
+            &a.Disabled().Font()};
+}
+
+void KeepOrRestoreFonts(TQzpPngButton *Button, bool Restore)
+{
+    const char *const key = "kelvaraFirstFonts";
+    const std::array<TFont *, 5> states = StateFonts(Button);
+    const QVariantList kept = Button->property(key).toList();
+    if (kept.size() != 2 + int(states.size())) {
+        QVariantList fonts{!Button->testAttribute(Qt::WA_SetFont), Button->font()};
+        for (const TFont *f : states)
+            fonts << f->Font();
+        Button->setProperty(key, fonts);
+        return;
+    }
+    if (!Restore)
+        return;
+    Button->setFont(kept[0].toBool() ? QFont() : kept[1].value<QFont>());
+    for (size_t i = 0; i < states.size(); ++i) {
+        const QFont f = kept[int(i) + 2].value<QFont>();
+        states[i]->SetName(f.family());
+        states[i]->SetSize(f.pointSize());
+    }
+}
+
+} // namespace
 
 void SetPngButtonStyle(TQzpPngButton *Button, const QString &StyleName)
 {
@@ -207,6 +287,7 @@ void SetPngButtonStyle(TQzpPngButton *Button, const QString &StyleName)
         return;
     Button->SetStyleElements(seFont | seClient | seBorder);
     const QString look = PngButtonLookForStyle(StyleName);
+    KeepOrRestoreFonts(Button, look.isEmpty() || look == QLatin1String("WINDOWS"));
     if (look.isEmpty())
         return;
     SetPngButtonColorMapForStyle(Button, look);

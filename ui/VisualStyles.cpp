@@ -33,7 +33,10 @@ constexpr TColor Pct(std::int32_t percent)
 // LUNA, SILVER, SLATE, TABLETDARK, COBALT. Colours as written RRGGBB (Rgb swaps them);
 // entry 28 is a percentage; 0 leaves the entry black. A text colour (the header font, the
 // progress percentage) that would read at less than 4.5:1 on its background is the style's
-// window text instead.
+// window text instead. The progress bar's fill keeps 3:1 to its track in every row of each
+// level's gradient, and one percentage colour reads at 4.5:1 on both: a mid-tone fill on a
+// near-black track under white in the dark styles, on a near-white one under black in the
+// light ones.
 constexpr std::array<std::array<TColor, 9>, StyleColorCount> PaletteRows{{
     {{Rgb(0x484848), Rgb(0x202020), Rgb(0x323232), Rgb(0xFFFFFF), Rgb(0xFFFFFF), Rgb(0xF5F5F5),
       Rgb(0xFFFFFF), Rgb(0x394264), Rgb(0x04070E)}}, // 0 GridBackground
@@ -120,24 +123,24 @@ constexpr std::array<std::array<TColor, 9>, StyleColorCount> PaletteRows{{
       Rgb(0x800080), Rgb(0xCECEE8), Rgb(0x5284CF)}}, // 42 LinkVisitedNormal
     {{Rgb(0xF8D39E), Rgb(0x5284CF), Rgb(0xD7D6D7), Rgb(0x800080), Rgb(0x800080), Rgb(0x800080),
       Rgb(0x800080), Rgb(0xCECEE8), Rgb(0x5284CF)}}, // 43 LinkVisitedHot
-    {{Rgb(0x4B4B4B), Rgb(0x4B4B4B), Rgb(0x313131), Rgb(0xD3DBE1), Rgb(0xD5E4F4), Rgb(0xC2C2C2),
-      Rgb(0xCECECE), Rgb(0x14121B), Rgb(0x0E427C)}}, // 44 ProgressBackground
+    {{Rgb(0x1C1C1C), Rgb(0x1A1A1A), Rgb(0x1A1A1A), Rgb(0xF4F8FB), Rgb(0xF3F7FC), Rgb(0xF2F2F2),
+      Rgb(0xF4F4F4), Rgb(0x14121B), Rgb(0x04070E)}}, // 44 ProgressBackground
     {{Rgb(0x141414), Rgb(0x141414), Rgb(0x292929), Rgb(0x7CAAC9), Rgb(0x759BC1), Rgb(0xA0A0A0),
       Rgb(0xAFAFAF), Rgb(0x1A1822), Rgb(0x072443)}}, // 45 ProgressBorder
-    {{Rgb(0xE6E6E6), Rgb(0xC8C8C8), Rgb(0xC8C8C8), Rgb(0x0A0A0A), Rgb(0x191919), Rgb(0x191919),
-      Rgb(0x191919), Rgb(0xDCDCDC), Rgb(0xFFFFFF)}}, // 46 ProgressPercentFont
-    {{Rgb(0xF3CC65), Rgb(0x2E7898), Rgb(0x787878), Rgb(0xBCD3E2), Rgb(0xADCAE9), Rgb(0xF8E7AB),
-      Rgb(0xF7E293), Rgb(0x1ABC9C), Rgb(0x0A2D54)}}, // 47 ProgressLevel0Color
-    {{Rgb(0xEFBC34), Rgb(0x245F79), Rgb(0x696969), Rgb(0xB1CCDE), Rgb(0xA3C2E7), Rgb(0xF7E093),
-      Rgb(0xF3DA71), Rgb(0x17AE91), Rgb(0x092548)}}, // 48 ProgressLevel0ColorTo
-    {{Rgb(0xEEB726), Rgb(0x225A73), Rgb(0x646464), Rgb(0xA7C6DA), Rgb(0x9ABCE4), Rgb(0xF7DB7D),
-      Rgb(0xF2D662), Rgb(0x13957B), Rgb(0x092242)}}, // 49 ProgressLevel1Color
-    {{Rgb(0xE3AA11), Rgb(0x1E4F64), Rgb(0x5C5C5C), Rgb(0x92B8D1), Rgb(0x89B0E0), Rgb(0xF4D25B),
-      Rgb(0xF0CF4D), Rgb(0x118A72), Rgb(0x071D36)}}, // 50 ProgressLevel1ColorTo
-    {{Rgb(0xDCA410), Rgb(0x1B4456), Rgb(0x505050), Rgb(0x87B1CD), Rgb(0x7DA9DD), Rgb(0xF2CC48),
-      Rgb(0xEEC935), Rgb(0x0E7460), Rgb(0x061A2F)}}, // 51 ProgressLevel2Color
-    {{Rgb(0xC4920F), Rgb(0x173C4A), Rgb(0x464646), Rgb(0x7CAAC9), Rgb(0x6F9ED9), Rgb(0xF0C52F),
-      Rgb(0xECC420), Rgb(0x0C6352), Rgb(0x041424)}}, // 52 ProgressLevel2ColorTo
+    {{Rgb(0xFFFFFF), Rgb(0xFFFFFF), Rgb(0xFFFFFF), Rgb(0x000000), Rgb(0x000000), Rgb(0x000000),
+      Rgb(0x000000), Rgb(0xFFFFFF), Rgb(0xFFFFFF)}}, // 46 ProgressPercentFont
+    {{Rgb(0x916D0B), Rgb(0x2F7A9A), Rgb(0x727272), Rgb(0x4F8CB3), Rgb(0x4889CE), Rgb(0xA2820E),
+      Rgb(0xA1820C), Rgb(0x12816B), Rgb(0x1972D4)}}, // 47 ProgressLevel0Color
+    {{Rgb(0x8D6A0B), Rgb(0x2D7797), Rgb(0x6F6F6F), Rgb(0x4986AE), Rgb(0x4282CE), Rgb(0x9D7C0C),
+      Rgb(0x987E0D), Rgb(0x117D69), Rgb(0x1A6DD3)}}, // 48 ProgressLevel0ColorTo
+    {{Rgb(0x8F6B0B), Rgb(0x2D7899), Rgb(0x707070), Rgb(0x4A89B1), Rgb(0x4685CE), Rgb(0xA17E0A),
+      Rgb(0x9C800D), Rgb(0x107F68), Rgb(0x1D6ED5)}}, // 49 ProgressLevel1Color
+    {{Rgb(0x8A680A), Rgb(0x2C7593), Rgb(0x6D6D6D), Rgb(0x4883AA), Rgb(0x3F7FCD), Rgb(0x997A0A),
+      Rgb(0x967B0D), Rgb(0x0F7B65), Rgb(0x1A6CCA)}}, // 50 ProgressLevel1ColorTo
+    {{Rgb(0x8C690A), Rgb(0x2F7695), Rgb(0x6F6F6F), Rgb(0x4986AE), Rgb(0x4282CD), Rgb(0x9C7C0B),
+      Rgb(0x9A7D0D), Rgb(0x0F7D67), Rgb(0x1A6FC8)}}, // 51 ProgressLevel2Color
+    {{Rgb(0x88660A), Rgb(0x2C738D), Rgb(0x6B6B6B), Rgb(0x4580A8), Rgb(0x3C7CCB), Rgb(0x95770B),
+      Rgb(0x92780C), Rgb(0x0F7964), Rgb(0x166CC2)}}, // 52 ProgressLevel2ColorTo
     {{Rgb(0xF2CC68), Rgb(0x235D74), Rgb(0x797979), Rgb(0x5A9EC7), Rgb(0x7797C1), Rgb(0x919191),
       Rgb(0x919191), Rgb(0x424D75), Rgb(0x0D4077)}}, // 53 TrackProgress
     {{Rgb(0x474747), Rgb(0x191919), Rgb(0x1F1F1F), Rgb(0xB6C2C8), Rgb(0xB9CADB), Rgb(0xE0E0E0),

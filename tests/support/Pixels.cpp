@@ -1,6 +1,9 @@
 #include "tests/support/Pixels.h"
 
+#include <QHash>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace kelvara::test
 {
@@ -46,6 +49,51 @@ QImage RenderWidget(QWidget &Widget, TColor Sentinel)
     QImage image = SentinelImage(Widget.width(), Widget.height(), Sentinel);
     Widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+double Contrast(const QColor &A, const QColor &B)
+{
+    const auto lum = [](const QColor &c) {
+        const auto ch = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * ch(c.red()) + 0.7152 * ch(c.green()) + 0.0722 * ch(c.blue());
+    };
+    const double la = lum(A), lb = lum(B);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor TextColourIn(const QImage &Image, const QRect &Area)
+{
+    const QColor background = Image.pixelColor(Area.topLeft());
+    QColor best = background;
+    double most = 1;
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+        for (int x = Area.left(); x <= Area.right(); ++x) {
+            const QColor c = Image.pixelColor(x, y);
+            if (const double k = Contrast(c, background); k > most) {
+                most = k;
+                best = c;
+            }
+        }
+    return best;
+}
+
+QColor GroundIn(const QImage &Image, const QRect &Area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+        for (int x = Area.left(); x <= Area.right(); ++x)
+            ++counts[Image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return QColor(best);
 }
 
 } // namespace kelvara::test

@@ -9,8 +9,10 @@
 //   EXPECT_EQ(ChangedPixels(image), (std::vector<QPoint>{{3, 4}}));
 #include "foundation/Colors.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <vector>
 
 class QWidget;
@@ -30,5 +32,14 @@ std::vector<QPoint> ChangedPixels(const QImage &Image, TColor Sentinel = Sentine
 // The widget and its children painted onto a sentinel-filled image of its size, without the
 // window background, so only what its paint code draws shows.
 QImage RenderWidget(QWidget &Widget, TColor Sentinel = SentinelColor);
+
+// The contrast ratio of two colours as the accessibility guidelines define it (1 to 21),
+// written out here so pixel tests do not lean on the program's own formula.
+double Contrast(const QColor &A, const QColor &B);
+// The colour of an area's text or sign: the pixel that stands out most from the area's
+// top-left corner.
+QColor TextColourIn(const QImage &Image, const QRect &Area);
+// The colour most pixels of an area have.
+QColor GroundIn(const QImage &Image, const QRect &Area);
 
 } // namespace kelvara::test

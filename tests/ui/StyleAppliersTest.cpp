@@ -206,7 +206,7 @@ TEST_F(StyleAppliers, ProgressBarTakesThePaletteAndTheWindowsOneRestoresIt)
     EXPECT_EQ(k.Levels[1].Color, c[scProgressLevel1Color]);
     EXPECT_EQ(k.Levels[2].ColorTo, c[scProgressLevel2ColorTo]);
     EXPECT_EQ(k.Level1Perc, TProgressLevelBar::DesignedColors.Level1Perc);
-    EXPECT_EQ(bar.grab().toImage().pixel(150, 9), qRgb(0x4B, 0x4B, 0x4B));
+    EXPECT_EQ(bar.grab().toImage().pixel(150, 9), qRgb(0x1A, 0x1A, 0x1A)); // the empty track
 
     SetProgressBarStyleColors(&bar, Colors("Windows"));
     const TProgressLevelBar::TColors &d = TProgressLevelBar::DesignedColors;
