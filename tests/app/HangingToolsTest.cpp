@@ -348,7 +348,9 @@ TEST(HangingChaptersRealTool, AHangingChapterReadingIsSaidAndTheFileConvertedWho
     ASSERT_TRUE(writeScript(prober, "#!/bin/sh\necho $$ >> \"$0.pids\"\nexec sleep 1000\n"));
 
     QProcessEnvironment env;
-    env.insert("KELVARA_SHORT_RUN_LIMIT_MS", "1000");
+    // The encoder here is the real one, whose own report must come within the limit even on a
+    // loaded machine: a few seconds, not one.
+    env.insert("KELVARA_SHORT_RUN_LIMIT_MS", "3000");
     env.insert("PATH", tools + ":" + qEnvironmentVariable("PATH"));
     const QString out = dir.filePath("out");
     const TRunResult r = runKelvara(
@@ -357,7 +359,7 @@ TEST(HangingChaptersRealTool, AHangingChapterReadingIsSaidAndTheFileConvertedWho
     EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
     EXPECT_TRUE(r.StdErr.contains("Kelvara: \"" + input +
                                   "\": the chapters could not be read (\"" + prober +
-                                  "\" did not answer within 1 s and was ended); the file is "
+                                  "\" did not answer within 3 s and was ended); the file is "
                                   "converted whole\n"))
         << r.StdErr.toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"talk.mp3"});
