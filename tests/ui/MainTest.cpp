@@ -2,6 +2,7 @@
 #include "engine/SharedIni.h"
 
 #include "engine/AppStrings.h"
+#include "engine/Batch.h"
 #include "engine/CloseGuard.h"
 #include "engine/ConRun.h"
 #include "engine/Types.h"
@@ -704,10 +705,12 @@ TEST_F(MainWindow, ABatchsBoxesAndErrorWindowOpenAboveTheProgressWindowRealTool)
     TFormProgress &progress = *form.FormProgress();
     ASSERT_TRUE(progress.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
-    // Abort as the encoder's first line comes: the question is asked as the batch ends.
+    // Abort as the encoder's first progress comes (before it, a stop leaves nothing to ask
+    // about): the question is asked as the batch ends.
     const auto lineHandler = ConsoleLineHandler;
     ConsoleLineHandler = [&](std::uint32_t id, const QString &line) {
-        if (Batch.ConversionRunning && !Batch.AbortRequested)
+        if (Batch.ConversionRunning && !Batch.AbortRequested &&
+            EncoderReportedProgress(QStringList{line}))
             progress.actAbort->trigger();
         lineHandler(id, line);
     };
