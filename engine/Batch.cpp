@@ -10,6 +10,7 @@
 #include "engine/EndTexts.h"
 #include "engine/HungTools.h"
 #include "engine/Metadata.h"
+#include "engine/OutputCheck.h"
 #include "engine/PROCS.h"
 #include "engine/PublishReport.h"
 #include "engine/ToolPaths.h"
@@ -777,6 +778,8 @@ TBatchEnd TBatch::Walk()
                     if (arg == FFinalOut)
                         arg = FOutFile;
             }
+            // The input's own framing, read before the encoder runs, tells whether it is whole.
+            const TFraming inputFraming = ReadFraming(input);
             if (!Aborting()) {
                 FOutBefore = StampOf(FOutFile);
                 FEncoderRan = true;
@@ -797,18 +800,19 @@ TBatchEnd TBatch::Walk()
             // file it leaves is a header no player opens.
             const bool ranWell = FEncoderRan && FExitCode == 0 && !Aborting();
             const bool noAudio = ranWell && !EncoderReportedProgress(ToolOutput);
-            // A whole file that converts only in part is broken: its header promised more.
+            // A whole file or a chapter that converts only in part is broken.
             const bool wholeFile =
                 !chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
-            const QString endedEarly =
-                ranWell && !noAudio && wholeFile
-                    ? InputEndedEarlyText(ToolOutput, CurrentFileInfo)
-                    : QString();
+            const TConvertedRange range{chapter, FRows.Row(row).ChapterStart / 1000.0,
+                                        FRows.Row(row).ChapterEnd / 1000.0};
+            const QString endedEarly = ranWell && (wholeFile || chapter)
+                                           ? InputEndedEarlyText(ToolOutput, inputFraming, range)
+                                           : QString();
             if (FExitCode != 0 || noAudio || !endedEarly.isEmpty()) {
                 const QStringList rawOutput = ToolOutput;
-                const QString reason = noAudio                 ? AppStrings.Main.NoAudioWritten
-                                       : !endedEarly.isEmpty() ? endedEarly
-                                                               : QString();
+                const QString reason = !endedEarly.isEmpty() ? endedEarly
+                                       : noAudio             ? AppStrings.Main.NoAudioWritten
+                                                             : QString();
                 status = !reason.isEmpty()
                              ? FStrError
                              : FStrError + QStringLiteral(" (") + QString::number(FExitCode) + u')';
@@ -830,6 +834,12 @@ TBatchEnd TBatch::Walk()
             } else if (ranWell && !FTemp.Written()) {
                 // Removed while it was written (its folder too), or left empty: no success.
                 FailRow(row, input, ConsoleText(AppStrings.Main.OutputMissing, {FFinalOut}));
+                status = FStrError;
+            } else if (const QString notWhole =
+                           ranWell ? OutputNotWholeText(FOutFile, FFinalOut, ToolOutput) : QString();
+                       !notWhole.isEmpty()) {
+                // An encoder that ended well may still have left a cut file.
+                FailRow(row, input, notWhole);
                 status = FStrError;
             }
         }
@@ -863,6 +873,10 @@ TBatchEnd TBatch::Walk()
                     FailRow(row, input, CannotWriteText(FFinalOut, error, FReplacing));
                     status = FStrError;
                 }
+            } else if (const QString notWhole = OutputNotWholeText(FOutFile, FFinalOut, ToolOutput);
+                       !notWhole.isEmpty()) {
+                FailRow(row, input, notWhole); // the tags must leave the file whole
+                status = FStrError;
             }
         }
 

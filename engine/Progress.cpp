@@ -119,7 +119,10 @@ TProgressInfo ParseProgressLine(const QString &line, std::int64_t durationSec)
         const qsizetype blank = rest.indexOf(u' ');
         if (blank >= 0 && rest.left(blank) != QLatin1String("N/A")) {
             info.TimeText = rest.left(blank);
-            info.TimeSec = RoundHalfEven(TimeStrToSeconds(*info.TimeText));
+            const double seconds = TimeStrToSeconds(*info.TimeText);
+            info.TimeSec = RoundHalfEven(seconds);
+            // The first lines of some inputs stand before 0.
+            info.Seconds = info.TimeText->startsWith(u'-') ? 0 : std::max(seconds, 0.0);
         }
     }
 
