@@ -439,7 +439,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 362u);
+    EXPECT_EQ(std::size(kLanguageKeys), 375u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
