@@ -319,6 +319,8 @@ constexpr TAppStringsEntry kTable[] = {
      "the file's last page lacks the end-of-stream mark", true},
     {"MAIN", "CutDamaged", FIELD(Main, CutDamaged),
      "the file's framing breaks off inside it", true},
+    {"MAIN", "CutMissingPart", FIELD(Main, CutMissingPart),
+     "the file ends before a part every whole one holds", true},
     {"MAIN", "CutEncoderSays", FIELD(Main, CutEncoderSays),
      "the encoder found the data cut short", true},
     {"MAIN", "EndedDeclared", FIELD(Main, EndedDeclared),

@@ -122,6 +122,8 @@ QString FramingCutText(TFramingCut cut)
         return s.CutBeforeDeclared;
     case TFramingCut::NoEndOfStream:
         return s.CutNoEndOfStream;
+    case TFramingCut::MissingPart:
+        return s.CutMissingPart;
     case TFramingCut::Damaged:
     case TFramingCut::None:
         break;

@@ -1,5 +1,8 @@
 #include "engine/Framing.h"
 
+#include "engine/FramingBoxes.h"
+#include "engine/FramingStreams.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -16,7 +19,9 @@ QByteArray TFramingReader::Read(std::int64_t offset, std::int64_t length)
     ++FReads;
     if (!FFile.seek(offset))
         return {};
-    return FFile.read(std::min<std::int64_t>(length, FSize - offset));
+    QByteArray bytes = FFile.read(std::min<std::int64_t>(length, FSize - offset));
+    FBytesRead += bytes.size();
+    return bytes;
 }
 
 bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned fieldBytes)
@@ -32,7 +37,22 @@ bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned f
 
 const QList<TFramingRule> &FramingRules()
 {
-    static const QList<TFramingRule> rules = {};
+    // Containers framed by sized boxes first; the streams after them, MP3 last since its sync
+    // word matches loosely.
+    // clang-format off
+    static const QList<TFramingRule> rules = {
+        {"mp4", IsMp4, JudgeMp4},
+        {"matroska", IsMatroska, JudgeMatroska},
+        {"wav", IsWav, JudgeWav},
+        {"avi", IsAvi, JudgeAvi},
+        {"flv", IsFlv, JudgeFlv},
+        {"ogg", MatchesOgg, JudgeOgg},
+        {"flac", MatchesFlac, JudgeFlac},
+        {"adts", MatchesAdts, JudgeAdts},
+        {"mpegts", MatchesMpegTs, JudgeMpegTs},
+        {"mp3", MatchesMp3, JudgeMp3},
+    };
+    // clang-format on
     return rules;
 }
 

@@ -31,6 +31,8 @@ enum class TFramingCut {
     EndsBeforeDeclared, // the units stop before the size a header declares
     NoEndOfStream,      // a stream whose end is marked (Ogg's last page) lacks the mark
     Damaged,            // a unit where one must start does not (a broken size chain)
+    MissingPart,        // a part every whole file has is missing (an MP4's movie box, a
+                        // WAV's data, an AVI's "movi" list): the file ends before it
 };
 
 struct TFraming {
@@ -61,11 +63,14 @@ class TFramingReader
     QByteArray Read(std::int64_t offset, std::int64_t length);
     // How many reads were made: the tests keep large files from being read whole.
     int Reads() const { return FReads; }
+    // How many bytes those reads returned.
+    std::int64_t BytesRead() const { return FBytesRead; }
 
   private:
     QFile &FFile;
     std::int64_t FSize = 0;
     int FReads = 0;
+    std::int64_t FBytesRead = 0;
 };
 
 // One row of the table of rules: whether a file's first bytes (and its name's extension,

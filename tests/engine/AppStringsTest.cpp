@@ -229,6 +229,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.CutBeforeDeclared",
     "MAIN.CutNoEndOfStream",
     "MAIN.CutDamaged",
+    "MAIN.CutMissingPart",
     "MAIN.CutEncoderSays",
     "MAIN.EndedDeclared",
     "MAIN.EndedConverted",
@@ -439,7 +440,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 375u);
+    EXPECT_EQ(std::size(kLanguageKeys), 376u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

@@ -84,6 +84,10 @@ bool doubleLength(QByteArray &b, const QString &ext)
             return false;
         const double v = qFromBigEndian<double>(b.constData() + at + 3);
         qToBigEndian(v * 2, b.data() + at + 3);
+        // And the tracks' "DURATION" tags ("00:00:04.000000000"), below 10 s.
+        for (qsizetype tag = b.indexOf("00:00:0"); tag >= 0; tag = b.indexOf("00:00:0", tag + 1))
+            if (b.at(tag + 7) >= '0' && b.at(tag + 7) <= '4')
+                b[tag + 7] = char('0' + (b.at(tag + 7) - '0') * 2);
         return true;
     }
     if (ext == ".mp4") {

@@ -1,0 +1,883 @@
+#include "engine/FramingBoxes.h"
+
+#include <QList>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace kelvara
+{
+
+namespace
+{
+
+// Units that hold lengths (an MP4 movie box, Matroska's Info, Tracks and Tags, FLV's
+// onMetaData) are read whole only up to this size; a larger one is walked past unread.
+constexpr std::int64_t SmallUnit = 16 * 1024 * 1024;
+
+std::uint64_t BE(const QByteArray &b, qsizetype at, int n)
+{
+    if (at < 0 || at + n > b.size())
+        return 0;
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | std::uint8_t(b.at(at + i));
+    return v;
+}
+
+std::uint64_t LE(const QByteArray &b, qsizetype at, int n)
+{
+    if (at < 0 || at + n > b.size())
+        return 0;
+    std::uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | std::uint8_t(b.at(at + i));
+    return v;
+}
+
+std::uint8_t Byte(const QByteArray &b, qsizetype at)
+{
+    return at >= 0 && at < b.size() ? std::uint8_t(b.at(at)) : 0;
+}
+
+// A four-character code as chunk and box names are written: printable ASCII.
+bool FourCC(const QByteArray &b, qsizetype at)
+{
+    if (at < 0 || at + 4 > b.size())
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const char c = b.at(at + i);
+        if (c < 0x20 || c > 0x7e)
+            return false;
+    }
+    return true;
+}
+
+TFraming Whole(std::int64_t bytes)
+{
+    TFraming f;
+    f.Verdict = TFramingVerdict::Whole;
+    f.WholeBytes = bytes;
+    return f;
+}
+
+TFraming Cut(TFramingCut why, std::int64_t wholeBytes)
+{
+    TFraming f;
+    f.Verdict = TFramingVerdict::Cut;
+    f.Cut = why;
+    f.WholeBytes = wholeBytes;
+    return f;
+}
+
+bool SuffixIn(const QString &suffix, std::initializer_list<const char *> list)
+{
+    for (const char *s : list)
+        if (suffix == QLatin1String(s))
+            return true;
+    return false;
+}
+
+// ---- MP4 ----------------------------------------------------------------------------------
+
+struct TBox {
+    QByteArray Type;
+    qsizetype Start = 0; // the content, after the header
+    qsizetype End = 0;
+};
+
+// The boxes one after another in b's range [from, to); stops at the first that does not fit.
+QList<TBox> Boxes(const QByteArray &b, qsizetype from, qsizetype to)
+{
+    QList<TBox> out;
+    qsizetype p = from;
+    while (to - p >= 8) {
+        std::uint64_t s = BE(b, p, 4);
+        qsizetype header = 8;
+        if (s == 1) {
+            if (to - p < 16)
+                break;
+            s = BE(b, p + 8, 8);
+            header = 16;
+        } else if (s == 0) {
+            s = std::uint64_t(to - p);
+        }
+        if (s < std::uint64_t(header) || s > std::uint64_t(to - p))
+            break;
+        out.push_back({b.mid(p + 4, 4), p + header, p + qsizetype(s)});
+        p += qsizetype(s);
+    }
+    return out;
+}
+
+std::optional<TBox> Child(const QByteArray &b, const TBox &parent, const char *type)
+{
+    for (const TBox &box : Boxes(b, parent.Start, parent.End))
+        if (box.Type == type)
+            return box;
+    return std::nullopt;
+}
+
+std::optional<TBox> Path(const QByteArray &b, TBox box, std::initializer_list<const char *> path)
+{
+    for (const char *type : path) {
+        const std::optional<TBox> next = Child(b, box, type);
+        if (!next)
+            return std::nullopt;
+        box = *next;
+    }
+    return box;
+}
+
+// The time scale and duration of a movie or media header (versions 0 and 1).
+std::pair<std::uint64_t, std::uint64_t> ScaleAndDuration(const QByteArray &b, const TBox &header)
+{
+    const qsizetype p = header.Start;
+    if (Byte(b, p) == 1)
+        return {BE(b, p + 20, 4), BE(b, p + 24, 8)};
+    const std::uint64_t d = BE(b, p + 16, 4);
+    return {BE(b, p + 12, 4), d == 0xFFFFFFFFu ? 0 : d};
+}
+
+// A track's exact length: its edit list's played segments where it has one (that is what the
+// encoder plays: priming left out), else its media header's duration.
+double TrackSeconds(const QByteArray &b, const TBox &trak, std::uint64_t movieScale)
+{
+    if (const std::optional<TBox> elst = Path(b, trak, {"edts", "elst"}); elst && movieScale) {
+        const qsizetype p = elst->Start;
+        const bool v1 = Byte(b, p) == 1;
+        const std::uint64_t count = BE(b, p + 4, 4);
+        const qsizetype entry = v1 ? 20 : 12;
+        std::uint64_t played = 0;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const qsizetype e = p + 8 + qsizetype(i) * entry;
+            if (e + entry > elst->End)
+                break;
+            const std::uint64_t duration = BE(b, e, v1 ? 8 : 4);
+            const std::int64_t mediaTime =
+                v1 ? std::int64_t(BE(b, e + 8, 8)) : std::int64_t(std::int32_t(BE(b, e + 4, 4)));
+            if (mediaTime != -1) // -1: an empty edit, a wait before the track starts
+                played += duration;
+        }
+        if (played)
+            return double(played) / double(movieScale);
+    }
+    if (const std::optional<TBox> mdhd = Path(b, trak, {"mdia", "mdhd"})) {
+        const auto [scale, duration] = ScaleAndDuration(b, *mdhd);
+        if (scale && duration)
+            return double(duration) / double(scale);
+    }
+    return 0;
+}
+
+// The exact lengths of a movie box's tracks, in track order (the encoder's stream order).
+QList<double> MovieTrackSeconds(const QByteArray &moov)
+{
+    const TBox all{"moov", 0, moov.size()};
+    std::uint64_t movieScale = 0;
+    if (const std::optional<TBox> mvhd = Child(moov, all, "mvhd"))
+        movieScale = ScaleAndDuration(moov, *mvhd).first;
+    QList<double> out;
+    for (const TBox &box : Boxes(moov, 0, moov.size()))
+        if (box.Type == "trak")
+            out.push_back(TrackSeconds(moov, box, movieScale));
+    return out;
+}
+
+// Where a track's samples end in the file, by its sample table: the end of its last chunk in
+// the file. 0 when the table is empty (fragments), incomplete, or its data lies in another
+// file (a reference movie).
+std::uint64_t TrackDataEnd(const QByteArray &b, const TBox &trak)
+{
+    const std::optional<TBox> stbl = Path(b, trak, {"mdia", "minf", "stbl"});
+    if (!stbl)
+        return 0;
+    if (const std::optional<TBox> dref = Path(b, trak, {"mdia", "minf", "dinf", "dref"})) {
+        for (const TBox &entry : Boxes(b, dref->Start + 8, dref->End))
+            if (!(Byte(b, entry.Start + 3) & 1)) // not "self-contained"
+                return 0;
+    }
+    const std::optional<TBox> stsz = Child(b, *stbl, "stsz");
+    const std::optional<TBox> stsc = Child(b, *stbl, "stsc");
+    std::optional<TBox> stco = Child(b, *stbl, "stco");
+    const bool wide = !stco;
+    if (wide)
+        stco = Child(b, *stbl, "co64");
+    if (!stsz || !stsc || !stco)
+        return 0;
+    const std::uint64_t sampleSize = BE(b, stsz->Start + 4, 4);
+    const std::uint64_t sampleCount = BE(b, stsz->Start + 8, 4);
+    if (!sampleSize && stsz->Start + 12 + qsizetype(sampleCount) * 4 > stsz->End)
+        return 0;
+    const std::uint64_t chunks = BE(b, stco->Start + 4, 4);
+    const qsizetype offsetBytes = wide ? 8 : 4;
+    if (stco->Start + 8 + qsizetype(chunks) * offsetBytes > stco->End)
+        return 0;
+    const std::uint64_t runs = BE(b, stsc->Start + 4, 4);
+    if (stsc->Start + 8 + qsizetype(runs) * 12 > stsc->End)
+        return 0;
+    std::uint64_t end = 0;
+    std::uint64_t sample = 0;
+    std::uint64_t run = 0;
+    for (std::uint64_t chunk = 0; chunk < chunks && sample < sampleCount; ++chunk) {
+        // The run of chunks this one belongs to (first chunks are numbered from 1).
+        while (run + 1 < runs && BE(b, stsc->Start + 8 + qsizetype(run + 1) * 12, 4) <= chunk + 1)
+            ++run;
+        const std::uint64_t perChunk = BE(b, stsc->Start + 8 + qsizetype(run) * 12 + 4, 4);
+        const std::uint64_t n = std::min(perChunk, sampleCount - sample);
+        std::uint64_t bytes = sampleSize * n;
+        if (!sampleSize)
+            for (std::uint64_t i = 0; i < n; ++i)
+                bytes += BE(b, stsz->Start + 12 + qsizetype(sample + i) * 4, 4);
+        const std::uint64_t offset =
+            BE(b, stco->Start + 8 + qsizetype(chunk) * offsetBytes, int(offsetBytes));
+        end = std::max(end, offset + bytes);
+        sample += n;
+    }
+    return end;
+}
+
+// Where the samples of every track end: a file cut at a box's edge, or inside a data box that
+// runs to the end (size 0), has lost the samples its movie box points to.
+std::uint64_t MovieDataEnd(const QByteArray &moov)
+{
+    std::uint64_t end = 0;
+    for (const TBox &box : Boxes(moov, 0, moov.size()))
+        if (box.Type == "trak")
+            end = std::max(end, TrackDataEnd(moov, box));
+    return end;
+}
+
+} // namespace
+
+bool IsMp4(const QByteArray &head, const QString &suffix)
+{
+    if (head.size() < 8)
+        return false;
+    const QByteArray first = head.mid(4, 4);
+    if (first == "ftyp" || first == "moov")
+        return true;
+    // Old QuickTime files start with any top-level box.
+    return (first == "mdat" || first == "wide" || first == "free" || first == "skip") &&
+           SuffixIn(suffix, {"mov", "qt", "mp4", "m4a", "m4v", "m4b", "3gp", "3g2"});
+}
+
+TFraming JudgeMp4(TFramingReader &reader)
+{
+    const std::int64_t size = reader.Size();
+    std::int64_t pos = 0;
+    bool movie = false;
+    bool fragmentOpen = false; // a fragment header whose data has not come yet
+    QByteArray moov;
+    while (pos < size) {
+        const QByteArray h = reader.Read(pos, 16);
+        if (h.size() < 8)
+            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+        if (!FourCC(h, 4))
+            return Cut(TFramingCut::Damaged, pos);
+        std::uint64_t boxSize = BE(h, 0, 4);
+        std::int64_t header = 8;
+        if (boxSize == 1) {
+            if (h.size() < 16)
+                return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            boxSize = BE(h, 8, 8);
+            header = 16;
+        } else if (boxSize == 0) {
+            boxSize = std::uint64_t(size - pos); // the last box, up to the end of the file
+        }
+        if (boxSize < std::uint64_t(header))
+            return Cut(TFramingCut::Damaged, pos);
+        if (boxSize > std::uint64_t(size - pos))
+            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+        const QByteArray type = h.mid(4, 4);
+        if (type == "moov") {
+            movie = true;
+            if (std::int64_t(boxSize) <= SmallUnit)
+                moov = reader.Read(pos + header, std::int64_t(boxSize) - header);
+        } else if (type == "moof") {
+            fragmentOpen = true;
+        } else if (type == "mdat") {
+            fragmentOpen = false;
+        }
+        pos += std::int64_t(boxSize);
+    }
+    if (!movie)
+        return Cut(TFramingCut::MissingPart, size);
+    if (fragmentOpen || MovieDataEnd(moov) > std::uint64_t(size))
+        return Cut(TFramingCut::EndsBeforeDeclared, size);
+    TFraming f = Whole(size);
+    f.StreamSeconds = MovieTrackSeconds(moov);
+    return f;
+}
+
+// ---- Matroska ------------------------------------------------------------------------------
+
+namespace
+{
+
+enum class TEbmlRead { Ok, Short, Invalid };
+
+struct TEbml {
+    TEbmlRead State = TEbmlRead::Invalid;
+    std::uint32_t Id = 0;
+    std::uint64_t Size = 0;
+    bool UnknownSize = false;
+    qsizetype HeaderBytes = 0;
+};
+
+int VintLength(std::uint8_t first)
+{
+    for (int n = 1; n <= 8; ++n)
+        if (first & (0x80 >> (n - 1)))
+            return n;
+    return 0;
+}
+
+// An element's header at b[at]: its ID (marker bits kept, as IDs are written) and its size.
+TEbml EbmlHeader(const QByteArray &b, qsizetype at)
+{
+    TEbml e;
+    if (at >= b.size()) {
+        e.State = TEbmlRead::Short;
+        return e;
+    }
+    const int idLength = VintLength(std::uint8_t(b.at(at)));
+    if (idLength == 0 || idLength > 4)
+        return e;
+    if (at + idLength >= b.size()) {
+        e.State = TEbmlRead::Short;
+        return e;
+    }
+    const int sizeLength = VintLength(std::uint8_t(b.at(at + idLength)));
+    if (sizeLength == 0)
+        return e;
+    if (at + idLength + sizeLength > b.size()) {
+        e.State = TEbmlRead::Short;
+        return e;
+    }
+    e.Id = std::uint32_t(BE(b, at, idLength));
+    std::uint64_t v = std::uint8_t(b.at(at + idLength)) & (0xFF >> sizeLength);
+    for (int i = 1; i < sizeLength; ++i)
+        v = (v << 8) | std::uint8_t(b.at(at + idLength + i));
+    e.Size = v;
+    e.UnknownSize = v == (std::uint64_t(1) << (7 * sizeLength)) - 1;
+    e.HeaderBytes = idLength + sizeLength;
+    e.State = TEbmlRead::Ok;
+    return e;
+}
+
+constexpr std::uint32_t IdEbml = 0x1A45DFA3;
+constexpr std::uint32_t IdSegment = 0x18538067;
+constexpr std::uint32_t IdCluster = 0x1F43B675;
+constexpr std::uint32_t IdInfo = 0x1549A966;
+constexpr std::uint32_t IdTracks = 0x1654AE6B;
+constexpr std::uint32_t IdTags = 0x1254C367;
+
+// What a cluster holds; any other ID ends a cluster of unknown size.
+bool ClusterChild(std::uint32_t id)
+{
+    switch (id) {
+    case 0xE7:   // Timestamp
+    case 0x5854: // SilentTracks
+    case 0xA7:   // Position
+    case 0xAB:   // PrevSize
+    case 0xA3:   // SimpleBlock
+    case 0xA0:   // BlockGroup
+    case 0xAF:   // EncryptedBlock
+    case 0xEC:   // Void
+    case 0xBF:   // CRC-32
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct TElement {
+    std::uint32_t Id = 0;
+    qsizetype Start = 0;
+    qsizetype End = 0;
+};
+
+// The elements of known size one after another in b's range [from, to).
+QList<TElement> Elements(const QByteArray &b, qsizetype from, qsizetype to)
+{
+    QList<TElement> out;
+    qsizetype p = from;
+    while (p < to) {
+        const TEbml e = EbmlHeader(b, p);
+        if (e.State != TEbmlRead::Ok || e.UnknownSize || p + e.HeaderBytes > to ||
+            e.Size > std::uint64_t(to - p - e.HeaderBytes))
+            break;
+        out.push_back({e.Id, p + e.HeaderBytes, p + e.HeaderBytes + qsizetype(e.Size)});
+        p = out.back().End;
+    }
+    return out;
+}
+
+std::uint64_t EbmlUnsigned(const QByteArray &b, const TElement &e)
+{
+    return e.End - e.Start <= 8 ? BE(b, e.Start, int(e.End - e.Start)) : 0;
+}
+
+double EbmlFloat(const QByteArray &b, const TElement &e)
+{
+    if (e.End - e.Start == 4) {
+        const std::uint32_t bits = std::uint32_t(BE(b, e.Start, 4));
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }
+    if (e.End - e.Start == 8) {
+        const std::uint64_t bits = BE(b, e.Start, 8);
+        double v;
+        std::memcpy(&v, &bits, 8);
+        return v;
+    }
+    return 0;
+}
+
+// "HH:MM:SS.nnnnnnnnn", as the DURATION tag holds a track's length; 0 when it is not that.
+double TagSeconds(QByteArray text)
+{
+    // The muxer reserves room for the value and leaves the rest zero.
+    if (const qsizetype zero = text.indexOf('\0'); zero >= 0)
+        text.truncate(zero);
+    const QList<QByteArray> parts = text.trimmed().split(':');
+    if (parts.size() != 3)
+        return 0;
+    bool okH = false, okM = false, okS = false;
+    const double h = parts[0].toDouble(&okH);
+    const double m = parts[1].toDouble(&okM);
+    const double s = parts[2].toDouble(&okS);
+    return okH && okM && okS ? h * 3600 + m * 60 + s : 0;
+}
+
+struct TSegmentLengths {
+    double ScaleNs = 1000000; // the TimecodeScale's default
+    double Duration = 0;      // in scale units
+    QList<std::uint64_t> TrackUids;
+    QList<std::pair<std::uint64_t, double>> TagSeconds; // by TagTrackUID
+};
+
+void ReadInfo(const QByteArray &b, TSegmentLengths &l)
+{
+    for (const TElement &e : Elements(b, 0, b.size())) {
+        if (e.Id == 0x2AD7B1)
+            l.ScaleNs = double(EbmlUnsigned(b, e));
+        else if (e.Id == 0x4489 && std::isfinite(EbmlFloat(b, e)) && EbmlFloat(b, e) > 0)
+            l.Duration = EbmlFloat(b, e);
+    }
+}
+
+void ReadTracks(const QByteArray &b, TSegmentLengths &l)
+{
+    for (const TElement &entry : Elements(b, 0, b.size())) {
+        if (entry.Id != 0xAE)
+            continue;
+        std::uint64_t uid = 0;
+        for (const TElement &e : Elements(b, entry.Start, entry.End))
+            if (e.Id == 0x73C5)
+                uid = EbmlUnsigned(b, e);
+        l.TrackUids.push_back(uid);
+    }
+}
+
+void ReadTags(const QByteArray &b, TSegmentLengths &l)
+{
+    for (const TElement &tag : Elements(b, 0, b.size())) {
+        if (tag.Id != 0x7373)
+            continue;
+        std::uint64_t uid = 0;
+        double seconds = 0;
+        for (const TElement &e : Elements(b, tag.Start, tag.End)) {
+            if (e.Id == 0x63C0) { // Targets
+                for (const TElement &t : Elements(b, e.Start, e.End))
+                    if (t.Id == 0x63C5)
+                        uid = EbmlUnsigned(b, t);
+            } else if (e.Id == 0x67C8) { // SimpleTag
+                QByteArray name, value;
+                for (const TElement &t : Elements(b, e.Start, e.End)) {
+                    if (t.Id == 0x45A3)
+                        name = b.mid(t.Start, t.End - t.Start);
+                    else if (t.Id == 0x4487)
+                        value = b.mid(t.Start, t.End - t.Start);
+                }
+                if (name.toUpper() == "DURATION")
+                    seconds = TagSeconds(value);
+            }
+        }
+        if (uid && seconds > 0)
+            l.TagSeconds.push_back({uid, seconds});
+    }
+}
+
+} // namespace
+
+bool IsMatroska(const QByteArray &head, const QString &)
+{
+    return head.startsWith("\x1A\x45\xDF\xA3");
+}
+
+TFraming JudgeMatroska(TFramingReader &reader)
+{
+    const std::int64_t size = reader.Size();
+    std::int64_t pos = 0;
+    bool segmentSeen = false;
+    bool finished = false; // the first segment has a size, which only a finished file has
+    TSegmentLengths lengths;
+    const auto header = [&reader](std::int64_t at) { return EbmlHeader(reader.Read(at, 12), 0); };
+    while (pos < size) {
+        TEbml e = header(pos);
+        if (segmentSeen && (e.State != TEbmlRead::Ok || (e.Id != IdEbml && e.Id != IdSegment)))
+            break; // bytes after the last segment are none of the file's
+        if (e.State == TEbmlRead::Short)
+            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+        if (e.State == TEbmlRead::Invalid)
+            return Cut(TFramingCut::Damaged, pos);
+        const std::int64_t start = pos + e.HeaderBytes;
+        if (e.Id != IdSegment) {
+            if (e.UnknownSize)
+                return Cut(TFramingCut::Damaged, pos);
+            if (e.Size > std::uint64_t(size - start))
+                return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            pos = start + std::int64_t(e.Size);
+            continue;
+        }
+        // A segment: its size is unknown when written to a pipe (it runs to the file's end
+        // or the next EBML header), else it must fit.
+        const bool declared = !e.UnknownSize;
+        const bool first = !segmentSeen;
+        segmentSeen = true;
+        if (first)
+            finished = declared;
+        const std::int64_t limit =
+            declared && e.Size < std::uint64_t(size - start) ? start + std::int64_t(e.Size) : size;
+        std::int64_t p = start;
+        bool inOpenCluster = false; // inside a cluster of unknown size
+        while (p < limit) {
+            const TEbml c = header(p);
+            if (c.State == TEbmlRead::Short)
+                return Cut(TFramingCut::EndsInsideLastUnit, p);
+            if (c.State == TEbmlRead::Invalid)
+                return Cut(TFramingCut::Damaged, p);
+            if (!declared && c.Id == IdEbml)
+                break; // the next stream of a chain
+            if (inOpenCluster && !ClusterChild(c.Id))
+                inOpenCluster = false;
+            if (c.UnknownSize) {
+                if (c.Id != IdCluster || inOpenCluster)
+                    return Cut(TFramingCut::Damaged, p);
+                inOpenCluster = true;
+                p += c.HeaderBytes;
+                continue;
+            }
+            const std::int64_t cStart = p + c.HeaderBytes;
+            if (c.Size > std::uint64_t(size - cStart))
+                return Cut(TFramingCut::EndsInsideLastUnit, p);
+            if (cStart > limit || c.Size > std::uint64_t(limit - cStart))
+                return Cut(TFramingCut::Damaged, p); // runs past its segment's end
+            if (first && std::int64_t(c.Size) <= SmallUnit) {
+                if (c.Id == IdInfo)
+                    ReadInfo(reader.Read(cStart, std::int64_t(c.Size)), lengths);
+                else if (c.Id == IdTracks)
+                    ReadTracks(reader.Read(cStart, std::int64_t(c.Size)), lengths);
+                else if (c.Id == IdTags)
+                    ReadTags(reader.Read(cStart, std::int64_t(c.Size)), lengths);
+            }
+            p = cStart + std::int64_t(c.Size);
+        }
+        if (declared && e.Size > std::uint64_t(size - start))
+            return Cut(TFramingCut::DeclaredPastEnd, p);
+        pos = p;
+    }
+    if (!segmentSeen)
+        return Cut(TFramingCut::MissingPart, size);
+    TFraming f = Whole(size);
+    // A file written to a pipe holds no lengths it could only know at its end.
+    if (finished) {
+        f.FileSeconds = lengths.Duration * lengths.ScaleNs / 1e9;
+        for (const std::uint64_t uid : lengths.TrackUids) {
+            double seconds = 0;
+            for (const auto &[tagUid, s] : lengths.TagSeconds)
+                if (uid && tagUid == uid)
+                    seconds = s;
+            f.StreamSeconds.push_back(seconds);
+        }
+    }
+    return f;
+}
+
+// ---- RIFF: WAV ------------------------------------------------------------------------------
+
+bool IsWav(const QByteArray &head, const QString &)
+{
+    return head.size() >= 12 && (head.startsWith("RIFF") || head.startsWith("RF64")) &&
+           head.mid(8, 4) == "WAVE";
+}
+
+TFraming JudgeWav(TFramingReader &reader)
+{
+    const std::int64_t size = reader.Size();
+    const QByteArray riff = reader.Read(0, 12);
+    const bool rf64 = riff.startsWith("RF64");
+    // RF64 keeps its 64-bit sizes in a "ds64" chunk and all ones in the 32-bit fields.
+    std::uint64_t riffSize = LE(riff, 4, 4);
+    unsigned riffField = 4;
+    std::uint64_t ds64Data = 0;
+    if (rf64) {
+        const QByteArray ds64 = reader.Read(12, 36);
+        riffSize = 0;
+        if (ds64.startsWith("ds64")) {
+            riffSize = LE(ds64, 8, 8);
+            riffField = 8;
+            ds64Data = LE(ds64, 16, 8);
+        }
+    }
+    const bool riffDeclared = !PlaceholderSize(riffSize, std::uint64_t(size - 8), riffField);
+    const std::int64_t limit =
+        riffDeclared && riffSize < std::uint64_t(size - 8) ? 8 + std::int64_t(riffSize) : size;
+
+    std::int64_t pos = 12;
+    std::uint64_t formatTag = 0, sampleRate = 0, blockAlign = 0;
+    bool dataSeen = false;
+    double seconds = 0;
+    while (pos < limit) {
+        const QByteArray h = reader.Read(pos, 8);
+        if (h.size() < 8 || pos + 8 > limit) {
+            // A few bytes of padding within the declared RIFF size.
+            if (dataSeen && riffDeclared)
+                break;
+            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+        }
+        if (!FourCC(h, 0)) {
+            if (dataSeen)
+                break; // bytes after the sound that no chunk frames: padding, a foreign tag
+            return Cut(TFramingCut::Damaged, pos);
+        }
+        const QByteArray id = h.left(4);
+        std::uint64_t chunk = LE(h, 4, 4);
+        const std::int64_t start = pos + 8;
+        if (id == "data") {
+            dataSeen = true;
+            unsigned field = 4;
+            if (rf64 && chunk == 0xFFFFFFFFu) {
+                chunk = ds64Data;
+                field = 8;
+            }
+            const bool declared = !PlaceholderSize(chunk, std::uint64_t(size - start), field);
+            if (!declared) {
+                // Written to a pipe: the sound runs to the end, in whole sample frames.
+                const std::int64_t bytes = limit - start;
+                if (blockAlign && bytes % std::int64_t(blockAlign))
+                    return Cut(TFramingCut::EndsInsideLastUnit,
+                               start + bytes - bytes % std::int64_t(blockAlign));
+                pos = limit;
+                break;
+            }
+            if (chunk > std::uint64_t(size - start)) {
+                const std::int64_t bytes = size - start;
+                return Cut(TFramingCut::EndsInsideLastUnit,
+                           blockAlign ? start + bytes - bytes % std::int64_t(blockAlign) : start);
+            }
+            // PCM (integer, float, A-law, mu-law, or extensible) counts its samples exactly.
+            const bool pcm = formatTag == 1 || formatTag == 3 || formatTag == 6 || formatTag == 7;
+            if (pcm && blockAlign && sampleRate)
+                seconds = double(chunk / blockAlign) / double(sampleRate);
+        } else {
+            if (chunk > std::uint64_t(size - start))
+                return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            if (id == "fmt ") {
+                const QByteArray fmt = reader.Read(start, std::min<std::int64_t>(chunk, 40));
+                formatTag = LE(fmt, 0, 2);
+                sampleRate = LE(fmt, 4, 4);
+                blockAlign = LE(fmt, 12, 2);
+                if (formatTag == 0xFFFE) // extensible: the subformat's first two bytes
+                    formatTag = LE(fmt, 24, 2);
+            }
+        }
+        pos = start + std::int64_t(chunk) + std::int64_t(chunk & 1);
+    }
+    if (riffDeclared && riffSize > std::uint64_t(size - 8))
+        return Cut(TFramingCut::DeclaredPastEnd, std::min(pos, size));
+    if (!dataSeen)
+        return Cut(TFramingCut::MissingPart, std::min(pos, size));
+    TFraming f = Whole(size);
+    if (seconds > 0)
+        f.StreamSeconds = {seconds};
+    return f;
+}
+
+// ---- RIFF: AVI ------------------------------------------------------------------------------
+
+bool IsAvi(const QByteArray &head, const QString &)
+{
+    return head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "AVI ";
+}
+
+TFraming JudgeAvi(TFramingReader &reader)
+{
+    const std::int64_t size = reader.Size();
+    std::int64_t pos = 0;
+    bool first = true;
+    bool movi = false;
+    while (pos < size) {
+        const QByteArray h = reader.Read(pos, 12);
+        if (!first && (h.size() < 12 || !h.startsWith("RIFF")))
+            break; // bytes after the last part are none of the file's
+        if (h.size() < 12)
+            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+        const std::uint64_t riffSize = LE(h, 4, 4);
+        const bool declared = !PlaceholderSize(riffSize, std::uint64_t(size - pos - 8));
+        const std::int64_t end = pos + 8 + std::int64_t(riffSize);
+        const std::int64_t limit = declared && end < size ? end : size;
+        std::int64_t p = pos + 12;
+        // Inside a "movi" list of placeholder size (written to a pipe): its chunks run until
+        // the index or the next part.
+        bool openMovi = false;
+        while (p < limit) {
+            const QByteArray c = reader.Read(p, 12);
+            if (c.size() < 8 || p + 8 > limit)
+                return Cut(TFramingCut::EndsInsideLastUnit, p);
+            if (!FourCC(c, 0))
+                return Cut(TFramingCut::Damaged, p);
+            const QByteArray id = c.left(4);
+            const std::uint64_t chunk = LE(c, 4, 4);
+            const std::int64_t start = p + 8;
+            if (openMovi && id == "RIFF")
+                break;
+            if (id == "LIST" && c.mid(8, 4) == "movi") {
+                movi = true;
+                if (PlaceholderSize(chunk, std::uint64_t(size - start))) {
+                    openMovi = true;
+                    p = start + 4;
+                    continue;
+                }
+            }
+            if (chunk > std::uint64_t(size - start))
+                return Cut(TFramingCut::EndsInsideLastUnit, p);
+            const std::int64_t next = start + std::int64_t(chunk) + std::int64_t(chunk & 1);
+            // Every chunk is padded to an even size; without a declared size to end at, a
+            // missing last pad byte is a cut.
+            if (next > size && !declared)
+                return Cut(TFramingCut::EndsInsideLastUnit, p);
+            p = next;
+        }
+        if (declared && end > size)
+            return Cut(TFramingCut::DeclaredPastEnd, std::min(p, size));
+        first = false;
+        pos = declared ? end : p;
+    }
+    if (!movi)
+        return Cut(TFramingCut::MissingPart, size);
+    return Whole(size);
+}
+
+// ---- FLV ------------------------------------------------------------------------------------
+
+namespace
+{
+
+struct TFlvMeta {
+    double Duration = 0;
+    double FileSize = 0;
+};
+
+// The numbers of an onMetaData script tag (AMF0: the name, then an ECMA array or an object).
+TFlvMeta ReadFlvMeta(const QByteArray &b)
+{
+    TFlvMeta m;
+    if (Byte(b, 0) != 0x02 || b.mid(3, 10) != "onMetaData")
+        return m;
+    qsizetype p = 13;
+    if (Byte(b, p) == 0x08)
+        p += 5; // the array's count, which writers do not keep exact
+    else if (Byte(b, p) == 0x03)
+        p += 1;
+    else
+        return m;
+    while (p + 3 <= b.size()) {
+        const qsizetype nameLength = qsizetype(BE(b, p, 2));
+        if (nameLength == 0)
+            break; // the end marker
+        const QByteArray name = b.mid(p + 2, nameLength);
+        p += 2 + nameLength;
+        if (p >= b.size())
+            break;
+        const std::uint8_t type = Byte(b, p++);
+        if (type == 0x00) { // a number
+            if (p + 8 > b.size())
+                break;
+            const std::uint64_t bits = BE(b, p, 8);
+            double v;
+            std::memcpy(&v, &bits, 8);
+            if (name == "duration")
+                m.Duration = v;
+            else if (name == "filesize")
+                m.FileSize = v;
+            p += 8;
+        } else if (type == 0x01) { // a boolean
+            p += 1;
+        } else if (type == 0x02) { // a string
+            p += 2 + qsizetype(BE(b, p, 2));
+        } else {
+            break; // nothing the lengths need comes after nested values
+        }
+    }
+    return m;
+}
+
+} // namespace
+
+bool IsFlv(const QByteArray &head, const QString &)
+{
+    return head.size() >= 9 && head.startsWith("FLV") && head.at(3) == 1;
+}
+
+TFraming JudgeFlv(TFramingReader &reader)
+{
+    const std::int64_t size = reader.Size();
+    const QByteArray h = reader.Read(0, 9);
+    const std::uint64_t headerSize = BE(h, 5, 4);
+    if (h.size() < 9 || headerSize < 9 || headerSize > std::uint64_t(size))
+        return Cut(TFramingCut::EndsInsideLastUnit, 0);
+    // After the header: PreviousTagSize0, then each tag followed by its own size.
+    std::int64_t pos = std::int64_t(headerSize) + 4;
+    if (pos > size)
+        return Cut(TFramingCut::EndsInsideLastUnit, 0);
+    TFlvMeta meta;
+    bool metaRead = false;
+    bool tagSeen = false;
+    while (pos < size) {
+        const QByteArray t = reader.Read(pos, 11);
+        if (t.size() < 11)
+            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+        const int type = t.at(0) & 0x1F;
+        if (type != 8 && type != 9 && type != 18)
+            return Cut(TFramingCut::Damaged, pos);
+        const std::int64_t dataSize = std::int64_t(BE(t, 1, 3));
+        const std::int64_t tagEnd = pos + 11 + dataSize;
+        if (tagEnd + 4 > size)
+            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+        if (std::int64_t(BE(reader.Read(tagEnd, 4), 0, 4)) != 11 + dataSize)
+            return Cut(TFramingCut::Damaged, pos);
+        if (type == 18 && !metaRead) {
+            metaRead = true;
+            meta = ReadFlvMeta(reader.Read(pos + 11, std::min<std::int64_t>(dataSize, 65536)));
+        }
+        tagSeen = true;
+        pos = tagEnd + 4;
+    }
+    if (!tagSeen)
+        return Cut(TFramingCut::MissingPart, size);
+    // A finished file's metadata holds its size: one past the end shows bytes missing at a
+    // tag boundary; one equal to it vouches for the duration beside it.
+    if (meta.FileSize > double(size))
+        return Cut(TFramingCut::EndsBeforeDeclared, size);
+    TFraming f = Whole(size);
+    if (meta.FileSize == double(size) && meta.Duration > 0)
+        f.FileSeconds = meta.Duration;
+    return f;
+}
+
+} // namespace kelvara
