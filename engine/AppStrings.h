@@ -49,7 +49,7 @@ struct TMainModuleStrings {
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
         OutputTakenInBatch, OutputTakenMeanwhile, OutputExistsRenamed, NotARegularFile,
         CannotReplaceFile, CannotSaveFileBecause, CannotReplaceFileBecause, OutputMissing,
-        InputEndedEarly, CutInsideLastUnit, CutDeclaredPastEnd, CutBeforeDeclared, CutNoEndOfStream, CutDamaged, CutMissingPart, CutEncoderSays, EndedDeclared, EndedConverted, EndedDeclaredOnly, EndedChapter, OutputNotWhole, OutputNoLength, OutputLength, ListFileTooBig, DirListUnreadable, CannotReadFile,
+        InputEndedEarly, CutInsideLastUnit, CutDeclaredPastEnd, CutBeforeDeclared, CutNoEndOfStream, CutDamaged, CutMissingPart, CutEncoderSays, EndedDeclared, EndedConverted, EndedDeclaredOnly, EndedChapter, OutputNotWhole, OutputNoLength, OutputSmaller, OutputLength, ListFileTooBig, DirListUnreadable, CannotReadFile,
         Warning, DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
         SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
         IniOutsideSection, IniNotText, NoFreeOutputName, ChapterNoTimeRange;

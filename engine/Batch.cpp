@@ -873,7 +873,8 @@ TBatchEnd TBatch::Walk()
                     FailRow(row, input, CannotWriteText(FFinalOut, error, FReplacing));
                     status = FStrError;
                 }
-            } else if (const QString notWhole = OutputNotWholeText(FOutFile, FFinalOut, ToolOutput);
+            } else if (const QString notWhole = OutputNotWholeText(FOutFile, FFinalOut, ToolOutput,
+                                                                   TOutputStage::Tagged);
                        !notWhole.isEmpty()) {
                 FailRow(row, input, notWhole); // the tags must leave the file whole
                 status = FStrError;

@@ -81,7 +81,9 @@ TInputReport ReadInputReport(const QStringList &output)
         } else if (line == QLatin1String("Stream mapping:")) {
             part = TPart::Mapping;
         } else if (IsProgressLine(line)) {
-            r.ConvertedSeconds = std::max(r.ConvertedSeconds, ParseProgressLine(line).Seconds);
+            const TProgressInfo p = ParseProgressLine(line);
+            r.ConvertedSeconds = std::max(r.ConvertedSeconds, p.Seconds);
+            r.WrittenKiB = p.SizeKiB;
         } else if (EncoderSays(line)) {
             if (std::any_of(std::begin(EndMarks), std::end(EndMarks),
                             [&line](QLatin1String m) { return line.contains(m); }))

@@ -23,8 +23,12 @@ struct TInputReport {
     int SampleRate = 0;
     // A demuxer or decoder said the data ends before the length its header gives.
     bool EndedPrematurely = false;
-    // The furthest time of the encoder's progress lines in seconds; 0 when there is none.
+    // The furthest time of the encoder's progress lines in seconds; 0 when there is none. It
+    // is the output's end time: a track that starts late ends later than it lasts.
     double ConvertedSeconds = 0;
+    // The output's size in kB by the encoder's last progress line (the one after it finished
+    // the file); -1 when there is none.
+    std::int64_t WrittenKiB = -1;
 };
 
 TInputReport ReadInputReport(const QStringList &output);

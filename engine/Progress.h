@@ -80,6 +80,7 @@ struct TProgressInfo {
     std::optional<QString> SpeedText;   // "12.3x"
     std::int64_t TimeSec = 0;           // the position, whole seconds; 0 when unreadable
     double Seconds = 0;                 // the position; 0 when unreadable or below 0
+    std::int64_t SizeKiB = -1;          // the output's size so far in kB; -1 when unreadable
     int Percent = 0;                    // 0..100; 0 = no percentage
 };
 

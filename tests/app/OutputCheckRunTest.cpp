@@ -22,7 +22,7 @@ QByteArray wrapper(const QByteArray &damage)
 {
     return "#!/bin/sh\n\"" + ffmpegPath().toUtf8() + "\" \"$@\" || exit $?\n"
            "for last; do :; done\n"
-           "case \"$last\" in *.mp3|*.wav|*.m4a|*.ogg) ;; *) exit 0 ;; esac\n"
+           "case \"$last\" in *.mp3|*.wav|*.ac3) ;; *) exit 0 ;; esac\n"
            "[ -f \"$last\" ] || exit 0\n"
            "size=$(stat -c %s \"$last\")\n" +
            damage + "\nexit 0\n";
@@ -32,8 +32,11 @@ TEST(OutputCheckRunRealTool, AnOutputCutAfterTheEncoderEndedWellIsNotPublished)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString input = dir.filePath("talk.wav");
-    ASSERT_TRUE(makeMedia(input, 3, {"-c:a", "pcm_s16le"}));
+    const QString wav = dir.filePath("talk.wav");
+    ASSERT_TRUE(makeMedia(wav, 3, {"-c:a", "pcm_s16le"}));
+    // AC-3 declares no length and has no framing rule: only the bytes show the loss.
+    const QString ac3 = dir.filePath("talk.mkv");
+    ASSERT_TRUE(makeMedia(ac3, 3, {"-c:a", "ac3"}));
     const QString copyProfile = dir.filePath("extract.ini");
     writeFile(copyProfile, "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");
     const QByteArray older = "the user's older output";
@@ -42,19 +45,23 @@ TEST(OutputCheckRunRealTool, AnOutputCutAfterTheEncoderEndedWellIsNotPublished)
         QByteArray damage;
         bool copy;
         const char *said;
+        const char *ext = ".mp3"; // the output's
     } cases[] = {
         {"shortened mp3", "truncate -s $((size * 7 / 10 | 1)) \"$last\"", false,
          "the file ends inside its last frame"},
-        {"shortened wav", "truncate -s $((size * 7 / 10 | 1)) \"$last\"", true, ""},
+        {"shortened wav", "truncate -s $((size * 7 / 10 | 1)) \"$last\"", true, "", ".wav"},
+        {"shortened ac3", "truncate -s $((size * 7 / 10)) \"$last\"", true, "it holds ",
+         ".ac3"},
         // The sizes a WAV writer leaves until its last rewrite, which was lost.
         {"wav header not rewritten",
          "at=$(grep -obUa data \"$last\" | head -n 1 | cut -d: -f1)\n"
          "for seek in 4 $((at + 4)); do\n"
          "  printf '\\377\\377\\377\\377' | dd of=\"$last\" bs=1 seek=$seek conv=notrunc\n"
          "done 2>/dev/null",
-         true, "its header's length was never written"},
+         true, "its header's length was never written", ".wav"},
         {"left as written", ": nothing", false, nullptr},
-        {"left as written copied", ": nothing", true, nullptr},
+        {"left as written copied", ": nothing", true, nullptr, ".wav"},
+        {"left as written ac3", ": nothing", true, nullptr, ".ac3"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,7 +69,8 @@ TEST(OutputCheckRunRealTool, AnOutputCutAfterTheEncoderEndedWellIsNotPublished)
         ASSERT_TRUE(writeScript(encoder, wrapper(c.damage)));
         const QString out = dir.filePath(QString("out %1").arg(c.what));
         ASSERT_TRUE(QDir().mkpath(out));
-        const QString output = out + (c.copy ? "/talk.wav" : "/talk.mp3");
+        const QString input = QString(c.ext) == ".ac3" ? ac3 : wav;
+        const QString output = out + "/talk" + c.ext;
         writeFile(output, older);
         QStringList args{"-AUTOCONVERT",   "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=OVERWRITE",
                          "-OUTDIR=" + out, "-FFMPEG=" + encoder};

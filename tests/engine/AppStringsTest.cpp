@@ -237,6 +237,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.EndedChapter",
     "MAIN.OutputNotWhole",
     "MAIN.OutputNoLength",
+    "MAIN.OutputSmaller",
     "MAIN.OutputLength",
     "MAIN.ListFileTooBig",
     "MAIN.DirListUnreadable",
@@ -440,7 +441,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 376u);
+    EXPECT_EQ(std::size(kLanguageKeys), 377u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
