@@ -848,8 +848,9 @@ TFraming JudgeFlv(TFramingReader &reader)
     TFlvMeta meta;
     bool metaRead = false;
     bool tagSeen = false;
+    // One read a tag: its header, and at its end its trailing size with the next one's header.
+    QByteArray t = reader.Read(pos, 11);
     while (pos < size) {
-        const QByteArray t = reader.Read(pos, 11);
         if (t.size() < 11)
             return Cut(TFramingCut::EndsInsideLastUnit, pos);
         const int type = t.at(0) & 0x1F;
@@ -859,14 +860,16 @@ TFraming JudgeFlv(TFramingReader &reader)
         const std::int64_t tagEnd = pos + 11 + dataSize;
         if (tagEnd + 4 > size)
             return Cut(TFramingCut::EndsInsideLastUnit, pos);
-        if (std::int64_t(BE(reader.Read(tagEnd, 4), 0, 4)) != 11 + dataSize)
-            return Cut(TFramingCut::Damaged, pos);
         if (type == 18 && !metaRead) {
             metaRead = true;
             meta = ReadFlvMeta(reader.Read(pos + 11, std::min<std::int64_t>(dataSize, 65536)));
         }
+        const QByteArray after = reader.Read(tagEnd, 15);
+        if (std::int64_t(BE(after, 0, 4)) != 11 + dataSize)
+            return Cut(TFramingCut::Damaged, pos);
         tagSeen = true;
         pos = tagEnd + 4;
+        t = after.mid(4);
     }
     if (!tagSeen)
         return Cut(TFramingCut::MissingPart, size);

@@ -199,9 +199,14 @@ std::int64_t TagsStart(TFramingReader &r, std::int64_t start, std::int64_t end)
             continue;
         }
         if (has(10, "3DI")) {
-            const std::int64_t n = Id3v2Size(t - 10, 10); // a footer reads like a header
-            const std::int64_t tagStart = end - n;
-            if (n == 0 || tagStart < start || r.Read(tagStart, 3) != "ID3")
+            // A footer holds the header's fields: the tag is its body and both.
+            const u8 *footer = t - 10;
+            if ((footer[6] | footer[7] | footer[8] | footer[9]) & 0x80)
+                break;
+            const std::int64_t body =
+                (std::int64_t(footer[6]) << 21) | (footer[7] << 14) | (footer[8] << 7) | footer[9];
+            const std::int64_t tagStart = end - 20 - body;
+            if (tagStart < start || r.Read(tagStart, 3) != "ID3")
                 break;
             end = tagStart;
             continue;
@@ -617,11 +622,12 @@ std::int64_t NextOggPage(const QByteArray &w, std::int64_t from)
     return -1;
 }
 
-// Whether the bytes at p are how a page starts, cut short.
-bool OggPrefix(const u8 *p, std::int64_t n)
+// Whether the n bytes at p are a page's header cut short by the file's end.
+bool OggHeaderCut(const u8 *p, std::int64_t n)
 {
     static const char Capture[] = "OggS";
-    return n > 0 && std::equal(p, p + std::min<std::int64_t>(n, 4), Capture);
+    return n > 0 && std::equal(p, p + std::min<std::int64_t>(n, 4), Capture) &&
+           (n < 27 || n < 27 + p[26]);
 }
 
 struct TOggStream {
@@ -679,9 +685,10 @@ TFraming JudgeOgg(TFramingReader &r)
                 return &streams[i];
         return nullptr;
     };
-    const auto note = [&](const TOggPage &page, bool atStart) {
+    // A page's stream: a first page after the file's first ones begins a chained link.
+    const auto note = [&](const TOggPage &page, bool firstPages) {
         TOggStream *s = streamOf(page.Serial);
-        if (!s || ((page.Type & 2) && !atStart)) {
+        if (!s || ((page.Type & 2) && !firstPages)) {
             chained = true;
             streams.append(TOggStream{});
             s = &streams.last();
@@ -706,10 +713,10 @@ TFraming JudgeOgg(TFramingReader &r)
         const QByteArray h = r.Read(pos, 27 + 255);
         TOggPage page;
         if (!ParseOggPage(Bytes(h), h.size(), &page)) {
+            if (OggHeaderCut(Bytes(h), h.size()))
+                return CutAt(TFramingCut::EndsInsideLastUnit, pos);
             if (pos == 0)
                 return {};
-            if (OggPrefix(Bytes(h), h.size()) && h.size() < 27 + 255)
-                return CutAt(TFramingCut::EndsInsideLastUnit, pos);
             break;
         }
         if (pos + page.Length > size)
@@ -722,7 +729,7 @@ TFraming JudgeOgg(TFramingReader &r)
         } else {
             inFirstPages = false;
         }
-        note(page, true);
+        note(page, inFirstPages);
         pos += page.Length;
         if (std::all_of(streams.cbegin(), streams.cend(),
                         [](const TOggStream &s) { return s.Started || s.Rate == 0; }) &&
@@ -753,7 +760,7 @@ TFraming JudgeOgg(TFramingReader &r)
     while (p < n) {
         TOggPage page;
         if (!ParseOggPage(b + p, n - p, &page)) {
-            if (OggPrefix(b + p, n - p) && (n - p < 27 || n - p < 27 + b[p + 26]))
+            if (OggHeaderCut(b + p, n - p))
                 return CutAt(TFramingCut::EndsInsideLastUnit, base + p);
             // Bytes that are no page: the walk goes on at a page found after them; where none
             // follows, they are none of the stream's.

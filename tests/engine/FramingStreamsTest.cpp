@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace kelvara;
@@ -66,6 +67,16 @@ QByteArray id3v2(int bodyBytes)
     return h + QByteArray(bodyBytes, '\0');
 }
 
+// An ID3v2.4 tag with a footer, as appended after the audio.
+QByteArray id3v2WithFooter(int bodyBytes)
+{
+    QByteArray tag = id3v2(bodyBytes);
+    tag[5] = char(0x10);
+    QByteArray footer = tag.left(10);
+    footer.replace(0, 3, "3DI");
+    return tag + footer;
+}
+
 QByteArray id3v1()
 {
     return "TAG" + QByteArray(125, ' ');
@@ -112,12 +123,19 @@ QByteArray adtsFrame(int length = 300)
 
 quint32 oggCrc(const QByteArray &b)
 {
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i << 24;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
+            t[i] = c;
+        }
+        return t;
+    }();
     quint32 crc = 0;
-    for (const char ch : b) {
-        crc ^= quint32(quint8(ch)) << 24;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
+    for (const char ch : b)
+        crc = (crc << 8) ^ table[((crc >> 24) ^ quint8(ch)) & 0xFF];
     return crc;
 }
 
@@ -197,9 +215,13 @@ struct TByteCase {
     const char *Container = "";
 };
 
+struct TRealCase;
+
 class FramingStreams : public ::testing::Test
 {
   protected:
+    void checkRealCases(const std::vector<TRealCase> &cases);
+
     QTemporaryDir dir;
 
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -248,6 +270,9 @@ TEST_F(FramingStreams, HandMadeUnitsAreJudgedByTheirOwnSizes)
         {"mp3 behind an ID3v2 larger than the start read", ".mp3", id3v2(100000) + frames,
          V::Whole, C::None, "mp3"},
         {"mp3 with APEv2", ".mp3", frames + apeTag(), V::Whole},
+        {"mp3 with an ID3v2 after it", ".mp3", frames + id3v2WithFooter(300), V::Whole},
+        {"mp3 short with an ID3v2 after it", ".mp3", oneShort + id3v2WithFooter(300), V::Cut,
+         C::EndsInsideLastUnit},
         {"mp3 with APEv2, Lyrics3 and ID3v1", ".mp3", frames + apeTag() + lyrics3() + id3v1(),
          V::Whole},
         {"mp3 short with ID3v1", ".mp3", oneShort + id3v1(), V::Cut, C::EndsInsideLastUnit},
@@ -275,6 +300,8 @@ TEST_F(FramingStreams, HandMadeUnitsAreJudgedByTheirOwnSizes)
         {"ogg last page one byte short", ".ogg", pages.chopped(1), V::Cut,
          C::EndsInsideLastUnit},
         {"ogg last page header cut", ".ogg", pages + QByteArray("OggS\0", 5), V::Cut,
+         C::EndsInsideLastUnit},
+        {"ogg cut inside its first page's header", ".ogg", pages.left(20), V::Cut,
          C::EndsInsideLastUnit},
         {"ogg without its last page", ".ogg", oggVorbis(5, false), V::Cut, C::NoEndOfStream},
         {"ogg bytes after the last page", ".ogg", pages + junk(3000), V::Whole},
@@ -370,13 +397,14 @@ TEST_F(FramingStreams, LargeFilesAreReadInAFewPieces)
         TFraming (*Judge)(TFramingReader &);
         V Verdict;
     };
-    const QByteArray mp3 = id3v2(1000) + mp3Frames(40000) + id3v1(); // about 16 MB
-    const QByteArray ogg = oggVorbis(4000, true, 4000);              // about 16 MB
-    const QByteArray ts = tsPackets(90000);                          // about 16 MB
+    // About 4 MB each: many times what the walks read.
+    const QByteArray mp3 = id3v2(1000) + mp3Frames(10000) + id3v1();
+    const QByteArray ogg = oggVorbis(1000, true, 4000);
+    const QByteArray ts = tsPackets(22000);
     const std::vector<TLarge> cases = {
         {"large.mp3", mp3, JudgeMp3, V::Whole},
         {"large cut.mp3", mp3.left(mp3.size() - 300), JudgeMp3, V::Cut},
-        {"large.aac", adtsFrame(700).repeated(20000), JudgeAdts, V::Whole},
+        {"large.aac", adtsFrame(700).repeated(6000), JudgeAdts, V::Whole},
         {"large.ogg", ogg, JudgeOgg, V::Whole},
         {"large cut.ogg", ogg.left(ogg.size() - 5000), JudgeOgg, V::Cut},
         {"large.ts", ts, JudgeMpegTs, V::Whole},
@@ -410,6 +438,7 @@ enum class TPatch {
     XingFramesDoubledSum, // the same in a constant bit rate file, its LAME checksum made to fit
     Joined,               // the file twice, one after the other (a chained Ogg, joined MP3s)
     Id3v2InFront,         // an ID3v2 tag put before the file (as some taggers do to FLAC)
+    Id3v1Appended,        // an ID3v1 tag put after it
 };
 
 struct TRealCase {
@@ -475,68 +504,10 @@ QString makeArgs(const char *input, const char *codec)
 
 } // namespace
 
-TEST_F(FramingStreams, RealTool_WholeFilesAreWholeAndCutOnesCut)
+// Makes each case's file, judges it whole, then cut at each share of its bytes and where its
+// last whole unit ends.
+void FramingStreams::checkRealCases(const std::vector<TRealCase> &cases)
 {
-    const QString mp3Cbr = makeArgs(Sine3, "-c:a libmp3lame");
-    const QString mp3Vbr = makeArgs(StereoSine3, "-c:a libmp3lame -q:a 2");
-    const QString mp3Quiet = makeArgs(QuietStart, "-c:a libmp3lame -q:a 4 -write_xing 0");
-    const QString mp3Tagged = makeArgs(
-        Sine3, "-c:a libmp3lame -write_id3v1 1 -metadata title=Take -metadata artist=Someone");
-    const QString mp2 = makeArgs(Sine3, "-c:a mp2");
-    const QString vorbis = makeArgs(StereoSine3, "-c:a libvorbis");
-    const QString opus = makeArgs(StereoSine3, "-c:a libopus");
-    const QString oggFlac = makeArgs(Sine3, "-c:a flac");
-    const QString theora = "-f lavfi -i testsrc=s=160x120:r=25:d=3 " +
-                           makeArgs(Sine3, "-c:v libtheora -c:a libvorbis");
-    const QString speex = makeArgs(Sine3, "-ar 16000 -c:a libspeex");
-    const QString flac = makeArgs(StereoSine3, "-c:a flac");
-    const QString flacTagged =
-        makeArgs(Sine3, "-c:a flac -metadata title=Take -metadata artist=Someone");
-    const QString aac = makeArgs(StereoSine3, "-c:a aac");
-    const QString aacTagged =
-        makeArgs(Sine3, "-c:a aac -write_id3v2 1 -write_apetag 1 -metadata title=Take");
-    const QString aacQuiet = makeArgs(QuietStart, "-c:a aac");
-    const QString ts = makeArgs(Sine3, "-c:a mp2");
-    const QString m2ts = makeArgs(Sine3, "-c:a ac3 -mpegts_m2ts_mode 1");
-    // clang-format off
-    const std::vector<TRealCase> cases = {
-        {"cbr.mp3", mp3Cbr, TWay::File, "", "mp3", 3.0},
-        {"vbr.mp3", mp3Vbr, TWay::File, "", "mp3", 3.0},
-        {"piped.mp3", mp3Cbr, TWay::Pipe, "mp3", "mp3", 0, {0.5, 0.985}, false},
-        {"quiet start without xing.mp3", mp3Quiet, TWay::File, "", "mp3", 0, {0.5, 0.985},
-         false},
-        {"tagged.mp3", mp3Tagged, TWay::File, "", "mp3", 3.0, {0.9995, 0.5, 0.985}},
-        {"wrong count.mp3", mp3Cbr, TWay::File, "", "mp3", 0, {0.5, 0.985}, true,
-         TPatch::XingFramesDoubled},
-        {"wrong count vbr.mp3", mp3Vbr, TWay::File, "", "mp3", 0, {0.5, 0.985}, true,
-         TPatch::XingFramesDoubled},
-        {"wrong count summed.mp3", makeArgs(StereoSine3, "-c:a libmp3lame"),
-         TWay::File, "", "mp3", 0, {0.5, 0.985}, true, TPatch::XingFramesDoubledSum},
-        {"joined.mp3", mp3Cbr, TWay::File, "", "mp3", 0, {0.4, 0.985}, false, TPatch::Joined},
-        {"layer2.mp2", mp2, TWay::File, "", "mp3", 0, {0.5, 0.985}, false},
-        {"vorbis.ogg", vorbis, TWay::File, "", "ogg", 3.0, {0.5, 0.9, 0.99}},
-        {"piped vorbis.ogg", vorbis, TWay::Pipe, "ogg", "ogg", 3.0, {0.5, 0.9, 0.99}},
-        {"opus.opus", opus, TWay::File, "", "ogg", 3.0, {0.5, 0.9, 0.99}},
-        {"flac.oga", oggFlac, TWay::File, "", "ogg", 3.0, {0.5, 0.9, 0.99}},
-        {"chained.ogg", vorbis, TWay::File, "", "ogg", 0, {0.4, 0.9, 0.99}, true,
-         TPatch::Joined},
-        {"theora.ogv", theora, TWay::File, "", "ogg", 3.0, {0.5, 0.9, 0.99}, true,
-         TPatch::None, 1},
-        {"speex.spx", speex, TWay::File, "", "ogg", 3.0, {0.5, 0.9, 0.99}},
-        {"native.flac", flac, TWay::File, "", "flac", 3.0, {0.5, 0.99}},
-        {"tagged.flac", flacTagged, TWay::File, "", "flac", 3.0, {0.5, 0.99}},
-        {"behind ID3v2.flac", flac, TWay::File, "", "flac", 3.0, {0.5, 0.99}, true,
-         TPatch::Id3v2InFront},
-        {"piped.flac", flac, TWay::Pipe, "flac", "flac", 0, {0.5, 0.99}, false},
-        {"adts.aac", aac, TWay::File, "", "adts", 0, {0.5, 0.985}, false},
-        {"piped adts.aac", aac, TWay::Pipe, "adts", "adts", 0, {0.5, 0.985}, false},
-        {"tagged adts.aac", aacTagged, TWay::File, "", "adts", 0, {0.5, 0.985}, false},
-        {"quiet start adts.aac", aacQuiet, TWay::File, "", "adts", 0, {0.5, 0.985}, false},
-        {"stream.ts", ts, TWay::File, "", "mpegts", 0, {0.5013, 0.9871}, false},
-        {"piped stream.ts", ts, TWay::Pipe, "mpegts", "mpegts", 0, {0.5013, 0.9871}, false},
-        {"stream.m2ts", m2ts, TWay::File, "", "mpegts", 0, {0.5013, 0.9871}, false},
-    };
-    // clang-format on
     for (const TRealCase &c : cases) {
         const std::string what = c.Name;
         const QString file = path(QString::fromLatin1(c.Name));
@@ -549,6 +520,8 @@ TEST_F(FramingStreams, RealTool_WholeFilesAreWholeAndCutOnesCut)
             QByteArray b = readFile(file);
             if (c.Patch == TPatch::Joined)
                 b += b;
+            else if (c.Patch == TPatch::Id3v1Appended)
+                b += id3v1();
             else if (c.Patch == TPatch::Id3v2InFront)
                 b.prepend(QByteArray("ID3\x03\0\0\0\0\x08\0", 10) + QByteArray(1024, '\0'));
             else
@@ -586,6 +559,104 @@ TEST_F(FramingStreams, RealTool_WholeFilesAreWholeAndCutOnesCut)
         const TFraming f = ReadFraming(cutCopy(file, double(boundary), "boundary"));
         EXPECT_EQ(f.Verdict, c.BoundaryShows ? V::Cut : V::Whole) << what;
     }
+}
+
+// MP3 written to a file (with its Info or Xing header), to a pipe, without a Xing header,
+// tagged, with a wrong frame count, joined; and MPEG layer II.
+TEST_F(FramingStreams, RealTool_Mp3FilesAreWholeAndCutOnesCut)
+{
+    const QString mp3Cbr = makeArgs(Sine3, "-c:a libmp3lame");
+    const QString mp3Vbr = makeArgs(StereoSine3, "-c:a libmp3lame -q:a 2");
+    const QString mp3Quiet = makeArgs(QuietStart, "-c:a libmp3lame -q:a 4 -write_xing 0");
+    const QString mp3Tagged = makeArgs(
+        Sine3, "-c:a libmp3lame -write_id3v1 1 -metadata title=Take -metadata artist=Someone");
+    // clang-format off
+    checkRealCases({
+        {"cbr.mp3", mp3Cbr, TWay::File, "", "mp3", 3.0},
+        {"vbr.mp3", mp3Vbr, TWay::File, "", "mp3", 3.0},
+        {"piped.mp3", mp3Cbr, TWay::Pipe, "mp3", "mp3", 0, {0.5, 0.985}, false},
+        {"quiet start without xing.mp3", mp3Quiet, TWay::File, "", "mp3", 0, {0.5, 0.985},
+         false},
+        {"tagged.mp3", mp3Tagged, TWay::File, "", "mp3", 3.0, {0.9995, 0.5, 0.985}},
+        {"wrong count.mp3", mp3Cbr, TWay::File, "", "mp3", 0, {0.5, 0.985}, true,
+         TPatch::XingFramesDoubled},
+        {"wrong count vbr.mp3", mp3Vbr, TWay::File, "", "mp3", 0, {0.5, 0.985}, true,
+         TPatch::XingFramesDoubled},
+        {"wrong count summed.mp3", makeArgs(StereoSine3, "-c:a libmp3lame"),
+         TWay::File, "", "mp3", 0, {0.5, 0.985}, true, TPatch::XingFramesDoubledSum},
+        {"joined.mp3", mp3Cbr, TWay::File, "", "mp3", 0, {0.4, 0.985}, false, TPatch::Joined},
+        {"layer2.mp2", makeArgs(Sine3, "-c:a mp2"), TWay::File, "", "mp3", 0, {0.5, 0.985},
+         false},
+    });
+    // clang-format on
+}
+
+// Ogg Vorbis, Opus, FLAC and Speex, to a file and to a pipe, chained, and with a picture
+// stream first.
+TEST_F(FramingStreams, RealTool_OggFilesAreWholeAndCutOnesCut)
+{
+    const QString vorbis = makeArgs(StereoSine3, "-c:a libvorbis");
+    const QString theora = "-f lavfi -i testsrc=s=160x120:r=25:d=3 " +
+                           makeArgs(Sine3, "-c:v libtheora -c:a libvorbis");
+    // clang-format off
+    checkRealCases({
+        {"vorbis.ogg", vorbis, TWay::File, "", "ogg", 3.0, {0.5, 0.9, 0.99}},
+        {"piped vorbis.ogg", vorbis, TWay::Pipe, "ogg", "ogg", 3.0, {0.5, 0.9, 0.99}},
+        {"opus.opus", makeArgs(StereoSine3, "-c:a libopus"), TWay::File, "", "ogg", 3.0,
+         {0.5, 0.9, 0.99}},
+        {"flac.oga", makeArgs(Sine3, "-c:a flac"), TWay::File, "", "ogg", 3.0,
+         {0.5, 0.9, 0.99}},
+        {"chained.ogg", vorbis, TWay::File, "", "ogg", 0, {0.4, 0.9, 0.99}, true,
+         TPatch::Joined},
+        {"theora.ogv", theora, TWay::File, "", "ogg", 3.0, {0.5, 0.9, 0.99}, true,
+         TPatch::None, 1},
+        {"speex.spx", makeArgs(Sine3, "-ar 16000 -c:a libspeex"), TWay::File, "", "ogg", 3.0,
+         {0.5, 0.9, 0.99}},
+    });
+    // clang-format on
+}
+
+// Native FLAC to a file (its sample count filled in), tagged, behind an ID3v2 tag, with an
+// ID3v1 tag after it, and to a pipe (no count).
+TEST_F(FramingStreams, RealTool_FlacFilesAreWholeAndCutOnesCut)
+{
+    const QString flac = makeArgs(StereoSine3, "-c:a flac");
+    const QString flacTagged =
+        makeArgs(Sine3, "-c:a flac -metadata title=Take -metadata artist=Someone");
+    // clang-format off
+    checkRealCases({
+        {"native.flac", flac, TWay::File, "", "flac", 3.0, {0.5, 0.99}},
+        {"tagged.flac", flacTagged, TWay::File, "", "flac", 3.0, {0.5, 0.99}},
+        {"behind ID3v2.flac", flac, TWay::File, "", "flac", 3.0, {0.5, 0.99}, true,
+         TPatch::Id3v2InFront},
+        {"ID3v1 after.flac", flac, TWay::File, "", "flac", 3.0, {0.5, 0.99}, true,
+         TPatch::Id3v1Appended},
+        {"piped.flac", flac, TWay::Pipe, "flac", "flac", 0, {0.5, 0.99}, false},
+    });
+    // clang-format on
+}
+
+// AAC in ADTS frames (plain, to a pipe, tagged, with a quiet start) and MPEG transport
+// streams of 188 and 192-byte packets.
+TEST_F(FramingStreams, RealTool_AdtsAndTransportStreamsAreWholeAndCutOnesCut)
+{
+    const QString aac = makeArgs(StereoSine3, "-c:a aac");
+    const QString aacTagged =
+        makeArgs(Sine3, "-c:a aac -write_id3v2 1 -write_apetag 1 -metadata title=Take");
+    const QString ts = makeArgs(Sine3, "-c:a mp2");
+    // clang-format off
+    checkRealCases({
+        {"adts.aac", aac, TWay::File, "", "adts", 0, {0.5, 0.985}, false},
+        {"piped adts.aac", aac, TWay::Pipe, "adts", "adts", 0, {0.5, 0.985}, false},
+        {"tagged adts.aac", aacTagged, TWay::File, "", "adts", 0, {0.5, 0.985}, false},
+        {"quiet start adts.aac", makeArgs(QuietStart, "-c:a aac"), TWay::File, "", "adts", 0,
+         {0.5, 0.985}, false},
+        {"stream.ts", ts, TWay::File, "", "mpegts", 0, {0.5013, 0.9871}, false},
+        {"piped stream.ts", ts, TWay::Pipe, "mpegts", "mpegts", 0, {0.5013, 0.9871}, false},
+        {"stream.m2ts", makeArgs(Sine3, "-c:a ac3 -mpegts_m2ts_mode 1"), TWay::File, "",
+         "mpegts", 0, {0.5013, 0.9871}, false},
+    });
+    // clang-format on
 }
 
 // The program writes tags into its outputs after the encoder; the outputs must read back whole
