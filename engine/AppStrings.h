@@ -49,12 +49,15 @@ struct TMainModuleStrings {
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
         OutputTakenInBatch, OutputTakenMeanwhile, OutputExistsRenamed, NotARegularFile,
         CannotReplaceFile, CannotSaveFileBecause, CannotReplaceFileBecause, OutputMissing,
-        InputEndedEarly, CutInsideLastUnit, CutDeclaredPastEnd, CutBeforeDeclared, CutNoEndOfStream, CutDamaged, CutMissingPart, CutEncoderSays, EndedDeclared, EndedConverted, EndedDeclaredOnly, EndedChapter, OutputNotWhole, OutputNoLength, OutputSmaller, OutputLength, ListFileTooBig, DirListUnreadable, CannotReadFile,
-        Warning, DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
+        InputEndedEarly, CutInsideLastUnit, CutDeclaredPastEnd, CutBeforeDeclared, CutNoEndOfStream,
+        CutDamaged, CutMissingPart, CutEncoderSays, EndedDeclared, EndedConverted,
+        EndedDeclaredOnly, EndedChapter, OutputNotWhole, OutputNoLength, OutputSmaller,
+        OutputLength, ListFileTooBig, DirListUnreadable, CannotReadFile, Warning,
+        DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
         SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
         IniOutsideSection, IniNotText, NoFreeOutputName, ChapterNoTimeRange;
     QString AudioBitratesFileMissing;
-    QString AddressNotOpened; // no browser or handler could open a link: the address to copy
+    QString AddressNotOpened;   // no browser or handler could open a link: the address to copy
     QString ToolTakenAsHanging; // a row's tool was not started: it hung on every call before
 };
 

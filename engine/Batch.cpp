@@ -836,7 +836,8 @@ TBatchEnd TBatch::Walk()
                 FailRow(row, input, ConsoleText(AppStrings.Main.OutputMissing, {FFinalOut}));
                 status = FStrError;
             } else if (const QString notWhole =
-                           ranWell ? OutputNotWholeText(FOutFile, FFinalOut, ToolOutput) : QString();
+                           ranWell ? OutputNotWholeText(FOutFile, FFinalOut, ToolOutput)
+                                   : QString();
                        !notWhole.isEmpty()) {
                 // An encoder that ended well may still have left a cut file.
                 FailRow(row, input, notWhole);

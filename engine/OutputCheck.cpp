@@ -19,10 +19,9 @@ namespace
 // The outputs (by extension, which picks the encoder's writer) whose writer puts the length
 // into the header once the data is written, in a file it can seek in: a whole one of these
 // declares its length exactly. (ADTS, MP2, AC-3 and the like declare none.)
-const QLatin1String LengthWritten[] = {QLatin1String("wav"),  QLatin1String("m4a"),
-                                       QLatin1String("mp4"),  QLatin1String("mka"),
-                                       QLatin1String("flac"), QLatin1String("mp3"),
-                                       QLatin1String("ogg")};
+const QLatin1String LengthWritten[] = {
+    QLatin1String("wav"),  QLatin1String("m4a"), QLatin1String("mp4"), QLatin1String("mka"),
+    QLatin1String("flac"), QLatin1String("mp3"), QLatin1String("ogg")};
 
 QString oneDecimal(double seconds)
 {
@@ -41,8 +40,7 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
     const bool written = std::any_of(std::begin(LengthWritten), std::end(LengthWritten),
                                      [&ext](QLatin1String e) { return ext == e; });
     // The output holds one stream.
-    const double length =
-        f.StreamSeconds.value(0) > 0 ? f.StreamSeconds.value(0) : f.FileSeconds;
+    const double length = f.StreamSeconds.value(0) > 0 ? f.StreamSeconds.value(0) : f.FileSeconds;
     const std::int64_t size = QFileInfo(file).size();
     QString why;
     if (f.Verdict == TFramingVerdict::Cut) {
@@ -54,11 +52,11 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
         // The encoder prints its size in whole kB: a file short of that lost bytes. (Its time
         // is where the track ends, and a track that starts late lasts less: no length to
         // hold the file to.)
-        why = ConsoleText(s.OutputSmaller, {QString::number(size / 1024),
-                                            QString::number(report.WrittenKiB)});
+        why = ConsoleText(s.OutputSmaller,
+                          {QString::number(size / 1024), QString::number(report.WrittenKiB)});
     } else if (length > report.ConvertedSeconds + FrameSlackSeconds(report.SampleRate)) {
-        why = ConsoleText(s.OutputLength,
-                          {oneDecimal(length), oneDecimal(report.ConvertedSeconds)});
+        why =
+            ConsoleText(s.OutputLength, {oneDecimal(length), oneDecimal(report.ConvertedSeconds)});
     }
     if (why.isEmpty())
         return {};

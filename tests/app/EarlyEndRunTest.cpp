@@ -13,8 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <tuple>
 #include <gtest/gtest.h>
+#include <string>
+#include <tuple>
 
 using namespace kelvara::test;
 
@@ -151,19 +152,30 @@ TEST_P(EarlyEndRunRealTool_Table, EachInputConvertsWholeOrFailsCut)
     runBatch(inputs, output, of == TBatchOf::Whole);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Whole, EarlyEndRunRealTool_Table,
-    ::testing::Combine(::testing::Values(TOutput::Mp3, TOutput::Wav, TOutput::Copy),
-                       ::testing::Values(TBatchOf::Whole),
-                       ::testing::Range(0, batchCount(TBatchOf::Whole))));
+std::string batchName(const ::testing::TestParamInfo<TBatchParam> &info)
+{
+    const auto [output, of, batch] = info.param;
+    const char *mode = output == TOutput::Mp3 ? "Mp3" : output == TOutput::Wav ? "Wav" : "Copy";
+    const char *kind = of == TBatchOf::Whole ? "Whole" : of == TBatchOf::Cut ? "Cut" : "LastCut";
+    return std::string(kind) + mode + std::to_string(batch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Whole, EarlyEndRunRealTool_Table,
+                         ::testing::Combine(::testing::Values(TOutput::Mp3, TOutput::Wav,
+                                                              TOutput::Copy),
+                                            ::testing::Values(TBatchOf::Whole),
+                                            ::testing::Range(0, batchCount(TBatchOf::Whole))),
+                         batchName);
 INSTANTIATE_TEST_SUITE_P(Cut, EarlyEndRunRealTool_Table,
                          ::testing::Combine(::testing::Values(TOutput::Mp3),
                                             ::testing::Values(TBatchOf::Cut),
-                                            ::testing::Range(0, batchCount(TBatchOf::Cut))));
+                                            ::testing::Range(0, batchCount(TBatchOf::Cut))),
+                         batchName);
 INSTANTIATE_TEST_SUITE_P(LastCutCopied, EarlyEndRunRealTool_Table,
                          ::testing::Combine(::testing::Values(TOutput::Copy),
                                             ::testing::Values(TBatchOf::LastCut),
-                                            ::testing::Range(0, batchCount(TBatchOf::LastCut))));
+                                            ::testing::Range(0, batchCount(TBatchOf::LastCut))),
+                         batchName);
 
 // A 30 s file of three chapters cut at 90 %: the chapters wholly before the cut convert, the
 // one that runs into the missing part fails and keeps the older output.
@@ -187,8 +199,11 @@ TEST(EarlyEndRunRealTool, ChaptersBeforeTheCutConvertAndTheOneRunningIntoItFails
     const QStringList names{"talk - 01 - One.mp3", "talk - 02 - Two.mp3", "talk - 03 - Three.mp3"};
     for (const QString &name : names)
         writeFile(out + '/' + name, Older);
+    const QString program = copyProgram(dir.filePath("prog"), true);
+    ASSERT_FALSE(program.isEmpty());
     const TRunResult r = runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
-                                     "-OVERWRITE=OVERWRITE", "-OUTDIR=" + out, input});
+                                     "-OVERWRITE=OVERWRITE", "-OUTDIR=" + out, input},
+                                    TRunSetup{program, {}, 240000, {}});
     ASSERT_TRUE(r.Finished);
     const std::string err = r.StdErr.toStdString();
     EXPECT_EQ(r.ExitCode, 1) << err;
@@ -215,20 +230,23 @@ TEST(EarlyEndRunRealTool, TheEncodersWordsInTheOutputFoldersNameSayNothing)
     const TCutMediaInput whole{caseNamed("mp3"), 1.0, "mp3"};
     const TCutMediaInput lying{caseNamed("mkv doubled"), 1.0, "mkv doubled"};
     ASSERT_TRUE(whole.Case && lying.Case);
+    const QString program = copyProgram(dir.filePath("prog"), true);
+    ASSERT_FALSE(program.isEmpty());
     const struct {
         const char *folder;
         TCutMediaInput input;
-    } runs[] = {{"out\n[mp3 @ 0x1] File ended prematurely\nError while decoding: partial file",
-                 whole},
-                {"out\nsize=1kB time=03:00:00.00 bitrate=1k speed=1x", lying}};
+    } runs[] = {
+        {"out\n[mp3 @ 0x1] File ended prematurely\nError while decoding: partial file", whole},
+        {"out\nsize=1kB time=03:00:00.00 bitrate=1k speed=1x", lying}};
     for (const auto &[folder, in] : runs) {
         SCOPED_TRACE(folder);
         const QString input = makeCutMedia(dir.path(), in);
         ASSERT_FALSE(input.isEmpty());
         const QString out = dir.filePath(folder);
         ASSERT_TRUE(QDir().mkpath(out));
-        const TRunResult r = runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
-                                         "-OUTDIR=" + out, input});
+        const TRunResult r =
+            runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + out, input},
+                       TRunSetup{program, {}, 240000, {}});
         ASSERT_TRUE(r.Finished);
         const std::string err = r.StdErr.toStdString();
         const bool fails = in.Said() != TSaid::Nothing;

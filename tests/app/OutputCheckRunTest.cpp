@@ -20,7 +20,8 @@ namespace
 // The real encoder, then the damage done to its output (its last argument) after exit 0.
 QByteArray wrapper(const QByteArray &damage)
 {
-    return "#!/bin/sh\n\"" + ffmpegPath().toUtf8() + "\" \"$@\" || exit $?\n"
+    return "#!/bin/sh\n\"" + ffmpegPath().toUtf8() +
+           "\" \"$@\" || exit $?\n"
            "for last; do :; done\n"
            "case \"$last\" in *.mp3|*.wav|*.ac3) ;; *) exit 0 ;; esac\n"
            "[ -f \"$last\" ] || exit 0\n"
@@ -38,7 +39,11 @@ TEST(OutputCheckRunRealTool, AnOutputCutAfterTheEncoderEndedWellIsNotPublished)
     const QString ac3 = dir.filePath("talk.mkv");
     ASSERT_TRUE(makeMedia(ac3, 3, {"-c:a", "ac3"}));
     const QString copyProfile = dir.filePath("extract.ini");
-    writeFile(copyProfile, "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");
+    writeFile(copyProfile,
+              "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");
+    const QString program =
+        copyProgram(dir.filePath("prog"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+    ASSERT_FALSE(program.isEmpty());
     const QByteArray older = "the user's older output";
     const struct {
         const char *what;
@@ -50,8 +55,7 @@ TEST(OutputCheckRunRealTool, AnOutputCutAfterTheEncoderEndedWellIsNotPublished)
         {"shortened mp3", "truncate -s $((size * 7 / 10 | 1)) \"$last\"", false,
          "the file ends inside its last frame"},
         {"shortened wav", "truncate -s $((size * 7 / 10 | 1)) \"$last\"", true, "", ".wav"},
-        {"shortened ac3", "truncate -s $((size * 7 / 10)) \"$last\"", true, "it holds ",
-         ".ac3"},
+        {"shortened ac3", "truncate -s $((size * 7 / 10)) \"$last\"", true, "it holds ", ".ac3"},
         // The sizes a WAV writer leaves until its last rewrite, which was lost.
         {"wav header not rewritten",
          "at=$(grep -obUa data \"$last\" | head -n 1 | cut -d: -f1)\n"
@@ -72,11 +76,11 @@ TEST(OutputCheckRunRealTool, AnOutputCutAfterTheEncoderEndedWellIsNotPublished)
         const QString input = QString(c.ext) == ".ac3" ? ac3 : wav;
         const QString output = out + "/talk" + c.ext;
         writeFile(output, older);
-        QStringList args{"-AUTOCONVERT",   "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=OVERWRITE",
-                         "-OUTDIR=" + out, "-FFMPEG=" + encoder};
+        QStringList args{"-AUTOCONVERT",         "-AUTOCLOSE",     "-SILENT=2",
+                         "-OVERWRITE=OVERWRITE", "-OUTDIR=" + out, "-FFMPEG=" + encoder};
         if (c.copy)
             args << "-PROFILE=" + copyProfile;
-        const TRunResult r = runKelvara(args << input);
+        const TRunResult r = runKelvara(args << input, TRunSetup{program, {}, 240000, {}});
         ASSERT_TRUE(r.Finished);
         const std::string err = r.StdErr.toStdString();
         EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),

@@ -27,8 +27,9 @@ TEST_F(BatchTest, RealTool_OnlyAWholeInputConvertsAndACutOneKeepsTheOlderOutput)
     // The program's own suite runs the whole table; here the rows the batch once let through
     // or refused by a length (placeholder sizes, a pipe, a guess, a cut Ogg or FLAC, audio
     // that outlasts the picture), each whole and at its first cut.
-    const QStringList names{"wav of a recorder", "mkv mp3 on a pipe", "mp3 vbr quiet start",
-                            "ogg",               "flac",              "avi audio outlasts"};
+    const QStringList names{
+        "wav of a recorder", "mkv mp3 on a pipe", "mp3 vbr quiet start", "ogg", "flac",
+        "avi audio outlasts"};
     for (const TCutMediaInput &in : cutMediaInputs()) {
         if (!names.contains(in.Case->Name) || (in.Keep < 1.0 && in.Keep != in.Case->Cuts.front()))
             continue;
@@ -68,8 +69,7 @@ TEST_F(BatchTest, RealTool_OnlyAWholeInputConvertsAndACutOneKeepsTheOlderOutput)
 static QStringList convert(const QString &input, const QString &output)
 {
     QStringList log;
-    RunCaptured(test::ffmpegPath(), {"-y", "-i", input, "-vn", "-c:a", "libmp3lame", output},
-                &log);
+    RunCaptured(test::ffmpegPath(), {"-y", "-i", input, "-vn", "-c:a", "libmp3lame", output}, &log);
     return log;
 }
 
@@ -170,36 +170,62 @@ TEST(EarlyEndRule, TheFramingAndExactLengthsDecideEstimatesNever)
         {"whole", reportOf("00:04:00.00"), framing(V::Whole, {240}), {}, {}},
         // The last progress line may stand a frame or two before the end.
         {"two frames short", reportOf("00:03:59.80"), framing(V::Whole, {240}), {}, {}},
-        {"short of the declared length", reportOf("00:03:56.40"), framing(V::Whole, {240}), {},
+        {"short of the declared length",
+         reportOf("00:03:56.40"),
+         framing(V::Whole, {240}),
+         {},
          "input ended early: declared 240.0 s, converted 236.4 s"},
-        {"cut, whatever it reached", reportOf("00:04:00.00"), framing(V::Cut, {240}), {},
+        {"cut, whatever it reached",
+         reportOf("00:04:00.00"),
+         framing(V::Cut, {240}),
+         {},
          "input ended early: " + cut + ", declared 240.0 s, converted 240.0 s"},
-        {"cut without a length", reportOf("00:01:00.00"), framing(V::Cut), {},
+        {"cut without a length",
+         reportOf("00:01:00.00"),
+         framing(V::Cut),
+         {},
          "input ended early: " + cut + ", 60.0 s converted"},
         // The encoder's guess from the bit rate and its "Duration:" are no declared length.
         {"estimated",
          reportOf("00:01:00.00",
                   {"[mp3 @ 0x55d0c0] Estimating duration from bitrate, this may be inaccurate"}),
-         framing(V::Unknown), {}, {}},
+         framing(V::Unknown),
+         {},
+         {}},
         {"nothing tells", reportOf("00:01:00.00"), framing(V::Whole), {}, {}},
         {"the demuxer says so",
-         reportOf("00:01:00.00", {"[wav @ 0x55d0c0] File ended prematurely"}), framing(V::Unknown),
-         {}, "input ended early: the encoder found the data cut short, 60.0 s converted"},
+         reportOf("00:01:00.00", {"[wav @ 0x55d0c0] File ended prematurely"}),
+         framing(V::Unknown),
+         {},
+         "input ended early: the encoder found the data cut short, 60.0 s converted"},
         // A file's length is the stream's only where it is the file's only stream.
-        {"the file's length", reportOf("00:01:00.00"), framing(V::Whole, {}, 240), {},
+        {"the file's length",
+         reportOf("00:01:00.00"),
+         framing(V::Whole, {}, 240),
+         {},
          "input ended early: declared 240.0 s, converted 60.0 s"},
         // Chapters of a cut file: before the cut, into it, wholly in it.
         {"chapter before the cut", reportOf("00:00:10.00"), framing(V::Cut), {true, 0, 10}, {}},
-        {"chapter into the cut", reportOf("00:00:07.00"), framing(V::Cut), {true, 20, 30},
-         "input ended early: " + cut + ", the chapter runs from 20.0 s to 30.0 s, converted to "
-                                       "27.0 s"},
-        {"chapter in the missing part", reportOf("00:00:00.00"), framing(V::Cut), {true, 20, 30},
-         "input ended early: " + cut + ", the chapter runs from 20.0 s to 30.0 s, converted to "
-                                       "20.0 s"},
-        {"chapter past a declared end", reportOf("00:00:07.00"), framing(V::Whole, {27}),
-         {true, 20, 30}, {}},
-        {"chapter of a whole file", reportOf("00:00:07.00"), framing(V::Whole), {true, 20, 30},
+        {"chapter into the cut",
+         reportOf("00:00:07.00"),
+         framing(V::Cut),
+         {true, 20, 30},
+         "input ended early: " + cut +
+             ", the chapter runs from 20.0 s to 30.0 s, converted to "
+             "27.0 s"},
+        {"chapter in the missing part",
+         reportOf("00:00:00.00"),
+         framing(V::Cut),
+         {true, 20, 30},
+         "input ended early: " + cut +
+             ", the chapter runs from 20.0 s to 30.0 s, converted to "
+             "20.0 s"},
+        {"chapter past a declared end",
+         reportOf("00:00:07.00"),
+         framing(V::Whole, {27}),
+         {true, 20, 30},
          {}},
+        {"chapter of a whole file", reportOf("00:00:07.00"), framing(V::Whole), {true, 20, 30}, {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(InputEndedEarlyText(c.log, c.framing, c.range), c.said) << c.what;

@@ -23,9 +23,9 @@ QStringList words(const char *text)
 // 4 s of a small picture and sound.
 QStringList picture(const char *codecs, const char *seconds = "4")
 {
-    return QStringList{"-f", "lavfi", "-i",
-                       QStringLiteral("testsrc=s=160x120:r=25:d=%1").arg(seconds), "-f",
-                       "lavfi", "-i", QStringLiteral("sine=d=%1").arg(seconds)} +
+    return QStringList{
+               "-f", "lavfi", "-i", QStringLiteral("testsrc=s=160x120:r=25:d=%1").arg(seconds),
+               "-f", "lavfi", "-i", QStringLiteral("sine=d=%1").arg(seconds)} +
            words(codecs);
 }
 
@@ -117,10 +117,9 @@ bool makeOnPipe(const QStringList &make, const QString &path)
 {
     QProcess p;
     p.setStandardOutputFile(path);
-    p.start(ffmpegPath(), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + make +
-                              QStringList{"pipe:1"});
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit &&
-           p.exitCode() == 0;
+    p.start(ffmpegPath(),
+            QStringList{"-hide_banner", "-loglevel", "error", "-y"} + make + QStringList{"pipe:1"});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace

@@ -45,10 +45,10 @@ struct TCutMediaCase {
     QStringList Make; // the encoder's arguments before the output
     TWriting Writing = TWriting::File;
     TMediaEdit Edit = TMediaEdit::None;
-    QString CopyExt;        // the extension of the copied stream, with the dot
-    double Seconds = 0;     // the length of the whole file's converted audio
-    std::vector<double> Cuts; // the shares of the bytes kept by the cut copies (each fails)
-    int Track = 0;          // the audio track chosen in the window (0: automatic)
+    QString CopyExt;                  // the extension of the copied stream, with the dot
+    double Seconds = 0;               // the length of the whole file's converted audio
+    std::vector<double> Cuts;         // the shares of the bytes kept by the cut copies (each fails)
+    int Track = 0;                    // the audio track chosen in the window (0: automatic)
     TSaid WholeSaid = TSaid::Nothing; // what the whole file says (a header that lies)
 };
 
