@@ -18,10 +18,11 @@ namespace
 
 // The outputs (by extension, which picks the encoder's writer) whose writer puts the length
 // into the header once the data is written, in a file it can seek in: a whole one of these
-// declares its length exactly. (ADTS, MP2, AC-3 and the like declare none.)
-const QLatin1String LengthWritten[] = {
-    QLatin1String("wav"),  QLatin1String("m4a"), QLatin1String("mp4"), QLatin1String("mka"),
-    QLatin1String("flac"), QLatin1String("mp3"), QLatin1String("ogg")};
+// declares its length exactly. (ADTS, MP2, AC-3 and the like declare none; FLAC's writer
+// fills its sample count in only when it encodes, a copy keeps the input's, 0 from a pipe.)
+const QLatin1String LengthWritten[] = {QLatin1String("wav"), QLatin1String("m4a"),
+                                       QLatin1String("mp4"), QLatin1String("mka"),
+                                       QLatin1String("mp3"), QLatin1String("ogg")};
 
 QString oneDecimal(double seconds)
 {

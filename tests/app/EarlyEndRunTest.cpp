@@ -104,8 +104,10 @@ void runBatch(const std::vector<TCutMediaInput> &inputs, TOutput output, bool li
             }
             EXPECT_EQ(readFile(output_), Older) << what;
         } else {
-            EXPECT_NEAR(probeDuration(output_), in.Case->Seconds, 0.3)
-                << what << ": " << said.toStdString();
+            const double seconds = output == TOutput::Copy && in.Case->CopySeconds > 0
+                                       ? in.Case->CopySeconds
+                                       : in.Case->Seconds;
+            EXPECT_NEAR(probeDuration(output_), seconds, 0.3) << what << ": " << said.toStdString();
         }
     }
 }

@@ -180,8 +180,9 @@ const std::vector<TCutMediaCase> &cutMediaCases()
          E::None, ".mp3", 4, {0.5}},
         {"mp3 vbr quiet start", ".mp3", quietStart("-c:a libmp3lame -q:a 4 -write_xing 0"),
          W::File, E::None, ".mp3", 15, {0.9}},
+        // The copy keeps the track's place in time (its edit list waits 3 s).
         {"mp4 late audio", ".mp4", lateAudio("-c:v mpeg4 -c:a aac"), W::File, E::None, ".m4a", 3,
-         {0.5}},
+         {0.5}, 0, S::Nothing, 6},
         {"mkv late audio", ".mkv", lateAudio("-c:v mpeg4 -c:a libvorbis"), W::File, E::None, ".ogg",
          3, {0.5}},
         {"avi late audio", ".avi", lateAudio("-c:v mpeg4 -c:a libmp3lame"), W::File, E::None,

@@ -50,6 +50,7 @@ struct TCutMediaCase {
     std::vector<double> Cuts;         // the shares of the bytes kept by the cut copies (each fails)
     int Track = 0;                    // the audio track chosen in the window (0: automatic)
     TSaid WholeSaid = TSaid::Nothing; // what the whole file says (a header that lies)
+    double CopySeconds = 0;           // the copy's length where it keeps a late start (0: Seconds)
 };
 
 // One cut copy of a case, or the whole file (Keep 1).
