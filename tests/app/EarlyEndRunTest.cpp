@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -58,6 +59,25 @@ QStringList modeArgs(const QString &dir, TOutput output)
 }
 
 const QByteArray Older = "the user's older output";
+
+// The length of a file's audio: the one it declares, or (a FLAC copied from a pipe declares
+// none) what decoding it lasts.
+double audioSeconds(const QString &path)
+{
+    const double declared = probeDuration(path);
+    if (declared >= 0)
+        return declared;
+    QProcess p;
+    p.start(ffmpegPath(), {"-hide_banner", "-nostats", "-i", path, "-f", "null", "-stats", "-"});
+    if (!p.waitForFinished(60000))
+        return -1;
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const qsizetype at = err.lastIndexOf("time=");
+    if (at < 0)
+        return -1;
+    const QStringList hms = err.mid(at + 5, 11).split(':');
+    return hms.size() == 3 ? hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toDouble() : -1;
+}
 
 // One batch of inputs in the mode, each output's older file there before; each row's
 // outcome as its input says.
@@ -107,7 +127,7 @@ void runBatch(const std::vector<TCutMediaInput> &inputs, TOutput output, bool li
             const double seconds = output == TOutput::Copy && in.Case->CopySeconds > 0
                                        ? in.Case->CopySeconds
                                        : in.Case->Seconds;
-            EXPECT_NEAR(probeDuration(output_), seconds, 0.3) << what << ": " << said.toStdString();
+            EXPECT_NEAR(audioSeconds(output_), seconds, 0.3) << what << ": " << said.toStdString();
         }
     }
 }
