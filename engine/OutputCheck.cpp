@@ -46,7 +46,8 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
     QString why;
     if (f.Verdict == TFramingVerdict::Cut) {
         why = FramingCutText(f.Cut);
-    } else if (length <= 0 && written) {
+    } else if (length <= 0 && written && f.Verdict == TFramingVerdict::Whole) {
+        // (Bytes in which no unit is found cannot tell: they convert, as such an input does.)
         why = s.OutputNoLength;
     } else if (stage == TOutputStage::Encoded && report.WrittenKiB > 0 &&
                size < (report.WrittenKiB - 1) * 1024) {
