@@ -49,8 +49,11 @@ struct TMainModuleStrings {
         DeleteUnfinished, CannotDeleteFile, CannotSaveFile, TimeRangeOutsideFile, NoAudioWritten,
         OutputTakenInBatch, OutputTakenMeanwhile, OutputExistsRenamed, NotARegularFile,
         CannotReplaceFile, CannotSaveFileBecause, CannotReplaceFileBecause, OutputMissing,
-        InputEndedEarly, InputEndedEarlyNoLength, ListFileTooBig, DirListUnreadable, CannotReadFile,
-        Warning, DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
+        InputEndedEarly, CutInsideLastUnit, CutDeclaredPastEnd, CutBeforeDeclared, CutNoEndOfStream,
+        CutDamaged, CutMissingPart, CutEncoderSays, EndedDeclared, EndedConverted,
+        EndedDeclaredOnly, EndedChapter, OutputNotWhole, OutputNoLength, OutputSmaller,
+        OutputLength, ListFileTooBig, DirListUnreadable, CannotReadFile, Warning,
+        DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
         SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
         IniOutsideSection, IniNotText, NoFreeOutputName, ChapterNoTimeRange;
     QString AudioBitratesFileMissing;

@@ -7,6 +7,7 @@
 #include "engine/EarlyEnd.h"
 #include "engine/EndTexts.h"
 #include "engine/Metadata.h"
+#include "engine/OutputCheck.h"
 #include "engine/PublishReport.h"
 #include "foundation/Colors.h"
 #include "foundation/Dialogs.h"
@@ -218,6 +219,7 @@ std::optional<TRowOutcome> TBatch::Encode(TRow &r)
 {
     if (Aborting())
         return {};
+    r.InputFraming = ReadFraming(r.Input);
     r.Before = TOutputStamp::Of(r.File);
     r.EncoderRan = true;
     try {
@@ -243,16 +245,21 @@ void TBatch::Judge(TRow &r)
     const bool ranWell = r.EncoderRan && r.ExitCode == 0 && !Aborting();
     const TInputReport report = ReadInputReport(ToolOutput);
     const bool noAudio = ranWell && !(report.ConvertedSeconds > 0);
-    // A whole file that converts only in part is broken: its header promised more.
+    // A whole file or a chapter that converts only in part is broken.
     const bool wholeFile =
         !r.Chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
-    const QString endedEarly =
-        ranWell && !noAudio && wholeFile ? InputEndedEarlyText(report, CurrentFileInfo) : QString();
+    const TConvertedRange range{r.Chapter, FRows.Row(r.Index).ChapterStart / 1000.0,
+                                FRows.Row(r.Index).ChapterEnd / 1000.0};
+    const QString endedEarly = ranWell && (wholeFile || r.Chapter)
+                                   ? InputEndedEarlyText(report, r.InputFraming, range)
+                                   : QString();
     if (r.ExitCode != 0 || noAudio || !endedEarly.isEmpty()) {
         TRowFailure f;
         f.Output = ToolOutput;
         f.Params = r.Params;
-        const QString reason = noAudio ? AppStrings.Main.NoAudioWritten : endedEarly;
+        const QString reason = !endedEarly.isEmpty() ? endedEarly
+                               : noAudio             ? AppStrings.Main.NoAudioWritten
+                                                     : QString();
         r.Status = !reason.isEmpty()
                        ? FStrError
                        : FStrError + QStringLiteral(" (") + QString::number(r.ExitCode) + u')';
@@ -270,6 +277,12 @@ void TBatch::Judge(TRow &r)
     } else if (ranWell && !FTemp.Written()) {
         // Removed while it was written (its folder too), or left empty: no success.
         Fail(r, ConsoleText(AppStrings.Main.OutputMissing, {r.Output}));
+        r.Status = FStrError;
+    } else if (const QString notWhole =
+                   ranWell ? OutputNotWholeText(r.File, r.Output, ToolOutput) : QString();
+               !notWhole.isEmpty()) {
+        // An encoder that ended well may still have left a cut file.
+        Fail(r, notWhole);
         r.Status = FStrError;
     }
 }
@@ -294,8 +307,16 @@ void TBatch::WriteTags(TRow &r)
     // the tags at once, and the file, changed only in part, goes.
     const int error = ApplyOutputTags(r.Input, r.File, r.Index, FRows, TagPanelOf(FSettings),
                                       [this] { return Aborting(); });
-    if (error == 0)
+    if (error == 0) {
+        // The tags must leave the file whole.
+        if (const QString notWhole =
+                OutputNotWholeText(r.File, r.Output, ToolOutput, TOutputStage::Tagged);
+            !notWhole.isEmpty()) {
+            Fail(r, notWhole);
+            r.Status = FStrError;
+        }
         return;
+    }
     if (Aborting()) {
         r.Failed = true;
         r.Status = FStrAborted;

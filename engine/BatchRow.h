@@ -5,6 +5,7 @@
 // output names in engine/Batch.cpp), in the order a row takes them: wait, analyse, wait, name,
 // folder, command line, temporary file, encode, judge, check the output, tags, dates, publish,
 // status.
+#include "engine/Framing.h"
 #include "engine/PROCS.h"
 
 #include <QString>
@@ -78,6 +79,8 @@ struct TRow {
     QString Notice;
     // A stop left the temporary file unpublished, for the final clean-up to offer.
     bool PartLeft = false;
+    // The input's own framing, read before the encoder runs: whether it is whole.
+    TFraming InputFraming;
 };
 
 // How a row ended.

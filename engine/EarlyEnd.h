@@ -1,10 +1,11 @@
 #pragma once
-// Whether a conversion of a whole file reached the input's end: the length the encoder should
-// reach (what the file declares, less its start, for the track being converted) against the
-// progress it reported, the demuxers' own words that the data stopped early, and the media
-// library's word on whether the file is cut. Only the encoder's own lines count: the input's
-// report (its name, tags and chapters) never says anything here.
-#include "engine/Types.h"
+// Whether a conversion reached the end of what it converts, told by the input file itself: its
+// framing (read before the encoder runs) shows it whole or cut, and a length counts only where
+// the file declares it exactly (an MP4 sample table, FLAC's sample count, a Xing frame count
+// that fits the file, a finished Matroska segment's duration). Estimates (the encoder's guess
+// from the bit rate, the media library's) never fail a row. Only the encoder's own lines
+// count: the input's and the output's report (their names, tags and chapters) say nothing.
+#include "engine/Framing.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,47 +15,50 @@ namespace kelvara
 
 // What a conversion's captured output says about its input (the first "Input #0" report).
 struct TInputReport {
-    // The encoder's name of the input's format ("mpegts", "mov,mp4,m4a,3gp,3g2,mj2").
-    QString Format;
-    // The length from the "Duration:" line in seconds; 0 when the line is missing or "N/A".
-    double DurationSeconds = 0;
-    // The "start:" of the same line (0 when missing).
-    double StartSeconds = 0;
-    // The demuxer guessed the length from the bit rate: the file declares none it could use.
-    bool DurationEstimated = false;
-    // The demuxer ignored the header's size: the file was written without one (to a pipe).
-    bool SizeNotDeclared = false;
     // The input's streams of every kind (video, audio, subtitles, data).
     int StreamCount = 0;
     // The input stream the first output stream is made from ("Stream mapping:"), -1 unknown.
     int MappedStream = -1;
+    // The sampling rate of that stream in Hz; 0 when unknown.
+    int SampleRate = 0;
     // A demuxer or decoder said the data ends before the length its header gives.
     bool EndedPrematurely = false;
-    // The furthest time of the encoder's progress lines in seconds; 0 when there is none.
+    // The furthest time of the encoder's progress lines in seconds; 0 when there is none. It
+    // is the output's end time: a track that starts late ends later than it lasts.
     double ConvertedSeconds = 0;
+    // The output's size in kB by the encoder's last progress line (the one after it finished
+    // the file); -1 when there is none.
+    std::int64_t WrittenKiB = -1;
 };
 
 TInputReport ReadInputReport(const QStringList &output);
 
-// The length in seconds a whole-file conversion must reach; 0 when nothing tells it. The
-// length the file declares wins over what the media library measured from the same (maybe cut)
-// file; the converted track may end before the file's longest stream by as much as the library
-// says it does. Without the track's own length a file of several streams gives none.
-double LengthToReach(const TInputReport &report, const TVideoFileInfo &info);
+// Two of the longest frames common audio codecs use (4608 samples) at the sampling rate (44.1
+// kHz when unknown): an encoder's last progress line may stand that far before the end.
+double FrameSlackSeconds(int sampleRate);
 
-// True when the media library shows the file whole where its header's length may be wrong: the
-// library sees cuts in this container, found none, and the conversion reached its length of
-// the converted track (in an AVI, what the track's bytes last: audio that starts late is
-// counted in from the file's start, and the encoder leaves the wait out).
-bool LibraryShowsWhole(const TInputReport &report, const TVideoFileInfo &info);
+// The exact length in seconds the file declares for the converted stream (the stream's own,
+// or the file's when that stream is all the file holds); 0 when it declares none.
+double DeclaredSeconds(const TFraming &framing, const TInputReport &report);
 
-// For a whole file: the message that the input ended early when the progress falls more than
-// a second (and more than 2 %) short of the length to reach, a demuxer said the data ended
-// early, or the library found the file cut where the encoder's length could not show it (the
-// progress falls short of the library's length of the track, or the encoder guessed the
-// length); empty when the run converted the whole input.
-QString InputEndedEarlyText(const QStringList &output, const TVideoFileInfo &info);
-// The same from the run's report, read once.
-QString InputEndedEarlyText(const TInputReport &report, const TVideoFileInfo &info);
+// The words for what shows a file cut ("the file ends inside its last frame").
+QString FramingCutText(TFramingCut cut);
+
+// The part of the input a row converts: the whole file, or a chapter's range.
+struct TConvertedRange {
+    bool Chapter = false;
+    double StartSeconds = 0;
+    double EndSeconds = 0;
+};
+
+// The message that the input ended early; empty when the row converted what it had to. A
+// whole file fails when its framing shows a cut, a demuxer said the data stopped early, or
+// the conversion fell more than two frames short of an exact declared length. A chapter
+// fails for the same reasons only where it lies in or runs into the missing part.
+QString InputEndedEarlyText(const QStringList &output, const TFraming &framing,
+                            const TConvertedRange &range = {});
+// The same from the run's report, read once for the row.
+QString InputEndedEarlyText(const TInputReport &report, const TFraming &framing,
+                            const TConvertedRange &range = {});
 
 } // namespace kelvara

@@ -109,8 +109,18 @@ TProgressInfo ParseProgressLine(const QString &line, std::int64_t durationSec)
     }
 
     const QString beforeTime = line.left(line.indexOf(QStringLiteral("time=")));
-    if (auto size = ValueAfter(beforeTime, QStringLiteral("size=")))
+    if (auto size = ValueAfter(beforeTime, QStringLiteral("size="))) {
         info.SizeText = SizeText(*size);
+        QString digits = *size;
+        if (digits.endsWith(QLatin1String("KiB")))
+            digits.chop(3);
+        else if (digits.endsWith(QLatin1String("kB")))
+            digits.chop(2);
+        bool ok = false;
+        const qint64 n = digits.toLongLong(&ok);
+        if (ok && n >= 0)
+            info.SizeKiB = n;
+    }
 
     // The time counts only where a blank ends it, as in every line the encoder prints.
     const qsizetype timePos = line.indexOf(QStringLiteral("time="));
@@ -119,7 +129,10 @@ TProgressInfo ParseProgressLine(const QString &line, std::int64_t durationSec)
         const qsizetype blank = rest.indexOf(u' ');
         if (blank >= 0 && rest.left(blank) != QLatin1String("N/A")) {
             info.TimeText = rest.left(blank);
-            info.TimeSec = RoundHalfEven(TimeStrToSeconds(*info.TimeText));
+            const double seconds = TimeStrToSeconds(*info.TimeText);
+            info.TimeSec = RoundHalfEven(seconds);
+            // The first lines of some inputs stand before 0.
+            info.Seconds = info.TimeText->startsWith(u'-') ? 0 : std::max(seconds, 0.0);
         }
     }
 

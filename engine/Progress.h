@@ -79,6 +79,8 @@ struct TProgressInfo {
     std::optional<QString> BitrateText; // "279.6 kbits/s"
     std::optional<QString> SpeedText;   // "12.3x"
     std::int64_t TimeSec = 0;           // the position, whole seconds; 0 when unreadable
+    double Seconds = 0;                 // the position; 0 when unreadable or below 0
+    std::int64_t SizeKiB = -1;          // the output's size so far in kB; -1 when unreadable
     int Percent = 0;                    // 0..100; 0 = no percentage
 };
 
@@ -94,8 +96,9 @@ bool IsProgressLine(const QString &line);
 // file's length in seconds.
 std::optional<TProgressInfo> ParseProgressOutput(const QStringList &lines,
                                                  std::int64_t durationSec);
-// One progress line, without the scan.
-TProgressInfo ParseProgressLine(const QString &line, std::int64_t durationSec);
+// One progress line, without the scan. The one reading of the encoder's "time=": the window
+// and the early-end check take the position from here.
+TProgressInfo ParseProgressLine(const QString &line, std::int64_t durationSec = 0);
 
 // What a parsed line shows beside the labels (only when Percent > 0).
 struct TProgressTexts {

@@ -1,7 +1,9 @@
-// The program run as a script runs it, over whole and cut inputs in one batch under
-// "Overwrite": each cut input fails by name and keeps the user's older output byte for byte,
-// each whole one replaces it, and nothing of the run's own stays in the folder. The same with
-// a media library that cannot be loaded.
+// The program run as a script runs it, over media of every container and every way of writing
+// them, under "Overwrite": each whole input converts in MP3, WAV and copy with its length, each
+// cut one fails by name saying what shows the cut and keeps the user's older output byte for
+// byte, and nothing of the run's own stays in the folder. Chapters of a cut file convert up to
+// the cut; an encoder that cuts its output after ending well publishes nothing; the encoder's
+// words in an output folder's name say nothing.
 #include "tests/support/CutMedia.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <tuple>
 
 using namespace kelvara::test;
 
@@ -43,76 +47,234 @@ QString lineNaming(const QString &err, const QString &input)
     return {};
 }
 
-TEST(EarlyEndRunRealTool, CutInputsFailAndKeepTheOlderOutputWholeOnesReplaceIt)
+// The arguments that choose the output: a profile for WAV and copy.
+QStringList modeArgs(const QString &dir, TOutput output)
+{
+    if (output == TOutput::Mp3)
+        return {};
+    const QString profile = dir + (output == TOutput::Copy ? "/extract.ini" : "/wav.ini");
+    writeFile(profile, QByteArray("[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=") +
+                           (output == TOutput::Copy ? "extract\n" : "WAV\n"));
+    return {"-PROFILE=" + profile};
+}
+
+const QByteArray Older = "the user's older output";
+
+// The length of a file's audio: the one it declares, or (a FLAC copied from a pipe declares
+// none) what decoding it lasts.
+double audioSeconds(const QString &path)
+{
+    const double declared = probeDuration(path);
+    if (declared >= 0)
+        return declared;
+    QProcess p;
+    p.start(ffmpegPath(), {"-hide_banner", "-nostats", "-i", path, "-f", "null", "-stats", "-"});
+    if (!p.waitForFinished(60000))
+        return -1;
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const qsizetype at = err.lastIndexOf("time=");
+    if (at < 0)
+        return -1;
+    const QStringList hms = err.mid(at + 5, 11).split(':');
+    return hms.size() == 3 ? hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toDouble() : -1;
+}
+
+// One batch of inputs in the mode, each output's older file there before; each row's
+// outcome as its input says.
+void runBatch(const std::vector<TCutMediaInput> &inputs, TOutput output, bool library)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString withLibrary = copyProgram(dir.filePath("prog"), true);
-    const QString withoutLibrary = copyProgram(dir.filePath("prog without library"), false);
-    ASSERT_FALSE(withLibrary.isEmpty());
-    ASSERT_FALSE(withoutLibrary.isEmpty());
-    const QString copyProfile = dir.filePath("extract.ini");
-    const QString wavProfile = dir.filePath("wav.ini");
-    const QByteArray profileHead = "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=";
-    writeFile(copyProfile, profileHead + "extract\n");
-    writeFile(wavProfile, profileHead + "WAV\n");
-    const QByteArray older = "the user's older output";
+    const QString program = copyProgram(dir.filePath("prog"), library);
+    ASSERT_FALSE(program.isEmpty());
+    const QString out = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    QStringList args{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=OVERWRITE",
+                     "-OUTDIR=" + out};
+    args << modeArgs(dir.path(), output);
+    QStringList outputs;
+    for (const TCutMediaInput &in : inputs) {
+        const QString input = makeCutMedia(dir.path(), in);
+        ASSERT_FALSE(input.isEmpty()) << in.Name.toStdString();
+        const QString name = in.Name + outputExt(*in.Case, output);
+        writeFile(out + '/' + name, Older);
+        args << input;
+        outputs << name;
+    }
+    const TRunResult r = runKelvara(args, TRunSetup{program, {}, 280000, {}});
+    ASSERT_TRUE(r.Finished);
+    const std::string err = r.StdErr.toStdString();
+    const bool anyFails = std::any_of(inputs.begin(), inputs.end(), [](const TCutMediaInput &in) {
+        return in.Said() != TSaid::Nothing;
+    });
+    EXPECT_EQ(r.ExitCode, anyFails ? 1 : 0) << err;
+    outputs.sort();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), outputs) << err;
+    for (const TCutMediaInput &in : inputs) {
+        const std::string what = in.Name.toStdString();
+        const QString output_ = out + '/' + in.Name + outputExt(*in.Case, output);
+        const QString said = lineNaming(r.StdErr, dir.filePath(in.Name + in.Case->Ext));
+        const bool fails = in.Said() != TSaid::Nothing;
+        EXPECT_EQ(said.contains(" not converted: "), fails) << what << ": " << said.toStdString();
+        if (fails) {
+            // The encoder itself may refuse a cut file (an MP4 without its movie box).
+            if (!said.contains("not converted: the encoder's exit code")) {
+                EXPECT_EQ(checkEndedEarlyText(said, in.Said()), QString())
+                    << what << ": " << said.toStdString();
+            }
+            EXPECT_EQ(readFile(output_), Older) << what;
+        } else {
+            const double seconds = output == TOutput::Copy && in.Case->CopySeconds > 0
+                                       ? in.Case->CopySeconds
+                                       : in.Case->Seconds;
+            EXPECT_NEAR(audioSeconds(output_), seconds, 0.3) << what << ": " << said.toStdString();
+        }
+    }
+}
 
-    // One batch for each output with the library and one for MP3 without it; the window's
-    // track choice is left to the encoder here (the two-track file marks its short track as
-    // the default).
+// The table's inputs in batches small enough to run side by side: the whole files in every
+// mode, every cut in MP3, the last cut of each case copied.
+enum class TBatchOf { Whole, Cut, LastCut };
+constexpr int BatchSize = 7;
+
+std::vector<TCutMediaInput> batchInputs(TBatchOf of, int batch)
+{
+    std::vector<TCutMediaInput> inputs = cutMediaInputs();
+    std::erase_if(inputs, [of](const TCutMediaInput &in) {
+        return of == TBatchOf::Whole ? in.Keep < 1.0
+               : of == TBatchOf::Cut ? in.Keep == 1.0
+                                     : in.Keep == 1.0 || in.Keep != in.Case->Cuts.back();
+    });
+    const std::size_t from = std::size_t(batch) * BatchSize;
+    if (from >= inputs.size())
+        return {};
+    return {inputs.begin() + std::ptrdiff_t(from),
+            inputs.begin() + std::ptrdiff_t(std::min(from + BatchSize, inputs.size()))};
+}
+
+int batchCount(TBatchOf of)
+{
+    int n = 0;
+    while (!batchInputs(of, n).empty())
+        ++n;
+    return n;
+}
+
+using TBatchParam = std::tuple<TOutput, TBatchOf, int>;
+class EarlyEndRunRealTool_Table : public ::testing::TestWithParam<TBatchParam>
+{
+};
+
+TEST_P(EarlyEndRunRealTool_Table, EachInputConvertsWholeOrFailsCut)
+{
+    const auto [output, of, batch] = GetParam();
+    const std::vector<TCutMediaInput> inputs = batchInputs(of, batch);
+    ASSERT_FALSE(inputs.empty());
+    // The file's framing tells, not the media library: the cut files go without it.
+    runBatch(inputs, output, of == TBatchOf::Whole);
+}
+
+std::string batchName(const ::testing::TestParamInfo<TBatchParam> &info)
+{
+    const auto [output, of, batch] = info.param;
+    const char *mode = output == TOutput::Mp3 ? "Mp3" : output == TOutput::Wav ? "Wav" : "Copy";
+    const char *kind = of == TBatchOf::Whole ? "Whole" : of == TBatchOf::Cut ? "Cut" : "LastCut";
+    return std::string(kind) + mode + std::to_string(batch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Whole, EarlyEndRunRealTool_Table,
+                         ::testing::Combine(::testing::Values(TOutput::Mp3, TOutput::Wav,
+                                                              TOutput::Copy),
+                                            ::testing::Values(TBatchOf::Whole),
+                                            ::testing::Range(0, batchCount(TBatchOf::Whole))),
+                         batchName);
+INSTANTIATE_TEST_SUITE_P(Cut, EarlyEndRunRealTool_Table,
+                         ::testing::Combine(::testing::Values(TOutput::Mp3),
+                                            ::testing::Values(TBatchOf::Cut),
+                                            ::testing::Range(0, batchCount(TBatchOf::Cut))),
+                         batchName);
+INSTANTIATE_TEST_SUITE_P(LastCutCopied, EarlyEndRunRealTool_Table,
+                         ::testing::Combine(::testing::Values(TOutput::Copy),
+                                            ::testing::Values(TBatchOf::LastCut),
+                                            ::testing::Range(0, batchCount(TBatchOf::LastCut))),
+                         batchName);
+
+// A 30 s file of three chapters cut at 90 %: the chapters wholly before the cut convert, the
+// one that runs into the missing part fails and keeps the older output.
+TEST(EarlyEndRunRealTool, ChaptersBeforeTheCutConvertAndTheOneRunningIntoItFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString meta = dir.filePath("chapters.txt");
+    writeFile(meta, ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=10000\ntitle=One\n"
+                    "[CHAPTER]\nTIMEBASE=1/1000\nSTART=10000\nEND=20000\ntitle=Two\n"
+                    "[CHAPTER]\nTIMEBASE=1/1000\nSTART=20000\nEND=30000\ntitle=Three\n");
+    const QString whole = dir.filePath("whole.mkv");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=d=30", "-i", meta, "-map_metadata", "1",
+                           "-map_chapters", "1", "-c:a", "libvorbis", whole}));
+    QByteArray bytes = readFile(whole);
+    bytes.truncate(qsizetype(bytes.size() * 0.9) | 1);
+    const QString input = dir.filePath("talk.mkv");
+    writeFile(input, bytes);
+    const QString out = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QStringList names{"talk - 01 - One.mp3", "talk - 02 - Two.mp3", "talk - 03 - Three.mp3"};
+    for (const QString &name : names)
+        writeFile(out + '/' + name, Older);
+    const QString program = copyProgram(dir.filePath("prog"), true);
+    ASSERT_FALSE(program.isEmpty());
+    const TRunResult r = runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                     "-OVERWRITE=OVERWRITE", "-OUTDIR=" + out, input},
+                                    TRunSetup{program, {}, 240000, {}});
+    ASSERT_TRUE(r.Finished);
+    const std::string err = r.StdErr.toStdString();
+    EXPECT_EQ(r.ExitCode, 1) << err;
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), names) << err;
+    EXPECT_NEAR(probeDuration(out + '/' + names[0]), 10.0, 0.2) << err;
+    EXPECT_NEAR(probeDuration(out + '/' + names[1]), 10.0, 0.2) << err;
+    EXPECT_EQ(readFile(out + '/' + names[2]), Older) << err;
+    EXPECT_EQ(r.StdErr.count("not converted: input ended early: "), 1) << err;
+    EXPECT_EQ(checkEndedEarlyText(lineNaming(r.StdErr, input), TSaid::Cut), QString()) << err;
+}
+
+// Output folders whose names hold the demuxers' words and a progress line on lines of their
+// own: a whole file converts, one whose header declares more than it holds still fails.
+TEST(EarlyEndRunRealTool, TheEncodersWordsInTheOutputFoldersNameSayNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto caseNamed = [](const QString &name) {
+        for (const TCutMediaCase &c : cutMediaCases())
+            if (c.Name == name)
+                return &c;
+        return static_cast<const TCutMediaCase *>(nullptr);
+    };
+    const TCutMediaInput whole{caseNamed("mp3"), 1.0, "mp3"};
+    const TCutMediaInput lying{caseNamed("mkv doubled"), 1.0, "mkv doubled"};
+    ASSERT_TRUE(whole.Case && lying.Case);
+    const QString program = copyProgram(dir.filePath("prog"), true);
+    ASSERT_FALSE(program.isEmpty());
     const struct {
-        TOutput output;
-        bool library;
         const char *folder;
-    } batches[] = {{TOutput::Mp3, true, "out mp3"},
-                   {TOutput::Copy, true, "out copy"},
-                   {TOutput::Wav, true, "out wav"},
-                   {TOutput::Mp3, false, "out mp3 alone"}};
-    for (const auto &[output, library, folder] : batches) {
+        TCutMediaInput input;
+    } runs[] = {
+        {"out\n[mp3 @ 0x1] File ended prematurely\nError while decoding: partial file", whole},
+        {"out\nsize=1kB time=03:00:00.00 bitrate=1k speed=1x", lying}};
+    for (const auto &[folder, in] : runs) {
+        SCOPED_TRACE(folder);
+        const QString input = makeCutMedia(dir.path(), in);
+        ASSERT_FALSE(input.isEmpty());
         const QString out = dir.filePath(folder);
         ASSERT_TRUE(QDir().mkpath(out));
-        QStringList args{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=OVERWRITE",
-                         "-OUTDIR=" + out};
-        if (output == TOutput::Copy)
-            args << "-PROFILE=" + copyProfile;
-        else if (output == TOutput::Wav)
-            args << "-PROFILE=" + wavProfile;
-        std::vector<TCutMediaCase> cases;
-        QStringList outputs;
-        for (const TCutMediaCase &c : cutMediaCases()) {
-            if (c.Output != output || c.NoLibrary == library)
-                continue;
-            const QString input = makeCutMedia(dir.path(), c);
-            ASSERT_FALSE(input.isEmpty()) << c.Name.toStdString();
-            writeFile(out + '/' + c.Name + c.OutExt, older);
-            args << input;
-            cases.push_back(c);
-            outputs << c.Name + c.OutExt;
-        }
-        TRunSetup setup;
-        setup.Program = library ? withLibrary : withoutLibrary;
-        const TRunResult r = runKelvara(args, setup);
+        const TRunResult r =
+            runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + out, input},
+                       TRunSetup{program, {}, 240000, {}});
         ASSERT_TRUE(r.Finished);
         const std::string err = r.StdErr.toStdString();
-        const bool anyFails = std::any_of(cases.begin(), cases.end(),
-                                          [](const TCutMediaCase &c) { return c.Fails(); });
-        EXPECT_EQ(r.ExitCode, anyFails ? 1 : 0) << err;
-        outputs.sort();
-        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), outputs) << err;
-        for (const TCutMediaCase &c : cases) {
-            const std::string what = c.Name.toStdString();
-            const QString output = out + '/' + c.Name + c.OutExt;
-            const QString said = lineNaming(r.StdErr, dir.filePath(c.Name + c.Ext));
-            EXPECT_EQ(said.contains("not converted: input ended early: "), c.Fails())
-                << what << ": " << err;
-            if (c.Fails()) {
-                EXPECT_EQ(checkEndedEarlyText(said, c.Said), QString()) << what << ": " << err;
-                EXPECT_EQ(readFile(output), older) << what;
-            } else {
-                EXPECT_GT(probeDuration(output), 4.0) << what << ": " << err;
-            }
-        }
+        const bool fails = in.Said() != TSaid::Nothing;
+        EXPECT_EQ(r.ExitCode, fails ? 1 : 0) << err;
+        EXPECT_EQ(r.StdErr.contains("not converted: input ended early: declared "), fails) << err;
+        EXPECT_EQ(QFile::exists(out + '/' + in.Name + ".mp3"), !fails) << err;
     }
 }
 

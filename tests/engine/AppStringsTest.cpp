@@ -227,7 +227,21 @@ const char *const kLanguageKeys[] = {
     "MAIN.OutputTakenMeanwhile",
     "MAIN.OutputExistsRenamed",
     "MAIN.InputEndedEarly",
-    "MAIN.InputEndedEarlyNoLength",
+    "MAIN.CutInsideLastUnit",
+    "MAIN.CutDeclaredPastEnd",
+    "MAIN.CutBeforeDeclared",
+    "MAIN.CutNoEndOfStream",
+    "MAIN.CutDamaged",
+    "MAIN.CutMissingPart",
+    "MAIN.CutEncoderSays",
+    "MAIN.EndedDeclared",
+    "MAIN.EndedConverted",
+    "MAIN.EndedDeclaredOnly",
+    "MAIN.EndedChapter",
+    "MAIN.OutputNotWhole",
+    "MAIN.OutputNoLength",
+    "MAIN.OutputSmaller",
+    "MAIN.OutputLength",
     "MAIN.ListFileTooBig",
     "MAIN.DirListUnreadable",
     "MAIN.CannotReadFile",
@@ -430,7 +444,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 366u);
+    EXPECT_EQ(std::size(kLanguageKeys), 380u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

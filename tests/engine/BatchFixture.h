@@ -115,7 +115,7 @@ struct TNoPump : IEventPump {
 };
 
 // What the encoder prints once it has converted a second.
-const QString ProgressLine = "size=      10kB time=00:00:01.00 bitrate=  64.0kbits/s speed=50x";
+const QString ProgressLine = "size=       0kB time=00:00:01.00 bitrate=  64.0kbits/s speed=50x";
 
 // True when the whole of bytes went into path.
 inline bool WriteBytes(const QString &path, const QByteArray &bytes)

@@ -238,8 +238,9 @@ TEST_F(BatchTest, RealTool_ATruncatedInputFailsAndKeepsAnOlderOutput)
             EXPECT_EQ(rows.rows[0].Status, "Error") << what;
             EXPECT_EQ(Batch.ErrorCount, 1) << what;
             const QString log = ErrorLogLines().join('\n');
-            EXPECT_TRUE(log.contains(
-                QRegularExpression("input ended early: \\d+\\.\\d\\d s of 5\\.01 s converted")))
+            // What shows the cut, beside what was converted.
+            EXPECT_TRUE(log.contains(QRegularExpression(
+                "input ended early: the file ends inside its last frame, \\d+\\.\\d s converted")))
                 << what << log.toStdString();
         }
     }

@@ -1,7 +1,9 @@
-// The early-end decision on real media through the real batch: whole files convert even where
-// their track starts late, is shorter than the file, has only a guessed length, a wrong length
-// field, or a name and tags holding the encoder's own words; files cut short fail, and under
-// "Overwrite" the older output stays byte for byte.
+// The early-end decision: a row fails where the input's framing shows it cut, a demuxer says
+// the data stopped, or the conversion falls more than two frames short of an exact declared
+// length; estimates never fail it; chapters fail only where they run into the missing part.
+// Through the real batch on real media: whole files convert, cut ones fail and under
+// "Overwrite" the older output stays byte for byte. A name or a tag holding the encoder's own
+// words says nothing.
 #include "tests/engine/BatchFixture.h"
 
 #include "engine/Analysis.h"
@@ -19,70 +21,68 @@ using namespace kelvara::test;
 TEST_F(BatchTest, RealTool_OnlyAWholeInputConvertsAndACutOneKeepsTheOlderOutput)
 {
     settings.OutputExists = 1;
+    settings.OutputFormat = ofMP3;
+    AppParams.MediaInfoDll = QStringLiteral("libmediainfo.so.0");
     const QByteArray older = "the user's older output";
-    for (const TCutMediaCase &c : cutMediaCases()) {
-        const std::string what = c.Name.toStdString();
-        // The tracks' lengths are the library's; without it the encoder's report is all.
-        AppParams.MediaInfoDll = c.NoLibrary ? QString() : QStringLiteral("libmediainfo.so.0");
+    // The program's own suite runs the whole table; here the rows the batch once let through
+    // or refused by a length (placeholder sizes, a pipe, a guess, a cut Ogg or FLAC, audio
+    // that outlasts the picture), each whole and at its first cut.
+    const QStringList names{
+        "wav of a recorder", "mkv mp3 on a pipe", "mp3 vbr quiet start", "ogg", "flac",
+        "avi audio outlasts"};
+    for (const TCutMediaInput &in : cutMediaInputs()) {
+        if (!names.contains(in.Case->Name) || (in.Keep < 1.0 && in.Keep != in.Case->Cuts.front()))
+            continue;
+        const std::string what = in.Name.toStdString();
         QDir(dir.filePath("out")).removeRecursively();
         QDir().mkpath(dir.filePath("out"));
-        const QString input = makeCutMedia(dir.path(), c);
+        const QString input = makeCutMedia(dir.path(), in);
         ASSERT_FALSE(input.isEmpty()) << what;
-        const QString output = Out(c.Name + c.OutExt);
+        const QString output = Out(in.Name + ".mp3");
         writeFile(output, older);
         rows.rows.clear();
         rows.Add(input);
-        settings.OutputFormat = c.Output == TOutput::Copy  ? ofExtract
-                                : c.Output == TOutput::Wav ? ofWAV
-                                                           : ofMP3;
-        settings.AudioTrack = c.Track;
+        settings.AudioTrack = in.Case->Track;
 
         EXPECT_EQ(Run(), TBatchEnd::Completed) << what;
         const QString log = ErrorLogLines().join('\n');
         EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{c.Name + c.OutExt})
+                  QStringList{in.Name + ".mp3"})
             << what;
-        if (c.Fails()) {
-            EXPECT_EQ(rows.rows[0].Status, "Error") << what;
+        if (in.Said() != TSaid::Nothing) {
+            // The encoder itself may refuse a cut file (an MP4 without its movie box).
+            EXPECT_TRUE(rows.rows[0].Status.startsWith("Error")) << what;
             EXPECT_EQ(readFile(output), older) << what;
-            EXPECT_EQ(checkEndedEarlyText(log, c.Said), QString())
-                << what << ": " << log.toStdString();
+            if (!log.contains("ExitCode: ")) {
+                EXPECT_EQ(checkEndedEarlyText(log, in.Said()), QString())
+                    << what << ": " << log.toStdString();
+            }
         } else {
             EXPECT_EQ(rows.rows[0].Status, "OK - Overwritten") << what << ": " << log.toStdString();
             EXPECT_EQ(Batch.ErrorCount, 0) << what;
-            EXPECT_NE(readFile(output), older) << what;
-            EXPECT_GT(probeDuration(output), 4.0) << what;
+            EXPECT_NEAR(probeDuration(output), in.Case->Seconds, 0.3) << what;
         }
         QFile::remove(input);
     }
 }
 
-// What the encoder printed while converting a real file, with the library's record of it.
-struct TConverted {
-    QStringList Log;
-    TVideoFileInfo Info;
-};
-
-static TConverted convert(const QString &input, const QString &output)
+static QStringList convert(const QString &input, const QString &output)
 {
-    TConverted c;
-    AppParams.MediaInfoDll = QStringLiteral("libmediainfo.so.0");
-    AnalyzeWithFFmpeg(input, test::ffmpegPath(), c.Info);
-    RunCaptured(test::ffmpegPath(), {"-y", "-i", input, "-vn", "-c:a", "libmp3lame", output},
-                &c.Log);
-    return c;
+    QStringList log;
+    RunCaptured(test::ffmpegPath(), {"-y", "-i", input, "-vn", "-c:a", "libmp3lame", output}, &log);
+    return log;
 }
 
-TEST_F(BatchTest, RealTool_ATransportStreamsLengthAlreadyLeavesItsStartOut)
+TEST_F(BatchTest, RealTool_ATransportStreamConvertsWholeFromItsStart)
 {
     const QString input = dir.filePath("start.ts");
     ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=d=10", "-c:a", "mp2", input}));
-    const TConverted c = convert(input, dir.filePath("start.mp3"));
-    const TInputReport report = ReadInputReport(c.Log);
-    EXPECT_EQ(report.Format, "mpegts");
-    EXPECT_GT(report.StartSeconds, 1.0); // the muxer's delay
-    EXPECT_NEAR(LengthToReach(report, c.Info), 10.0, 0.1);
+    const QStringList log = convert(input, dir.filePath("start.mp3"));
+    const TInputReport report = ReadInputReport(log);
+    EXPECT_EQ(report.MappedStream, 0);
+    EXPECT_EQ(report.SampleRate, 44100);
     EXPECT_NEAR(report.ConvertedSeconds, 10.0, 0.1);
+    EXPECT_EQ(InputEndedEarlyText(log, ReadFraming(input)), QString());
 }
 
 TEST_F(BatchTest, RealTool_NamesAndTagsNeverSpeakForTheEncoder)
@@ -98,38 +98,149 @@ TEST_F(BatchTest, RealTool_NamesAndTagsNeverSpeakForTheEncoder)
         ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=d=4", "-c:a", "libvorbis", "-metadata",
                                "title=" + fake, "-metadata",
                                "comment=line one\n" + fake + "\n" + mark, input}));
-        TConverted c = convert(input, dir.filePath("out.mp3"));
-        ASSERT_TRUE(c.Log.join('\n').contains(input)) << c.Log.join('\n').toStdString();
-        const TInputReport report = ReadInputReport(c.Log);
+        // The output's name holds them too.
+        QStringList log = convert(input, dir.filePath(name + ".mp3"));
+        ASSERT_TRUE(log.join('\n').contains(input)) << log.join('\n').toStdString();
+        const TInputReport report = ReadInputReport(log);
         EXPECT_FALSE(report.EndedPrematurely);
         EXPECT_EQ(report.StreamCount, 1);
-        EXPECT_NEAR(report.DurationSeconds, 4.0, 0.1);
         EXPECT_NEAR(report.ConvertedSeconds, 4.0, 0.1);
-        EXPECT_EQ(InputEndedEarlyText(c.Log, c.Info), QString());
+        EXPECT_EQ(InputEndedEarlyText(log, ReadFraming(input)), QString());
 
         // Nor does the progress window take the title's line: before the encoder's first
         // progress line, and after a warning took the place of the last one, nothing drives
         // the bar.
-        qsizetype first = c.Log.indexOf(QRegularExpression("Output #.*"));
+        qsizetype first = log.indexOf(QRegularExpression("Output #.*"));
         ASSERT_GT(first, 0);
-        while (first < c.Log.size() && !c.Log[first].startsWith("size="))
+        while (first < log.size() && !log[first].startsWith("size="))
             ++first;
-        c.Log.resize(first);
-        ASSERT_TRUE(c.Log.join('\n').contains("title           : " + fake));
-        EXPECT_FALSE(ParseProgressOutput(c.Log, 4).has_value());
-        c.Log << "[libmp3lame @ 0x55d0c0] a warning";
-        EXPECT_FALSE(ParseProgressOutput(c.Log, 4).has_value());
-        c.Log << "size=      32kB time=00:00:02.00 bitrate=  64.0kbits/s speed=40x    ";
-        const auto info = ParseProgressOutput(c.Log, 4);
+        log.resize(first);
+        ASSERT_TRUE(log.join('\n').contains("title           : " + fake));
+        log << "[libmp3lame @ 0x55d0c0] a warning";
+        EXPECT_FALSE(ParseProgressOutput(log, 4).has_value());
+        log << "size=      32kB time=00:00:02.00 bitrate=  64.0kbits/s speed=40x    ";
+        const auto info = ParseProgressOutput(log, 4);
         ASSERT_TRUE(info.has_value());
         EXPECT_EQ(info->Percent, 50);
     }
 }
 
+namespace
+{
+
+// The encoder's report of a 240 s mono WAV converted to MP3, up to the time reached.
+QStringList reportOf(const QString &reached, const QStringList &more = {})
+{
+    return QStringList{
+               "Input #0, wav, from 'talk.wav':",
+               "  Duration: 00:04:00.00, bitrate: 705 kb/s",
+               "  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 44100 Hz, mono, s16",
+               "Stream mapping:",
+               "  Stream #0:0 -> #0:0 (pcm_s16le (native) -> mp3 (libmp3lame))",
+               "Output #0, mp3, to 'talk.mp3':",
+               "  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp",
+           } +
+           more +
+           QStringList{"size=  100kB time=" + reached + " bitrate= 128.0kbits/s speed=50x    "};
+}
+
+TFraming framing(TFramingVerdict verdict, QList<double> streams = {}, double file = 0)
+{
+    TFraming f;
+    f.Verdict = verdict;
+    f.Cut = verdict == TFramingVerdict::Cut ? TFramingCut::EndsInsideLastUnit : TFramingCut::None;
+    f.StreamSeconds = streams;
+    f.FileSeconds = file;
+    return f;
+}
+
+} // namespace
+
+TEST(EarlyEndRule, TheFramingAndExactLengthsDecideEstimatesNever)
+{
+    using V = TFramingVerdict;
+    const QString cut = "the file ends inside its last frame";
+    const struct {
+        const char *what;
+        QStringList log;
+        TFraming framing;
+        TConvertedRange range;
+        QString said; // empty: converts
+    } cases[] = {
+        {"whole", reportOf("00:04:00.00"), framing(V::Whole, {240}), {}, {}},
+        // The last progress line may stand a frame or two before the end.
+        {"two frames short", reportOf("00:03:59.80"), framing(V::Whole, {240}), {}, {}},
+        {"short of the declared length",
+         reportOf("00:03:56.40"),
+         framing(V::Whole, {240}),
+         {},
+         "input ended early: declared 240.0 s, converted 236.4 s"},
+        {"cut, whatever it reached",
+         reportOf("00:04:00.00"),
+         framing(V::Cut, {240}),
+         {},
+         "input ended early: " + cut + ", declared 240.0 s, converted 240.0 s"},
+        {"cut without a length",
+         reportOf("00:01:00.00"),
+         framing(V::Cut),
+         {},
+         "input ended early: " + cut + ", 60.0 s converted"},
+        // The encoder's guess from the bit rate and its "Duration:" are no declared length.
+        {"estimated",
+         reportOf("00:01:00.00",
+                  {"[mp3 @ 0x55d0c0] Estimating duration from bitrate, this may be inaccurate"}),
+         framing(V::Unknown),
+         {},
+         {}},
+        {"nothing tells", reportOf("00:01:00.00"), framing(V::Whole), {}, {}},
+        {"the demuxer says so",
+         reportOf("00:01:00.00", {"[wav @ 0x55d0c0] File ended prematurely"}),
+         framing(V::Unknown),
+         {},
+         "input ended early: the encoder found the data cut short, 60.0 s converted"},
+        // A file's length is the stream's only where it is the file's only stream.
+        {"the file's length",
+         reportOf("00:01:00.00"),
+         framing(V::Whole, {}, 240),
+         {},
+         "input ended early: declared 240.0 s, converted 60.0 s"},
+        // Chapters of a cut file: before the cut, into it, wholly in it.
+        {"chapter before the cut", reportOf("00:00:10.00"), framing(V::Cut), {true, 0, 10}, {}},
+        {"chapter into the cut",
+         reportOf("00:00:07.00"),
+         framing(V::Cut),
+         {true, 20, 30},
+         "input ended early: " + cut +
+             ", the chapter runs from 20.0 s to 30.0 s, converted to "
+             "27.0 s"},
+        {"chapter in the missing part",
+         reportOf("00:00:00.00"),
+         framing(V::Cut),
+         {true, 20, 30},
+         "input ended early: " + cut +
+             ", the chapter runs from 20.0 s to 30.0 s, converted to "
+             "20.0 s"},
+        {"chapter past a declared end",
+         reportOf("00:00:07.00"),
+         framing(V::Whole, {27}),
+         {true, 20, 30},
+         {}},
+        {"chapter of a whole file", reportOf("00:00:07.00"), framing(V::Whole), {true, 20, 30}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(InputEndedEarlyText(c.log, c.framing, c.range), c.said) << c.what;
+
+    // With a second stream, the file's length may be the other one's.
+    QStringList twoStreams = reportOf("00:01:00.00");
+    twoStreams.insert(3, "  Stream #0:1: Video: mpeg4, yuv420p, 160x120, 25 fps");
+    EXPECT_EQ(InputEndedEarlyText(twoStreams, framing(V::Whole, {}, 240)), QString());
+}
+
 TEST(EarlyEndReport, OnlyTheEncodersOwnLinesAreRead)
 {
-    // The user's texts wherever the input's report prints them: a tag named like the length
-    // line, a comment and a chapter title holding the demuxers' words and a stream line.
+    // The user's texts wherever the reports print them: a tag named like the length line, a
+    // comment and a chapter title holding the demuxers' words and a stream line, an output
+    // name over lines of its own.
     const QStringList userTexts{
         "Input #0, matroska,webm, from 'Estimating duration from bitrate partial file.mkv':",
         "  Metadata:",
@@ -141,35 +252,27 @@ TEST(EarlyEndReport, OnlyTheEncodersOwnLinesAreRead)
         "    Chapter #0:0: start 0.000000, end 5.000000",
         "      Metadata:",
         "        title           : Stream #0:7: Audio: File ended prematurely",
-        "  Stream #0:0: Audio: vorbis, 44100 Hz, mono, fltp",
+        "  Stream #0:0: Audio: vorbis, 48000 Hz, mono, fltp",
         "  Stream #0:1: Subtitle: subrip",
         "Stream mapping:",
         "  Stream #0:0 -> #0:0 (vorbis (native) -> mp3 (libmp3lame))",
-        "Output #0, mp3, to 'Estimating duration from bitrate partial file.mp3':",
+        "Output #0, mp3, to '/out",
+        "[mp3 @ 0x1] File ended prematurely",
+        "size=1kB time=03:00:00.00 bitrate=1k speed=1x",
+        "Error while decoding: partial file/talk.mp3':",
         "  Metadata:",
         "    comment         : [mkv @ 0x1] File ended prematurely",
         "size=       0kB time=00:00:00.00 bitrate=N/A speed=   0x    ",
         "size=      79kB time=00:00:09.98 bitrate= 129.2kbits/s speed=28.9x    ",
     };
     const TInputReport quiet = ReadInputReport(userTexts);
-    EXPECT_EQ(quiet.Format, "matroska,webm");
-    EXPECT_DOUBLE_EQ(quiet.DurationSeconds, 10.0);
-    EXPECT_DOUBLE_EQ(quiet.StartSeconds, 1.5);
     EXPECT_EQ(quiet.StreamCount, 2);
     EXPECT_EQ(quiet.MappedStream, 0);
+    EXPECT_EQ(quiet.SampleRate, 48000);
     EXPECT_DOUBLE_EQ(quiet.ConvertedSeconds, 9.98);
-    EXPECT_FALSE(quiet.DurationEstimated);
-    EXPECT_FALSE(quiet.SizeNotDeclared);
     EXPECT_FALSE(quiet.EndedPrematurely);
 
     // The same words from the demuxer itself, and the encoder's own error line.
-    QStringList said = userTexts;
-    said.prepend("[wav @ 0x55d0c0] Ignoring maximum wav data size, file may be invalid");
-    said.prepend("[wav @ 0x55d0c0] Estimating duration from bitrate, this may be inaccurate");
-    const TInputReport marked = ReadInputReport(said);
-    EXPECT_TRUE(marked.DurationEstimated);
-    EXPECT_TRUE(marked.SizeNotDeclared);
-    EXPECT_FALSE(marked.EndedPrematurely);
     for (const QString &line : {QString("[matroska,webm @ 0x55d0c0] File ended prematurely"),
                                 QString("Error while decoding stream #0:0: partial file")}) {
         EXPECT_TRUE(ReadInputReport(userTexts + QStringList{line}).EndedPrematurely)

@@ -4,6 +4,7 @@
 #include "tests/support/Media.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <cstring>
@@ -19,81 +20,74 @@ QStringList words(const char *text)
     return QString::fromLatin1(text).split(u' ');
 }
 
-// 30 s of flv1 video and MP3 audio; the length is in the file's metadata.
-const char *const Flv = "-f lavfi -i testsrc=s=160x120:r=25:d=30 -f lavfi -i sine=f=440:d=30 "
-                        "-c:v flv1 -c:a libmp3lame -b:a 64k";
-const char *const Mp4 =
-    "-f lavfi -i testsrc=s=160x120:r=25:d=10 -f lavfi -i sine=d=10 -c:v mpeg4 -c:a aac";
-// Audio only, starting at 2.98 s: the header's 10 s count the delay in.
-const char *const OffsetMp4 = "-itsoffset 3 -f lavfi -i sine=d=7 -c:a aac";
-// 50 s of silence, then 10 s of noise: the encoder guesses the length from the first frames.
-const char *const QuietAdts = "-f lavfi -i anullsrc=r=44100:cl=stereo -f lavfi -i anoisesrc=d=10 "
-                              "-filter_complex [0]atrim=0:50[a];[a][1]concat=n=2:v=0:a=1 -c:a aac";
-// A 10 s track and a 6 s one marked as the default, which the encoder's own choice takes too.
-const char *const TwoTracks =
-    "-f lavfi -i testsrc=s=160x120:r=25:d=10 -f lavfi -i sine=d=10 -f lavfi -i "
-    "sine=f=880:d=6 -map 0 -map 1 -map 2 -c:v mpeg4 -c:a aac "
-    "-disposition:a:0 0 -disposition:a:1 default";
-// Matroska written as a live stream: no length anywhere; cut, the demuxer says it ended early.
-const char *const LiveMkv = "-f lavfi -i sine=d=10 -c:a libvorbis -live 1";
-const char *const Opus5 = "-f lavfi -i sine=d=5 -c:a libopus";
-const char *const Mp3 = "-f lavfi -i sine=d=10 -c:a libmp3lame";
-const char *const Vorbis = "-f lavfi -i sine=d=10 -c:a libvorbis";
-// 10 s of picture and 5 s of sound.
-const char *const VideoLongerMkv = "-f lavfi -i testsrc=s=160x120:r=25:d=10 -f lavfi -i sine=d=5 "
-                                   "-c:v mpeg4 -c:a libvorbis";
-// Audio only; the muxer's delay makes it start at 1.4 s.
-const char *const Ts = "-f lavfi -i sine=d=10 -c:a mp2";
-const char *const Wav = "-f lavfi -i sine=d=10 -c:a pcm_s16le";
-const char *const Avi =
-    "-f lavfi -i testsrc=s=160x120:r=25:d=10 -f lavfi -i sine=d=10 -c:v mpeg4 -c:a libmp3lame";
-
-// 8 s of picture and 5 s of sound that starts at offset: 3 starts it after a 3 s wait, -2 two
-// seconds before the picture, 0 ends it first.
-QStringList lateAudio(const char *offset, const char *codecs)
+// 4 s of a small picture and sound.
+QStringList picture(const char *codecs, const char *seconds = "4")
 {
-    return words("-f lavfi -i testsrc=s=160x120:r=25:d=8 -itsoffset") + QStringList{offset} +
-           words("-f lavfi -i sine=d=5") + words(codecs);
+    return QStringList{
+               "-f", "lavfi", "-i", QStringLiteral("testsrc=s=160x120:r=25:d=%1").arg(seconds),
+               "-f", "lavfi", "-i", QStringLiteral("sine=d=%1").arg(seconds)} +
+           words(codecs);
 }
-const char *const AviCodecs = "-c:v mpeg4 -c:a libmp3lame";
 
-// 5 s of sound and a subtitle whose last cue ends at 12 s.
+QStringList sound(const char *codecs, const char *seconds = "4")
+{
+    return QStringList{"-f", "lavfi", "-i", QStringLiteral("sine=d=%1").arg(seconds)} +
+           words(codecs);
+}
+
+// 6 s of picture and 3 s of sound that starts after a 3 s wait.
+QStringList lateAudio(const char *codecs)
+{
+    return words("-f lavfi -i testsrc=s=160x120:r=25:d=6 -itsoffset 3 -f lavfi -i sine=d=3") +
+           words(codecs);
+}
+
+// 3 s of picture and 6 s of sound.
+QStringList audioOutlasts(const char *codecs)
+{
+    return words("-f lavfi -i testsrc=s=160x120:r=25:d=3 -f lavfi -i sine=d=6") + words(codecs);
+}
+
+// 12 s of silence, then 3 s of noise: a length guessed from the first frames is wrong.
+QStringList quietStart(const char *codecs)
+{
+    return words("-f lavfi -i anullsrc=r=44100:cl=stereo -f lavfi -i anoisesrc=d=3 "
+                 "-filter_complex [0]atrim=0:12[a];[a][1]concat=n=2:v=0:a=1") +
+           words(codecs);
+}
+
+// A 4 s track and a 2 s one marked as the default.
+QStringList twoTracks()
+{
+    return words("-f lavfi -i testsrc=s=160x120:r=25:d=4 -f lavfi -i sine=d=4 -f lavfi -i "
+                 "sine=f=880:d=2 -map 0 -map 1 -map 2 -c:v mpeg4 -c:a aac "
+                 "-disposition:a:0 0 -disposition:a:1 default");
+}
+
+// 3 s of sound and a subtitle whose last cue ends at 8 s.
 QStringList subtitled(const char *codecs)
 {
     const QByteArray srt = "1\n00:00:01,000 --> 00:00:02,000\nhello\n\n"
-                           "2\n00:00:11,000 --> 00:00:12,000\nthe last cue\n";
-    return words("-f lavfi -i sine=d=5 -f srt -i") +
+                           "2\n00:00:07,000 --> 00:00:08,000\nthe last cue\n";
+    return words("-f lavfi -i sine=d=3 -f srt -i") +
            QStringList{"data:text/plain;base64," + QString::fromLatin1(srt.toBase64())} +
            words("-map 0 -map 1") + words(codecs);
 }
 
-QStringList tagged(const char *make, const char *tag)
-{
-    return words(make) + QStringList{"-metadata", QString::fromUtf8(tag)};
-}
-
-// Doubles the length the header gives: FLV's onMetaData "duration", Matroska's segment
-// Duration, MP4's movie header. False when the field is not found.
+// Doubles the length the header gives: Matroska's segment Duration, MP4's movie header. False
+// when the field is not found.
 bool doubleLength(QByteArray &b, const QString &ext)
 {
-    const auto doubleAt = [&b](qsizetype at) {
-        const double v = qFromBigEndian<double>(b.constData() + at);
-        qToBigEndian(v * 2, b.data() + at);
-    };
-    if (ext == ".flv") {
-        // The AMF name "duration" (its 16-bit length first), then a number (type 0).
-        const qsizetype at =
-            b.indexOf(QByteArray::fromHex("0008") + "duration" + QByteArray(1, '\0'));
-        if (at < 0)
-            return false;
-        doubleAt(at + 11);
-        return true;
-    }
-    if (ext == ".mkv" || ext == ".webm") {
+    if (ext == ".mkv") {
         const qsizetype at = b.indexOf(QByteArray("\x44\x89\x88", 3)); // an 8-byte float
         if (at < 0)
             return false;
-        doubleAt(at + 3);
+        const double v = qFromBigEndian<double>(b.constData() + at + 3);
+        qToBigEndian(v * 2, b.data() + at + 3);
+        // And the tracks' "DURATION" tags ("00:00:04.000000000"), below 10 s.
+        for (qsizetype tag = b.indexOf("00:00:0"); tag >= 0; tag = b.indexOf("00:00:0", tag + 1))
+            if (b.at(tag + 7) >= '0' && b.at(tag + 7) <= '4')
+                b[tag + 7] = char('0' + (b.at(tag + 7) - '0') * 2);
         return true;
     }
     if (ext == ".mp4") {
@@ -107,147 +101,184 @@ bool doubleLength(QByteArray &b, const QString &ext)
     return false;
 }
 
-// The RIFF size and the data chunk's size as a WAV written to a pipe holds them.
-bool sizesUnknown(QByteArray &b)
+// The RIFF size and the data chunk's size set to size.
+bool sizesAs(QByteArray &b, quint32 size)
 {
     const qsizetype data = b.indexOf("data");
     if (!b.startsWith("RIFF") || data < 0)
         return false;
-    std::memset(b.data() + 4, 0xff, 4);
-    std::memset(b.data() + data + 4, 0xff, 4);
+    qToLittleEndian(size, b.data() + 4);
+    qToLittleEndian(size, b.data() + data + 4);
     return true;
+}
+
+// The encoder's output as written to its standard output.
+bool makeOnPipe(const QStringList &make, const QString &path)
+{
+    QProcess p;
+    p.setStandardOutputFile(path);
+    p.start(ffmpegPath(),
+            QStringList{"-hide_banner", "-loglevel", "error", "-y"} + make + QStringList{"pipe:1"});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace
 
-std::vector<TCutMediaCase> cutMediaCases()
+const std::vector<TCutMediaCase> &cutMediaCases()
 {
     using E = TMediaEdit;
+    using W = TWriting;
     using S = TSaid;
-    using O = TOutput;
+    const auto pipe = [](const char *format, QStringList make) {
+        return make + QStringList{"-f", format};
+    };
     // clang-format off
-    return {
-        {"flv half", ".flv", words(Flv), 0.5, O::Mp3, 0, ".mp3", S::OfLength},
-        {"flv 95", ".flv", words(Flv), 0.95, O::Mp3, 0, ".mp3", S::OfLength},
-        {"flv half copied", ".flv", words(Flv), 0.5, O::Copy, 0, ".mp3", S::OfLength},
-        {"flv whole", ".flv", words(Flv), 1.0, O::Mp3, 0, ".mp3"},
-        {"mp4 whole", ".mp4", words(Mp4), 1.0, O::Mp3, 0, ".mp3"},
-        {"offset", ".mp4", words(OffsetMp4), 1.0, O::Mp3, 0, ".mp3"},
-        {"offset copied", ".mp4", words(OffsetMp4), 1.0, O::Copy, 0, ".m4a"},
-        {"quiet start", ".aac", words(QuietAdts), 1.0, O::Mp3, 0, ".mp3"},
-        {"two tracks", ".mp4", words(TwoTracks), 1.0, O::Mp3, 2, ".mp3"},
-        {"live cut", ".mkv", words(LiveMkv), 0.5, O::Mp3, 0, ".mp3", S::NoLength},
-        {"live whole", ".mkv", words(LiveMkv), 1.0, O::Mp3, 0, ".mp3"},
-        // The demuxers' words and the progress keys in a name or a tag are the user's.
-        {"Session 4: partial file", ".webm", words(Opus5), 1.0, O::Mp3, 0, ".mp3"},
-        {"titled", ".webm", tagged(Opus5, "title=Take 2: partial file"), 1.0, O::Mp3, 0, ".mp3"},
-        {"File ended prematurely", ".mp3", words(Mp3), 1.0, O::Mp3, 0, ".mp3"},
-        {"File ended prematurely copied", ".mp3", words(Mp3), 1.0, O::Copy, 0, ".mp3"},
-        {"standup time=09:30", ".flv", words(Flv), 0.5, O::Mp3, 0, ".mp3", S::OfLength},
-        {"commented", ".mp3", tagged(Mp3, "comment=recorded at time=01:00:00"), 0.5, O::Mp3, 0,
-         ".mp3", S::OfLength},
-        {"progress titled", ".mkv", tagged(Vorbis, "title=size=1kB time=02:00:00.00 bitrate=1k"),
-         0.5, O::Mp3, 0, ".mp3", S::OfLength},
-        {"progress titled whole", ".mkv",
-         tagged(Vorbis, "title=size=1kB time=00:00:01.00 bitrate=1k [mp3 @ 0x1] File ended "
-                        "prematurely"), 1.0, O::Mp3, 0, ".mp3"},
-        // The length to reach is the converted track's.
-        {"subtitle longer", ".mkv", subtitled("-c:a libvorbis -c:s srt"), 1.0, O::Mp3, 0, ".mp3"},
-        {"subtitle longer no library", ".mp4", subtitled("-c:a aac -c:s mov_text"), 1.0, O::Mp3,
-         0, ".mp3", S::Nothing, E::Cut, true},
-        {"video longer no library", ".mkv", words(VideoLongerMkv), 1.0, O::Mp3, 0, ".mp3",
-         S::Nothing, E::Cut, true},
-        {"video longer cut no library", ".mkv", words(VideoLongerMkv), 0.5, O::Mp3, 0, ".mp3",
-         S::NoLength, E::Cut, true},
-        {"ts start", ".ts", words(Ts), 1.0, O::Mp3, 0, ".mp3"},
-        // One wrong length field: the library shows the file whole where it sees cuts.
-        {"doubled mkv", ".mkv", words(Vorbis), 1.0, O::Mp3, 0, ".mp3", S::Nothing,
-         E::DoubleLength},
-        {"doubled mp4", ".mp4", words(Mp4), 1.0, O::Mp3, 0, ".mp3", S::Nothing, E::DoubleLength},
-        {"doubled flv", ".flv", words(Flv), 1.0, O::Mp3, 0, ".mp3", S::OfLength, E::DoubleLength},
-        {"wav cut", ".wav", words(Wav), 0.5, O::Mp3, 0, ".mp3", S::NoLength},
-        {"wav from a pipe", ".wav", words(Wav), 1.0, O::Mp3, 0, ".mp3", S::Nothing, E::NoSize},
-        {"wav with bytes after its end", ".wav", words(Wav), 1.0, O::Mp3, 0, ".mp3", S::Nothing,
-         E::Appended},
-        // Without its index the encoder measures the cut AVI itself; the library sees the cut.
-        {"avi cut", ".avi", words(Avi), 0.5, O::Mp3, 0, ".mp3", S::OfLength},
-        {"avi with bytes after its end", ".avi", words(Avi), 1.0, O::Mp3, 0, ".mp3", S::Nothing,
-         E::Appended},
-        // Sound that starts late, before the picture, or ends first. An AVI counts the wait into
-        // the track's length and the encoder leaves it out: the track's bytes show it whole.
-        {"avi late audio", ".avi", lateAudio("3", AviCodecs), 1.0, O::Mp3, 0, ".mp3"},
-        {"avi late audio to wav", ".avi", lateAudio("3", AviCodecs), 1.0, O::Wav, 0, ".wav"},
-        {"avi late audio copied", ".avi", lateAudio("3", AviCodecs), 1.0, O::Copy, 0, ".mp3"},
-        {"avi late ac3 copied", ".avi", lateAudio("3", "-c:v mpeg4 -c:a ac3"), 1.0, O::Copy, 0,
-         ".ac3"},
-        {"avi late audio only", ".avi", words("-itsoffset 3 -f lavfi -i sine=d=5 -c:a libmp3lame"),
-         1.0, O::Mp3, 0, ".mp3"},
-        // All its sound is kept, but the file is cut; and bytes after its end make the library
-        // call it cut, where only the track's length can show it whole.
-        {"avi late audio cut", ".avi", lateAudio("3", AviCodecs), 0.97, O::Mp3, 0, ".mp3",
-         S::OfLength},
-        {"avi late audio with bytes after its end", ".avi", lateAudio("3", AviCodecs), 1.0,
-         O::Mp3, 0, ".mp3", S::OfLength, E::Appended},
-        {"avi audio first", ".avi", lateAudio("-2", AviCodecs), 1.0, O::Mp3, 0, ".mp3"},
-        {"avi audio shorter", ".avi", lateAudio("0", AviCodecs), 1.0, O::Mp3, 0, ".mp3"},
-        {"mp4 late audio copied", ".mp4", lateAudio("3", "-c:v mpeg4 -c:a aac"), 1.0, O::Copy, 0,
-         ".m4a"},
-        {"mkv late audio to wav", ".mkv", lateAudio("3", "-c:v mpeg4 -c:a libvorbis"), 1.0,
-         O::Wav, 0, ".wav"},
-        {"mkv audio first", ".mkv", lateAudio("-2", "-c:v mpeg4 -c:a libvorbis"), 1.0, O::Mp3, 0,
-         ".mp3"},
-        {"webm late audio", ".webm", lateAudio("3", "-c:v libvpx -c:a libopus"), 1.0, O::Mp3, 0,
-         ".mp3"},
-        {"flv late audio copied", ".flv", lateAudio("3", "-c:v flv -c:a libmp3lame"), 1.0,
-         O::Copy, 0, ".mp3"},
+    static const std::vector<TCutMediaCase> cases = {
+        {"mp4", ".mp4", picture("-c:v mpeg4 -c:a aac"), W::File, E::None, ".m4a", 4, {0.5, 0.95}},
+        {"mp4 moov first", ".mp4", picture("-c:v mpeg4 -c:a aac -movflags +faststart"), W::File,
+         E::None, ".m4a", 4, {0.5, 0.97}},
+        {"mp4 fragmented", ".mp4", picture("-c:v mpeg4 -c:a aac -movflags frag_keyframe+empty_moov"),
+         W::File, E::None, ".m4a", 4, {0.6}},
+        {"mp4 fragmented on a pipe", ".mp4",
+         pipe("mp4", picture("-c:v mpeg4 -c:a aac -movflags frag_keyframe+empty_moov")), W::Pipe,
+         E::None, ".m4a", 4, {0.6}},
+        {"m4a", ".m4a", sound("-c:a aac"), W::File, E::None, ".m4a", 4, {0.5}},
+        {"mkv", ".mkv", sound("-c:a libvorbis"), W::File, E::None, ".ogg", 4, {0.5, 0.97}},
+        {"mkv mp3 on a pipe", ".mkv", pipe("matroska", sound("-c:a libmp3lame")), W::Pipe, E::None,
+         ".mp3", 4, {0.5}},
+        {"mkv ac3 on a pipe", ".mkv", pipe("matroska", sound("-c:a ac3")), W::Pipe, E::None, ".ac3",
+         4, {0.5}},
+        {"mkv pcm on a pipe", ".mkv", pipe("matroska", sound("-c:a pcm_s16le")), W::Pipe, E::None,
+         ".wav", 4, {0.5}},
+        {"webm", ".webm", picture("-c:v libvpx -c:a libopus"), W::File, E::None, ".WAV", 4, {0.5}},
+        {"wav", ".wav", sound("-c:a pcm_s16le"), W::File, E::None, ".wav", 4, {0.5, 0.999}},
+        {"wav on a pipe", ".wav", pipe("wav", sound("-c:a pcm_s16le")), W::Pipe, E::None, ".wav", 4,
+         {0.5}},
+        {"wav of a recorder", ".wav", sound("-c:a pcm_s16le"), W::File, E::Recorder, ".wav", 4,
+         {0.5}},
+        {"wav of an editor", ".wav", sound("-c:a pcm_s16le"), W::File, E::Editor, ".wav", 4,
+         {0.5}},
+        {"avi", ".avi", picture("-c:v mpeg4 -c:a libmp3lame"), W::File, E::None, ".mp3", 4,
+         {0.5, 0.97}},
+        {"avi on a pipe", ".avi", pipe("avi", picture("-c:v mpeg4 -c:a libmp3lame")), W::Pipe,
+         E::None, ".mp3", 4, {0.5}},
+        {"flv", ".flv", picture("-c:v flv1 -c:a libmp3lame"), W::File, E::None, ".mp3", 4,
+         {0.5, 0.97}},
+        {"flv on a pipe", ".flv", pipe("flv", picture("-c:v flv1 -c:a libmp3lame")), W::Pipe,
+         E::None, ".mp3", 4, {0.5}},
+        {"ogg", ".ogg", sound("-c:a libvorbis"), W::File, E::None, ".ogg", 4, {0.5, 0.99}},
+        {"opus", ".opus", sound("-c:a libopus"), W::File, E::None, ".WAV", 4, {0.5}},
+        {"ogg flac", ".oga", sound("-c:a flac"), W::File, E::None, ".flac", 4, {0.5}},
+        {"flac", ".flac", sound("-c:a flac"), W::File, E::None, ".flac", 4, {0.5, 0.99}},
+        {"flac on a pipe", ".flac", pipe("flac", sound("-c:a flac")), W::Pipe, E::None, ".flac", 4,
+         {0.5}},
+        {"adts", ".aac", sound("-c:a aac"), W::File, E::None, ".m4a", 4, {0.5}},
+        {"adts quiet start", ".aac", quietStart("-c:a aac"), W::File, E::None, ".m4a", 15, {0.9}},
+        {"ts", ".ts", sound("-c:a mp2"), W::File, E::None, ".mp2", 4, {0.5}},
+        {"mp3", ".mp3", sound("-c:a libmp3lame"), W::File, E::None, ".mp3", 4, {0.5, 0.985}},
+        {"mp3 vbr without xing", ".mp3", sound("-c:a libmp3lame -q:a 4 -write_xing 0"), W::File,
+         E::None, ".mp3", 4, {0.5}},
+        {"mp3 vbr quiet start", ".mp3", quietStart("-c:a libmp3lame -q:a 4 -write_xing 0"),
+         W::File, E::None, ".mp3", 15, {0.9}},
+        // The copy keeps the track's place in time (its edit list waits 3 s).
+        {"mp4 late audio", ".mp4", lateAudio("-c:v mpeg4 -c:a aac"), W::File, E::None, ".m4a", 3,
+         {0.5}, 0, S::Nothing, 6},
+        {"mkv late audio", ".mkv", lateAudio("-c:v mpeg4 -c:a libvorbis"), W::File, E::None, ".ogg",
+         3, {0.5}},
+        {"avi late audio", ".avi", lateAudio("-c:v mpeg4 -c:a libmp3lame"), W::File, E::None,
+         ".mp3", 3, {0.5, 0.97}},
+        {"avi audio outlasts", ".avi", audioOutlasts("-c:v mpeg4 -c:a libmp3lame"), W::File,
+         E::None, ".mp3", 6, {0.97}},
+        {"mp4 two tracks", ".mp4", twoTracks(), W::File, E::None, ".m4a", 2, {0.5}, 2},
+        {"mkv subtitle longer", ".mkv", subtitled("-c:a libvorbis -c:s srt"), W::File, E::None,
+         ".ogg", 3, {0.5}},
+        // A header that lies about the length: Matroska's is exact, MP4's movie header is not
+        // its tracks'.
+        {"mkv doubled", ".mkv", sound("-c:a libvorbis"), W::File, E::DoubleLength, ".ogg", 4, {},
+         0, S::Declared},
+        {"mp4 doubled", ".mp4", picture("-c:v mpeg4 -c:a aac"), W::File, E::DoubleLength, ".m4a",
+         4, {}},
+        {"wav with bytes after its end", ".wav", sound("-c:a pcm_s16le"), W::File, E::Appended,
+         ".wav", 4, {}},
+        {"avi with bytes after its end", ".avi", picture("-c:v mpeg4 -c:a libmp3lame"), W::File,
+         E::Appended, ".mp3", 4, {}},
     };
     // clang-format on
+    return cases;
 }
 
-QString makeCutMedia(const QString &dir, const TCutMediaCase &c)
+std::vector<TCutMediaInput> cutMediaInputs()
 {
-    const QString input = dir + '/' + c.Name + c.Ext;
+    std::vector<TCutMediaInput> inputs;
+    for (const TCutMediaCase &c : cutMediaCases()) {
+        inputs.push_back({&c, 1.0, c.Name});
+        for (double keep : c.Cuts)
+            inputs.push_back({&c, keep, c.Name + QStringLiteral(" cut at %1").arg(keep * 100)});
+    }
+    return inputs;
+}
+
+QString makeCutMedia(const QString &dir, const TCutMediaInput &in)
+{
+    const TCutMediaCase &c = *in.Case;
+    const QString input = dir + '/' + in.Name + c.Ext;
     const QString whole = dir + "/whole " + c.Name + c.Ext;
-    if (!runFfmpeg(c.Make + QStringList{whole}))
-        return {};
+    if (!QFile::exists(whole)) {
+        const bool made = c.Writing == TWriting::Pipe ? makeOnPipe(c.Make, whole)
+                                                      : runFfmpeg(c.Make + QStringList{whole});
+        if (!made)
+            return {};
+    }
     QByteArray bytes = readFile(whole);
-    QFile::remove(whole);
     if (bytes.isEmpty())
         return {};
     switch (c.Edit) {
-    case TMediaEdit::Cut:
-        bytes.truncate(qsizetype(bytes.size() * c.Keep));
+    case TMediaEdit::None:
+        break;
+    case TMediaEdit::Recorder:
+        if (!sizesAs(bytes, 0x7FFFFFFF))
+            return {};
+        break;
+    case TMediaEdit::Editor:
+        if (!sizesAs(bytes, 0x7FFFF000))
+            return {};
         break;
     case TMediaEdit::DoubleLength:
         if (!doubleLength(bytes, c.Ext))
             return {};
         break;
-    case TMediaEdit::NoSize:
-        if (!sizesUnknown(bytes))
-            return {};
-        break;
     case TMediaEdit::Appended:
-        // Bytes the media library takes for the head of a part that runs past the end.
         for (quint32 i = 0; i < 3000; ++i)
             bytes.append(char((i * 2654435761u) >> 13));
         break;
     }
+    // An odd number of bytes: never at the end of a sample, a packet or a page by chance.
+    if (in.Keep < 1.0)
+        bytes.truncate(qsizetype(bytes.size() * in.Keep) | 1);
     writeFile(input, bytes);
     return input;
 }
 
+QString outputExt(const TCutMediaCase &c, TOutput output)
+{
+    return output == TOutput::Mp3 ? ".mp3" : output == TOutput::Wav ? ".wav" : c.CopyExt;
+}
+
 QString checkEndedEarlyText(const QString &text, TSaid said)
 {
-    static const QRegularExpression ofLength(
-        QStringLiteral("input ended early: (\\d+\\.\\d\\d) s of (\\d+\\.\\d\\d) s converted"));
-    static const QRegularExpression noLength(
-        QStringLiteral("input ended early: \\d+\\.\\d\\d s converted"));
-    if (said == TSaid::NoLength)
-        return noLength.match(text).hasMatch() ? QString() : "no unknown-length wording";
-    const QRegularExpressionMatch m = ofLength.match(text);
+    static const QRegularExpression cut(
+        QStringLiteral("input ended early: [a-z][^,]*, .*\\d+\\.\\d s"));
+    static const QRegularExpression bare(QStringLiteral("input ended early: \\d"));
+    static const QRegularExpression declared(
+        QStringLiteral("input ended early: .*declared (\\d+\\.\\d) s, converted (\\d+\\.\\d) s"));
+    if (bare.match(text).hasMatch())
+        return "a bare converted time";
+    if (said == TSaid::Cut)
+        return cut.match(text).hasMatch() ? QString() : "no word of what shows the cut";
+    const QRegularExpressionMatch m = declared.match(text);
     if (!m.hasMatch())
-        return "no \"of\" wording";
-    if (m.captured(1).toDouble() >= m.captured(2).toDouble())
+        return "no \"declared\" wording";
+    if (m.captured(1).toDouble() <= m.captured(2).toDouble())
         return "converted the whole length";
     return {};
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The inputs of the early-end decision, shared by the batch's suite and the program's: whole
-// files that must convert and files cut short that must fail, each made with lavfi.
+// The inputs of the early-end decision, shared by the batch's suite and the program's: media
+// of every container the program reads, written every way real tools write them (to a file,
+// to a pipe, fragmented, moov first, with placeholder sizes), each whole and cut at a few
+// points, made with lavfi.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -8,11 +10,18 @@
 namespace kelvara::test
 {
 
+// How the encoder writes the file.
+enum class TWriting {
+    File,
+    Pipe, // to its standard output, as a recorder or a live tool does: nothing rewritten
+};
+
 // What is done to the whole file the encoder made.
 enum class TMediaEdit {
-    Cut,          // only its head is kept (head -c), Keep of it
-    DoubleLength, // its header claims twice its length (FLV, Matroska and MP4 headers)
-    NoSize,       // a WAV as written to a pipe: its sizes hold the largest value there is
+    None,
+    Recorder,     // a WAV's RIFF and data sizes as a sound recorder leaves them: 0x7FFFFFFF
+    Editor,       // the same as a sound editor leaves them: 0x7FFFF000
+    DoubleLength, // its header claims twice its length (Matroska's Duration, MP4's mvhd)
     Appended,     // bytes that are none of the file's follow its end
 };
 
@@ -23,35 +32,50 @@ enum class TOutput {
     Copy, // the audio stream copied
 };
 
-// What the failing row says.
+// What a failing row says beside "input ended early: ".
 enum class TSaid {
     Nothing,  // the row converts
-    OfLength, // "input ended early: 15.00 s of 30.00 s converted"
-    NoLength, // "input ended early: 15.00 s converted"
+    Cut,      // what the framing shows ("the file ends inside its last frame, ...")
+    Declared, // "declared 20.0 s, converted 10.0 s"
 };
 
 struct TCutMediaCase {
-    QString Name;      // the input's base name; the output is Name + OutExt
-    QString Ext;       // the input's extension, with the dot
-    QStringList Make;  // the encoder's arguments before the output path
-    double Keep = 1.0; // the share of the file's bytes kept (head -c)
-    TOutput Output = TOutput::Mp3;
-    int Track = 0;  // the audio track chosen in the window (0: automatic)
-    QString OutExt; // the output's extension, with the dot
-    TSaid Said = TSaid::Nothing;
-    TMediaEdit Edit = TMediaEdit::Cut;
-    bool NoLibrary = false; // converted without the media library
-    bool Fails() const { return Said != TSaid::Nothing; }
+    QString Name;     // the input's base name; the output is Name + the output's extension
+    QString Ext;      // the input's extension, with the dot
+    QStringList Make; // the encoder's arguments before the output
+    TWriting Writing = TWriting::File;
+    TMediaEdit Edit = TMediaEdit::None;
+    QString CopyExt;                  // the extension of the copied stream, with the dot
+    double Seconds = 0;               // the length of the whole file's converted audio
+    std::vector<double> Cuts;         // the shares of the bytes kept by the cut copies (each fails)
+    int Track = 0;                    // the audio track chosen in the window (0: automatic)
+    TSaid WholeSaid = TSaid::Nothing; // what the whole file says (a header that lies)
+    double CopySeconds = 0;           // the copy's length where it keeps a late start (0: Seconds)
+};
+
+// One cut copy of a case, or the whole file (Keep 1).
+struct TCutMediaInput {
+    const TCutMediaCase *Case = nullptr;
+    double Keep = 1.0;
+    QString Name; // the input's base name (the case's, with the share kept when cut)
+    TSaid Said() const { return Keep < 1.0 ? TSaid::Cut : Case->WholeSaid; }
 };
 
 // Every row of the table.
-std::vector<TCutMediaCase> cutMediaCases();
+const std::vector<TCutMediaCase> &cutMediaCases();
+// Every case whole and each of its cuts.
+std::vector<TCutMediaInput> cutMediaInputs();
 
-// Makes c's input in dir (the whole file, then its edit); the input's path, empty on failure.
-QString makeCutMedia(const QString &dir, const TCutMediaCase &c);
+// Makes the input in dir (the whole file, its edit, then its cut); its path, empty on failure.
+// The whole file is made once per case and kept in dir beside.
+QString makeCutMedia(const QString &dir, const TCutMediaInput &input);
 
-// What a failed row's message must look like; for OfLength the converted time is below the
-// length. Empty when text says it.
+// The output's extension for the case in the given mode.
+QString outputExt(const TCutMediaCase &c, TOutput output);
+
+// What a failed row's message must look like: "input ended early: " and what shows the cut,
+// never a bare "N s converted"; for Declared, the converted time below the declared length.
+// Empty when text says it.
 QString checkEndedEarlyText(const QString &text, TSaid said);
 
 } // namespace kelvara::test
