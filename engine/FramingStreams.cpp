@@ -513,8 +513,10 @@ bool XingCountFits(const TXing &x, const TMpegHeader &m, const TMpegHeader *firs
     if (mean < smallest || mean > largest)
         return false;
     if (x.Cbr && firstAudio) {
-        const double frameBytes =
-            double(MpegFrameLength(m.Version, m.Layer, firstAudio->Bitrate, m.SampleRate, 0)) + 0.5;
+        // The mean length of frames at a constant rate, padding spread as the rate needs it:
+        // a fraction of a byte off per frame would add up to many frames in a long file.
+        const double coefficient = m.Layer == 1 ? 48 : (m.Layer == 3 && m.Version != 3) ? 72 : 144;
+        const double frameBytes = coefficient * firstAudio->Bitrate * 1000 / m.SampleRate;
         if (std::abs(dataBytes / frameBytes - double(x.Frames)) > 2.0)
             return false;
     }
