@@ -243,15 +243,15 @@ void TBatch::Judge(TRow &r)
     // An encoder that ends well without having got past 0 s wrote no audio: the file it
     // leaves is a header no player opens.
     const bool ranWell = r.EncoderRan && r.ExitCode == 0 && !Aborting();
-    const TInputReport report = ReadInputReport(ToolOutput);
-    const bool noAudio = ranWell && !(report.ConvertedSeconds > 0);
+    r.Report = ReadInputReport(ToolOutput);
+    const bool noAudio = ranWell && !(r.Report.ConvertedSeconds > 0);
     // A whole file or a chapter that converts only in part is broken.
     const bool wholeFile =
         !r.Chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
     const TConvertedRange range{r.Chapter, FRows.Row(r.Index).ChapterStart / 1000.0,
                                 FRows.Row(r.Index).ChapterEnd / 1000.0};
     const QString endedEarly = ranWell && (wholeFile || r.Chapter)
-                                   ? InputEndedEarlyText(report, r.InputFraming, range)
+                                   ? InputEndedEarlyText(r.Report, r.InputFraming, range)
                                    : QString();
     if (r.ExitCode != 0 || noAudio || !endedEarly.isEmpty()) {
         TRowFailure f;
@@ -279,7 +279,7 @@ void TBatch::Judge(TRow &r)
         Fail(r, ConsoleText(AppStrings.Main.OutputMissing, {r.Output}));
         r.Status = FStrError;
     } else if (const QString notWhole =
-                   ranWell ? OutputNotWholeText(r.File, r.Output, ToolOutput) : QString();
+                   ranWell ? OutputNotWholeText(r.File, r.Output, r.Report) : QString();
                !notWhole.isEmpty()) {
         // An encoder that ended well may still have left a cut file.
         Fail(r, notWhole);
@@ -310,7 +310,7 @@ void TBatch::WriteTags(TRow &r)
     if (error == 0) {
         // The tags must leave the file whole.
         if (const QString notWhole =
-                OutputNotWholeText(r.File, r.Output, ToolOutput, TOutputStage::Tagged);
+                OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Tagged);
             !notWhole.isEmpty()) {
             Fail(r, notWhole);
             r.Status = FStrError;

@@ -5,6 +5,7 @@
 // output names in engine/Batch.cpp), in the order a row takes them: wait, analyse, wait, name,
 // folder, command line, temporary file, encode, judge, check the output, tags, dates, publish,
 // status.
+#include "engine/EarlyEnd.h"
 #include "engine/Framing.h"
 #include "engine/PROCS.h"
 
@@ -81,6 +82,8 @@ struct TRow {
     bool PartLeft = false;
     // The input's own framing, read before the encoder runs: whether it is whole.
     TFraming InputFraming;
+    // What the encoder's lines say of the run, read once when it ended.
+    TInputReport Report;
 };
 
 // How a row ended.

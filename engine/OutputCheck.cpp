@@ -24,7 +24,7 @@ const QLatin1String LengthWritten[] = {QLatin1String("wav"), QLatin1String("m4a"
                                        QLatin1String("mp4"), QLatin1String("mka"),
                                        QLatin1String("mp3"), QLatin1String("ogg")};
 
-QString oneDecimal(double seconds)
+QString secondsText(double seconds)
 {
     return QString::number(seconds, 'f', 1);
 }
@@ -32,9 +32,8 @@ QString oneDecimal(double seconds)
 } // namespace
 
 QString OutputNotWholeText(const QString &file, const QString &shownName,
-                           const QStringList &encoderOutput, TOutputStage stage)
+                           const TInputReport &report, TOutputStage stage)
 {
-    const TInputReport report = ReadInputReport(encoderOutput);
     const TFraming f = ReadFraming(file);
     const TMainModuleStrings &s = AppStrings.Main;
     const QString ext = QFileInfo(shownName).suffix().toLower();
@@ -57,8 +56,8 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
         why = ConsoleText(s.OutputSmaller,
                           {QString::number(size / 1024), QString::number(report.WrittenKiB)});
     } else if (length > report.ConvertedSeconds + FrameSlackSeconds(report.SampleRate)) {
-        why =
-            ConsoleText(s.OutputLength, {oneDecimal(length), oneDecimal(report.ConvertedSeconds)});
+        why = ConsoleText(s.OutputLength,
+                          {secondsText(length), secondsText(report.ConvertedSeconds)});
     }
     if (why.isEmpty())
         return {};

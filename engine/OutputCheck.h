@@ -5,8 +5,9 @@
 // to a file it can seek in, so a header whose length its writer fills in at the end and which
 // still declares none lost that rewrite (a share or a FUSE folder that drops writes, a stick
 // pulled, an encoder that cuts its own output).
+#include "engine/EarlyEnd.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace kelvara
 {
@@ -15,10 +16,9 @@ namespace kelvara
 // tags' as well as the encoder's).
 enum class TOutputStage { Encoded, Tagged };
 
-// Empty when file reads back whole against the encoder's lines (encoderOutput); else the row's
+// Empty when file reads back whole against what the encoder reported of its run; else the row's
 // failure, naming shownName (the output's name the user knows) and what is missing.
 QString OutputNotWholeText(const QString &file, const QString &shownName,
-                           const QStringList &encoderOutput,
-                           TOutputStage stage = TOutputStage::Encoded);
+                           const TInputReport &report, TOutputStage stage = TOutputStage::Encoded);
 
 } // namespace kelvara
