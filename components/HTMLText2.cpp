@@ -22,7 +22,7 @@ namespace kelvara
 namespace
 {
 
-int Store(qint64 v)
+int Stored(qint64 v)
 {
     return int(
         std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -530,7 +530,7 @@ int TVwHTMLText2::BitmapWidth() const
     qint64 w = width();
     if (FInternalMargins.Enabled())
         w -= qint64(FInternalMargins.Left()) + FInternalMargins.Right();
-    return Store(w);
+    return Stored(w);
 }
 
 TVHLayoutSettings TVwHTMLText2::LayoutSettings() const
@@ -722,14 +722,14 @@ void TVwHTMLText2::PaintWords(TCanvas &Canvas, QPainter &Painter)
         case wkLineColor:
             Canvas.Brush().SetStyle(bsSolid);
             Canvas.Brush().SetColor(word.ExtraColor);
-            Canvas.FillRect({r.Left, r.Top, Store(qint64(r.Left) + FBitmapWidth), r.Bottom});
+            Canvas.FillRect({r.Left, r.Top, Stored(qint64(r.Left) + FBitmapWidth), r.Bottom});
             break;
         case wkLine:
             Canvas.Pen().SetStyle(psSolid);
             Canvas.Pen().SetWidth(1);
             Canvas.Pen().SetColor(word.ExtraColor);
             Canvas.MoveTo(r.Left, r.Top);
-            Canvas.LineTo(Store(qint64(r.Left) + FBitmapWidth), r.Top);
+            Canvas.LineTo(Stored(qint64(r.Left) + FBitmapWidth), r.Top);
             break;
         case wkBodyBackground:
             Canvas.Brush().SetStyle(bsSolid);
@@ -750,7 +750,7 @@ void TVwHTMLText2::PaintWords(TCanvas &Canvas, QPainter &Painter)
                 x = qint64(r.Right) - image.width();
             else if (word.Align == Qt::AlignHCenter)
                 x = qint64(r.Left) - image.width() / 2;
-            Canvas.Draw(Store(x), r.Top, image, image.hasAlphaChannel());
+            Canvas.Draw(Stored(x), r.Top, image, image.hasAlphaChannel());
             break;
         }
         case wkHorizontalLine: {
@@ -760,8 +760,8 @@ void TVwHTMLText2::PaintWords(TCanvas &Canvas, QPainter &Painter)
             const int lineHeight = std::clamp(FTagHRParams.LineHeight(), 0, std::max(h, 0));
             const qint64 first = qint64(r.Top) + (qint64(r.Bottom) - r.Top) / 2 - lineHeight / 2;
             for (int i = 0; i < lineHeight; ++i) {
-                Canvas.MoveTo(r.Left, Store(first + i));
-                Canvas.LineTo(r.Right, Store(first + i));
+                Canvas.MoveTo(r.Left, Stored(first + i));
+                Canvas.LineTo(r.Right, Stored(first + i));
             }
             break;
         }
@@ -790,10 +790,10 @@ void TVwHTMLText2::PaintWords(TCanvas &Canvas, QPainter &Painter)
             const int tw = fm.horizontalAdvance(text);
             QRect cell;
             if (word.TagID == wkText) {
-                cell = QRect(r.Left, Store(qint64(r.Bottom) - fm.height()), tw, fm.height());
+                cell = QRect(r.Left, Stored(qint64(r.Bottom) - fm.height()), tw, fm.height());
             } else {
                 const qint64 left = qint64(r.Left) - li.Spacing() - tw;
-                cell = QRect(Store(left), r.Top, tw, fm.height());
+                cell = QRect(Stored(left), r.Top, tw, fm.height());
             }
             // Opaque text fills its cell first, as the platform's text drawing does.
             if (back != clNone)
@@ -802,8 +802,8 @@ void TVwHTMLText2::PaintWords(TCanvas &Canvas, QPainter &Painter)
                 Painter.setFont(font);
                 Painter.setPen(ToQColor(color));
                 if (word.TagID == wkText)
-                    Painter.drawText(QRect(r.Left, r.Top, Store(qint64(r.Right) - r.Left),
-                                           Store(qint64(r.Bottom) - r.Top)),
+                    Painter.drawText(QRect(r.Left, r.Top, Stored(qint64(r.Right) - r.Left),
+                                           Stored(qint64(r.Bottom) - r.Top)),
                                      Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine |
                                          Qt::TextDontClip,
                                      text);

@@ -131,7 +131,7 @@ QString NameOnly(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-QString JoinPath(const QString &folder, const QString &name)
+QString InFolder(const QString &folder, const QString &name)
 {
     const QString dir = ExcludeTrailingDotAndDelimiter(folder);
     return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
@@ -309,7 +309,7 @@ QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter,
     if (rp.bAutoConvert && !rp.OutFile.isEmpty()) {
         name = rp.OutFile;
         if (!name.contains(u'/'))
-            name = JoinPath(!rp.OutDir.isEmpty() ? rp.OutDir : row.Directory, name);
+            name = InFolder(!rp.OutDir.isEmpty() ? rp.OutDir : row.Directory, name);
     } else if (rp.bAutoConvert && !rp.OutDir.isEmpty()) {
         if (!DirExists(rp.OutDir))
             QDir().mkpath(rp.OutDir);
@@ -321,7 +321,7 @@ QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter,
             FWin.Host.CloseMainWindow();
             return {};
         }
-        name = JoinPath(rp.OutDir, ChangeExt(NameOnly(input), Ext));
+        name = InFolder(rp.OutDir, ChangeExt(NameOnly(input), Ext));
     } else {
         QString folder;
         switch (FSettings.OutDirMode) {
@@ -343,7 +343,7 @@ QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter,
         // An empty folder (no custom folder typed, no known desktop) keeps the output beside
         // its input instead of joining the name to the root.
         name = folder.isEmpty() ? ChangeExt(input, Ext)
-                                : JoinPath(folder, ChangeExt(NameOnly(input), Ext));
+                                : InFolder(folder, ChangeExt(NameOnly(input), Ext));
     }
 
     if (bChapter) {
@@ -439,7 +439,7 @@ std::optional<TRowOutcome> TBatch::NameOutput(TRow &r)
         // Every numbered name is taken: the encoder must not get an empty name.
         return FailedRow(ConsoleText(
             AppStrings.Main.NoFreeOutputName,
-            {JoinPath(QFileInfo(r.Input).path(), ChangeExt(NameOnly(r.Input), r.Ext))}));
+            {InFolder(QFileInfo(r.Input).path(), ChangeExt(NameOnly(r.Input), r.Ext))}));
     }
     return {};
 }

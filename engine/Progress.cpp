@@ -48,7 +48,7 @@ std::optional<QString> ValueAfter(const QString &line, const QString &key)
 }
 
 // "16kB" as bytes in FileSizeToStr's form; other units (KiB, N/A) stay as printed.
-QString SizeText(const QString &size)
+QString ProgressSizeText(const QString &size)
 {
     QString digits = size;
     digits.remove(QStringLiteral("kB"));
@@ -110,7 +110,7 @@ TProgressInfo ParseProgressLine(const QString &line, std::int64_t durationSec)
 
     const QString beforeTime = line.left(line.indexOf(QStringLiteral("time=")));
     if (auto size = ValueAfter(beforeTime, QStringLiteral("size="))) {
-        info.SizeText = SizeText(*size);
+        info.SizeText = ProgressSizeText(*size);
         QString digits = *size;
         if (digits.endsWith(QLatin1String("KiB")))
             digits.chop(3);

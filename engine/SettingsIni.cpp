@@ -1,9 +1,9 @@
 #include "engine/SettingsIni.h"
 
-#include "engine/SharedIni.h"
 #include "engine/AppStrings.h"
 #include "engine/ConsoleReport.h"
 #include "engine/SettingsFile.h"
+#include "engine/SharedIni.h"
 
 #include "foundation/Conversion.h"
 #include "foundation/MemIniFile.h"
@@ -20,7 +20,7 @@ namespace kelvara
 namespace
 {
 
-const QString sMain = QStringLiteral("MAIN");
+const QString sMainSection = QStringLiteral("MAIN");
 const QString sProgress = QStringLiteral("PROGRESS");
 const QString sMetaData = QStringLiteral("MetaData");
 const QString sComment = QStringLiteral("MetaData_Comment");
@@ -35,7 +35,7 @@ int clampInt(int v, int lo, int hi)
     return std::clamp(v, lo, hi);
 }
 
-QString key(const char *name)
+QString iniKey(const char *name)
 {
     return QString::fromLatin1(name);
 }
@@ -55,7 +55,7 @@ QStringList commentLines(const QString &comment)
 void readToolPath(const TQzpMemIniFile &ini, const char *name, QString &configured, TTool tool,
                   TAppParams &app, const TToolSettings &tools, const QString &appDir)
 {
-    configured = fullPath(ini.ReadString(sMain, key(name), configured));
+    configured = fullPath(ini.ReadString(sMainSection, iniKey(name), configured));
     // The resolver takes the configured path when it names a file, else finds the tool anew.
     ResolveTool(tool, app, tools, appDir);
 }
@@ -147,7 +147,7 @@ bool CheckIniFile(const QString &IniName)
         return true;
     const auto document = ReadSharedIni(IniName, TIniEncoding::Utf8);
     const TQzpMemIniFile &ini = *document;
-    return ini.ReadBool(sMain, QStringLiteral("Left"), true);
+    return ini.ReadBool(sMainSection, QStringLiteral("Left"), true);
 }
 
 bool LoadSettingsFromIni(const QString &IniName, const TSettingsRecords &Records,
@@ -169,12 +169,14 @@ bool LoadSettingsFromIni(const QString &IniName, const TSettingsRecords &Records
     TMainSettings &m = Records.Main;
     TSettingsWindowState &w = Records.Window;
     const QString appDir = AppDir.isEmpty() ? ProgramDir() : AppDir;
-    auto readBool = [&](const char *name, bool def) { return ini.ReadBool(sMain, key(name), def); };
+    auto readBool = [&](const char *name, bool def) {
+        return ini.ReadBool(sMainSection, iniKey(name), def);
+    };
     auto readInt = [&](const char *name, int def) {
-        return ini.ReadInteger(sMain, key(name), def);
+        return ini.ReadInteger(sMainSection, iniKey(name), def);
     };
     auto readStr = [&](const char *name, const QString &def) {
-        return ini.ReadString(sMain, key(name), def);
+        return ini.ReadString(sMainSection, iniKey(name), def);
     };
 
     // 1. Keys only a user sets.
@@ -239,10 +241,10 @@ bool LoadSettingsFromIni(const QString &IniName, const TSettingsRecords &Records
     const int lastPos = std::max(0, int(w.Columns.size()) - 1);
     for (int i = 0; i < w.Columns.size(); ++i) {
         TColumnInfo &c = w.Columns[i];
-        if (c.Tag != 0 || c.Name.isEmpty() || !ini.ValueExists(sMain, c.Name))
+        if (c.Tag != 0 || c.Name.isEmpty() || !ini.ValueExists(sMainSection, c.Name))
             continue;
         TColumnInfo parsed = c;
-        if (!ngTryIniStrToColumnInfo(ini.ReadString(sMain, c.Name, QString()), parsed))
+        if (!ngTryIniStrToColumnInfo(ini.ReadString(sMainSection, c.Name, QString()), parsed))
             continue;
         parsed.Position = clampInt(parsed.Position, 0, lastPos);
         c = parsed;
@@ -272,19 +274,19 @@ bool LoadSettingsFromIni(const QString &IniName, const TSettingsRecords &Records
     app.StyleName = readStr("StyleName", app.StyleName);
 
     // 14. The tag panel.
-    m.TagSettings =
-        TagSettingsFromWord(ini.ReadString(sMetaData, key("TagSettings"), QStringLiteral("COPY")));
+    m.TagSettings = TagSettingsFromWord(
+        ini.ReadString(sMetaData, iniKey("TagSettings"), QStringLiteral("COPY")));
     m.MP3TagsToWrite = MP3TagsToWriteFromWord(
-        ini.ReadString(sMetaData, key("MP3TagsToWrite"), QStringLiteral("ID3V1+ID3V2")));
-    m.TagArtist = ini.ReadString(sMetaData, key("Artist"), m.TagArtist);
-    m.TagAlbum = ini.ReadString(sMetaData, key("Album"), m.TagAlbum);
-    m.TagTitle = ini.ReadString(sMetaData, key("Title"), m.TagTitle);
-    m.TagYear = ini.ReadString(sMetaData, key("Year"), m.TagYear);
-    m.TagGenre = ini.ReadString(sMetaData, key("Genre"), m.TagGenre);
-    m.TagTrackNo = ini.ReadString(sMetaData, key("TrackNo"), m.TagTrackNo);
-    m.TagTrackCount = ini.ReadString(sMetaData, key("TrackNo2"), m.TagTrackCount);
-    m.TagAutoNumbering = ini.ReadBool(sMetaData, key("AutoNumbering"), m.TagAutoNumbering);
-    m.TagAddEncoderInfo = ini.ReadBool(sMetaData, key("AddEncoderInfo"), m.TagAddEncoderInfo);
+        ini.ReadString(sMetaData, iniKey("MP3TagsToWrite"), QStringLiteral("ID3V1+ID3V2")));
+    m.TagArtist = ini.ReadString(sMetaData, iniKey("Artist"), m.TagArtist);
+    m.TagAlbum = ini.ReadString(sMetaData, iniKey("Album"), m.TagAlbum);
+    m.TagTitle = ini.ReadString(sMetaData, iniKey("Title"), m.TagTitle);
+    m.TagYear = ini.ReadString(sMetaData, iniKey("Year"), m.TagYear);
+    m.TagGenre = ini.ReadString(sMetaData, iniKey("Genre"), m.TagGenre);
+    m.TagTrackNo = ini.ReadString(sMetaData, iniKey("TrackNo"), m.TagTrackNo);
+    m.TagTrackCount = ini.ReadString(sMetaData, iniKey("TrackNo2"), m.TagTrackCount);
+    m.TagAutoNumbering = ini.ReadBool(sMetaData, iniKey("AutoNumbering"), m.TagAutoNumbering);
+    m.TagAddEncoderInfo = ini.ReadBool(sMetaData, iniKey("AddEncoderInfo"), m.TagAddEncoderInfo);
     QStringList lines = commentLines(m.TagComment);
     ini.ReadStrings(sComment, lines, false);
     m.TagComment = lines.join(u'\n');
@@ -322,10 +324,10 @@ bool SaveSettingsToIni(const QString &IniName, const TSettingsRecords &Records, 
     const TAppParams &app = Records.App;
     const TMainSettings &m = Records.Main;
     const TSettingsWindowState &w = Records.Window;
-    ini.SetCurrentSection(sMain);
-    auto str = [&](const char *name, const QString &v) { ini.WriteString(key(name), v); };
-    auto flag = [&](const char *name, bool v) { ini.WriteBool(key(name), v); };
-    auto num = [&](const char *name, int v) { ini.WriteInteger(key(name), v); };
+    ini.SetCurrentSection(sMainSection);
+    auto str = [&](const char *name, const QString &v) { ini.WriteString(iniKey(name), v); };
+    auto flag = [&](const char *name, bool v) { ini.WriteBool(iniKey(name), v); };
+    auto num = [&](const char *name, int v) { ini.WriteInteger(iniKey(name), v); };
 
     str("LanguageIni", app.LanguageIni);
     flag("Maximized", w.Maximized);

@@ -12,13 +12,15 @@
 #include <QSysInfo>
 #include <algorithm>
 
-namespace kelvara {
+namespace kelvara
+{
 
 TToolSettings ToolSettings;
 
 TToolSettings::TToolSettings() : ExpectedBits(QString::number(QSysInfo::WordSize)) {}
 
-namespace {
+namespace
+{
 
 struct TToolInfo {
     const char *Name;    // as in the version file
@@ -70,7 +72,7 @@ const QString &configuredOf(const TToolSettings &s, TTool tool)
 }
 
 // Joins a folder and a name; a root folder keeps its single "/".
-QString join(const QString &dir, const QString &name)
+QString joinPath(const QString &dir, const QString &name)
 {
     return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
 }
@@ -85,7 +87,7 @@ QString withoutTrailing(QString dir)
     return dir.isEmpty() ? QStringLiteral("/") : dir;
 }
 
-bool isFile(const QString &path)
+bool isToolFile(const QString &path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
@@ -114,7 +116,7 @@ QStringList foldersBelow(const QString &start, int depth)
             const QStringList names = QDir(dir).entryList(
                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
             for (const QString &name : names) {
-                const QString sub = join(dir, name);
+                const QString sub = joinPath(dir, name);
                 if (firstVisit(sub))
                     next.append(sub);
             }
@@ -135,8 +137,8 @@ QString findSharedToolIn(const QString &dir, const TToolInfo &tool, const QStrin
                          const QString &version)
 {
     for (const QString &folder : foldersBelow(dir, 3)) {
-        const QString verFile = join(folder, QString::fromLatin1(tool.VerFile));
-        if (!isFile(verFile) || !IsTrustedFile(verFile))
+        const QString verFile = joinPath(folder, QString::fromLatin1(tool.VerFile));
+        if (!isToolFile(verFile) || !IsTrustedFile(verFile))
             continue;
         const TQzpMemIniFile ini(verFile);
         if (!ini.Ini().SectionExists("MAIN"))
@@ -146,8 +148,8 @@ QString findSharedToolIn(const QString &dir, const TToolInfo &tool, const QStrin
             ini.ReadString("MAIN", "bits", QString()).toUpper() != bits ||
             ini.ReadString("MAIN", "ver", QString()).toUpper() != version)
             continue;
-        const QString candidate = join(folder, QString::fromLatin1(tool.File));
-        return isFile(candidate) && IsTrustedFile(candidate) ? candidate : QString();
+        const QString candidate = joinPath(folder, QString::fromLatin1(tool.File));
+        return isToolFile(candidate) && IsTrustedFile(candidate) ? candidate : QString();
     }
     return {};
 }
@@ -174,8 +176,7 @@ bool IsTrustedFile(const QString &Path)
         if (!facts)
             return false;
     }
-    return facts->regular && (facts->owner == 0 || facts->owner == me) &&
-           (facts->mode & 022) == 0;
+    return facts->regular && (facts->owner == 0 || facts->owner == me) && (facts->mode & 022) == 0;
 }
 
 QString ProgramDir()
@@ -194,20 +195,20 @@ void InitAppParams(TAppParams &Params, const QString &AppDir)
     const QString app = withoutTrailing(AppDir);
     Params.DeleteIncomplete = false;
     Params.AcceptAllMediaFiles = false;
-    Params.ToolsDir = join(app, "tools");
-    Params.LangDir = join(app, "lang");
-    Params.DataDir = join(app, "data");
-    Params.StylesDir = join(app, "styles");
+    Params.ToolsDir = joinPath(app, "tools");
+    Params.LangDir = joinPath(app, "lang");
+    Params.DataDir = joinPath(app, "data");
+    Params.StylesDir = joinPath(app, "styles");
     Params.ffmpeg = Params.ToolsDir + "/FFmpeg/ffmpeg";
     Params.ffplay = Params.ToolsDir + "/FFmpeg/ffplay";
     Params.ffprobe = Params.ToolsDir + "/FFmpeg/ffprobe";
     Params.MediaInfoDll = Params.ToolsDir + "/MediaInfo/libmediainfo.so.0";
     Params.ListFile_Directories = Params.DataDir + "/directories.ini";
-    Params.DirListFile = join(app, "directories.txt");
+    Params.DirListFile = joinPath(app, "directories.txt");
     Params.LastDir = app;
-    Params.IniName = join(app, "Kelvara.ini");
+    Params.IniName = joinPath(app, "Kelvara.ini");
     Params.AudioBitratesFile = Params.DataDir + "/audio_bitrates.txt";
-    Params.ProfilesDir = join(app, "profiles");
+    Params.ProfilesDir = joinPath(app, "profiles");
     Params.LastProfileFile = Params.ProfilesDir + "/__Last.ini";
     Params.ColorProgressDark = 0x683F2D;
     Params.ColorProgressLight = 0xFF0000;
@@ -235,15 +236,16 @@ QString ResolveTool(TTool Tool, TAppParams &Params, const TToolSettings &Setting
     QString result;
 
     const QString &configured = configuredOf(Settings, Tool);
-    if (!configured.isEmpty() && isFile(QFileInfo(configured).absoluteFilePath()))
+    if (!configured.isEmpty() && isToolFile(QFileInfo(configured).absoluteFilePath()))
         result = QFileInfo(configured).absoluteFilePath();
     // The last path found, taken again only while it is still trustworthy.
     if (result.isEmpty() && !field.isEmpty()) {
         const QString last = QFileInfo(field).absoluteFilePath();
-        if (isFile(last) && (last == QFileInfo(inTools).absoluteFilePath() || IsTrustedFile(last)))
+        if (isToolFile(last) &&
+            (last == QFileInfo(inTools).absoluteFilePath() || IsTrustedFile(last)))
             result = last;
     }
-    if (result.isEmpty() && isFile(inTools))
+    if (result.isEmpty() && isToolFile(inTools))
         result = QFileInfo(inTools).absoluteFilePath();
     if (result.isEmpty()) {
         const QString &version =
@@ -253,7 +255,7 @@ QString ResolveTool(TTool Tool, TAppParams &Params, const TToolSettings &Setting
     }
     if (result.isEmpty() && Settings.UseSystemTools)
         result = systemTool(tool);
-    if (!isFile(result))
+    if (!isToolFile(result))
         result.clear();
     field = result;
     return result;
@@ -298,7 +300,7 @@ QString FindSharedTool(const QString &AppDir, const QString &ToolName, const QSt
     else if (slash == 0)
         parent = QStringLiteral("/");
 
-    const QString common = join(parent, "_common");
+    const QString common = joinPath(parent, "_common");
     QString found = findSharedToolIn(common, *tool, bits, version);
     if (found.isEmpty())
         found = findSharedToolIn(parent, *tool, bits, version);

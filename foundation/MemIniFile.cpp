@@ -11,7 +11,8 @@
 #include <cstring>
 #include <zlib.h>
 
-namespace kelvara {
+namespace kelvara
+{
 
 namespace
 {
@@ -27,7 +28,7 @@ QStringView trimView(QStringView s)
     return s.sliced(b, e - b);
 }
 
-int hexDigit(QChar c)
+int hexValue(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
@@ -39,7 +40,7 @@ int hexDigit(QChar c)
     return -1;
 }
 
-QString pad3(int i)
+QString pad3Digits(int i)
 {
     return QString::number(i).rightJustified(3, u'0');
 }
@@ -53,7 +54,7 @@ QString stripBounds(QString s, const QString &prefix, const QString &suffix)
     return s;
 }
 
-bool inflateAll(const QByteArray &in, QByteArray &out)
+bool inflateWhole(const QByteArray &in, QByteArray &out)
 {
     out.clear();
     if (in.isEmpty())
@@ -205,8 +206,8 @@ void TIniDocument::addLine(TSection &sec, QStringView s) const
     if (eq < 0)
         addEntry(sec, TEntry{QString(), s.toString(), false});
     else
-        addEntry(sec, TEntry{trimView(s.first(eq)).toString(), trimView(s.sliced(eq + 1)).toString(),
-                             true});
+        addEntry(sec, TEntry{trimView(s.first(eq)).toString(),
+                             trimView(s.sliced(eq + 1)).toString(), true});
 }
 
 TIniDocument::TSection *TIniDocument::findSection(const QString &section)
@@ -268,9 +269,8 @@ void TIniDocument::DropUnusedText()
     parseAllPending();
     for (TSection &sec : FSections) {
         clean(sec.Name);
-        std::erase_if(sec.Entries, [](const TEntry &e) {
-            return !e.HasEquals && e.Value.startsWith(u'[');
-        });
+        std::erase_if(sec.Entries,
+                      [](const TEntry &e) { return !e.HasEquals && e.Value.startsWith(u'['); });
         for (TEntry &e : sec.Entries) {
             clean(e.Name);
             clean(e.Value);
@@ -564,7 +564,7 @@ void TQzpMemIniFile::WriteStrings(const QString &Section, const QStringList &Ite
     FIni.EraseSection(Section);
     if (!Compress) {
         for (int i = 1; i <= Items.size(); ++i) {
-            WriteBoundString(Section, QStringLiteral("Line_") + pad3(i), Items[i - 1]);
+            WriteBoundString(Section, QStringLiteral("Line_") + pad3Digits(i), Items[i - 1]);
             if (i >= MaxItemsCount)
                 break;
         }
@@ -583,7 +583,7 @@ void TQzpMemIniFile::WriteStrings(const QString &Section, const QStringList &Ite
     packed.truncate(qsizetype(size));
     const qsizetype pieces = packed.size() / 64 + 1;
     for (qsizetype k = 0; k < pieces; ++k)
-        WriteString(Section, QStringLiteral("CBUF_") + pad3(int(k + 1)),
+        WriteString(Section, QStringLiteral("CBUF_") + pad3Digits(int(k + 1)),
                     QString::fromLatin1(packed.mid(k * 64, 64).toHex().toUpper()));
 }
 
@@ -610,13 +610,13 @@ bool TQzpMemIniFile::ReadStrings(const QString &Section, QStringList &Items,
     QByteArray packed;
     packed.reserve(hex.size() / 2);
     for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
-        const int hi = hexDigit(hex[i]), lo = hexDigit(hex[i + 1]);
+        const int hi = hexValue(hex[i]), lo = hexValue(hex[i + 1]);
         if (hi < 0 || lo < 0)
             return true; // the list stays empty
         packed.append(char(hi * 16 + lo));
     }
     QByteArray raw;
-    if (!inflateAll(packed, raw))
+    if (!inflateWhole(packed, raw))
         return false;
     Items = SplitLines(DecodeText(raw));
     return true;

@@ -11,7 +11,7 @@ namespace kelvara::platform
 namespace
 {
 
-std::unique_ptr<Opener> &Installed()
+std::unique_ptr<Opener> &InstalledOpener()
 {
     static std::unique_ptr<Opener> opener;
     return opener;
@@ -49,7 +49,8 @@ bool ShowItemOnBus(const QDBusConnection &bus, const QString &fileName)
     if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     const QString uri =
         QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toString(QUrl::FullyEncoded);
@@ -66,7 +67,7 @@ bool DesktopOpener::ShowItem(const QString &fileName)
 
 Opener &CurrentOpener()
 {
-    auto &opener = Installed();
+    auto &opener = InstalledOpener();
     if (!opener)
         opener = std::make_unique<DesktopOpener>();
     return *opener;
@@ -74,8 +75,8 @@ Opener &CurrentOpener()
 
 std::unique_ptr<Opener> SetOpener(std::unique_ptr<Opener> opener)
 {
-    auto previous = std::move(Installed());
-    Installed() = std::move(opener);
+    auto previous = std::move(InstalledOpener());
+    InstalledOpener() = std::move(opener);
     return previous;
 }
 

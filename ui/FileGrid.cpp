@@ -37,7 +37,7 @@ namespace kelvara
 namespace
 {
 const QString ChapterIndent = QStringLiteral("        ");
-const auto &Columns = GridColumns();
+const auto &ColumnDefs = GridColumns();
 } // namespace
 
 // --- Cells ------------------------------------------------------------------------------------
@@ -176,7 +176,7 @@ TCellColors CellColors(const TGridPalette &palette, const TFileRow &row, int col
     } else {
         c.Text = palette.Font;
     }
-    c.Bold = ValidColumn(col) && Columns[std::size_t(col)].Bold && row.FileType != 1;
+    c.Bold = ValidColumn(col) && ColumnDefs[std::size_t(col)].Bold && row.FileType != 1;
     return c;
 }
 
@@ -407,7 +407,7 @@ QVariant TFileGridModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const TFileRow &r = FRows[index.row()];
     const int col = index.column();
-    const TGridColumnDef &def = Columns[std::size_t(col)];
+    const TGridColumnDef &def = ColumnDefs[std::size_t(col)];
     switch (role) {
     case Qt::DisplayRole:
         return CellText(r, col);
@@ -448,7 +448,7 @@ QVariant TFileGridModel::headerData(int section, Qt::Orientation orientation, in
         return ColumnHeaderText(section);
     if (role == Qt::TextAlignmentRole && ValidColumn(section))
         return QVariant::fromValue(Qt::Alignment(
-            (Columns[std::size_t(section)].AlignLeft ? Qt::AlignLeft : Qt::AlignHCenter) |
+            (ColumnDefs[std::size_t(section)].AlignLeft ? Qt::AlignLeft : Qt::AlignHCenter) |
             Qt::AlignVCenter));
     return QVariant();
 }
@@ -535,7 +535,7 @@ TFileGrid::TFileGrid(QWidget *parent) : QWidget(parent)
     header->ShowSortMark();
     SetUpGridDragAndDrop(FView);
     for (int col = 0; col < GridColumnCount; ++col) {
-        const TGridColumnDef &def = Columns[std::size_t(col)];
+        const TGridColumnDef &def = ColumnDefs[std::size_t(col)];
         header->resizeSection(col, def.Width);
         FWidths[std::size_t(col)] = def.Width;
         header->setSectionHidden(col, !def.Visible || def.Tag != 0);
@@ -641,9 +641,9 @@ void TFileGrid::CreateActions()
     });
 
     for (int col = 0; col < GridColumnCount; ++col) {
-        if (Columns[std::size_t(col)].Tag != 0 || col == colActive)
+        if (ColumnDefs[std::size_t(col)].Tag != 0 || col == colActive)
             continue;
-        const QString base = QLatin1String(Columns[std::size_t(col)].Name).mid(3);
+        const QString base = QLatin1String(ColumnDefs[std::size_t(col)].Name).mid(3);
         auto *a = new QAction(this);
         a->setObjectName(QStringLiteral("actCol") + base + QStringLiteral("Visible"));
         a->setCheckable(true);
@@ -697,7 +697,7 @@ void TFileGrid::SetLang()
     caption(actClearFileList, s.actClearFileList);
     for (int col = 0; col < GridColumnCount; ++col)
         if (QAction *a = FColActions[std::size_t(col)])
-            a->setText(s.*Columns[std::size_t(col)].Key);
+            a->setText(s.*ColumnDefs[std::size_t(col)].Key);
     FModel->HeadersChanged();
 }
 
@@ -734,7 +734,7 @@ bool TFileGrid::IsColumnVisible(int col) const
 
 void TFileGrid::SetColumnVisible(int col, bool visible)
 {
-    if (!ValidColumn(col) || Columns[std::size_t(col)].Tag != 0)
+    if (!ValidColumn(col) || ColumnDefs[std::size_t(col)].Tag != 0)
         return;
     FView->horizontalHeader()->setSectionHidden(col, !visible);
     FFooter->update();
@@ -795,10 +795,10 @@ void TFileGrid::ngGetColumnInfo(int col, TColumnInfo &ci) const
     if (!ValidColumn(col))
         return;
     const QHeaderView *h = FView->horizontalHeader();
-    ci.Name = QLatin1String(Columns[std::size_t(col)].Name);
+    ci.Name = QLatin1String(ColumnDefs[std::size_t(col)].Name);
     ci.Index = col;
     ci.Position = h->visualIndex(col);
-    ci.Tag = Columns[std::size_t(col)].Tag;
+    ci.Tag = ColumnDefs[std::size_t(col)].Tag;
     ci.TagString.clear();
     ci.Visible = !h->isSectionHidden(col);
     ci.Width = FWidths[std::size_t(col)];
@@ -813,7 +813,7 @@ QString TFileGrid::ngColumnToIniStr(int col) const
 
 void TFileGrid::ngSetColumnInfo(int col, const TColumnInfo &ci)
 {
-    if (!ValidColumn(col) || Columns[std::size_t(col)].Tag != 0)
+    if (!ValidColumn(col) || ColumnDefs[std::size_t(col)].Tag != 0)
         return;
     QHeaderView *h = FView->horizontalHeader();
     if (ci.Position >= 0 && ci.Position < GridColumnCount)

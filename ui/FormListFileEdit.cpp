@@ -104,7 +104,7 @@ QStringList DroppedFolders(const QList<QUrl> &Urls)
 namespace
 {
 
-const QString RowsMime = QStringLiteral("application/x-kelvara-dirlist-rows");
+const QString DirRowsMime = QStringLiteral("application/x-kelvara-dirlist-rows");
 
 // The active column's header: a check mark, drawn here so no image file is needed.
 const QIcon &CheckHeaderIcon()
@@ -325,7 +325,7 @@ Qt::DropActions TListFileEditModel::supportedDropActions() const
 
 QStringList TListFileEditModel::mimeTypes() const
 {
-    return {RowsMime, QStringLiteral("text/uri-list")};
+    return {DirRowsMime, QStringLiteral("text/uri-list")};
 }
 
 QMimeData *TListFileEditModel::mimeData(const QModelIndexList &Indexes) const
@@ -338,7 +338,7 @@ QMimeData *TListFileEditModel::mimeData(const QModelIndexList &Indexes) const
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << UniqueValidRows(rows, int(FRows.size()));
     auto *mime = new QMimeData;
-    mime->setData(RowsMime, bytes);
+    mime->setData(DirRowsMime, bytes);
     FOwnDrag = mime;
     return mime;
 }
@@ -346,7 +346,7 @@ QMimeData *TListFileEditModel::mimeData(const QModelIndexList &Indexes) const
 bool TListFileEditModel::canDropMimeData(const QMimeData *Data, Qt::DropAction, int, int,
                                          const QModelIndex &) const
 {
-    return Data && ((Data == FOwnDrag && Data->hasFormat(RowsMime)) || Data->hasUrls());
+    return Data && ((Data == FOwnDrag && Data->hasFormat(DirRowsMime)) || Data->hasUrls());
 }
 
 bool TListFileEditModel::dropMimeData(const QMimeData *Data, Qt::DropAction Action, int Row, int,
@@ -356,9 +356,9 @@ bool TListFileEditModel::dropMimeData(const QMimeData *Data, Qt::DropAction Acti
         return false;
     // Row numbers are only taken from this model's own drag; another program's data of the
     // same type moves nothing.
-    if (Data == FOwnDrag && Data->hasFormat(RowsMime)) {
+    if (Data == FOwnDrag && Data->hasFormat(DirRowsMime)) {
         QVector<int> rows;
-        QDataStream in(Data->data(RowsMime));
+        QDataStream in(Data->data(DirRowsMime));
         in >> rows;
         const int dest = Row >= 0 ? Row : (Parent.isValid() ? Parent.row() : int(FRows.size()));
         return MoveRowList(rows, dest) >= 0;

@@ -1,6 +1,7 @@
 // The built program and its configuration files: an automatic run writes none, a list that
 // cannot be read is never overwritten, a FIFO never blocks the start, and a program folder
 // that cannot be written keeps the settings in the XDG configuration folder.
+#include "tests/support/Files.h"
 #include "tests/support/Media.h"
 #include "tests/support/RunProgram.h"
 
@@ -23,18 +24,6 @@ using namespace kelvara::test;
 
 namespace
 {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 struct TRun {
     bool Finished = false;
@@ -323,13 +312,6 @@ TEST_F(ConfigFilesRealTool, AHomeOfTheRootMakesNoFoldersThere)
 
 namespace
 {
-
-mode_t modeOf(const QString &path)
-{
-    struct stat st {
-    };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
 
 } // namespace
 

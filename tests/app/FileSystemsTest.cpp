@@ -19,11 +19,6 @@ using namespace kelvara::test;
 namespace
 {
 
-QStringList filesIn(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 class FileSystemsRealTool : public ::testing::Test
 {
   protected:

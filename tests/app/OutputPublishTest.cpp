@@ -28,12 +28,6 @@ using namespace kelvara::test;
 namespace
 {
 
-// Every entry, the hidden ones a run may have left behind too.
-QStringList filesIn(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 QStringList autoRun(const QString &policy)
 {
     return {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=" + policy};
@@ -46,13 +40,6 @@ TRunSetup agedParts(TRunSetup setup = {})
     setup.Extra.insert("KELVARA_LEFTOVER_AGE_MS", "1000");
     QThread::msleep(1100);
     return setup;
-}
-
-mode_t modeOf(const QString &path)
-{
-    struct stat st {
-    };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 // program (the built one when empty) as user uid (when this test may switch to it), with a limit

@@ -22,24 +22,6 @@ using namespace kelvara::test;
 namespace
 {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// Only the files a person would see, and the hidden ones a run may have left behind.
-QStringList filesIn(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 // The program with a limit on the size of any file it (and so its encoder) writes.
 TRunResult runWithFileSizeLimit(const QStringList &args, rlim_t bytes)
 {
@@ -176,8 +158,8 @@ TEST_F(OutputSafetyRealTool, AnEncoderThatEndsWellWithoutItsOutputFailsTheRow)
     for (const QByteArray action : {"rm -f", ": >"}) {
         ASSERT_TRUE(writeScript(tool, "#!/bin/sh\nfor last; do :; done\n'" +
                                           QFile::encodeName(ffmpegPath()) +
-                                          "' \"$@\"\ncode=$?\ncase \"$last\" in *.mp3) " +
-                                          action + " \"$last\";; esac\nexit $code\n"));
+                                          "' \"$@\"\ncode=$?\ncase \"$last\" in *.mp3) " + action +
+                                          " \"$last\";; esac\nexit $code\n"));
         ASSERT_TRUE(writeAll(mp3, old));
         const TRunResult r = runKelvara(autoRun("OVERWRITE") << "-FFMPEG=" + tool << good);
         ASSERT_TRUE(r.Finished) << action.constData();

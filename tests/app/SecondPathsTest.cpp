@@ -23,11 +23,6 @@ using namespace kelvara::test;
 namespace
 {
 
-QStringList filesIn(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 class SecondPathsRealTool : public ::testing::Test
 {
   protected:

@@ -13,7 +13,7 @@ namespace
 
 using Points = std::set<std::pair<int, int>>;
 
-Points Changed(const QImage &image)
+Points ChangedPoints(const QImage &image)
 {
     Points p;
     for (const QPoint &q : ChangedPixels(image))
@@ -73,7 +73,7 @@ TEST(CommonProcs, EdgesPaintPenWidthLinesInside)
                 for (int a = from; a < to; ++a)
                     expected.insert(c.at(i, a));
             }
-            EXPECT_EQ(Changed(image), expected) << c.name << " 3D " << border3D;
+            EXPECT_EQ(ChangedPoints(image), expected) << c.name << " 3D " << border3D;
             EXPECT_EQ(PixelAt(image, c.at(1, 5).first, c.at(1, 5).second), GrayColor(60));
         }
 }
@@ -95,7 +95,7 @@ TEST(CommonProcs, RectFrameRingsAndShrinks)
         for (int x = 0; x < 10; ++x)
             if (x < 2 || y < 2 || x > 7 || y > 7)
                 expected.insert({x, y});
-    EXPECT_EQ(Changed(image), expected);
+    EXPECT_EQ(ChangedPoints(image), expected);
 
     QImage clear = SentinelImage(12, 12);
     TCanvas clearCanvas(&clear);

@@ -27,7 +27,7 @@ struct PlainHeader {
     }
 };
 
-void Enter(QWidget *W, QPoint P)
+void EnterAt(QWidget *W, QPoint P)
 {
     QEnterEvent e(P, P, W->mapToGlobal(P));
     QApplication::sendEvent(W, &e);
@@ -116,7 +116,7 @@ TEST(FlipPanelPaint, ToggleTriangles)
         EXPECT_EQ(test::PixelAt(image, x, y), cHeader) << x << "," << y;
 
     // The hot colour after an enter and a move into the header.
-    Enter(&t.panel, QPoint(100, 50));
+    EnterAt(&t.panel, QPoint(100, 50));
     Move(&t.panel, QPoint(100, 10));
     EXPECT_TRUE(t.panel.MouseInHeader());
     image = test::RenderWidget(t.panel);
@@ -137,7 +137,7 @@ TEST(FlipPanelPaint, BorderMovesTheHeaderAndHotBorder)
     EXPECT_EQ(test::PixelAt(image, 5, 16), t.panel.ToggleTriangleColor());
     EXPECT_EQ(test::PixelAt(image, 1, 1), cHeader);
 
-    Enter(&t.panel, QPoint(100, 10));
+    EnterAt(&t.panel, QPoint(100, 10));
     Move(&t.panel, QPoint(100, 10));
     image = test::RenderWidget(t.panel);
     EXPECT_TRUE(t.panel.HotPainted());

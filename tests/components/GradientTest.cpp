@@ -19,7 +19,7 @@ struct Settings {
     TColor from = GrayColor(0), to = GrayColor(200);
 };
 
-QImage Render(int w, int h, const TRect &r, const Settings &s, bool clip = true)
+QImage RenderGradient(int w, int h, const TRect &r, const Settings &s, bool clip = true)
 {
     QImage image = SentinelImage(w, h);
     TCanvas canvas(&image);
@@ -56,7 +56,7 @@ TEST(Gradient, BandFillsStepAndRound)
         s.maxDegrade = c.steps;
         s.from = GrayColor(std::uint8_t(c.from));
         s.to = GrayColor(std::uint8_t(c.to));
-        const QImage image = Render(3, c.rows, {0, 0, 3, c.rows}, s);
+        const QImage image = RenderGradient(3, c.rows, {0, 0, 3, c.rows}, s);
         for (const auto &[row, gray] : c.rowGray)
             EXPECT_EQ(Gray(image, 1, row), gray) << c.name << " row " << row;
     }
@@ -105,13 +105,13 @@ TEST(Gradient, BalanceModesAndVariations)
     for (const Case &c : cases) {
         Settings s;
         c.vary(s);
-        const QImage image = Render(4, 100, {0, 0, 4, 100}, s);
+        const QImage image = RenderGradient(4, 100, {0, 0, 4, 100}, s);
         for (const auto &[row, gray] : c.rowGray)
             EXPECT_EQ(Gray(image, 2, row), gray) << c.name << " row " << row;
         EXPECT_TRUE(ChangedPixels(image).size() == 400u) << c.name << ": sentinel left";
 
         s.orientation = dgdHorizontal;
-        const QImage across = Render(100, 4, {0, 0, 100, 4}, s);
+        const QImage across = RenderGradient(100, 4, {0, 0, 100, 4}, s);
         if (std::string(c.name) == "normal") {
             for (const auto &[x, gray] : c.rowGray)
                 EXPECT_EQ(Gray(across, x, 2), gray) << "horizontal x " << x;
@@ -146,7 +146,7 @@ TEST(Gradient, AngledAndConcentricShapes)
     Settings s;
     s.orientation = dgdAngle;
     s.angle = 90;
-    QImage image = Render(50, 50, {0, 0, 50, 50}, s);
+    QImage image = RenderGradient(50, 50, {0, 0, 50, 50}, s);
     int previous = -1;
     for (int y = 0; y < 50; ++y) {
         int lo = 999, hi = -1;
@@ -161,13 +161,13 @@ TEST(Gradient, AngledAndConcentricShapes)
     }
 
     s.angle = 45;
-    image = Render(50, 50, {0, 0, 50, 50}, s);
+    image = RenderGradient(50, 50, {0, 0, 50, 50}, s);
     EXPECT_LT(Gray(image, 0, 0), Gray(image, 25, 25));
     EXPECT_LT(Gray(image, 25, 25), Gray(image, 49, 49));
 
     s.orientation = dgdRadial;
     s.angle = 45;
-    image = Render(201, 101, {0, 0, 201, 101}, s);
+    image = RenderGradient(201, 101, {0, 0, 201, 101}, s);
     for (const auto &[x, y] : {std::pair{0, 0}, {200, 0}, {0, 100}, {200, 100}})
         EXPECT_EQ(Gray(image, x, y), 0) << x << "," << y;
     EXPECT_EQ(Gray(image, 100, 50), 200);
@@ -178,7 +178,7 @@ TEST(Gradient, AngledAndConcentricShapes)
     EXPECT_LT(Gray(image, 0, 50), Gray(image, 100, 50));
 
     s.orientation = dgdRectangle;
-    image = Render(21, 11, {0, 0, 21, 11}, s);
+    image = RenderGradient(21, 11, {0, 0, 21, 11}, s);
     EXPECT_EQ(Gray(image, 10, 5), 200);
     EXPECT_EQ(Gray(image, 0, 0), 0);
     for (int y = 0; y < 11; ++y)
@@ -194,7 +194,7 @@ TEST(Gradient, PaintingStaysInsideRect)
                 Settings s;
                 s.orientation = orientation;
                 s.balance = 30;
-                const QImage image = Render(60, 50, r, s, clip);
+                const QImage image = RenderGradient(60, 50, r, s, clip);
                 const auto changed = ChangedPixels(image);
                 const std::size_t area = std::size_t(RectWidth(r) * RectHeight(r));
                 EXPECT_EQ(changed.size(), area) << orientation << " clip " << clip;
@@ -204,7 +204,7 @@ TEST(Gradient, PaintingStaysInsideRect)
             }
     Settings s;
     s.orientation = TDgradOrientation(7);
-    EXPECT_TRUE(ChangedPixels(Render(20, 20, {0, 0, 20, 20}, s)).empty());
+    EXPECT_TRUE(ChangedPixels(RenderGradient(20, 20, {0, 0, 20, 20}, s)).empty());
 }
 
 TEST(Gradient, PresetsWithEqualColoursAreFlat)

@@ -83,10 +83,10 @@ QImage Solid(TColor c)
     return image;
 }
 
-class RecordingOpener : public platform::Opener
+class MarkupOpener : public platform::Opener
 {
   public:
-    explicit RecordingOpener(QStringList &opened) : Opened(opened) {}
+    explicit MarkupOpener(QStringList &opened) : Opened(opened) {}
     bool OpenUrl(const QUrl &url) override
     {
         Opened << url.toString();
@@ -103,7 +103,7 @@ class HTMLText2Links : public ::testing::Test
   protected:
     void SetUp() override
     {
-        Previous = platform::SetOpener(std::make_unique<RecordingOpener>(Opened));
+        Previous = platform::SetOpener(std::make_unique<MarkupOpener>(Opened));
     }
     void TearDown() override { platform::SetOpener(std::move(Previous)); }
     QStringList Opened;

@@ -16,7 +16,7 @@ bool IsColorKind(TTokenKind k)
 }
 
 // One token as "T(a)", "_", "X", "/B", "FS=12", "FC=$0000FF", "A(target)".
-QString Compact(const TToken &t)
+QString CompactToken(const TToken &t)
 {
     static const char *const names[] = {
         "X", "B", "I", "U",  "S",  "FN", "FS", "FC", "BC", "T",   "TF",  "_",   "BR",  "T",   "A",
@@ -35,11 +35,11 @@ QString Compact(const TToken &t)
     return s;
 }
 
-QString Compact(const TListToken &list)
+QString CompactToken(const TListToken &list)
 {
     QStringList parts;
     for (const TToken &t : list)
-        parts << Compact(t);
+        parts << CompactToken(t);
     return parts.join(u' ');
 }
 
@@ -85,7 +85,8 @@ TEST(HTMLText2Tokens, ReadTokensTable)
         {"<zz>", "X"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Compact(ReadTokens(QString::fromUtf8(c.text))).toStdString(), c.tokens) << c.text;
+        EXPECT_EQ(CompactToken(ReadTokens(QString::fromUtf8(c.text))).toStdString(), c.tokens)
+            << c.text;
 }
 
 TEST(HTMLText2Tokens, ParamToColorTable)
@@ -141,7 +142,8 @@ TEST(HTMLText2Tokens, EscapedTextReadsBackAsWords)
 TEST(HTMLText2Tokens, LinkTextStopsAtTheLinkAndDropsTags)
 {
     const TListToken tokens = ReadTokens(QStringLiteral("x<A:u>one <B>two</B></A> <A>y</A>"));
-    ASSERT_EQ(Compact(tokens), QStringLiteral("T(x) A(u) T(one) _ B T(two) /B /A _ A T(y) /A"));
+    ASSERT_EQ(CompactToken(tokens),
+              QStringLiteral("T(x) A(u) T(one) _ B T(two) /B /A _ A T(y) /A"));
     EXPECT_EQ(tokens.GetLinkText(7), QStringLiteral("one two"));
     EXPECT_EQ(tokens.GetLinkText(11), QStringLiteral("y"));
     EXPECT_EQ(tokens.GetLinkText(1), QStringLiteral("x")); // the list's start

@@ -14,10 +14,10 @@ using namespace kelvara;
 namespace
 {
 
-class RecordingOpener : public platform::Opener
+class LinkOpener : public platform::Opener
 {
   public:
-    explicit RecordingOpener(QStringList &Log) : FLog(Log) {}
+    explicit LinkOpener(QStringList &Log) : FLog(Log) {}
     bool OpenUrl(const QUrl &url) override
     {
         FLog << url.toString();
@@ -36,7 +36,7 @@ class RecordingOpener : public platform::Opener
 class LinkLabel : public ::testing::Test
 {
   protected:
-    void SetUp() override { platform::SetOpener(std::make_unique<RecordingOpener>(opened)); }
+    void SetUp() override { platform::SetOpener(std::make_unique<LinkOpener>(opened)); }
     void TearDown() override { platform::SetOpener(nullptr); }
 
     void Enter()
@@ -56,7 +56,7 @@ class LinkLabel : public ::testing::Test
     TQzpLinkLabel label{QStringLiteral("Some file")};
 };
 
-constexpr TColor Blue = 0xFF0000, Purple = 0x800080;
+constexpr TColor LinkBlue = 0xFF0000, LinkPurple = 0x800080;
 
 } // namespace
 
@@ -66,18 +66,18 @@ TEST_F(LinkLabel, FontsAndCursorFollowTheEvents)
     label.SetURL(QStringLiteral("https://example.org/"));
     int clicks = 0;
     label.OnClick = [&](TQzpLinkLabel *) { ++clicks; };
-    EXPECT_EQ(Shown(), Blue);
+    EXPECT_EQ(Shown(), LinkBlue);
     EXPECT_FALSE(label.font().underline());
     EXPECT_EQ(label.cursor().shape(), Qt::PointingHandCursor);
 
     Enter();
-    EXPECT_EQ(Shown(), Blue);
+    EXPECT_EQ(Shown(), LinkBlue);
     EXPECT_TRUE(label.font().underline());
     Click();
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(label.Visited());
     EXPECT_EQ(&label.ShownFont(), &label.FontVisitedHot());
-    EXPECT_EQ(Shown(), Purple);
+    EXPECT_EQ(Shown(), LinkPurple);
     EXPECT_TRUE(label.font().underline());
     Leave();
     EXPECT_EQ(&label.ShownFont(), &label.FontVisitedNormal());

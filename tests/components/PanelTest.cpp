@@ -19,7 +19,7 @@ namespace
 
 constexpr TColor Red = 0x0000FF, Blue = 0xFF0000, Green = 0x00FF00;
 
-QImage Render(QWidget &w, int W, int H)
+QImage RenderPanel(QWidget &w, int W, int H)
 {
     w.setFixedSize(W, H);
     return RenderWidget(w);
@@ -57,7 +57,7 @@ struct TStyleScope {
 TEST(Panel, DefaultLookPaintsBordersOverCornersAndTwoGradients)
 {
     TQzpPanel p;
-    const QImage img = Render(p, 100, 40);
+    const QImage img = RenderPanel(p, 100, 40);
     const struct {
         int X, Y;
         TColor Expected;
@@ -85,7 +85,7 @@ TEST(Panel, GradientSplitFollowsThePercentRoundedHalvesToEven)
         SetSolid(p.Appearance().BottomGradient(), Blue);
         p.Appearance().SetUpperGradientPercent(std::uint8_t(c.Percent));
         p.Appearance().SetBorderToGradientMargin(c.Margin);
-        const QImage img = Render(p, 20, c.Height);
+        const QImage img = RenderPanel(p, 20, c.Height);
         const int top = c.Margin ? c.Margin + 1 : 0;
         for (int y = top; y < c.Height; ++y) {
             TColor expected = y < top + c.RedRows ? Red : Blue;
@@ -104,7 +104,7 @@ TEST(Panel, MarginKeepsClearOfVisibleBordersOnly)
     p.Appearance().Borders().Right().Pen().SetWidth(5);
     p.Appearance().Borders().Right().SetVisible(false);
     SetSolid(p.Appearance().UpperGradient(), Red);
-    const QImage img = Render(p, 40, 30);
+    const QImage img = RenderPanel(p, 40, 30);
     EXPECT_EQ(PixelAt(img, 5, 3), Red);
     for (int y = 3; y < 15; ++y) {
         EXPECT_EQ(PixelAt(img, 3, y), SentinelColor);
@@ -128,7 +128,7 @@ TEST(Panel, ParentBackgroundLeavesTheInsideButDrawsBarsAndBorders)
     bar.SetBackgroundColor(Green);
     bar.SetPosY(5);
     bar.SetHeight(6);
-    const QImage img = Render(p, 50, 30);
+    const QImage img = RenderPanel(p, 50, 30);
     EXPECT_FALSE(p.autoFillBackground());
     EXPECT_EQ(PixelAt(img, 25, 3), SentinelColor);
     EXPECT_EQ(PixelAt(img, 25, 25), SentinelColor);
@@ -147,7 +147,7 @@ TEST(Panel, DecorationsKeepClearOfTheBorderWidths)
         TQzpPanelVerticalLine &line = p.VerticalLines().Add();
         line.SetLinePosition(vlpCenter);
         line.Pen().SetColor(Red);
-        const QImage img = Render(p, 100, 40);
+        const QImage img = RenderPanel(p, 100, 40);
         EXPECT_EQ(PixelAt(img, 52, 20), Red);
         EXPECT_NE(PixelAt(img, 51, 20), Red);
         EXPECT_NE(PixelAt(img, 53, 20), Red);
@@ -162,7 +162,7 @@ TEST(Panel, DecorationsKeepClearOfTheBorderWidths)
         bar.SetDrawGradient(false);
         bar.SetBackgroundColor(Green);
         bar.Border().SetColor(Blue);
-        const QImage img = Render(p, 40, 100);
+        const QImage img = RenderPanel(p, 40, 100);
         EXPECT_NE(PixelAt(img, 20, 64), Blue);
         EXPECT_EQ(PixelAt(img, 20, 65), Blue);
         EXPECT_EQ(PixelAt(img, 20, 70), Green);
@@ -171,7 +171,7 @@ TEST(Panel, DecorationsKeepClearOfTheBorderWidths)
     }
     // Items that draw nothing leave the panel as it is without them.
     TQzpPanel plain;
-    const QImage expected = Render(plain, 60, 40);
+    const QImage expected = RenderPanel(plain, 60, 40);
     const std::vector<std::pair<const char *, std::function<void(TQzpPanel &)>>> skipped = {
         {"blank caption", [](TQzpPanel &p) { p.Captions().Add().SetText("   "); }},
         {"bar of height 0", [](TQzpPanel &p) { p.HorizontalBars().Add().SetHeight(0); }},
@@ -182,7 +182,7 @@ TEST(Panel, DecorationsKeepClearOfTheBorderWidths)
     for (const auto &[name, add] : skipped) {
         TQzpPanel p;
         add(p);
-        EXPECT_EQ(Render(p, 60, 40), expected) << name;
+        EXPECT_EQ(RenderPanel(p, 60, 40), expected) << name;
     }
 }
 
@@ -191,7 +191,7 @@ TEST(Panel, AStyleOtherThanTheSystemLookFillsWithItsPanelColour)
     const auto inside = [](TStyleElements elements) {
         TQzpPanel p;
         p.SetStyleElements(elements);
-        const QImage img = Render(p, 40, 20);
+        const QImage img = RenderPanel(p, 40, 20);
         EXPECT_EQ(PixelAt(img, 0, 0), 0xFFFFFFu); // the borders stay
         return PixelAt(img, 20, 1);
     };
@@ -271,7 +271,7 @@ TEST(Panel, HandlersPaintAfterTheBackgroundInOrder)
         p.Canvas()->FillRect({0, 0, p.width(), p.height()});
     };
     p.OnPaint = [&](QObject *) { p.Canvas()->SetPixel(3, 4, Blue); };
-    const QImage img = Render(p, 20, 10);
+    const QImage img = RenderPanel(p, 20, 10);
     canvasOutside = p.Canvas() == nullptr;
     EXPECT_TRUE(canvasOutside);
     const std::vector<QPoint> notRed = [&] {
@@ -373,7 +373,7 @@ TEST(BasicPanel, TheSettingsColumnsLookIsFlatWithALeftAndATopLine)
         a.Borders().Left().Pen().SetColor(0xB7B7B7);
         a.Borders().Top().Pen().SetColor(0xB7B7B7);
         p.SetParentBackground(parentBackground);
-        return Render(p, 50, 30);
+        return RenderPanel(p, 50, 30);
     };
     for (bool parentBackground : {false, true}) {
         SCOPED_TRACE(parentBackground);
@@ -394,8 +394,8 @@ TEST(BasicPanel, SharesThePanelsPaintingAndTheMendedPercent)
         a->SetUpperGradientPercent(200);
         a->SetBorderToGradientMargin(1);
     }
-    EXPECT_EQ(Render(basic, 30, 20), Render(panel, 30, 20));
-    EXPECT_EQ(PixelAt(Render(basic, 30, 20), 10, 18), SentinelColor);
+    EXPECT_EQ(RenderPanel(basic, 30, 20), RenderPanel(panel, 30, 20));
+    EXPECT_EQ(PixelAt(RenderPanel(basic, 30, 20), 10, 18), SentinelColor);
 }
 
 TEST(BasicPanel, ForwardsTheWheelToItsEvents)

@@ -19,7 +19,7 @@ namespace
 
 using Flags = TPngButtonPaintFlags;
 
-QImage Render(TQzpPngButton &b, const Flags &flags)
+QImage RenderButton(TQzpPngButton &b, const Flags &flags)
 {
     QImage image = SentinelImage(b.width(), b.height());
     {
@@ -130,7 +130,7 @@ TEST_F(CarbonButton, OwnerDrawnStates)
         {"default button", defaultButton, {{0, 0, GrayColor(25)}, {40, 24, GrayColor(25)}}},
     };
     for (const Case &c : cases) {
-        const QImage image = Render(b, c.flags);
+        const QImage image = RenderButton(b, c.flags);
         for (const Probe &p : c.probes)
             EXPECT_EQ(PixelAt(image, p.x, p.y), p.color) << c.name << " at " << p.x << "," << p.y;
     }
@@ -145,7 +145,7 @@ TEST_F(CarbonButton, CustomFocusRingSitsInsideTheBorderAndItsSpacing)
     b.Appearance().Focused().SetColor(GrayColor(78)); // keep the face apart from the ring
     for (int width : {1, 2}) {
         b.Appearance().Focused().Border().SetWidth(width);
-        const QImage image = Render(b, focused);
+        const QImage image = RenderButton(b, focused);
         const int inset = width + 2;
         EXPECT_EQ(PixelAt(image, 10, inset), ring) << width;
         EXPECT_EQ(PixelAt(image, inset, 10), ring) << width;
@@ -154,12 +154,12 @@ TEST_F(CarbonButton, CustomFocusRingSitsInsideTheBorderAndItsSpacing)
         EXPECT_NE(PixelAt(image, 10, inset + 1), ring) << width;
     }
     // Without the focus no ring.
-    EXPECT_NE(PixelAt(Render(b, Flags()), 10, 3), ring);
+    EXPECT_NE(PixelAt(RenderButton(b, Flags()), 10, 3), ring);
 
     // The system type: a dotted ring in the state's text colour.
     b.Appearance().FocusRect().SetFocusType(frtSystem);
     b.Appearance().Focused().Border().SetWidth(1);
-    const QImage dotted = Render(b, focused);
+    const QImage dotted = RenderButton(b, focused);
     const TColor text = b.Appearance().Focused().Font().Color();
     EXPECT_NE(PixelAt(dotted, 10, 3) == text, PixelAt(dotted, 11, 3) == text);
 }
@@ -168,25 +168,25 @@ TEST_F(CarbonButton, GradientLimits)
 {
     TQzpItemStateParams &normal = b.Appearance().Normal();
     normal.SetUpperGradientPercent(150); // acts as 100: the bottom gradient gets no rows
-    QImage image = Render(b, Flags());
+    QImage image = RenderButton(b, Flags());
     EXPECT_EQ(PixelAt(image, 10, 23), GrayColor(59)); // the upper gradient's last rows
     EXPECT_EQ(PixelAt(image, 10, 12), GrayColor(63));
 
     normal.SetUpperGradientPercent(46);
     normal.SetBorderToGradientMargin(0);
-    const QImage zero = Render(b, Flags());
+    const QImage zero = RenderButton(b, Flags());
     normal.SetBorderToGradientMargin(-3);
-    EXPECT_EQ(Render(b, Flags()), zero);
+    EXPECT_EQ(RenderButton(b, Flags()), zero);
     EXPECT_NE(PixelAt(zero, 1, 1), GrayColor(78));
 
     normal.SetBorderToGradientMargin(2);
     normal.SetTransparentBackground(true);
-    image = Render(b, Flags());
+    image = RenderButton(b, Flags());
     EXPECT_EQ(PixelAt(image, 1, 1), SentinelColor);
     EXPECT_EQ(PixelAt(image, 10, 12), SentinelColor);
     EXPECT_EQ(PixelAt(image, 0, 0), GrayColor(25));
     normal.SetTransparentFrame(true);
-    EXPECT_TRUE(ChangedPixels(Render(b, Flags())).empty());
+    EXPECT_TRUE(ChangedPixels(RenderButton(b, Flags())).empty());
 }
 
 TEST(PngButton, DefaultLookIsMapAeroAndMapsChangeOnlyColours)
@@ -248,8 +248,8 @@ TEST(PngButton, GlyphStates)
     b.SetPngImage(SmallGlyph());
     Flags hot;
     hot.Over = true;
-    EXPECT_EQ(PixelAt(Render(b, Flags()), 36, 11), RGBToColor(100, 150, 200));
-    EXPECT_EQ(PixelAt(Render(b, hot), 36, 11), RGBToColor(124, 170, 212));
+    EXPECT_EQ(PixelAt(RenderButton(b, Flags()), 36, 11), RGBToColor(100, 150, 200));
+    EXPECT_EQ(PixelAt(RenderButton(b, hot), 36, 11), RGBToColor(124, 170, 212));
 
     // Grey 139 at alpha 128 over the disabled face 244.
     const auto expectDisabledGrey = [](const QImage &image) {
@@ -257,9 +257,9 @@ TEST(PngButton, GlyphStates)
         for (int shift : {0, 8, 16})
             EXPECT_NEAR(int(c >> shift & 0xFF), 191, 1);
     };
-    expectDisabledGrey(Render(b, Disabled()));
+    expectDisabledGrey(RenderButton(b, Disabled()));
     b.SetPngOptions({}); // the owner-drawn look takes the factors, never the options
-    expectDisabledGrey(Render(b, Disabled()));
+    expectDisabledGrey(RenderButton(b, Disabled()));
 
     // The system look takes the options with fixed amounts, never the factors.
     b.Appearance().SetDefaultDrawing(true);
@@ -280,7 +280,7 @@ TEST(PngButton, CaptionFollowsShowCaptionAndTheStateFont)
     // Dark pixels: the black caption on the light face.
     const auto darkPixels = [&] {
         int n = 0;
-        const QImage image = Render(b, Flags());
+        const QImage image = RenderButton(b, Flags());
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 n += (PixelAt(image, x, y) & 0xFF) < 90;

@@ -11,7 +11,7 @@ using namespace kelvara::test;
 namespace
 {
 
-QImage Render(QWidget &w, int W, int H)
+QImage RenderSimplePanel(QWidget &w, int W, int H)
 {
     w.setFixedSize(W, H);
     return RenderWidget(w);
@@ -34,19 +34,19 @@ TEST(SimplePanel, BackgroundIsFlatOrAVerticalGradient)
     p.Appearance().SetBorderColor(clNone);
     p.Appearance().SetBackgroundColor(0x000000);
     p.Appearance().SetBackroundColorTo(0x646464);
-    QImage img = Render(p, 40, 100);
+    QImage img = RenderSimplePanel(p, 40, 100);
     EXPECT_EQ(PixelAt(img, 20, 0), GrayColor(1));
     EXPECT_EQ(PixelAt(img, 20, 99), GrayColor(100));
 
     p.Appearance().SetBackroundColorTo(0x000000);
-    img = Render(p, 40, 100);
+    img = RenderSimplePanel(p, 40, 100);
     EXPECT_TRUE(ChangedPixels(img, 0x000000).empty());
 }
 
 TEST(SimplePanel, BordersAreOnePixelLinesInTheBorderColour)
 {
     TQzpSimplePanel p;
-    const QImage img = Render(p, 30, 20);
+    const QImage img = RenderSimplePanel(p, 30, 20);
     for (int x = 0; x < 30; ++x) {
         EXPECT_EQ(PixelAt(img, x, 0), 0x808080u);
         EXPECT_EQ(PixelAt(img, x, 19), 0x808080u);
@@ -74,7 +74,7 @@ TEST(SimplePanel, TheCaptionsCellIsTransparentAfterBordersAndOpaqueWithoutThem)
         const QSize cell = CellSize(p, caption);
         cellTop = 50 - cell.height() / 2;
         cellHeight = cell.height();
-        return Render(p, 80, 100);
+        return RenderSimplePanel(p, 80, 100);
     };
     int top = 0, height = 0;
     // psClear: no border pixel, and the space's column shows the gradient.
@@ -103,7 +103,7 @@ TEST(SimplePanel, WithoutBordersAGradientPanelsCaptionCellHasThePanelsColour)
     p.SetCaption(caption);
     const QSize cell = CellSize(p, caption);
     ASSERT_GT(cell.width(), 1);
-    const QImage img = Render(p, 80, 100);
+    const QImage img = RenderSimplePanel(p, 80, 100);
     const int top = 50 - cell.height() / 2;
     // The blank's cell, left of it and below it the gradient.
     for (int y = top; y < top + cell.height(); ++y)
@@ -126,7 +126,7 @@ TEST(SimplePanel, CaptionPositionFollowsAlignmentAndMargin)
             p.SetCaption(caption);
             // The cell takes the brush the background leaves: mark it.
             p.OnAfterDrawBackground = [&p](QObject *) { p.Canvas()->Brush().SetColor(Marker); };
-            const QImage img = Render(p, 120, 40);
+            const QImage img = RenderSimplePanel(p, 120, 40);
             const QSize cell = CellSize(p, caption);
             int x = 0;
             if (alignment == taLeftJustify)
@@ -152,7 +152,7 @@ TEST(SimplePanel, ParentBackgroundKeepsTheColourAndTheBorders)
     p.Appearance().SetBackgroundColor(0x123456);
     EXPECT_EQ(p.palette().color(QPalette::Window), ToQColor(0x123456));
     EXPECT_EQ(p.Color(), 0x123456u);
-    const QImage img = Render(p, 30, 20);
+    const QImage img = RenderSimplePanel(p, 30, 20);
     EXPECT_EQ(PixelAt(img, 15, 10), SentinelColor);
     EXPECT_EQ(PixelAt(img, 0, 10), 0x808080u);
     EXPECT_EQ(PixelAt(img, 15, 19), 0x808080u);

@@ -2,22 +2,13 @@
 
 #include "engine/CommandLines.h"
 #include "platform/Process.h"
+#include "tests/support/Printers.h"
 #include "tests/support/Rows.h"
 
 #include <QLocale>
 #include <functional>
 #include <ostream>
 #include <vector>
-
-// Readable failures for texts and lists (internal linkage: other test files may have theirs).
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-static void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']';
-}
 
 using namespace kelvara;
 

@@ -77,7 +77,7 @@ QByteArray id3v2WithFooter(int bodyBytes)
     return tag + footer;
 }
 
-QByteArray id3v1()
+QByteArray id3v1Tag()
 {
     return "TAG" + QByteArray(125, ' ');
 }
@@ -206,7 +206,7 @@ QByteArray junk(int n)
     return b;
 }
 
-struct TByteCase {
+struct TStreamByteCase {
     const char *Name;
     const char *Ext;
     QByteArray Bytes;
@@ -215,12 +215,12 @@ struct TByteCase {
     const char *Container = "";
 };
 
-struct TRealCase;
+struct TStreamRealCase;
 
 class FramingStreams : public ::testing::Test
 {
   protected:
-    void checkRealCases(const std::vector<TRealCase> &cases);
+    void checkRealCases(const std::vector<TStreamRealCase> &cases);
 
     QTemporaryDir dir;
 
@@ -261,22 +261,22 @@ TEST_F(FramingStreams, HandMadeUnitsAreJudgedByTheirOwnSizes)
     const QByteArray oneShort = frames.left(frames.size() - 1);
     const QByteArray pages = oggVorbis(5);
     // clang-format off
-    const std::vector<TByteCase> cases = {
+    const std::vector<TStreamByteCase> cases = {
         {"mp3 frames", ".mp3", frames, V::Whole, C::None, "mp3"},
         {"mp3 last frame one byte short", ".mp3", oneShort, V::Cut, C::EndsInsideLastUnit},
         {"mp3 last header cut", ".mp3", frames + mp3Frame().left(2), V::Cut,
          C::EndsInsideLastUnit},
-        {"mp3 with ID3v2 and ID3v1", ".mp3", id3v2(300) + frames + id3v1(), V::Whole},
+        {"mp3 with ID3v2 and ID3v1", ".mp3", id3v2(300) + frames + id3v1Tag(), V::Whole},
         {"mp3 behind an ID3v2 larger than the start read", ".mp3", id3v2(100000) + frames,
          V::Whole, C::None, "mp3"},
         {"mp3 with APEv2", ".mp3", frames + apeTag(), V::Whole},
         {"mp3 with an ID3v2 after it", ".mp3", frames + id3v2WithFooter(300), V::Whole},
         {"mp3 short with an ID3v2 after it", ".mp3", oneShort + id3v2WithFooter(300), V::Cut,
          C::EndsInsideLastUnit},
-        {"mp3 with APEv2, Lyrics3 and ID3v1", ".mp3", frames + apeTag() + lyrics3() + id3v1(),
+        {"mp3 with APEv2, Lyrics3 and ID3v1", ".mp3", frames + apeTag() + lyrics3() + id3v1Tag(),
          V::Whole},
-        {"mp3 short with ID3v1", ".mp3", oneShort + id3v1(), V::Cut, C::EndsInsideLastUnit},
-        {"mp3 ID3v1 cut short", ".mp3", frames + id3v1().left(100), V::Cut,
+        {"mp3 short with ID3v1", ".mp3", oneShort + id3v1Tag(), V::Cut, C::EndsInsideLastUnit},
+        {"mp3 ID3v1 cut short", ".mp3", frames + id3v1Tag().left(100), V::Cut,
          C::EndsInsideLastUnit},
         {"mp3 APEv2 cut short", ".mp3", frames + apeTag().left(50), V::Cut,
          C::EndsInsideLastUnit},
@@ -315,7 +315,7 @@ TEST_F(FramingStreams, HandMadeUnitsAreJudgedByTheirOwnSizes)
         {"ts bytes after the packets", ".ts", tsPackets(40) + junk(3000), V::Whole},
     };
     // clang-format on
-    for (const TByteCase &c : cases) {
+    for (const TStreamByteCase &c : cases) {
         const TFraming f = judge(QString::fromLatin1(c.Name) + c.Ext, c.Bytes);
         EXPECT_EQ(f.Verdict, c.Verdict) << c.Name;
         EXPECT_EQ(f.Cut, c.Cut) << c.Name;
@@ -328,7 +328,7 @@ TEST_F(FramingStreams, HandMadeUnitsAreJudgedByTheirOwnSizes)
 TEST_F(FramingStreams, WholeDataStopsAtTheLastWholeUnit)
 {
     const QByteArray frames = mp3Frames(20);
-    EXPECT_EQ(judge("tagged.mp3", frames + id3v1()).WholeBytes, frames.size() + 128);
+    EXPECT_EQ(judge("tagged.mp3", frames + id3v1Tag()).WholeBytes, frames.size() + 128);
     EXPECT_EQ(judge("junk.mp3", frames + junk(3000)).WholeBytes, frames.size());
     EXPECT_EQ(judge("short.mp3", frames.chopped(1)).WholeBytes, frames.size() - 417);
     EXPECT_EQ(judge("short.ts", tsPackets(10).chopped(7)).WholeBytes, 9 * 188);
@@ -355,7 +355,7 @@ TEST_F(FramingStreams, AFrameCountIsAnExactLengthOnlyWhereItsByteCountIsTheStrea
         double Seconds; // 0: no exact length
     };
     const std::vector<TCount> cases = {
-        {"xing.mp3", xingFrame(20, 21 * 417) + frames + id3v1(), twenty},
+        {"xing.mp3", xingFrame(20, 21 * 417) + frames + id3v1Tag(), twenty},
         {"xing without its own frame.mp3", xingFrame(20, 20 * 417) + frames, twenty},
         {"xing bytes short of the file.mp3", xingFrame(20, 11 * 417) + frames, 0},
         {"xing frames too many for its bytes.mp3", xingFrame(2000, 21 * 417) + frames, 0},
@@ -398,7 +398,7 @@ TEST_F(FramingStreams, LargeFilesAreReadInAFewPieces)
         V Verdict;
     };
     // About 4 MB each: many times what the walks read.
-    const QByteArray mp3 = id3v2(1000) + mp3Frames(10000) + id3v1();
+    const QByteArray mp3 = id3v2(1000) + mp3Frames(10000) + id3v1Tag();
     const QByteArray ogg = oggVorbis(1000, true, 4000);
     const QByteArray ts = tsPackets(22000);
     const std::vector<TLarge> cases = {
@@ -441,7 +441,7 @@ enum class TPatch {
     Id3v1Appended,        // an ID3v1 tag put after it
 };
 
-struct TRealCase {
+struct TStreamRealCase {
     const char *Name; // the file's name, with its extension
     QString Make;     // the encoder's arguments before the output
     TWay Way = TWay::File;
@@ -506,9 +506,9 @@ QString makeArgs(const char *input, const char *codec)
 
 // Makes each case's file, judges it whole, then cut at each share of its bytes and where its
 // last whole unit ends.
-void FramingStreams::checkRealCases(const std::vector<TRealCase> &cases)
+void FramingStreams::checkRealCases(const std::vector<TStreamRealCase> &cases)
 {
-    for (const TRealCase &c : cases) {
+    for (const TStreamRealCase &c : cases) {
         const std::string what = c.Name;
         const QString file = path(QString::fromLatin1(c.Name));
         const QStringList make = c.Make.split(u' ', Qt::SkipEmptyParts);
@@ -521,7 +521,7 @@ void FramingStreams::checkRealCases(const std::vector<TRealCase> &cases)
             if (c.Patch == TPatch::Joined)
                 b += b;
             else if (c.Patch == TPatch::Id3v1Appended)
-                b += id3v1();
+                b += id3v1Tag();
             else if (c.Patch == TPatch::Id3v2InFront)
                 b.prepend(QByteArray("ID3\x03\0\0\0\0\x08\0", 10) + QByteArray(1024, '\0'));
             else

@@ -7,6 +7,7 @@
 #include "engine/Framing.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
+#include "tests/support/Printers.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,11 +16,6 @@
 
 using namespace kelvara;
 using namespace kelvara::test;
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace
 {

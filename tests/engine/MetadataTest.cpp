@@ -2,6 +2,7 @@
 
 #include "engine/Metadata.h"
 #include "tests/support/Media.h"
+#include "tests/support/Printers.h"
 #include "tests/support/Rows.h"
 
 #include <QCryptographicHash>
@@ -14,12 +15,6 @@
 
 using namespace kelvara;
 using namespace kelvara::test;
-
-// Readable texts in failure messages.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace
 {
@@ -62,7 +57,7 @@ QByteArray fileHash(const QString &path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
 }
 
-QByteArray readAll(const QString &path)
+QByteArray readBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -237,8 +232,8 @@ TEST_F(Metadata, Mp3KindsKeepEachOtherAndId3v1UsesTheGenreTable_RealTools)
 TEST_F(Metadata, CoversAreWrittenAndReadBack_RealTools)
 {
     TTagRec rec = fullRecord();
-    rec.CoverJpg = readAll(picture("c.jpg"));
-    rec.CoverPng = readAll(picture("c.png"));
+    rec.CoverJpg = readBytes(picture("c.jpg"));
+    rec.CoverPng = readBytes(picture("c.png"));
     ASSERT_FALSE(rec.CoverJpg.isEmpty());
     ASSERT_FALSE(rec.CoverPng.isEmpty());
     for (const char *name : {"a.mp3", "a.m4a", "a.flac", "a.ogg"}) {
@@ -265,7 +260,7 @@ TEST_F(Metadata, CoversAreWrittenAndReadBack_RealTools)
 TEST_F(Metadata, RemoveTagsStripsAllOrOneKind_RealTools)
 {
     TTagRec rec = fullRecord();
-    rec.CoverJpg = readAll(picture("c.jpg"));
+    rec.CoverJpg = readBytes(picture("c.jpg"));
     for (const char *name : {"a.mp3", "a.m4a", "a.ogg", "a.flac"}) {
         SCOPED_TRACE(name);
         const QString path = media(name);
@@ -300,7 +295,7 @@ TEST_F(Metadata, RemoveTagsStripsAllOrOneKind_RealTools)
 TEST_F(Metadata, CopyTagsFromATaggedSource_RealTools)
 {
     TTagRec rec = fullRecord();
-    rec.CoverJpg = readAll(picture("c.jpg"));
+    rec.CoverJpg = readBytes(picture("c.jpg"));
     const QString m4a = media("src.m4a");
     ASSERT_TRUE(WriteTags(m4a, rec, ttAutomatic));
 

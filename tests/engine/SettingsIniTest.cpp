@@ -16,7 +16,7 @@ namespace
 {
 
 // Writes an INI text (LF lines) as UTF-8 with a mark.
-void writeText(const QString &path, const QString &text)
+void writeIniText(const QString &path, const QString &text)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -76,7 +76,7 @@ class SettingsIniTest : public ::testing::Test
     TSettingsRecords records() { return {app, tools, main, win}; }
     bool load(const QString &text)
     {
-        writeText(ini, text);
+        writeIniText(ini, text);
         return LoadSettingsFromIni(ini, records(), screen, appDir);
     }
 };
@@ -96,7 +96,7 @@ TEST_F(SettingsIniTest, CheckIniFileIsFalseOnlyForAnExistingFileWithLeftZero)
         {"[MAIN]\nTop=0\n", true},
     };
     for (const auto &c : cases) {
-        writeText(ini, QString::fromLatin1(c.text));
+        writeIniText(ini, QString::fromLatin1(c.text));
         EXPECT_EQ(CheckIniFile(ini), c.firstRun) << c.text;
     }
 }
@@ -274,7 +274,7 @@ TEST_F(SettingsIniTest, OneBadColumnKeyAmongGoodOnes)
     EXPECT_EQ(win.Columns[5].Width, d[5].Width);
 
     // Keys of columns that no longer exist stay in the file; internal columns are not written.
-    writeText(ini, QStringLiteral("[MAIN]\ncolGone=1,2,1\n"));
+    writeIniText(ini, QStringLiteral("[MAIN]\ncolGone=1,2,1\n"));
     ASSERT_TRUE(SaveSettingsToIni(ini, records()));
     const TQzpMemIniFile f(ini, TIniEncoding::Utf8);
     EXPECT_EQ(f.ReadString("MAIN", "colGone", ""), "1,2,1");
@@ -336,9 +336,9 @@ TEST_F(SettingsIniTest, CommentOf250LinesKeepsTheFirst200)
 
 TEST_F(SettingsIniTest, SaveWritesKeysInOrderAndKeepsWhatItDoesNotTouch)
 {
-    writeText(ini, QStringLiteral("[MAIN]\nLeft=10\nTop=20\nWidth=800\nHeight=600\nEscExit=1\n"
-                                  "ffmpeg=/opt/my/ffmpeg\nToolsDir=/opt/tools\n"
-                                  "[FileInfo]\nWidth=5\nActiveTab=2\n"));
+    writeIniText(ini, QStringLiteral("[MAIN]\nLeft=10\nTop=20\nWidth=800\nHeight=600\nEscExit=1\n"
+                                     "ffmpeg=/opt/my/ffmpeg\nToolsDir=/opt/tools\n"
+                                     "[FileInfo]\nWidth=5\nActiveTab=2\n"));
     win.Maximized = true;
     win.Left = 1;
     win.ActiveStyleName.clear(); // no visual-styles object: no StyleName
@@ -464,7 +464,7 @@ TEST_F(SettingsIniTest, RoundTripOfTheWindowAndTagState)
     EXPECT_TRUE(app.SplitChapters);
 
     // A LastDir that names no folder is not taken.
-    writeText(ini, QStringLiteral("[MAIN]\nLastDir=/no/such/folder\n"));
+    writeIniText(ini, QStringLiteral("[MAIN]\nLastDir=/no/such/folder\n"));
     win.LastDir = QStringLiteral("/start");
     ASSERT_TRUE(LoadSettingsFromIni(ini, records(), screen, appDir));
     EXPECT_FALSE(win.LastDirChanged);
@@ -475,7 +475,7 @@ TEST_F(SettingsIniTest, ToolPathsAndFoldersAreOnlyRead)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath("mytools"));
     const QString tool = dir.filePath("mytools/ffmpeg");
-    writeText(tool, "#!/bin/sh\n");
+    writeIniText(tool, "#!/bin/sh\n");
     QFile::setPermissions(tool,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(load(QStringLiteral("[MAIN]\nffmpeg=%1\nffprobe=/no/such/ffprobe\n"
@@ -502,7 +502,7 @@ TEST_F(SettingsIniTest, ToolPathsAndFoldersAreOnlyRead)
 TEST_F(SettingsIniTest, FailingSaveReportsAndLeavesTheFileAlone)
 {
     const QString blocker = dir.filePath("plain");
-    writeText(blocker, "keep me");
+    writeIniText(blocker, "keep me");
     const QString below = blocker + "/Kelvara.ini";
     QStringList messages;
     EXPECT_FALSE(

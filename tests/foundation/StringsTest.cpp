@@ -15,10 +15,10 @@ namespace
 {
 
 // Switches the user's locale for one test and puts the old one back.
-struct LocaleGuard {
+struct StringsLocale {
     QLocale saved;
-    explicit LocaleGuard(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~LocaleGuard() { QLocale::setDefault(saved); }
+    explicit StringsLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~StringsLocale() { QLocale::setDefault(saved); }
 };
 
 } // namespace
@@ -201,7 +201,7 @@ TEST(Strings, FileSizeToStrPicksTheUnitBeforeRounding)
     for (const auto &c : cases)
         EXPECT_EQ(FileSizeToStr(c.size, " bytes"), c.text) << c.size;
 
-    LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    StringsLocale german(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(FileSizeToStr(1536, " bytes"), "1.50 KB"); // "." whatever the locale
 }
 
@@ -243,9 +243,9 @@ TEST(Strings, RandomHexStrShape)
 TEST(Strings, DecimalSeparatorFollowsTheUserLocale)
 {
     {
-        LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+        StringsLocale german(QLocale(QLocale::German, QLocale::Germany));
         EXPECT_EQ(DecimalSeparatorChar(), u',');
     }
-    LocaleGuard english(QLocale(QLocale::English, QLocale::UnitedStates));
+    StringsLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(DecimalSeparatorChar(), u'.');
 }

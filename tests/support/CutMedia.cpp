@@ -51,7 +51,8 @@ QStringList audioOutlasts(const char *codecs)
 // 12 s of silence, then 3 s of noise: a length guessed from the first frames is wrong.
 QStringList quietStart(const char *codecs)
 {
-    return words("-f lavfi -i anullsrc=r=44100:cl=stereo -f lavfi -i anoisesrc=d=3 "
+    // A fixed seed: noise of its own each run could put a cut on a frame's end by chance.
+    return words("-f lavfi -i anullsrc=r=44100:cl=stereo -f lavfi -i anoisesrc=d=3:seed=1 "
                  "-filter_complex [0]atrim=0:12[a];[a][1]concat=n=2:v=0:a=1") +
            words(codecs);
 }

@@ -64,9 +64,9 @@ double Contrast(const QColor &A, const QColor &B)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor TextColourIn(const QImage &Image, const QRect &Area)
+QColor TextColourIn(const QImage &Image, const QRect &Area, int GroundInset)
 {
-    const QColor background = Image.pixelColor(Area.topLeft());
+    const QColor background = Image.pixelColor(Area.topLeft() + QPoint(GroundInset, GroundInset));
     QColor best = background;
     double most = 1;
     for (int y = Area.top(); y <= Area.bottom(); ++y)

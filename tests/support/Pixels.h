@@ -37,8 +37,8 @@ QImage RenderWidget(QWidget &Widget, TColor Sentinel = SentinelColor);
 // written out here so pixel tests do not lean on the program's own formula.
 double Contrast(const QColor &A, const QColor &B);
 // The colour of an area's text or sign: the pixel that stands out most from the area's
-// top-left corner.
-QColor TextColourIn(const QImage &Image, const QRect &Area);
+// top-left corner, or from the pixel GroundInset inside it where the corner is a frame's.
+QColor TextColourIn(const QImage &Image, const QRect &Area, int GroundInset = 0);
 // The colour most pixels of an area have.
 QColor GroundIn(const QImage &Image, const QRect &Area);
 

@@ -22,10 +22,10 @@ using namespace kelvara;
 namespace
 {
 
-class RecordingOpener : public platform::Opener
+class AboutOpener : public platform::Opener
 {
   public:
-    explicit RecordingOpener(QList<QUrl> &Opened) : FOpened(Opened) {}
+    explicit AboutOpener(QList<QUrl> &Opened) : FOpened(Opened) {}
     bool OpenUrl(const QUrl &url) override
     {
         FOpened << url;
@@ -86,7 +86,7 @@ TEST_F(About, TheTemplateIsFilledEveryTimeFromItsDesign)
 TEST_F(About, ALanguageFilesDonationTextStaysText)
 {
     QList<QUrl> opened;
-    auto previous = platform::SetOpener(std::make_unique<RecordingOpener>(opened));
+    auto previous = platform::SetOpener(std::make_unique<AboutOpener>(opened));
     TFormAbout plain;
     const int links = countTokens(plain.htt->Text(), ttLink);
     ASSERT_GE(links, 5);

@@ -31,10 +31,10 @@ using kelvara::test::TServedRequest;
 namespace
 {
 
-class RecordingOpener : public platform::Opener
+class UpdateOpener : public platform::Opener
 {
   public:
-    explicit RecordingOpener(QList<QUrl> &Opened) : FOpened(Opened) {}
+    explicit UpdateOpener(QList<QUrl> &Opened) : FOpened(Opened) {}
     bool OpenUrl(const QUrl &url) override
     {
         FOpened << url;
@@ -146,7 +146,7 @@ TEST_F(CheckUpdate, EachServerBehaviourGivesItsAnswer)
          lang(s.ConnectionFailed), "", Failed},
     };
     QList<QUrl> opened;
-    auto previous = platform::SetOpener(std::make_unique<RecordingOpener>(opened));
+    auto previous = platform::SetOpener(std::make_unique<UpdateOpener>(opened));
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
         TLoopbackServer server(row.Serve);

@@ -23,9 +23,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 
 using namespace kelvara;
 
@@ -39,17 +39,17 @@ TVideoFileInfo Analysed(const QString &path)
     return info;
 }
 
-QByteArray ReadAll(const QString &path)
+QByteArray ReadWhole(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class RecordingOpener : public platform::Opener
+class InfoOpener : public platform::Opener
 {
   public:
     QStringList *Seen;
-    explicit RecordingOpener(QStringList *seen) : Seen(seen) {}
+    explicit InfoOpener(QStringList *seen) : Seen(seen) {}
     bool OpenUrl(const QUrl &url) override
     {
         *Seen << url.toString();
@@ -169,7 +169,7 @@ TEST_F(FileInfoWindow, SaveProposesTheNameBesideTheFileAndKeepsAFailedTargetReal
     };
     w.actSave->trigger();
     EXPECT_EQ(proposed, folder + "/song.webm_info.txt");
-    const QByteArray bytes = ReadAll(target);
+    const QByteArray bytes = ReadWhole(target);
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QString text = QString::fromUtf8(bytes.mid(3));
     EXPECT_TRUE(text.contains("File: " + song + "\r\n")) << text.left(300).toStdString();
@@ -232,7 +232,7 @@ TEST_F(FileInfoWindow, LanguageLinkClickAndDesign)
     AppStrings.FileInfo.lblDataStreams = previous;
 
     QStringList seen;
-    auto old = platform::SetOpener(std::make_unique<RecordingOpener>(&seen));
+    auto old = platform::SetOpener(std::make_unique<InfoOpener>(&seen));
     TVideoFileInfo info;
     info.FileName = dir.filePath("a <b>.webm");
     w.UpdateList(info, 1);

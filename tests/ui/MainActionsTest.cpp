@@ -57,7 +57,7 @@ class MainActions : public ::testing::Test
     QTemporaryDir dir;
 };
 
-QStringList names(const QList<QAction *> &actions)
+QStringList actionNames(const QList<QAction *> &actions)
 {
     QStringList out;
     for (QAction *a : actions)
@@ -67,7 +67,7 @@ QStringList names(const QList<QAction *> &actions)
     return out;
 }
 
-QStringList names(std::span<const char *const> items)
+QStringList actionNames(std::span<const char *const> items)
 {
     QStringList out;
     for (const char *item : items)
@@ -92,11 +92,12 @@ TEST_F(MainActions, TheMenusToolbarAndPopupsHoldTheirListsAndEveryKeyIsUnique)
 
     const QList<QAction *> bar = form.menuBar()->actions();
     ASSERT_EQ(bar.size(), 4);
-    EXPECT_EQ(names(form.mnuFile->actions()), names(MainMenuBar()[0].Items));
-    EXPECT_EQ(names(form.mnuFileList->actions()), names(MainMenuBar()[1].Items));
-    EXPECT_EQ(names(form.mnuHelp->actions()), names(MainMenuBar()[3].Items));
-    EXPECT_EQ(names(form.popNg->actions()), names(GridPopupItems()));
-    EXPECT_EQ(names(form.popTi->actions()), QStringList({"actShowHideMainWindow", "-", "actExit"}));
+    EXPECT_EQ(actionNames(form.mnuFile->actions()), actionNames(MainMenuBar()[0].Items));
+    EXPECT_EQ(actionNames(form.mnuFileList->actions()), actionNames(MainMenuBar()[1].Items));
+    EXPECT_EQ(actionNames(form.mnuHelp->actions()), actionNames(MainMenuBar()[3].Items));
+    EXPECT_EQ(actionNames(form.popNg->actions()), actionNames(GridPopupItems()));
+    EXPECT_EQ(actionNames(form.popTi->actions()),
+              QStringList({"actShowHideMainWindow", "-", "actExit"}));
     // Both column submenus hold the grid's visibility actions.
     ASSERT_NE(form.mnuColumnsMenu, nullptr);
     ASSERT_NE(form.popColumnsSubmenu, nullptr);

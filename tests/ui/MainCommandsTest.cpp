@@ -47,10 +47,10 @@ struct TOpened {
     QStringList Urls, Items;
     bool Fail = false; // as where no browser can be started
 };
-class RecordingOpener : public platform::Opener
+class CommandsOpener : public platform::Opener
 {
   public:
-    explicit RecordingOpener(TOpened &opened) : FOpened(opened) {}
+    explicit CommandsOpener(TOpened &opened) : FOpened(opened) {}
     bool OpenUrl(const QUrl &url) override
     {
         FOpened.Urls << url.toString();
@@ -66,7 +66,7 @@ class RecordingOpener : public platform::Opener
     TOpened &FOpened;
 };
 
-TFileRow fileRow(const QString &file)
+TFileRow commandsRow(const QString &file)
 {
     TFileRow r;
     r.FullFileName = file;
@@ -82,7 +82,7 @@ class MainCommands : public ::testing::Test
     {
         ASSERT_TRUE(dir.isValid());
         saved = AppParams;
-        previousOpener = platform::SetOpener(std::make_unique<RecordingOpener>(opened));
+        previousOpener = platform::SetOpener(std::make_unique<CommandsOpener>(opened));
     }
     void TearDown() override
     {
@@ -366,7 +366,7 @@ TEST_F(MainCommands, TheSavedListHoldsEveryRowAndLoadsBackRealTool)
 TEST_F(MainCommands, AFailedSaveWarnsAndLeavesTheOldListWhole)
 {
     auto form = newForm();
-    form->Grid()->Model().AppendRows({fileRow("/m/a.webm"), fileRow("/m/two\nlines.webm")});
+    form->Grid()->Model().AppendRows({commandsRow("/m/a.webm"), commandsRow("/m/two\nlines.webm")});
 
     const QString ro = dir.filePath("ro");
     QDir().mkpath(ro);
@@ -408,8 +408,9 @@ TEST_F(MainCommands, ExploreShowsTheFileOpensItsFolderOrWarns)
     QDir().mkpath(there);
     QFile(there + "/a.webm").open(QIODevice::WriteOnly);
     const QString gone = dir.filePath("gone");
-    form->Grid()->Model().AppendRows(
-        {fileRow(there + "/a.webm"), fileRow(there + "/deleted.webm"), fileRow(gone + "/b.webm")});
+    form->Grid()->Model().AppendRows({commandsRow(there + "/a.webm"),
+                                      commandsRow(there + "/deleted.webm"),
+                                      commandsRow(gone + "/b.webm")});
 
     struct TCase {
         int row;
@@ -447,7 +448,7 @@ TEST_F(MainCommands, TheExploreItemAndTheCaptionFollowTheChosenRow)
         EXPECT_FALSE(form->actExploreDirectory->text().contains(u'"'));
         EXPECT_EQ(form->windowTitle(), AppTitleText());
 
-        form->Grid()->Model().AppendRows({fileRow("/m/a.webm")});
+        form->Grid()->Model().AppendRows({commandsRow("/m/a.webm")});
         form->ng->setCurrentIndex(form->Grid()->Model().index(0, colFileName));
         form->ngUpdateRowFileInfo(0);
         form->InitControls();

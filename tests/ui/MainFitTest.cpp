@@ -6,10 +6,10 @@
 #include "platform/Shell.h"
 #include "ui/FileGrid.h"
 #include "ui/FileGridHeader.h"
-#include "ui/SeparatorLines.h"
-#include "ui/TagLibraryPicture.h"
 #include "ui/LangIniList.h"
 #include "ui/Main.h"
+#include "ui/SeparatorLines.h"
+#include "ui/TagLibraryPicture.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -38,9 +38,9 @@ using namespace kelvara;
 namespace
 {
 
-const QString kShippedLang = QStringLiteral(KELVARA_SOURCE_DIR "/app/lang");
+const QString kFitLangDir = QStringLiteral(KELVARA_SOURCE_DIR "/app/lang");
 
-QList<TFileRow> sampleRows()
+QList<TFileRow> fitSampleRows()
 {
     QList<TFileRow> rows;
     for (const QString &name : {QStringLiteral("/home/anna/Videos/Konzert.webm"),
@@ -86,15 +86,14 @@ QStringList cutCaptions(TFormMain &form)
                 cut << nameOf(w) + " \"" + caption + "\"";
         } else if (auto *b = qobject_cast<QAbstractButton *>(w); b && !b->text().isEmpty()) {
             if (b->width() < b->sizeHint().width())
-                cut << nameOf(w) + " \"" + b->text() + "\" " +
-                           QString::number(b->width()) + " < " +
+                cut << nameOf(w) + " \"" + b->text() + "\" " + QString::number(b->width()) + " < " +
                            QString::number(b->sizeHint().width());
         } else if (auto *cb = qobject_cast<QComboBox *>(w); cb && !cb->isEditable()) {
             // A fixed list's chosen entry.
             QStyleOptionComboBox o;
             o.initFrom(cb);
-            const QRect edit =
-                cb->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, cb);
+            const QRect edit = cb->style()->subControlRect(QStyle::CC_ComboBox, &o,
+                                                           QStyle::SC_ComboBoxEditField, cb);
             const int text = cb->fontMetrics().horizontalAdvance(cb->currentText());
             if (text > edit.width())
                 cut << nameOf(w) + " \"" + cb->currentText() + "\"";
@@ -151,7 +150,7 @@ class MainFit : public ::testing::Test
     {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir(dir.path()).mkpath("lang"));
-        ASSERT_TRUE(QFile::copy(kShippedLang + "/German.ini", dir.filePath("lang/German.ini")));
+        ASSERT_TRUE(QFile::copy(kFitLangDir + "/German.ini", dir.filePath("lang/German.ini")));
     }
     void TearDown() override
     {
@@ -200,7 +199,7 @@ TEST_F(MainFit, EveryCaptionShowsWholeInEnglishAndGermanAtTheDesignedAndTheSmall
         SCOPED_TRACE(tag.toStdString());
         settings(c.Language, {1024, 722});
         TFormMain form(dir.path());
-        form.Grid()->Model().AppendRows(sampleRows());
+        form.Grid()->Model().AppendRows(fitSampleRows());
         form.Grid()->CalcFooter();
         form.show();
         EXPECT_EQ(form.minimumHeight(), 340);
@@ -259,7 +258,7 @@ TEST_F(MainFit, EveryMetadataFieldScrollsIntoViewAtTheSmallestSize)
         SCOPED_TRACE(language);
         settings(language, {1024, 722});
         TFormMain form(dir.path());
-        form.Grid()->Model().AppendRows(sampleRows());
+        form.Grid()->Model().AppendRows(fitSampleRows());
         form.fpTag->SetExpanded(true);
         form.cbTagSettings->setCurrentIndex(1); // custom metadata: every field shows
         form.show();
@@ -339,10 +338,10 @@ TEST_F(MainFit, MetadataFieldsLookWhatTheyTakeAndKeepTheirPlaces)
 namespace
 {
 
-class RecordingOpener : public platform::Opener
+class FitOpener : public platform::Opener
 {
   public:
-    explicit RecordingOpener(QStringList &urls, bool opens = true) : FUrls(urls), FOpens(opens) {}
+    explicit FitOpener(QStringList &urls, bool opens = true) : FUrls(urls), FOpens(opens) {}
     bool OpenUrl(const QUrl &url) override
     {
         FUrls << url.toString();
@@ -369,7 +368,7 @@ TEST_F(MainFit, TheTagLibraryPictureNamesItsLibraryAndOpensItsPage)
     EXPECT_TRUE(form.imgTagLibrary->toolTip().startsWith("TagLib "));
     EXPECT_TRUE(form.imgTagLibrary->toolTip().endsWith(" - " + address));
     QStringList urls;
-    auto previous = platform::SetOpener(std::make_unique<RecordingOpener>(urls));
+    auto previous = platform::SetOpener(std::make_unique<FitOpener>(urls));
     QTest::mouseClick(form.imgTagLibrary, Qt::RightButton);
     QTest::mouseClick(form.imgTagLibrary, Qt::LeftButton);
     platform::SetOpener(std::move(previous));
@@ -409,9 +408,9 @@ TEST_F(MainFit, TheBitrateInfoOpensTheShippedTextOrSaysItIsMissing)
     for (const char *topic : {"CBR", "ABR", "VBR", "320", "-V 2", "WAV", "extract"})
         EXPECT_TRUE(words.contains(QLatin1String(topic), Qt::CaseInsensitive)) << topic;
     // Copied beside the built program, where a portable copy looks for it.
-    EXPECT_TRUE(QFileInfo(QFileInfo(QStringLiteral(KELVARA_BINARY)).path() +
-                          "/data/audio_bitrates.txt")
-                    .isFile());
+    EXPECT_TRUE(
+        QFileInfo(QFileInfo(QStringLiteral(KELVARA_BINARY)).path() + "/data/audio_bitrates.txt")
+            .isFile());
 
     settings("English.ini", {1024, 722});
     TFormMain form(dir.path());
@@ -419,7 +418,7 @@ TEST_F(MainFit, TheBitrateInfoOpensTheShippedTextOrSaysItIsMissing)
     form.Commands().Warn = [&](const QString &t, const QString &caption) {
         warnings << caption + "|" + t;
     };
-    auto previous = platform::SetOpener(std::make_unique<RecordingOpener>(urls));
+    auto previous = platform::SetOpener(std::make_unique<FitOpener>(urls));
     const QString file = dir.filePath("data/audio_bitrates.txt");
     ASSERT_EQ(AppParams.AudioBitratesFile, file);
     ASSERT_TRUE(QDir().mkpath(file)); // a folder of that name is not the file
@@ -435,7 +434,7 @@ TEST_F(MainFit, TheBitrateInfoOpensTheShippedTextOrSaysItIsMissing)
     EXPECT_EQ(warnings.size(), 1);
 
     // No program for the file: the button says so rather than doing nothing.
-    platform::SetOpener(std::make_unique<RecordingOpener>(urls, false));
+    platform::SetOpener(std::make_unique<FitOpener>(urls, false));
     form.sbtnAudioBitrateInfo->OnClick(form.sbtnAudioBitrateInfo);
     platform::SetOpener(std::move(previous));
     EXPECT_EQ(urls.size(), 2);

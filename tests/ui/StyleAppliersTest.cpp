@@ -27,7 +27,7 @@ using namespace kelvara;
 namespace
 {
 
-TFileRow fileRow(const QString &name, bool active)
+TFileRow appliersRow(const QString &name, bool active)
 {
     TFileRow r;
     r.Directory = QStringLiteral("/m");
@@ -37,7 +37,7 @@ TFileRow fileRow(const QString &name, bool active)
     return r;
 }
 
-QRgb Rgb(TColor c)
+QRgb RgbOf(TColor c)
 {
     return ToQColor(c).rgb();
 }
@@ -89,7 +89,7 @@ class StyleAppliersGrid : public StyleAppliers
         grid->resize(900, 300);
         QVector<TFileRow> rows;
         for (int i = 0; i < 4; ++i)
-            rows << fileRow(QStringLiteral("%1.webm").arg(i), i != 1);
+            rows << appliersRow(QStringLiteral("%1.webm").arg(i), i != 1);
         grid->Model().AppendRows(rows);
         grid->SetFooterVisible(true);
         grid->show();
@@ -129,7 +129,7 @@ TEST_F(StyleAppliersGrid, CarbonColoursTheCellsSelectionUncheckedRowsAndHeader)
     const QImage img = Grab();
     EXPECT_EQ(img.pixel(Cell(2)), qRgb(0x26, 0x5F, 0x78)); // selected
     EXPECT_EQ(img.pixel(Cell(1)), qRgb(0x2C, 0x2C, 0x2C)); // unchecked
-    EXPECT_EQ(img.pixel(Cell(0)), Rgb(table[spCarbon][scGridCell]));
+    EXPECT_EQ(img.pixel(Cell(0)), RgbOf(table[spCarbon][scGridCell]));
     EXPECT_EQ(img.pixel(HeaderSection(colDirectory)), qRgb(0x38, 0x38, 0x38));
     EXPECT_TRUE(grid->Palette().Dark);
     EXPECT_EQ(grid->ng()->palette().color(QPalette::Base), ToQColor(table[spCarbon][0]));

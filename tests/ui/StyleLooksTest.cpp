@@ -11,6 +11,7 @@
 #include "engine/Types.h"
 #include "tests/support/Media.h"
 #include "tests/support/Pixels.h"
+#include "tests/ui/StyleWindows.h"
 #include "ui/FileGrid.h"
 #include "ui/FileGridColumns.h"
 #include "ui/FileInfo.h"
@@ -42,19 +43,9 @@ using namespace kelvara::test;
 namespace
 {
 
-const char *const TenStyles[] = {
-    "Windows",          "Auric Mod", "Carbon", "Charcoal Dark Slate Mod", "Cobalt XEMedia",
-    "Iceberg Classico", "Luna Mod",  "Silver", "Slate Classico Mod",      "TabletDark"};
-
 std::string Name(const QColor &c)
 {
     return c.name().toStdString();
-}
-
-QImage Shot(QWidget &w)
-{
-    QApplication::processEvents();
-    return w.grab().toImage();
 }
 
 // Pictures to look at: KELVARA_RENDER_DIR=/some/folder.
@@ -65,76 +56,17 @@ void Save(const QImage &image, const QString &what, const char *style)
                    QString::fromLatin1(style).remove(u' ') + QStringLiteral(".png"));
 }
 
-class StyleLooks : public ::testing::Test
+} // namespace
+
+class StyleLooks : public TStyleWindows
 {
   protected:
-    QTemporaryDir dir;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        const QDir source(QStringLiteral(KELVARA_SOURCE_DIR "/app/styles"));
-        QDir().mkpath(dir.filePath(QStringLiteral("styles")));
-        for (const QString &name : source.entryList({QStringLiteral("*.vsf")}, QDir::Files))
-            ASSERT_TRUE(
-                QFile::copy(source.filePath(name), dir.filePath(QStringLiteral("styles/") + name)));
-    }
-    void TearDown() override { TStyleManager::Instance().Reset(); }
-
-    // A start in the settings' style, the main window shown with three rows (the last one
-    // unchecked, the second selected) and every settings panel open.
+    // Every settings panel open, so each control is in sight.
     std::unique_ptr<TFormMain> Start(const QString &Style, const QByteArray &Settings = {})
     {
-        TStyleManager::Instance().Reset();
-        QFile ini(dir.filePath(QStringLiteral("Kelvara.ini")));
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[MAIN]\r\nStyleName=" + Style.toUtf8() + "\r\n" + Settings);
-        ini.close();
-        auto form = std::make_unique<TFormMain>(dir.path());
-        form->CreateSecondaryForms();
-        QVector<TFileRow> rows;
-        for (int i = 0; i < 3; ++i) {
-            TFileRow r;
-            r.Directory = QStringLiteral("/home/user/Music");
-            r.FileName = QStringLiteral("%1 - a concert recording.mkv").arg(i + 1);
-            r.FullFileName = r.Directory + u'/' + r.FileName;
-            r.Active = i != 2;
-            rows << r;
-        }
-        form->Grid()->Model().AppendRows(rows);
-        form->ng->selectRow(1);
-        for (TQZNxFlipPanel *p :
-             {form->fpOutput, form->fpProfile, form->fpAudio, form->fpAdditional, form->fpTag})
-            p->SetExpanded(true);
-        form->resize(1024, 900);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        QApplication::processEvents();
-        return form;
+        return StartIn(Style, Settings, 900, true);
     }
 };
-
-// The control as the window shows it, on the ground its parents paint, scrolled into view.
-QImage InWindow(QWidget &form, QWidget &w)
-{
-    for (QWidget *p = w.parentWidget(); p; p = p->parentWidget())
-        if (auto *scroll = qobject_cast<QScrollArea *>(p))
-            scroll->ensureWidgetVisible(&w, 0, 0);
-    QApplication::processEvents();
-    return form.grab(QRect(w.mapTo(&form, QPoint(0, 0)), w.size())).toImage();
-}
-
-// A switch as the user makes it: the style picked in the options window's list.
-void PickStyle(TFormMain &Form, const QString &Style)
-{
-    QComboBox *list = Form.FormOptions()->cbVisualStyles;
-    const int index = list->findText(Style);
-    ASSERT_GE(index, 0) << Style.toStdString();
-    list->setCurrentIndex(index);
-    QApplication::processEvents();
-}
-
-} // namespace
 
 // The fill against the track at 3:1 in every row of its gradient and at each of its three
 // levels, and the percentage at 4.5:1 on the track (at 0 % and while the fill is short of it)

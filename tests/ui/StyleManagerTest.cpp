@@ -25,6 +25,8 @@ QByteArray Descriptor(const QByteArray &name, const QByteArray &extra = {})
            extra;
 }
 
+} // namespace
+
 // The style state is the whole application's: every test returns to the Windows look.
 class StyleManagerTest : public ::testing::Test
 {
@@ -46,8 +48,6 @@ class StyleManagerTest : public ::testing::Test
     }
     QTemporaryDir tmp;
 };
-
-} // namespace
 
 TEST_F(StyleManagerTest, FolderOfStyleFiles)
 {
@@ -121,7 +121,7 @@ double Luminance(const QColor &c)
     };
     return 0.2126 * ch(c.red()) + 0.7152 * ch(c.green()) + 0.0722 * ch(c.blue());
 }
-double Contrast(const QColor &a, const QColor &b)
+double GuidelineContrast(const QColor &a, const QColor &b)
 {
     const double x = Luminance(a), y = Luminance(b);
     return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
@@ -154,9 +154,9 @@ TEST(ShippedStylesTest, EachIsValidReadableAndSelectsItsPalette)
         EXPECT_EQ(d->Name, s.name);
         EXPECT_EQ(GetStyleColorsIndex(d->Name), s.palette);
         const QPalette &p = d->Palette;
-        EXPECT_GE(Contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)), 4.5);
-        EXPECT_GE(Contrast(p.color(QPalette::Text), p.color(QPalette::Base)), 4.5);
-        EXPECT_GE(Contrast(p.color(QPalette::ButtonText), p.color(QPalette::Button)), 4.5);
+        EXPECT_GE(GuidelineContrast(p.color(QPalette::WindowText), p.color(QPalette::Window)), 4.5);
+        EXPECT_GE(GuidelineContrast(p.color(QPalette::Text), p.color(QPalette::Base)), 4.5);
+        EXPECT_GE(GuidelineContrast(p.color(QPalette::ButtonText), p.color(QPalette::Button)), 4.5);
     }
 }
 
@@ -202,13 +202,13 @@ TEST_F(StyleManagerTest, DisabledTextsStandApartAndDisabledGroundsComeFromTheDes
         SCOPED_TRACE(c.Name);
         const QColor d = DisabledTextColor(c.Preferred, c.Text, c.Ground);
         EXPECT_EQ(d == c.Preferred, c.KeepsPreferred) << d.name().toStdString();
-        EXPECT_GE(ContrastRatio(d, c.Text), DisabledContrast);
-        EXPECT_GE(ContrastRatio(d, c.Ground), DisabledContrast);
+        EXPECT_GE(GuidelineContrast(d, c.Text), DisabledContrast);
+        EXPECT_GE(GuidelineContrast(d, c.Ground), DisabledContrast);
     }
     // Text and ground too near for both: the colour between them that comes nearest.
     const QColor text(0x90, 0x90, 0x90), ground(0x60, 0x60, 0x60);
     const QColor d = DisabledTextColor(QColor(), text, ground);
-    EXPECT_GT(std::min(ContrastRatio(d, text), ContrastRatio(d, ground)), 1.2);
+    EXPECT_GT(std::min(GuidelineContrast(d, text), GuidelineContrast(d, ground)), 1.2);
 
     const auto given = ReadStyleFile(Write(
         "given.vsf", Descriptor("Given", "DisabledBase=#404040\r\nDisabledButton=#414141\r\n")));

@@ -4,6 +4,8 @@
 #include "components/PngButton.h"
 #include "components/TrackBar.h"
 #include "engine/Types.h"
+#include "tests/support/Pixels.h"
+#include "tests/ui/StyleWindows.h"
 #include "ui/CmdLine.h"
 #include "ui/FileGrid.h"
 #include "ui/FileInfo.h"
@@ -37,46 +39,14 @@
 #include <gtest/gtest.h>
 
 using namespace kelvara;
+using namespace kelvara::test;
 
 namespace
 {
 
-const char *const TenStyles[] = {
-    "Windows",  "Auric Mod", "Carbon",   "Charcoal Dark Slate Mod", "Cobalt XEMedia",
-    "Iceberg Classico", "Luna Mod", "Silver", "Slate Classico Mod",      "TabletDark"};
-
-// The contrast ratio as the accessibility guidelines define it, written out here so the test
-// does not lean on the program's own formula.
-double Contrast(const QColor &a, const QColor &b)
-{
-    const auto lum = [](const QColor &c) {
-        const auto ch = [](int v) {
-            const double x = v / 255.0;
-            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * ch(c.red()) + 0.7152 * ch(c.green()) + 0.0722 * ch(c.blue());
-    };
-    const double la = lum(a), lb = lum(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 QColor Q(TColor c)
 {
     return ToQColor(c);
-}
-
-// The colour of an area's text: the pixel that stands out most from the area's corner.
-QColor TextColourIn(const QImage &image, const QRect &area)
-{
-    const QColor background = image.pixelColor(area.topLeft() + QPoint(1, 1));
-    QColor best = background;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (Contrast(c, background) > Contrast(best, background))
-                best = c;
-        }
-    return best;
 }
 
 // The prober tree with a root and a child, drawn: the colour of its branch strip beside the
@@ -91,73 +61,18 @@ std::pair<QColor, QColor> ProberTreeBackground(TFormFileInfo &Info)
     Info.ngDetails->resize(300, 120);
     QApplication::processEvents();
     const QImage tree = Info.ngDetails->viewport()->grab().toImage();
-    const QRect child =
-        Info.ngDetails->visualRect(Info.ngDetailsModel->index(0, 0, root->index()));
+    const QRect child = Info.ngDetails->visualRect(Info.ngDetailsModel->index(0, 0, root->index()));
     return {tree.pixelColor(1, child.center().y()), tree.pixelColor(1, tree.height() - 2)};
 }
 
-class StyleStates : public ::testing::Test
+class StyleStates : public TStyleWindows
 {
   protected:
-    QTemporaryDir dir;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        const QDir source(QStringLiteral(KELVARA_SOURCE_DIR "/app/styles"));
-        QDir().mkpath(dir.filePath(QStringLiteral("styles")));
-        for (const QString &name : source.entryList({QStringLiteral("*.vsf")}, QDir::Files))
-            ASSERT_TRUE(
-                QFile::copy(source.filePath(name), dir.filePath(QStringLiteral("styles/") + name)));
-    }
-    void TearDown() override { TStyleManager::Instance().Reset(); }
-
-    // A start of the program with the settings' style and its windows, the main one shown
-    // with three rows, the second selected.
     std::unique_ptr<TFormMain> Start(const QString &Style)
     {
-        TStyleManager::Instance().Reset();
-        QFile ini(dir.filePath(QStringLiteral("Kelvara.ini")));
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(("[MAIN]\r\nStyleName=" + Style + "\r\n").toUtf8());
-        ini.close();
-        auto form = std::make_unique<TFormMain>(dir.path());
-        form->CreateSecondaryForms(); // as the program's start does
-        QVector<TFileRow> rows;
-        for (int i = 0; i < 3; ++i) {
-            TFileRow r;
-            r.Directory = QStringLiteral("/home/user/Music");
-            r.FileName = QStringLiteral("%1 - a concert recording.mkv").arg(i + 1);
-            r.FullFileName = r.Directory + u'/' + r.FileName;
-            r.Active = i != 2;
-            rows << r;
-        }
-        form->Grid()->Model().AppendRows(rows);
-        form->ng->selectRow(1);
-        form->resize(1024, 722);
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        QApplication::processEvents();
-        return form;
+        return StartIn(Style, {}, 722, false);
     }
 };
-
-QImage Shot(QWidget &w)
-{
-    QApplication::processEvents();
-    return w.grab().toImage();
-}
-
-// The control as the window shows it, on the ground its parents paint, scrolled into view
-// again where Tab scrolled a column on.
-QImage InWindow(QWidget &form, QWidget &w)
-{
-    for (QWidget *p = w.parentWidget(); p; p = p->parentWidget())
-        if (auto *scroll = qobject_cast<QScrollArea *>(p))
-            scroll->ensureWidgetVisible(&w, 0, 0);
-    QApplication::processEvents();
-    return form.grab(QRect(w.mapTo(&form, QPoint(0, 0)), w.size())).toImage();
-}
 
 void SaveRender(QWidget &w, const QString &name)
 {
@@ -205,9 +120,12 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
         // The program-drawn texts of the palette table.
         const TStyleColors c = GetStyleColors(QLatin1String(style), VisualStyleColors);
         const std::pair<TStyleColorIndex, TStyleColorIndex> pairs[] = {
-            {scGridHeaderFont, scGridHeader},       {scGridFont, scGridBackground},
-            {scGridFont, scGridCell},               {scGridHighlightedText, scGridSelection},
-            {scFlipHeaderFont, scFlipHeaderColor},  {scFlipHeaderFont, scFlipHeaderColorTo},
+            {scGridHeaderFont, scGridHeader},
+            {scGridFont, scGridBackground},
+            {scGridFont, scGridCell},
+            {scGridHighlightedText, scGridSelection},
+            {scFlipHeaderFont, scFlipHeaderColor},
+            {scFlipHeaderFont, scFlipHeaderColorTo},
             {scProgressPercentFont, scProgressBackground}};
         if (QLatin1String(style) != QLatin1String("Windows")) { // no designed percentage colour
             for (const auto &[text, back] : pairs)
@@ -220,8 +138,8 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
         form->ng->clearFocus();
         const QImage rows = Shot(*form->ng->viewport());
         const QRect selected = form->ng->visualRect(form->ng->model()->index(1, colFileName));
-        EXPECT_GE(Contrast(TextColourIn(rows, selected), rows.pixelColor(selected.topLeft() +
-                                                                          QPoint(1, 1))),
+        EXPECT_GE(Contrast(TextColourIn(rows, selected, 1),
+                           rows.pixelColor(selected.topLeft() + QPoint(1, 1))),
                   3.0);
         const QPalette ng = form->ng->palette();
         EXPECT_GE(Contrast(ng.color(QPalette::Inactive, QPalette::HighlightedText),
@@ -232,9 +150,9 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
         const QPalette memo = form->FormCmdLine()->me->palette();
         for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             EXPECT_EQ(memo.color(group, QPalette::Base), QColor(253, 250, 225));
-            EXPECT_GE(Contrast(memo.color(group, QPalette::Text),
-                               memo.color(group, QPalette::Base)),
-                      4.5);
+            EXPECT_GE(
+                Contrast(memo.color(group, QPalette::Text), memo.color(group, QPalette::Base)),
+                4.5);
         }
 
         // The prober tree: its branch strip in the grid's background like the rest.
@@ -259,8 +177,8 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
         const auto area = [&](const QWidget *button) {
             return QRect(button->mapTo(form->tbMain, QPoint(0, 0)), button->size());
         };
-        const QColor enabled = TextColourIn(bar, area(form->btnAdd));
-        const QColor disabled = TextColourIn(bar, area(form->btnConvert));
+        const QColor enabled = TextColourIn(bar, area(form->btnAdd), 1);
+        const QColor disabled = TextColourIn(bar, area(form->btnConvert), 1);
         EXPECT_NE(enabled, disabled);
         // Legible, as disabled texts are: 2:1 on the bar.
         EXPECT_GE(
@@ -291,8 +209,8 @@ TEST_F(StyleStates, TextReadsAndDisabledItemsLookDisabledInEveryWindow)
         menu->ensurePolished();
         menu->adjustSize();
         const QImage menuImage = Shot(*menu);
-        EXPECT_NE(TextColourIn(menuImage, menu->actionGeometry(on)),
-                  TextColourIn(menuImage, menu->actionGeometry(off)));
+        EXPECT_NE(TextColourIn(menuImage, menu->actionGeometry(on), 1),
+                  TextColourIn(menuImage, menu->actionGeometry(off), 1));
 
         if (render) {
             SaveRender(*form, QStringLiteral("toolbar-") + name);
@@ -320,16 +238,6 @@ QList<QImage> Shots(TFormMain &Form)
     for (QWidget *w : Form.SecondaryForms())
         shots << Shot(*w);
     return shots;
-}
-
-// A switch as the user makes it: the style picked in the options window's list.
-void PickStyle(TFormMain &Form, const QString &Style)
-{
-    QComboBox *list = Form.FormOptions()->cbVisualStyles;
-    const int index = list->findText(Style);
-    ASSERT_GE(index, 0) << Style.toStdString();
-    list->setCurrentIndex(index);
-    ASSERT_EQ(TStyleManager::Instance().ActiveStyleName(), Style);
 }
 
 TEST_F(StyleStates, ASwitchGivesThePixelsOfAFreshStart)
@@ -369,23 +277,6 @@ TEST_F(StyleStates, ASwitchGivesThePixelsOfAFreshStart)
         for (int i = 0; i < back.size(); ++i)
             EXPECT_TRUE(back[i] == freshWindows[i]) << "window " << i;
     }
-}
-
-// The most frequent colour of an area: its ground.
-QColor GroundIn(const QImage &image, const QRect &area)
-{
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    return QColor(best);
 }
 
 TEST_F(StyleStates, DisabledLooksDisabledAndReadOnlyLooksReadOnlyInEveryStyle)
@@ -450,7 +341,8 @@ TEST_F(StyleStates, DisabledLooksDisabledAndReadOnlyLooksReadOnlyInEveryStyle)
                 EXPECT_GE(Contrast(groundOn, groundOff), 1.1)
                     << groundOn.name().toStdString() << " " << groundOff.name().toStdString();
             }
-            const QColor textOn = TextColourIn(on, inside), textOff = TextColourIn(off, inside);
+            const QColor textOn = TextColourIn(on, inside, 1),
+                         textOff = TextColourIn(off, inside, 1);
             EXPECT_GE(Contrast(textOn, textOff), 2.0)
                 << textOn.name().toStdString() << " " << textOff.name().toStdString();
             EXPECT_GE(Contrast(textOff, groundOff), 2.0);
@@ -478,7 +370,8 @@ TEST_F(StyleStates, DisabledLooksDisabledAndReadOnlyLooksReadOnlyInEveryStyle)
             const QColor ground = GroundIn(off, inside);
             EXPECT_EQ(ground, p.color(QPalette::Disabled, QPalette::Button))
                 << ground.name().toStdString();
-            const QColor textOn = TextColourIn(on, inside), textOff = TextColourIn(off, inside);
+            const QColor textOn = TextColourIn(on, inside, 1),
+                         textOff = TextColourIn(off, inside, 1);
             EXPECT_GE(Contrast(textOff, ground), 2.0) << textOff.name().toStdString();
             EXPECT_GE(Contrast(textOff, textOn), 2.0) << textOn.name().toStdString();
             SaveRender(*list,
@@ -493,7 +386,7 @@ TEST_F(StyleStates, DisabledLooksDisabledAndReadOnlyLooksReadOnlyInEveryStyle)
             glyph->setEnabled(false);
             const QImage off = Shot(*glyph);
             glyph->setEnabled(was);
-            const QColor drawn = TextColourIn(off, off.rect().adjusted(4, 4, -4, -4));
+            const QColor drawn = TextColourIn(off, off.rect().adjusted(4, 4, -4, -4), 1);
             const QColor caption =
                 form->btnBrowseOutDir->palette().color(QPalette::Disabled, QPalette::ButtonText);
             const auto hue = [](const QColor &c) {
@@ -543,7 +436,7 @@ TEST_F(StyleStates, DisabledLooksDisabledAndReadOnlyLooksReadOnlyInEveryStyle)
             const QColor ground = GroundIn(shown, shown.rect());
             EXPECT_GE(Contrast(ground, editable), 1.1)
                 << ground.name().toStdString() << " " << editable.name().toStdString();
-            EXPECT_GE(Contrast(TextColourIn(shown, shown.rect()), ground), 4.5);
+            EXPECT_GE(Contrast(TextColourIn(shown, shown.rect(), 1), ground), 4.5);
             SaveRender(*report,
                        QStringLiteral("readonly-%1-%2")
                            .arg(QString::fromLatin1(style).remove(u' '), report->objectName()));

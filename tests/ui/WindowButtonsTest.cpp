@@ -24,11 +24,11 @@ using namespace kelvara::test;
 namespace
 {
 
-class RecordingOpener : public platform::Opener
+class ButtonsOpener : public platform::Opener
 {
   public:
     QList<QUrl> *opened;
-    explicit RecordingOpener(QList<QUrl> *list) : opened(list) {}
+    explicit ButtonsOpener(QList<QUrl> *list) : opened(list) {}
     bool OpenUrl(const QUrl &url) override
     {
         opened->append(url);
@@ -38,7 +38,7 @@ class RecordingOpener : public platform::Opener
 };
 
 // What one look is made of: the colours and fonts of every state.
-QStringList Look(const TQzpButtonAppearance &a)
+QStringList ButtonLook(const TQzpButtonAppearance &a)
 {
     QStringList look{QString::number(a.BorderWhenDefault().Color()),
                      QString::number(a.ShowCaption())};
@@ -50,7 +50,7 @@ QStringList Look(const TQzpButtonAppearance &a)
     return look;
 }
 
-void SaveRender(QWidget &w, const QString &name)
+void SaveButtonRender(QWidget &w, const QString &name)
 {
     if (qEnvironmentVariableIsSet("KELVARA_RENDER_DIR"))
         w.grab().save(qEnvironmentVariable("KELVARA_RENDER_DIR") + u'/' + name);
@@ -95,7 +95,7 @@ TEST(WindowButtons, ErrorWindowButtonsDrawTheDefaultLookAndRunTheirActions)
     EXPECT_TRUE(w.btnClose->Appearance().DefaultDrawing());
 
     w.AppendLines({QStringLiteral("an entry")});
-    SaveRender(w, QStringLiteral("errors.png"));
+    SaveButtonRender(w, QStringLiteral("errors.png"));
     QTest::mouseClick(w.btnClearLog, Qt::LeftButton);
     EXPECT_TRUE(w.LogLines().isEmpty());
     QTest::mouseClick(w.btnClose, Qt::LeftButton);
@@ -111,7 +111,7 @@ TEST(WindowButtons, AbortButtonFollowsItsAction)
     EXPECT_EQ(form.btnAbort->text(), QStringLiteral("&Abort"));
     EXPECT_EQ(form.btnAbort->Appearance().Hot().Font().Name(), QStringLiteral("Segoe UI"));
     form.show();
-    SaveRender(form, QStringLiteral("progress.png"));
+    SaveButtonRender(form, QStringLiteral("progress.png"));
 }
 
 TEST(WindowButtons, MainWindowTagButtonsAndInfo)
@@ -128,13 +128,14 @@ TEST(WindowButtons, MainWindowTagButtonsAndInfo)
     // The glyph-only buttons keep empty texts, also when their actions change, and their
     // actions' hints.
     form.actTagCopy->setEnabled(!form.actTagCopy->isEnabled());
-    for (TQzpPngButton *b : {form.btnTagCopy, form.btnTagPaste, form.btnTagClear,
-                             form.btnEditOutputDirList}) {
+    for (TQzpPngButton *b :
+         {form.btnTagCopy, form.btnTagPaste, form.btnTagClear, form.btnEditOutputDirList}) {
         EXPECT_FALSE(b->PngImage().isNull());
         EXPECT_TRUE(b->text().isEmpty()) << b->text().toStdString();
         EXPECT_FALSE(b->toolTip().isEmpty());
     }
-    EXPECT_EQ(Look(form.btnTagPaste->Appearance()), Look(form.btnTagCopy->Appearance()));
+    EXPECT_EQ(ButtonLook(form.btnTagPaste->Appearance()),
+              ButtonLook(form.btnTagCopy->Appearance()));
     EXPECT_EQ(form.btnTagCopy->Appearance().Normal().Font().Name(), QStringLiteral("Segoe UI"));
     EXPECT_EQ(form.btnBrowseOutDir->text(), QStringLiteral("..."));
     EXPECT_EQ(form.btnTagFileName->text(), QStringLiteral("<-FN"));
@@ -152,9 +153,9 @@ TEST(WindowButtons, MainWindowTagButtonsAndInfo)
             coloured += b - r > 30; // the blue-grey ink of the sheets
         }
     EXPECT_GT(coloured, 10);
-    SaveRender(form, QStringLiteral("main.png"));
-    SaveRender(*form.fpOutput, QStringLiteral("output.png"));
-    SaveRender(*form.fpAudio, QStringLiteral("audio.png"));
+    SaveButtonRender(form, QStringLiteral("main.png"));
+    SaveButtonRender(*form.fpOutput, QStringLiteral("output.png"));
+    SaveButtonRender(*form.fpAudio, QStringLiteral("audio.png"));
 
     const QString info = QStringLiteral("Info");
     TQzpBasicSpeedButton *sb = form.sbtnAudioBitrateInfo;
@@ -166,7 +167,7 @@ TEST(WindowButtons, MainWindowTagButtonsAndInfo)
     const QString saved = AppParams.AudioBitratesFile;
     AppParams.AudioBitratesFile = list.fileName();
     QList<QUrl> opened;
-    auto previous = platform::SetOpener(std::make_unique<RecordingOpener>(&opened));
+    auto previous = platform::SetOpener(std::make_unique<ButtonsOpener>(&opened));
     QTest::mouseClick(sb, Qt::LeftButton, {}, QPoint(5, 5));
     platform::SetOpener(std::move(previous));
     AppParams.AudioBitratesFile = saved;

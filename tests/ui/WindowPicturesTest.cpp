@@ -36,7 +36,7 @@ namespace
 const char *const Styles[] = {"Luna Mod",         "Silver",    "Slate Classico Mod",
                               "Iceberg Classico", "Auric Mod", "Carbon"};
 
-void Save(QWidget &w, const QString &name)
+void SavePicture(QWidget &w, const QString &name)
 {
     QApplication::processEvents();
     if (qEnvironmentVariableIsSet("KELVARA_RENDER_DIR"))
@@ -68,6 +68,8 @@ QStringList CutCaptions(QWidget &window)
     }
     return cut;
 }
+
+} // namespace
 
 class WindowPictures : public ::testing::Test
 {
@@ -122,8 +124,6 @@ class WindowPictures : public ::testing::Test
     QStringList files;
 };
 
-} // namespace
-
 TEST_F(WindowPictures, RealTool_ProgressOptionsAndSettingsInTheLightStylesAuricAndCarbon)
 {
     for (const char *language : {"English.ini", "German.ini"})
@@ -138,10 +138,10 @@ TEST_F(WindowPictures, RealTool_ProgressOptionsAndSettingsInTheLightStylesAuricA
             form->Grid()->Model().SetStatus(2, AppStrings.Main.OK_Overwritten);
             for (TQZNxFlipPanel *p : {form->fpOutput, form->fpAudio, form->fpAdditional})
                 p->SetExpanded(true);
-            Save(*form, "main-" + tag);
-            Save(*form->pnNav, "column-" + tag);
+            SavePicture(*form, "main-" + tag);
+            SavePicture(*form->pnNav, "column-" + tag);
             form->ng->scrollTo(form->ng->model()->index(0, colStatus));
-            Save(*form->Grid(), "grid-status-" + tag);
+            SavePicture(*form->Grid(), "grid-status-" + tag);
 
             // The second of three files, a third of the way through.
             TFormProgress &progress = *form->FormProgress();
@@ -157,7 +157,7 @@ TEST_F(WindowPictures, RealTool_ProgressOptionsAndSettingsInTheLightStylesAuricA
             ToolOutput = {"size=    4608kB time=00:03:20.00 bitrate= 188.7kbits/s speed=41.3x"};
             progress.conev(0, ToolOutput.last());
             EXPECT_EQ(progress.pbFile->Position(), 33);
-            Save(progress, "progress-" + tag);
+            SavePicture(progress, "progress-" + tag);
             const QStringList progressCut = CutCaptions(progress);
             EXPECT_TRUE(progressCut.isEmpty()) << progressCut.join('\n').toStdString();
             EXPECT_TRUE(progress.lblInputFile->text() == longName);
@@ -166,7 +166,7 @@ TEST_F(WindowPictures, RealTool_ProgressOptionsAndSettingsInTheLightStylesAuricA
 
             TFormOptions &options = *form->FormOptions();
             options.show();
-            Save(options, "options-" + tag);
+            SavePicture(options, "options-" + tag);
             const QStringList optionsCut = CutCaptions(options);
             EXPECT_TRUE(optionsCut.isEmpty()) << optionsCut.join('\n').toStdString();
             options.hide();
@@ -196,7 +196,7 @@ TEST_F(WindowPictures, RealTool_FocusKeysAndFileStartsInEveryStyle)
             form->ng->setFocus(Qt::TabFocusReason);
             QApplication::processEvents();
             EXPECT_TRUE(ringShown(form->ng));
-            Save(*form, "focus-grid-" + tag);
+            SavePicture(*form, "focus-grid-" + tag);
             form->fpTag->SetExpanded(true);
             form->cbTagSettings->setCurrentIndex(1); // the fields take input
             QApplication::processEvents();
@@ -204,7 +204,7 @@ TEST_F(WindowPictures, RealTool_FocusKeysAndFileStartsInEveryStyle)
             QApplication::processEvents();
             EXPECT_TRUE(ringShown(form->meTagComment));
             EXPECT_FALSE(ringShown(form->ng));
-            Save(*form->fpTag, "focus-comment-" + tag);
+            SavePicture(*form->fpTag, "focus-comment-" + tag);
 
             TFormProgress &progress = *form->FormProgress();
             Batch.ConversionRunning = true;
@@ -228,7 +228,7 @@ TEST_F(WindowPictures, RealTool_FocusKeysAndFileStartsInEveryStyle)
             EXPECT_TRUE(progress.windowTitle().contains("(2 / 3)"));
             EXPECT_TRUE(progress.btnAbort->hasFocus());
             EXPECT_TRUE(progress.btnAbort->text().contains(u'&'));
-            Save(progress, "progress-start-" + tag);
+            SavePicture(progress, "progress-start-" + tag);
             progress.HideView();
             Batch = TBatchState();
             ToolOutput.clear();
@@ -236,7 +236,7 @@ TEST_F(WindowPictures, RealTool_FocusKeysAndFileStartsInEveryStyle)
             TFormFileInfo &info = *form->FormFileInfo();
             info.show();
             info.ShowPending(longName);
-            Save(info, "fileinfo-pending-" + tag);
+            SavePicture(info, "fileinfo-pending-" + tag);
             info.hide();
             AppStrings.SetEN();
         }
