@@ -6,6 +6,7 @@
 #include "engine/ToolPaths.h"
 #include "engine/Types.h"
 #include "platform/Shell.h"
+#include "tests/support/Openers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,21 +22,6 @@ using namespace kelvara;
 
 namespace
 {
-
-class AboutOpener : public platform::Opener
-{
-  public:
-    explicit AboutOpener(QList<QUrl> &Opened) : FOpened(Opened) {}
-    bool OpenUrl(const QUrl &url) override
-    {
-        FOpened << url;
-        return true;
-    }
-    bool ShowItem(const QString &) override { return false; }
-
-  private:
-    QList<QUrl> &FOpened;
-};
 
 class About : public ::testing::Test
 {
@@ -86,7 +72,7 @@ TEST_F(About, TheTemplateIsFilledEveryTimeFromItsDesign)
 TEST_F(About, ALanguageFilesDonationTextStaysText)
 {
     QList<QUrl> opened;
-    auto previous = platform::SetOpener(std::make_unique<AboutOpener>(opened));
+    auto previous = platform::SetOpener(std::make_unique<test::TUrlRecorder>(opened));
     TFormAbout plain;
     const int links = countTokens(plain.htt->Text(), ttLink);
     ASSERT_GE(links, 5);

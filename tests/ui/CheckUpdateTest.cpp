@@ -3,6 +3,7 @@
 #include "components/Canvas.h"
 #include "engine/AppStrings.h"
 #include "platform/Shell.h"
+#include "tests/support/Openers.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <QAction>
@@ -30,21 +31,6 @@ using kelvara::test::TServedRequest;
 
 namespace
 {
-
-class UpdateOpener : public platform::Opener
-{
-  public:
-    explicit UpdateOpener(QList<QUrl> &Opened) : FOpened(Opened) {}
-    bool OpenUrl(const QUrl &url) override
-    {
-        FOpened << url;
-        return true;
-    }
-    bool ShowItem(const QString &) override { return false; }
-
-  private:
-    QList<QUrl> &FOpened;
-};
 
 TServedReply reply(int Status, const QByteArray &Body)
 {
@@ -146,7 +132,7 @@ TEST_F(CheckUpdate, EachServerBehaviourGivesItsAnswer)
          lang(s.ConnectionFailed), "", Failed},
     };
     QList<QUrl> opened;
-    auto previous = platform::SetOpener(std::make_unique<UpdateOpener>(opened));
+    auto previous = platform::SetOpener(std::make_unique<test::TUrlRecorder>(opened));
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
         TLoopbackServer server(row.Serve);
