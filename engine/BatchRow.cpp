@@ -344,7 +344,7 @@ void TBatch::Publish(TRow &r)
     // Only a complete result is published, and only it replaces an old file; the part of a
     // stopped run stays hidden until the user is asked whether to keep it under a free name.
     // A run stopped before its first second of audio left only a header: nothing to offer.
-    if (written && Aborting() && !r.Replacing && EncoderReportedProgress(ToolOutput)) {
+    if (written && Aborting() && !r.Replacing && r.Report.ConvertedSeconds > 0) {
         r.PartLeft = true;
         FLeftPart = TLeftPart{r.Output, r.Base};
         return;
