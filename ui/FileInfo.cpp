@@ -525,14 +525,16 @@ QString TFormFileInfo::ShownFileName() const
     return lblFileName->URL();
 }
 
-void TFormFileInfo::ShowPending(const QString &FileName)
+bool TFormFileInfo::ShowPending(const QString &FileName)
 {
     ClearAll();
     const QFileInfo fi(FileName);
     lblFileName->setText(fi.fileName());
     lblDirectory->setText(fi.path());
+    const unsigned updateNo = FUpdateNo;
     if (PaintPump)
         PaintPump();
+    return updateNo == FUpdateNo;
 }
 
 void TFormFileInfo::UpdateList(TVideoFileInfo &vfi, int AudioStreamNo)

@@ -57,8 +57,9 @@ class TFormFileInfo : public QDialog
     // The selected row's refresh: the caption names the file and its size, then stream 1.
     void ShowRowFileInfo(TVideoFileInfo &vfi);
     // Before a file's reports are read: the window emptied, naming the file, and painted, so
-    // that it is never seen unpainted while the tools run.
-    void ShowPending(const QString &FileName);
+    // that it is never seen unpainted while the tools run. False when a fill ran during the
+    // paint: the window already shows the newest choice.
+    bool ShowPending(const QString &FileName);
     // Lets the window paint between reports; user input waits. Tests count it.
     std::function<void()> PaintPump;
     void ClearAll();

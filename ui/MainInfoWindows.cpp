@@ -40,10 +40,14 @@ void ShowHideFileInfo(TFormMain &Form)
         return;
     }
     // Painted, naming the file, before the tools read it; then filled as the reports come.
+    // The name is read before the paint, which may let a drop re-sort the grid.
+    const QString file = grid->GetNgFullFileName(row);
     w->SetGridPalette(grid->Palette());
-    w->ShowPending(grid->GetNgFullFileName(row));
+    // A fill that came in during the paint has shown the newest choice already.
+    if (!w->ShowPending(file))
+        return;
     TVideoFileInfo info;
-    AnalyzeWithFFmpeg(grid->GetNgFullFileName(row), ffmpeg, info);
+    AnalyzeWithFFmpeg(file, ffmpeg, info);
     w->UpdateList(info, 1);
 }
 

@@ -132,9 +132,12 @@ TSettingsColumn::TSettingsColumn(TFormMain &Form, QWidget *Scroll, QWidget *Pare
     Scroll->setFocusPolicy(Qt::NoFocus);
     if (auto *scroll = qobject_cast<QScrollArea *>(Scroll)) {
         ScrollColumnByWheel(*scroll);
-        // The column scrolls Tab's steps within it only; one from outside lands here too.
-        connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget *, QWidget *now) {
-            if (now && scroll->widget() && scroll->widget()->isAncestorOf(now))
+        // The column scrolls Tab's steps within it only; one from outside lands here too. Focus
+        // that comes back with the window (another program, a closed dialog) leaves the
+        // column where the user scrolled it.
+        connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget *old, QWidget *now) {
+            if (old && now && old->window() == now->window() && scroll->widget() &&
+                scroll->widget()->isAncestorOf(now))
                 scroll->ensureWidgetVisible(now, 0, 8);
         });
     }

@@ -10,6 +10,7 @@
 #include "ui/FileInfo.h"
 #include "ui/HeaderPanel.h"
 #include "ui/Main.h"
+#include "ui/MainInfoWindows.h"
 #include "ui/VisualStyles.h"
 
 #include <QAction>
@@ -334,5 +335,36 @@ TEST_F(FileInfoWindow, TheWindowPaintsAtOnceAndFillsAsTheReportsComeRealTool)
     EXPECT_TRUE(std::any_of(seen.begin() + 1, seen.end(), [](const Seen &s) {
         return !s.duration.isEmpty() && s.probeRows == 0;
     }));
+    EXPECT_GT(w->ngDetails->model()->rowCount(), 0);
+}
+
+// A fill that comes in during the first paint (the grid's own reading of the row) shows the
+// file: the window is not emptied and the tools are not run for it again.
+TEST_F(FileInfoWindow, AFillDuringTheFirstPaintIsNotRepeatedRealTool)
+{
+    const QString a = dir.filePath("a.webm");
+    ASSERT_TRUE(test::makeMedia(a, 0.5, {"-c:a", "libopus"}));
+    TFormMain form(dir.path(), {a});
+    form.CreateSecondaryForms();
+    form.InitControls();
+    TFormFileInfo *w = form.FormFileInfo();
+    ASSERT_TRUE(w);
+    int paints = 0, paintsOfTheFill = 0;
+    bool inFill = false;
+    w->PaintPump = [&] {
+        ++paints;
+        if (paints == 1) {
+            inFill = true;
+            RefreshFileInfo(form, 0);
+            inFill = false;
+        } else if (inFill) {
+            ++paintsOfTheFill;
+        }
+    };
+    form.actShowHideFileInfo->trigger();
+    ASSERT_GT(paintsOfTheFill, 0);
+    EXPECT_EQ(paints, 1 + paintsOfTheFill);
+    EXPECT_EQ(w->lblFileName->text(), "a.webm");
+    EXPECT_FALSE(w->lblDuration->text().isEmpty());
     EXPECT_GT(w->ngDetails->model()->rowCount(), 0);
 }

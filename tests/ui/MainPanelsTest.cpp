@@ -330,3 +330,44 @@ TEST_F(MainPanels, TheFocusIsAlwaysInSight)
     EXPECT_TRUE(ringShown(form.meTagComment));
     EXPECT_FALSE(ringShown(form.ng));
 }
+
+// The column follows Tab, not the window: focus that comes back with the window (from another
+// window, a closed dialog) leaves the column where the user scrolled it.
+TEST_F(MainPanels, AFocusComingBackWithTheWindowKeepsTheColumnWhereItWasScrolled)
+{
+    TFormMain form(dir.path());
+    form.fpAudio->SetExpanded(true);
+    form.fpAdditional->SetExpanded(true);
+    form.resize(700, 340);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QScrollArea *column = ScrollAreaOf(form.cbAudioBitrate);
+    ASSERT_TRUE(column);
+    // Tab brings a field low in the column into view.
+    form.ng->setFocus();
+    QApplication::processEvents();
+    for (int i = 0; i < 40 && column->verticalScrollBar()->value() == 0; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    QWidget *field = QApplication::focusWidget();
+    ASSERT_TRUE(field && column->widget()->isAncestorOf(field));
+    ASSERT_GT(column->verticalScrollBar()->value(), 0);
+    // The user scrolls back to the top, goes to another window and comes back.
+    column->verticalScrollBar()->setValue(0);
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(column->verticalScrollBar()->value(), 0);
+    // Tab within the column still scrolls.
+    QTest::keyClick(field, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_GT(column->verticalScrollBar()->value(), 0);
+}
