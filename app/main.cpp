@@ -7,22 +7,46 @@
 #include "engine/HungTools.h"
 #include "engine/MediaInfoAhead.h"
 #include "engine/OutputPublish.h"
+#include "engine/ProgramFolders.h"
 #include "engine/RunParams.h"
+#include "engine/SharedIni.h"
+#include "engine/ToolPaths.h"
 #include "engine/Types.h"
 #include "platform/CharacterSet.h"
 #include "platform/Process.h"
 #include "platform/QtNotices.h"
 #include "platform/StopSignals.h"
+#include "ui/LangIniList.h"
 #include "ui/MainControls.h"
 #include "ui/StyleManager.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+namespace
+{
+// What is said before the main window exists is said in the language it will speak: the one
+// the settings name, else the desktop's.
+void LoadStartLanguage()
+{
+    using namespace kelvara;
+    TAppParams params;
+    InitAppParams(params);
+    ApplyProgramFolders(params, ResolveProgramFolders(ProgramDir()));
+    const QString name = QFileInfo(params.IniName).isFile()
+                             ? ReadSharedIni(params.IniName, TIniEncoding::Utf8)
+                                   ->ReadString(QStringLiteral("MAIN"),
+                                                QStringLiteral("LanguageIni"), QString())
+                             : LangFileForLocale(MessagesLocale());
+    LoadLangFile(AppStrings, params.LangDir, name);
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -42,13 +66,27 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         params << QString::fromLocal8Bit(argv[i]);
 
-    // An unattended run on a machine without a display still works.
-    if (WantsOffscreenPlatform(params, !qEnvironmentVariableIsEmpty("DISPLAY"),
-                               !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"),
-                               !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")))
+    // An unattended run on a machine without a display still works; any other start there
+    // says why it cannot, rather than end by Qt's abort.
+    const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool hasWayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+                                params.contains(QLatin1String("-platform"));
+    const bool offscreen = WantsOffscreenPlatform(params, hasDisplay, hasWayland, platformChosen);
+    if (offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-
+    if (StartFindsNoDisplay(params, hasDisplay, hasWayland, platformChosen)) {
+        LoadStartLanguage();
+        ReportLine(AppStrings.Console.NoDisplay);
+        return 1;
+    }
+    // A display named that does not answer ends the same way.
+    if (!offscreen && !platformChosen) {
+        LoadStartLanguage();
+        SetQtPlatformFailureLine(ConsoleLine(AppStrings.Console.NoDisplay));
+    }
     QApplication app(argc, argv);
+    SetQtPlatformFailureLine(QString());
     // Qt takes file names as UTF-8 in any locale; the C library, through which the MediaInfo
     // library turns wide names into bytes, must as well.
     platform::MakeCTypeUtf8();

@@ -151,7 +151,13 @@ QString ListLineToPath(const QString &line, const QString &listDir)
     const QString path = JoinPath(dir, line.mid(slash + 1));
     if (listDir.isEmpty() || path.startsWith(u'/'))
         return path;
-    return JoinPath(listDir, path);
+    // A list made by find or ls in the folder it is used from names files from there; one kept
+    // with its files names them from beside itself, which is where to look when nothing is here.
+    const QString here = ExpandFileName(path);
+    const QString beside = ExpandFileName(JoinPath(listDir, path));
+    if (here == beside || QFileInfo::exists(here) || !QFileInfo::exists(beside))
+        return here;
+    return beside;
 }
 
 QString AddResultText(TAddResult why, const QString &name)
@@ -182,7 +188,8 @@ QString AddResultText(TAddResult why, const QString &name)
     case TAddResult::Closing:
         return QString();
     }
-    return ConsoleText(*text, {name});
+    // A refused type names where the key that accepts it goes.
+    return ConsoleText(*text, {name, AppParams.IniName});
 }
 
 QString VideoDescription(const TVideoStreamInfo &video)

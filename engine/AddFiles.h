@@ -131,8 +131,9 @@ TListRead ReadListFile(const QString &lstFile,
 // Why lstFile was not read: for standard error (console) or for a message box.
 QString ListReadText(TListRead why, const QString &lstFile, bool console);
 // The path a line of a file list names: its folder part without one trailing "/." and "/",
-// joined with its name part. A relative line is taken in listDir (the list's own folder),
-// so a list keeps working wherever it is used from; an empty listDir leaves it relative.
+// joined with its name part. A relative line is taken from the current folder; where nothing
+// is there but something is in listDir (the list's own folder), from there, so a list kept
+// with its files goes on working. An empty listDir leaves it relative.
 QString ListLineToPath(const QString &line, const QString &listDir = QString());
 
 // The descriptions shown in the video and audio columns.

@@ -508,7 +508,7 @@ constexpr TAppStringsEntry kTable[] = {
      "\"%s\": not a regular file, not converted", true},
     {"CONSOLE", "TypeNotAccepted", FIELD(Console, TypeNotAccepted),
      "\"%s\": the settings do not accept this type, not converted; AcceptAllMediaFiles=1 in "
-     "the settings file accepts the other media extensions",
+     "[MAIN] of the settings file \"%s\" accepts the other media extensions",
      true},
     {"CONSOLE", "NoMediaFile", FIELD(Console, NoMediaFile),
      "\"%s\": no setting accepts this type, not converted", true},
@@ -566,6 +566,13 @@ constexpr TAppStringsEntry kTable[] = {
      "stopped by %s: %s of %s files converted, the rest were not started", true},
     {"CONSOLE", "StoppedBySignalAllStarted", FIELD(Console, StoppedBySignalAllStarted),
      "stopped by %s: %s of %s files converted", true},
+    // Our own: a file without sound says so, and so does a start without a display.
+    {"CONSOLE", "NoAudioStream", FIELD(Console, NoAudioStream), "the file has no audio stream",
+     true},
+    {"CONSOLE", "NoDisplay", FIELD(Console, NoDisplay),
+     "there is no display to show the window on; an unattended run needs -AUTOCONVERT with "
+     "-AUTOCLOSE, or runs with QT_QPA_PLATFORM=offscreen",
+     true},
 };
 
 #undef FIELD

@@ -125,6 +125,8 @@ struct TConsoleModuleStrings {
         WhyFolder, WhyNotRegular, WhyCannotRun, RowStopped, StoppedBySignal,
         StoppedBySignalAllStarted;
     QString ToolHangsEveryCall, ChaptersNotRead, MediaInfoNotRead;
+    // A file the encoder found no sound in; a start that needs a window and has no display.
+    QString NoAudioStream, NoDisplay;
 };
 
 class TAppStrings

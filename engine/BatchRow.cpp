@@ -267,7 +267,7 @@ void TBatch::Judge(TRow &r)
         const QString head =
             !reason.isEmpty() ? reason : QStringLiteral("ExitCode: ") + QString::number(r.ExitCode);
         f.LogEntry = head + QStringLiteral("\r\n") + ToolOutput.join(QStringLiteral("\r\n"));
-        f.Reason = !reason.isEmpty() ? reason : EncoderEndText(r.ExitCode);
+        f.Reason = !reason.isEmpty() ? reason : EncoderEndText(r.ExitCode, f.Output);
         r.Failure = f;
         r.Failed = true;
         // Only what the encoder wrote: a failure before it opened the output leaves an older

@@ -143,10 +143,16 @@ QStringList LastMessageLines(const QStringList &output, int max)
     static const QLatin1String heads[] = {QLatin1String("Input #"), QLatin1String("Output #"),
                                           QLatin1String("Stream mapping:"),
                                           QLatin1String("Press [q]")};
+    // The encoder asks its users to send it samples and to update; that is no word on the
+    // file for this program's user.
+    static const QLatin1String advert("If you want to help, upload a sample");
+    static const QLatin1String update(" Update your FFmpeg version to the newest one from Git");
     for (qsizetype i = output.size() - 1; i >= 0 && lines.size() < max; --i) {
         const QString &raw = output[i];
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || raw.front().isSpace() ||
+        QString line = raw.trimmed();
+        if (const qsizetype at = line.indexOf(update); at > 0)
+            line.truncate(at);
+        if (line.isEmpty() || raw.front().isSpace() || line.contains(advert) ||
             (line.contains(QLatin1String("time=")) && line.contains(QLatin1String("size="))) ||
             std::any_of(std::begin(heads), std::end(heads),
                         [&](QLatin1String h) { return line.startsWith(h); }))

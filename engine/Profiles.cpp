@@ -222,9 +222,12 @@ bool LoadProfile(const QString &PresetFile, TMainSettings &s)
     s.Preset = validIndex(num(sAudio, "LamePreset", s.Preset), PresetHigh, 3);
     s.AudioSampling =
         selectEntry(str("AudioSampling", s.AudioSampling), ProfileSamplingItems(s.AutoWord));
-    s.AudioChannelsIndex =
-        std::clamp(num(sAudio, "AudioChannels", s.AudioChannelsIndex), 0, ChannelsHigh);
-    s.AudioChannels = ProfileChannelsItems(s.AutoWord)[s.AudioChannelsIndex];
+    // Applied as read: an index the list does not hold selects no entry, and no channel
+    // count is then asked of the encoder (a mono source stays mono).
+    s.AudioChannelsIndex = num(sAudio, "AudioChannels", s.AudioChannelsIndex);
+    s.AudioChannels = s.AudioChannelsIndex >= 0 && s.AudioChannelsIndex <= ChannelsHigh
+                          ? ProfileChannelsItems(s.AutoWord)[s.AudioChannelsIndex]
+                          : QString();
     s.StereoMode = LookupIntByName(str("AudioStereoMode", QStringLiteral("Auto")),
                                    stereoModeNames(), 2, true, 0, 2, {0, 1, 2});
     s.AlgoQuality = validIndex(num(sAudio, "AudioAlgoQuality", s.AlgoQuality), AlgoQualityHigh, 0);

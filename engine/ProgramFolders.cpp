@@ -57,6 +57,11 @@ QString XdgConfigDir()
     return join(QDir::cleanPath(base), QStringLiteral("kelvara"));
 }
 
+bool IsInstalledProgram(const QString &appDir)
+{
+    return QFileInfo(QDir::cleanPath(join(appDir, QStringLiteral("../share/kelvara")))).isDir();
+}
+
 bool FolderWritable(const QString &dir)
 {
     if (!QFileInfo(dir).isDir())
@@ -70,7 +75,10 @@ TProgramFolders ResolveProgramFolders(const QString &appDir, const QString &conf
 {
     TProgramFolders f;
     // Without a settings folder the settings stay beside the program, and saving them says so.
-    f.ConfigDir = writable(appDir) || configHome.isEmpty() ? appDir : configHome;
+    // An installed program keeps them in the settings folder even where it could write beside
+    // itself (root and /usr/local/bin): bin/ is no place for a user's files.
+    const bool portable = !IsInstalledProgram(appDir) && writable(appDir);
+    f.ConfigDir = portable || configHome.isEmpty() ? appDir : configHome;
     f.LangDir = shipped(appDir, QStringLiteral("lang"), TShipped::Folder);
     f.StylesDir = shipped(appDir, QStringLiteral("styles"), TShipped::Folder);
     f.ToolsDir = shipped(appDir, QStringLiteral("tools"), TShipped::Folder);

@@ -24,11 +24,14 @@ struct TProgramFolders {
 // (the home from the user database when HOME is unset or empty); empty without a home.
 QString XdgConfigDir();
 
+// Whether the program in appDir is an installed one: its shipped folders are in ../share/kelvara.
+bool IsInstalledProgram(const QString &appDir);
+
 // Whether a file can be created in dir (tried for real, so a read-only mount counts too).
 bool FolderWritable(const QString &dir);
 
-// The folders for a program in appDir; configHome is used when writable(appDir) is false and
-// it is not empty.
+// The folders for a program in appDir; configHome is used when it is not empty and the program
+// is an installed one or writable(appDir) is false.
 TProgramFolders
 ResolveProgramFolders(const QString &appDir, const QString &configHome = XdgConfigDir(),
                       const std::function<bool(const QString &)> &writable = FolderWritable);

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace kelvara
 {
@@ -11,8 +13,17 @@ namespace
 QtMessageHandler PreviousHandler = nullptr;
 std::atomic<bool> OffscreenRun{false};
 
+QString PlatformFailureLine;
+
 void FilterHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (type == QtFatalMsg && !PlatformFailureLine.isEmpty() &&
+        message.contains(QLatin1String("platform plugin"))) {
+        const QByteArray line = PlatformFailureLine.toLocal8Bit() + '\n';
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
     if (type != QtFatalMsg && type != QtCriticalMsg &&
         (IsQtSessionNotice(message) || (OffscreenRun && IsQtOffscreenNotice(message))))
         return;
@@ -52,6 +63,11 @@ void InstallQtNoticeFilter()
 void SetQtOffscreenRun(bool Offscreen)
 {
     OffscreenRun = Offscreen;
+}
+
+void SetQtPlatformFailureLine(const QString &Line)
+{
+    PlatformFailureLine = Line;
 }
 
 } // namespace kelvara

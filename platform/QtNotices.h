@@ -20,5 +20,9 @@ bool IsQtOffscreenNotice(const QString &message);
 void InstallQtNoticeFilter();
 // Whether the run uses the offscreen platform: set once the application object exists.
 void SetQtOffscreenRun(bool Offscreen);
+// While Line is not empty, Qt's fatal failure to start its platform (a display that does not
+// answer) writes Line on standard error and ends the program with status 1 instead of SIGABRT
+// and a core file. Set before the application object is made, cleared once it exists.
+void SetQtPlatformFailureLine(const QString &Line);
 
 } // namespace kelvara

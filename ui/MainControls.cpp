@@ -246,6 +246,12 @@ bool WantsOffscreenPlatform(const QStringList &Params, bool HasDisplay, bool Has
     return !HasDisplay && !HasWayland && !PlatformChosen && IsAutoRunWithClose(Params);
 }
 
+bool StartFindsNoDisplay(const QStringList &Params, bool HasDisplay, bool HasWayland,
+                         bool PlatformChosen)
+{
+    return !HasDisplay && !HasWayland && !PlatformChosen && !IsAutoRunWithClose(Params);
+}
+
 bool PlatformShowsWindows(const QString &PlatformName)
 {
     return PlatformName.compare(QLatin1String("offscreen"), Qt::CaseInsensitive) != 0 &&

@@ -159,6 +159,10 @@ bool IsAutoRunWithClose(const QStringList &Params);
 // empty).
 bool WantsOffscreenPlatform(const QStringList &Params, bool HasDisplay, bool HasWayland,
                             bool PlatformChosen);
+// A start that needs a window (anything but such a run) with no display and no platform
+// chosen: Qt would end it with SIGABRT, so the program says why and ends with status 1.
+bool StartFindsNoDisplay(const QStringList &Params, bool HasDisplay, bool HasWayland,
+                         bool PlatformChosen);
 // Whether the windows of the Qt platform named so reach a screen: the offscreen and minimal
 // platforms draw into memory only.
 bool PlatformShowsWindows(const QString &PlatformName);

@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 
 namespace kelvara
 {
@@ -97,7 +98,9 @@ void TFormMain::SetMainSettings(const TMainSettings &s)
     text(cbAudioBitrate, s.AudioBitrate);
     index(cbPresets, s.Preset);
     text(cbAudioSampling, s.AudioSampling);
-    index(cbAudioChannels, s.AudioChannelsIndex);
+    // The channels index is applied as read: one the list does not hold selects nothing.
+    cbAudioChannels->setCurrentIndex(
+        s.AudioChannelsIndex < cbAudioChannels->count() ? std::max(s.AudioChannelsIndex, -1) : -1);
     index(cbAudioStereoMode, s.StereoMode);
     index(cbAudioAlgoQuality, s.AlgoQuality);
     chAudioLowpass->setChecked(s.Lowpass);

@@ -160,6 +160,8 @@ TEST(AutoRunRealTool, EveryInputIsAccountedForAndEveryFailureExplained)
     ASSERT_TRUE(tmp.isValid());
     const QString D = tmp.path();
     const auto p = [&](const QString &name) { return D + '/' + name; };
+    const QString settingsIni =
+        QFileInfo(QStringLiteral(KELVARA_BINARY)).dir().filePath("Kelvara.ini");
     const QStringList opus{"-c:a", "libopus"};
     ASSERT_TRUE(makeMedia(p("good.webm"), 1.0, opus));
     ASSERT_TRUE(makeMedia(p("talk.mkv"), 1.0, {"-c:a", "libvorbis"}));
@@ -206,17 +208,16 @@ TEST(AutoRunRealTool, EveryInputIsAccountedForAndEveryFailureExplained)
           p("say \"hi\".webm")},
          {// a type the settings leave out, and one that no setting accepts
           "\"" + p("talk.mkv") + "\": the settings do not accept this type",
-          "AcceptAllMediaFiles=1 in the settings file",
+          "AcceptAllMediaFiles=1 in [MAIN] of the settings file \"" + settingsIni + "\"",
           "\"" + p("notes.txt") + "\": no setting accepts this type",
           // a folder and a missing file
           "\"" + p("folder") + "\": a folder", "\"" + p("gone.webm") + "\": no such file",
           // a list: its relative line converts, its blank line is skipped
           p("lists/in.lst") + ", line 3: \"" + p("gone.webm") + "\": no such file",
           p("lists/in.lst") + ", line 4: \"" + p("folder") + "\": a folder",
-          // a truncated file and one without audio, with the encoder's own words
+          // a truncated file, and one without audio in the program's words
           "\"" + p("cut.webm") + "\": not converted",
-          "\"" + p("video.webm") + "\": not converted: the encoder's exit code is",
-          "Kelvara:   Output file #0 does not contain any stream",
+          "\"" + p("video.webm") + "\": not converted: the file has no audio stream",
           // a name ending in a blank whose twin exists only without it
           "\"" + p("dup.webm ") + "\": no such file",
           // a name that is not valid UTF-8

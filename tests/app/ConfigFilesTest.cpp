@@ -176,6 +176,29 @@ TEST_F(ConfigFilesRealTool, AProgramFolderThatCannotBeWrittenKeepsTheSettingsInX
     EXPECT_TRUE(readAll(ini).contains("\nOutDir=/kept/in/xdg")) << readAll(ini).toStdString();
 }
 
+// Installed (its shipped files in ../share/kelvara) and run by root, who could write beside
+// it: the settings, the profiles folder and the last session still go to the XDG folder, so
+// nothing of a user's lands in bin/.
+TEST_F(ConfigFilesRealTool, AnInstalledProgramNeverWritesBesideItself)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, for whom the bin folder can be written";
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("share/kelvara/lang")));
+    const QString home = dir.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    for (const QStringList &args : {autoRun(), QStringList()}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const TRun r = run(args, args.isEmpty() ? 4000 : 0, 0, home);
+        ASSERT_TRUE(r.Finished);
+        EXPECT_TRUE(QDir(home + "/kelvara/profiles").exists()) << r.StdErr.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("prog/profiles")));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("prog/Kelvara.ini")));
+    }
+    EXPECT_TRUE(QFileInfo::exists(home + "/kelvara/Kelvara.ini"));
+    EXPECT_TRUE(QFileInfo::exists(home + "/kelvara/profiles/__Last.ini"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("out/clip.mp3")));
+}
+
 // Started without HOME (a service, a cleared environment): the home comes from the user
 // database, never the root of the file system.
 TEST_F(ConfigFilesRealTool, WithoutHomeTheSettingsGoToTheUsersHome)

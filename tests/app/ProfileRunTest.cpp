@@ -1,5 +1,6 @@
 // Encoding profiles given on the command line of an automatic run, checked with the real
-// ffprobe: the profile decides the output format; "-PROFILE=default" puts the defaults back.
+// ffprobe: the profile decides the output format; "-PROFILE=default" puts the defaults back; a
+// source keeps its channels unless the profile asks for a count the list holds.
 #include "tests/support/Media.h"
 #include "tests/support/RunProgram.h"
 
@@ -14,7 +15,7 @@ namespace
 {
 
 // A hand-made profile holding only the output format (every other key keeps its value).
-bool writeProfile(const QString &path, const char *outputFormat)
+bool writeProfile(const QString &path, const char *outputFormat, const char *more = "")
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -22,7 +23,16 @@ bool writeProfile(const QString &path, const char *outputFormat)
     f.write("[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=");
     f.write(outputFormat);
     f.write("\n");
+    f.write(more);
     return true;
+}
+
+int probeChannels(const QString &path)
+{
+    return runFfprobe({"-select_streams", "a:0", "-show_entries", "stream=channels", "-of",
+                       "default=nw=1:nk=1", path})
+        .trimmed()
+        .toInt();
 }
 
 TEST(ProfileRunRealTool, TheProfileChoosesWavOrTheCopiedStreamAndDefaultGivesMp3)
@@ -37,6 +47,9 @@ TEST(ProfileRunRealTool, TheProfileChoosesWavOrTheCopiedStreamAndDefaultGivesMp3
     const QString extractProfile = dir.filePath("extract.ini");
     ASSERT_TRUE(writeProfile(wavProfile, "WAV"));
     ASSERT_TRUE(writeProfile(extractProfile, "extract"));
+    // A channels index the list does not hold asks the encoder for no channel count.
+    const QString fiveProfile = dir.filePath("five.ini");
+    ASSERT_TRUE(writeProfile(fiveProfile, "MP3", "AudioChannels=5\n"));
     const QString iniBefore = settingsIniState();
 
     const struct {
@@ -49,6 +62,7 @@ TEST(ProfileRunRealTool, TheProfileChoosesWavOrTheCopiedStreamAndDefaultGivesMp3
         {"wav", {wavProfile}, opus, ".wav", "pcm_s16le"},
         {"extract", {extractProfile}, aac, ".m4a", "aac"},
         {"default after wav", {wavProfile, "default"}, opus, ".mp3", "mp3"},
+        {"channels beyond the list", {fiveProfile}, opus, ".mp3", "mp3"},
     };
     for (const auto &c : cases) {
         const QString out = dir.filePath(QString("out ") + c.name);
@@ -62,6 +76,7 @@ TEST(ProfileRunRealTool, TheProfileChoosesWavOrTheCopiedStreamAndDefaultGivesMp3
         const QString output = out + '/' + QFileInfo(c.input).completeBaseName() + c.extension;
         ASSERT_TRUE(QFileInfo::exists(output)) << c.name << ": " << output.toStdString();
         EXPECT_EQ(probeAudioCodec(output), c.codec) << c.name;
+        EXPECT_EQ(probeChannels(output), 1) << c.name << ": the sources are mono";
         EXPECT_NEAR(probeDuration(output), probeDuration(c.input), 0.2) << c.name;
         EXPECT_EQ(settingsIniState(), iniBefore) << c.name;
     }

@@ -619,8 +619,8 @@ TEST_F(AddFiles, ListLinesAreAccountedForAndReadInTheListsFolder)
             line(7, "\"" + path("pipe.webm") + "\": not a regular file, not converted"),
             line(8, "\"" + path("talk.mkv") +
                         "\": the settings do not accept this type, not converted; "
-                        "AcceptAllMediaFiles=1 in the settings file accepts the other media "
-                        "extensions"),
+                        "AcceptAllMediaFiles=1 in [MAIN] of the settings file \"" +
+                        AppParams.IniName + "\" accepts the other media extensions"),
             line(9, "\"" + path("notes.txt") + "\": no setting accepts this type, not converted"),
         })); // the blank lines and the repeated line need no word
 

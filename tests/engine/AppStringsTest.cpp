@@ -394,6 +394,8 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.RowStopped",
     "CONSOLE.StoppedBySignal",
     "CONSOLE.StoppedBySignalAllStarted",
+    "CONSOLE.NoAudioStream",
+    "CONSOLE.NoDisplay",
 };
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -444,7 +446,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 380u);
+    EXPECT_EQ(std::size(kLanguageKeys), 382u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

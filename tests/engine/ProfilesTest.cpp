@@ -98,15 +98,21 @@ TEST_F(ProfilesTest, ABadValueForEachKeySelectsItsFallbackEntry)
         {"AUDIO", "AudioSampling=0", [](auto &s) { EXPECT_EQ(s.AudioSampling, "Auto"); }},
         {"AUDIO", "AudioSampling=44100", [](auto &s) { EXPECT_EQ(s.AudioSampling, "44100"); }},
         {"AUDIO", "AudioSampling=44101", [](auto &s) { EXPECT_EQ(s.AudioSampling, "Auto"); }},
+        // Applied as read: an index beyond the list selects no entry (and asks for no count).
         {"AUDIO", "AudioChannels=5",
          [](auto &s) {
-             EXPECT_EQ(s.AudioChannelsIndex, 2);
-             EXPECT_EQ(s.AudioChannels, "2 - Stereo");
+             EXPECT_EQ(s.AudioChannelsIndex, 5);
+             EXPECT_EQ(s.AudioChannels, "");
          }},
         {"AUDIO", "AudioChannels=-1",
          [](auto &s) {
-             EXPECT_EQ(s.AudioChannelsIndex, 0);
-             EXPECT_EQ(s.AudioChannels, "Auto");
+             EXPECT_EQ(s.AudioChannelsIndex, -1);
+             EXPECT_EQ(s.AudioChannels, "");
+         }},
+        {"AUDIO", "AudioChannels=1",
+         [](auto &s) {
+             EXPECT_EQ(s.AudioChannelsIndex, 1);
+             EXPECT_EQ(s.AudioChannels, "1 - Mono");
          }},
         {"AUDIO", "AudioStereoMode=jointstereo", [](auto &s) { EXPECT_EQ(s.StereoMode, 2); }},
         {"AUDIO", "AudioStereoMode=STEREO", [](auto &s) { EXPECT_EQ(s.StereoMode, 1); }},

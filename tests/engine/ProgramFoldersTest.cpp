@@ -34,11 +34,12 @@ TEST(ProgramFolders, ReadOnlyProgramFolderMovesTheWritableFilesToTheConfigFolder
     bitrates.close();
     const QString config = root.filePath("home/.config/kelvara");
 
+    // Installed: the settings folder, whether or not bin/ can be written (by root it can).
     const struct {
         const char *what;
         bool writable;
         QString expectedConfig;
-    } cases[] = {{"portable", true, bin}, {"installed", false, config}};
+    } cases[] = {{"installed, written by root", true, config}, {"installed", false, config}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const TProgramFolders f =
@@ -60,6 +61,17 @@ TEST(ProgramFolders, ReadOnlyProgramFolderMovesTheWritableFilesToTheConfigFolder
         EXPECT_EQ(p.LangDir, share + "/lang");
         EXPECT_EQ(p.AudioBitratesFile, share + "/data/audio_bitrates.txt");
         EXPECT_EQ(p.ffmpeg, bin + "/tools/FFmpeg/ffmpeg");
+    }
+    // A copy without ../share/kelvara (the build's own folder) is portable where it can write.
+    const QString portable = root.filePath("build/app");
+    ASSERT_TRUE(QDir().mkpath(portable));
+    EXPECT_FALSE(IsInstalledProgram(portable));
+    EXPECT_TRUE(IsInstalledProgram(bin));
+    for (const bool writable : {true, false}) {
+        const TProgramFolders f =
+            ResolveProgramFolders(portable, config, [&](const QString &) { return writable; });
+        EXPECT_EQ(f.ConfigDir, writable ? portable : config) << writable;
+        EXPECT_EQ(f.LangDir, portable + "/lang") << writable;
     }
     // A real folder: the probe can create a file there, and leaves none behind.
     EXPECT_TRUE(FolderWritable(bin));

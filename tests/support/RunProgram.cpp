@@ -13,9 +13,11 @@ namespace
 {
 TRunResult run(const QString &program, const QStringList &args,
                const QProcessEnvironment &extra = {}, int timeoutMs = 240000,
-               const std::function<void()> &inChild = {})
+               const std::function<void()> &inChild = {}, const QString &workingDir = {})
 {
     QProcess p;
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
@@ -50,6 +52,11 @@ TRunResult runKelvara(const QStringList &args, const TRunSetup &setup)
 {
     return run(setup.Program.isEmpty() ? QStringLiteral(KELVARA_BINARY) : setup.Program, args,
                setup.Extra, setup.TimeoutMs, setup.InChild);
+}
+
+TRunResult runKelvaraIn(const QString &workingDir, const QStringList &args)
+{
+    return run(QStringLiteral(KELVARA_BINARY), args, {}, 240000, {}, workingDir);
 }
 
 TRunResult runKelvara(const QStringList &args, const QByteArray &rawLastArg)

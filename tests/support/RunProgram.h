@@ -34,6 +34,8 @@ struct TRunSetup {
     std::function<void()> InChild;
 };
 TRunResult runKelvara(const QStringList &args, const TRunSetup &setup);
+// The built program started in workingDir, as a user starts it from a folder of theirs.
+TRunResult runKelvaraIn(const QString &workingDir, const QStringList &args);
 
 // A copy of the built program in folder (made where missing), its settings file beside it
 // holding settings; empty when it could not be made.

@@ -234,6 +234,22 @@ TEST(MainControls, UnattendedRunAndOffscreenPlatform)
     EXPECT_FALSE(WantsOffscreenPlatform(run, false, true, false));
     EXPECT_FALSE(WantsOffscreenPlatform(run, false, false, true));
     EXPECT_FALSE(WantsOffscreenPlatform({"-AUTOCONVERT"}, false, false, false));
+    // Any other start needs a display, or a platform chosen.
+    const struct {
+        QStringList params;
+        bool display, wayland, chosen, none;
+    } starts[] = {
+        {{}, false, false, false, true},
+        {{"-AUTOCONVERT", "-SILENT=2", "a.webm"}, false, false, false, true},
+        {{"-AUTOCLOSE"}, false, false, false, true},
+        {run, false, false, false, false},
+        {{}, true, false, false, false},
+        {{}, false, true, false, false},
+        {{}, false, false, true, false},
+    };
+    for (const auto &c : starts)
+        EXPECT_EQ(StartFindsNoDisplay(c.params, c.display, c.wayland, c.chosen), c.none)
+            << c.params.join(' ').toStdString();
 }
 
 // --- Skins ------------------------------------------------------------------------------
