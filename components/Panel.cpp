@@ -308,43 +308,144 @@ TQzpPanelHorizontalBar::TQzpPanelHorizontalBar()
     FGradient.OnChange = changed;
 }
 
-// --- TQzpPanel ----------------------------------------------------------------------------
+// --- TQzpBasePanel ------------------------------------------------------------------------
 
-TQzpPanel::TQzpPanel(QWidget *Parent) : QWidget(Parent)
+TQzpBasePanel::TQzpBasePanel(QWidget *Parent) : QWidget(Parent)
 {
     setAutoFillBackground(false);
-    FAppearance.OnChange = [this](TPersistent *) { update(); };
-    FAppearance.UpperGradient().OnChange = [this](TPersistent *) { GradientChanged(); };
-    FAppearance.BottomGradient().OnChange = [this](TPersistent *) { GradientChanged(); };
-    const auto repaint = [this] { update(); };
-    FVerticalLines.OnChange = repaint;
-    FHorizontalLines.OnChange = repaint;
-    FCaptions.OnChange = repaint;
-    FHorizontalBars.OnChange = repaint;
     FAnchoredControls = std::make_unique<TQzpAnchoredControls>(this);
-    SetColor(clBtnFace);
 }
 
-TQzpPanel::~TQzpPanel() = default;
+TQzpBasePanel::~TQzpBasePanel() = default;
 
-void TQzpPanel::GradientChanged()
-{
-    update();
-}
-
-void TQzpPanel::SetParentBackground(bool Value)
+void TQzpBasePanel::SetParentBackground(bool Value)
 {
     FParentBackground = Value;
     update();
 }
 
-void TQzpPanel::SetStyleElements(TStyleElements Value)
+void TQzpBasePanel::setVisible(bool Visible)
+{
+    if (Visible == isHidden() && OnVisibleChanging)
+        OnVisibleChanging(this);
+    QWidget::setVisible(Visible);
+}
+
+void TQzpBasePanel::paintEvent(QPaintEvent *)
+{
+    TCanvas canvas(this);
+    FCanvas = &canvas;
+    const TRect r{0, 0, width(), height()};
+    DrawBackground(canvas, r);
+    if (OnAfterDrawBackground)
+        OnAfterDrawBackground(this);
+    DrawCaption(canvas, r);
+    if (OnPaint)
+        OnPaint(this);
+    FCanvas = nullptr;
+}
+
+void TQzpBasePanel::DrawCaption(TCanvas &, const TRect &) {}
+
+void TQzpBasePanel::enterEvent(QEnterEvent *Event)
+{
+    QWidget::enterEvent(Event);
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+}
+
+void TQzpBasePanel::leaveEvent(QEvent *Event)
+{
+    QWidget::leaveEvent(Event);
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}
+
+void TQzpBasePanel::mousePressEvent(QMouseEvent *Event)
+{
+    FPressed = Event->button() == Qt::LeftButton;
+    if (OnMouseDown)
+        OnMouseDown(this, Event->button(), Event->modifiers(), int(Event->position().x()),
+                    int(Event->position().y()));
+}
+
+void TQzpBasePanel::mouseMoveEvent(QMouseEvent *Event)
+{
+    if (OnMouseMove)
+        OnMouseMove(this, Event->modifiers(), int(Event->position().x()),
+                    int(Event->position().y()));
+}
+
+void TQzpBasePanel::mouseReleaseEvent(QMouseEvent *Event)
+{
+    const bool click = FPressed && Event->button() == Qt::LeftButton &&
+                       rect().contains(Event->position().toPoint());
+    FPressed = false;
+    if (click && OnClick)
+        OnClick(this);
+    if (OnMouseUp)
+        OnMouseUp(this, Event->button(), Event->modifiers(), int(Event->position().x()),
+                  int(Event->position().y()));
+}
+
+void TQzpBasePanel::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    if (Event->button() == Qt::LeftButton && OnDblClick)
+        OnDblClick(this);
+    mousePressEvent(Event);
+}
+
+void TQzpBasePanel::moveEvent(QMoveEvent *Event)
+{
+    QWidget::moveEvent(Event);
+    FAnchoredControls->UpdateAllControlsPos();
+}
+
+void TQzpBasePanel::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    FAnchoredControls->UpdateAllControlsPos();
+    if (OnResize)
+        OnResize(this);
+}
+
+void TQzpBasePanel::dragEnterEvent(QDragEnterEvent *Event)
+{
+    if (Event->mimeData() && Event->mimeData()->hasUrls())
+        Event->acceptProposedAction();
+}
+
+void TQzpBasePanel::dropEvent(QDropEvent *Event)
+{
+    if (OnDragDropFiles)
+        OnDragDropFiles(this, DroppedFiles(*Event));
+    Event->acceptProposedAction();
+}
+
+// --- TQzpCustomPanel ----------------------------------------------------------------------
+
+TQzpCustomPanel::TQzpCustomPanel(QWidget *Parent) : TQzpBasePanel(Parent)
+{
+    FAppearance.OnChange = [this](TPersistent *) { update(); };
+    FAppearance.UpperGradient().OnChange = [this](TPersistent *) { GradientChanged(); };
+    FAppearance.BottomGradient().OnChange = [this](TPersistent *) { GradientChanged(); };
+    SetColor(clBtnFace);
+}
+
+TQzpCustomPanel::~TQzpCustomPanel() = default;
+
+void TQzpCustomPanel::GradientChanged()
+{
+    update();
+}
+
+void TQzpCustomPanel::SetStyleElements(TStyleElements Value)
 {
     FStyleElements = Value;
     update();
 }
 
-void TQzpPanel::changeEvent(QEvent *Event)
+void TQzpCustomPanel::changeEvent(QEvent *Event)
 {
     QWidget::changeEvent(Event);
     if (Event->type() == QEvent::PaletteChange &&
@@ -352,7 +453,7 @@ void TQzpPanel::changeEvent(QEvent *Event)
         SetColor(FColor);
 }
 
-void TQzpPanel::SetColor(TColor Value)
+void TQzpCustomPanel::SetColor(TColor Value)
 {
     FColor = Value;
     QPalette p = palette();
@@ -361,50 +462,69 @@ void TQzpPanel::SetColor(TColor Value)
     update();
 }
 
-void TQzpPanel::SetBorderWidth(int Value)
+void TQzpCustomPanel::SetBorderWidth(int Value)
 {
     FBorderWidth = std::max(0, Value);
     setContentsMargins(FBorderWidth, FBorderWidth, FBorderWidth, FBorderWidth);
 }
 
-void TQzpPanel::SetLayout(TTextLayout Value)
+void TQzpCustomPanel::SetLayout(TTextLayout Value)
 {
     FLayout = Value;
     update();
 }
 
-void TQzpPanel::setVisible(bool Visible)
+void TQzpCustomPanel::DrawBackground(TCanvas &Canvas, const TRect &R)
 {
-    if (Visible == isHidden() && OnVisibleChanging)
-        OnVisibleChanging(this);
-    QWidget::setVisible(Visible);
+    DrawPanelBackground(Canvas, R, FAppearance, {ParentBackground(), FStyleElements, FColor},
+                        [&] { DrawDecorations(Canvas, R, GetBorderWidths(FAppearance)); });
 }
 
-void TQzpPanel::paintEvent(QPaintEvent *)
+void TQzpCustomPanel::DrawDecorations(TCanvas &, const TRect &, const TPanelBorderWidths &) {}
+
+void DoPanelMouseWheel(QObject *Sender, QWheelEvent *Event, const TMouseWheelEvent &OnMouseWheel,
+                       const TMouseWheelUpDownEvent &OnMouseWheelDown,
+                       const TMouseWheelUpDownEvent &OnMouseWheelUp)
 {
-    TCanvas canvas(this);
-    FCanvas = &canvas;
-    const TRect r{0, 0, width(), height()};
-    DrawBackground(canvas, r);
-    if (OnAfterDrawBackground)
-        OnAfterDrawBackground(this);
-    // The panel's own caption is never painted; text comes through Captions.
-    if (OnPaint)
-        OnPaint(this);
-    FCanvas = nullptr;
+    // One notification per wheel event; an unhandled one goes on to the parent.
+    bool handled = false;
+    const int delta = Event->angleDelta().y();
+    const QPoint screen = Event->globalPosition().toPoint();
+    if (OnMouseWheel)
+        OnMouseWheel(Sender, Event->modifiers(), delta, screen, handled);
+    if (!handled) {
+        if (delta < 0 && OnMouseWheelDown)
+            OnMouseWheelDown(Sender, Event->modifiers(), screen, handled);
+        else if (delta > 0 && OnMouseWheelUp)
+            OnMouseWheelUp(Sender, Event->modifiers(), screen, handled);
+    }
+    Event->setAccepted(handled);
 }
 
-void TQzpPanel::DrawCaption(TCanvas &, const TRect &) {}
-
-void TQzpPanel::DrawBackground(TCanvas &Canvas, const TRect &R)
+void TQzpCustomPanel::wheelEvent(QWheelEvent *Event)
 {
-    const TPanelBorderWidths w = GetBorderWidths(FAppearance);
-    DrawPanelBackground(Canvas, R, FAppearance, {FParentBackground, FStyleElements, FColor}, [&] {
-        DrawHorizontalBars(Canvas, R, w);
-        DrawVerticalLines(Canvas, R, w);
-        DrawHorizontalLines(Canvas, R, w);
-        DrawCaptions(Canvas, R, w);
-    });
+    DoPanelMouseWheel(this, Event, OnMouseWheel, OnMouseWheelDown, OnMouseWheelUp);
+}
+
+// --- TQzpPanel ----------------------------------------------------------------------------
+
+TQzpPanel::TQzpPanel(QWidget *Parent) : TQzpCustomPanel(Parent)
+{
+    const auto repaint = [this] { update(); };
+    FVerticalLines.OnChange = repaint;
+    FHorizontalLines.OnChange = repaint;
+    FCaptions.OnChange = repaint;
+    FHorizontalBars.OnChange = repaint;
+}
+
+TQzpPanel::~TQzpPanel() = default;
+
+void TQzpPanel::DrawDecorations(TCanvas &Canvas, const TRect &R, const TPanelBorderWidths &W)
+{
+    DrawHorizontalBars(Canvas, R, W);
+    DrawVerticalLines(Canvas, R, W);
+    DrawHorizontalLines(Canvas, R, W);
+    DrawCaptions(Canvas, R, W);
 }
 
 void TQzpPanel::DrawHorizontalBars(TCanvas &Canvas, const TRect &R, const TPanelBorderWidths &W)
@@ -527,105 +647,6 @@ void TQzpPanel::DrawCaptions(TCanvas &Canvas, const TRect &R, const TPanelBorder
         }
         Canvas.TextOut(x, y, caption->Text());
     }
-}
-
-void TQzpPanel::enterEvent(QEnterEvent *Event)
-{
-    QWidget::enterEvent(Event);
-    if (OnMouseEnter)
-        OnMouseEnter(this);
-}
-
-void TQzpPanel::leaveEvent(QEvent *Event)
-{
-    QWidget::leaveEvent(Event);
-    if (OnMouseLeave)
-        OnMouseLeave(this);
-}
-
-void DoPanelMouseWheel(QObject *Sender, QWheelEvent *Event, const TMouseWheelEvent &OnMouseWheel,
-                       const TMouseWheelUpDownEvent &OnMouseWheelDown,
-                       const TMouseWheelUpDownEvent &OnMouseWheelUp)
-{
-    // One notification per wheel event; an unhandled one goes on to the parent.
-    bool handled = false;
-    const int delta = Event->angleDelta().y();
-    const QPoint screen = Event->globalPosition().toPoint();
-    if (OnMouseWheel)
-        OnMouseWheel(Sender, Event->modifiers(), delta, screen, handled);
-    if (!handled) {
-        if (delta < 0 && OnMouseWheelDown)
-            OnMouseWheelDown(Sender, Event->modifiers(), screen, handled);
-        else if (delta > 0 && OnMouseWheelUp)
-            OnMouseWheelUp(Sender, Event->modifiers(), screen, handled);
-    }
-    Event->setAccepted(handled);
-}
-
-void TQzpPanel::wheelEvent(QWheelEvent *Event)
-{
-    DoPanelMouseWheel(this, Event, OnMouseWheel, OnMouseWheelDown, OnMouseWheelUp);
-}
-
-void TQzpPanel::mousePressEvent(QMouseEvent *Event)
-{
-    FPressed = Event->button() == Qt::LeftButton;
-    if (OnMouseDown)
-        OnMouseDown(this, Event->button(), Event->modifiers(), int(Event->position().x()),
-                    int(Event->position().y()));
-}
-
-void TQzpPanel::mouseMoveEvent(QMouseEvent *Event)
-{
-    if (OnMouseMove)
-        OnMouseMove(this, Event->modifiers(), int(Event->position().x()),
-                    int(Event->position().y()));
-}
-
-void TQzpPanel::mouseReleaseEvent(QMouseEvent *Event)
-{
-    const bool click = FPressed && Event->button() == Qt::LeftButton &&
-                       rect().contains(Event->position().toPoint());
-    FPressed = false;
-    if (click && OnClick)
-        OnClick(this);
-    if (OnMouseUp)
-        OnMouseUp(this, Event->button(), Event->modifiers(), int(Event->position().x()),
-                  int(Event->position().y()));
-}
-
-void TQzpPanel::mouseDoubleClickEvent(QMouseEvent *Event)
-{
-    if (Event->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick(this);
-    mousePressEvent(Event);
-}
-
-void TQzpPanel::moveEvent(QMoveEvent *Event)
-{
-    QWidget::moveEvent(Event);
-    FAnchoredControls->UpdateAllControlsPos();
-}
-
-void TQzpPanel::resizeEvent(QResizeEvent *Event)
-{
-    QWidget::resizeEvent(Event);
-    FAnchoredControls->UpdateAllControlsPos();
-    if (OnResize)
-        OnResize(this);
-}
-
-void TQzpPanel::dragEnterEvent(QDragEnterEvent *Event)
-{
-    if (Event->mimeData() && Event->mimeData()->hasUrls())
-        Event->acceptProposedAction();
-}
-
-void TQzpPanel::dropEvent(QDropEvent *Event)
-{
-    if (OnDragDropFiles)
-        OnDragDropFiles(this, DroppedFiles(*Event));
-    Event->acceptProposedAction();
 }
 
 } // namespace kelvara

@@ -4,7 +4,7 @@
 // of decorations (bars, vertical lines, horizontal lines, captions); under an active style
 // other than the system look it paints the style's panel colour instead. Its appearance
 // classes are shared with the basic panel, and so is the one function that paints the
-// background and the borders.
+// background and the borders; the paint skeleton and the events are shared by every panel.
 #include "components/AnchoredControls.h"
 #include "components/Canvas.h"
 #include "components/Common.h"
@@ -355,24 +355,73 @@ using TMouseMoveEvent =
 // Local paths of the files dropped on the control.
 using TDragDropFilesEvent = std::function<void(QObject *Sender, const QStringList &Files)>;
 
-class TQzpPanel : public QWidget
+// The paint skeleton and the events every panel of the pack shares (the gradient panel, the
+// basic panel and the simple panel): background, OnAfterDrawBackground, caption, OnPaint; the
+// mouse, visibility, resize and drop events; the tag values and the anchored controls.
+class TQzpBasePanel : public QWidget
 {
     Q_OBJECT
   public:
-    explicit TQzpPanel(QWidget *Parent = nullptr);
-    ~TQzpPanel() override;
+    explicit TQzpBasePanel(QWidget *Parent = nullptr);
+    ~TQzpBasePanel() override;
 
-    TQzpPanelAppearance &Appearance() { return FAppearance; }
     TQzpTagExt &TagExt() { return FTagExt; }
     TQzpAnchoredControls &AnchoredControls() { return *FAnchoredControls; }
-    TQzpPanelVerticalLines &VerticalLines() { return FVerticalLines; }
-    TQzpPanelHorizontalLines &HorizontalLines() { return FHorizontalLines; }
-    TQzpPanelCaptions &Captions() { return FCaptions; }
-    TQzpPanelHorizontalBars &HorizontalBars() { return FHorizontalBars; }
 
     // Off: the panel paints its background. On: the parent shows through.
     bool ParentBackground() const { return FParentBackground; }
     void SetParentBackground(bool Value);
+
+    // The canvas of the paint in progress, for OnAfterDrawBackground and OnPaint; null
+    // outside a paint.
+    TCanvas *Canvas() const { return FCanvas; }
+
+    TNotifyEvent OnMouseEnter, OnMouseLeave, OnVisibleChanging, OnAfterDrawBackground, OnPaint;
+    TNotifyEvent OnClick, OnDblClick, OnResize;
+    TMouseEvent OnMouseDown, OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TDragDropFilesEvent OnDragDropFiles;
+
+    void setVisible(bool Visible) override;
+
+  protected:
+    void paintEvent(QPaintEvent *Event) override;
+    virtual void DrawBackground(TCanvas &Canvas, const TRect &R) = 0;
+    // The panel's own caption; the gradient panels paint none (text comes through Captions).
+    virtual void DrawCaption(TCanvas &Canvas, const TRect &R);
+
+    void enterEvent(QEnterEvent *Event) override;
+    void leaveEvent(QEvent *Event) override;
+    void mousePressEvent(QMouseEvent *Event) override;
+    void mouseMoveEvent(QMouseEvent *Event) override;
+    void mouseReleaseEvent(QMouseEvent *Event) override;
+    void mouseDoubleClickEvent(QMouseEvent *Event) override;
+    void moveEvent(QMoveEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+    void dragEnterEvent(QDragEnterEvent *Event) override;
+    void dropEvent(QDropEvent *Event) override;
+
+  private:
+    TQzpTagExt FTagExt;
+    std::unique_ptr<TQzpAnchoredControls> FAnchoredControls;
+    bool FParentBackground = false;
+    TCanvas *FCanvas = nullptr;
+    bool FPressed = false;
+};
+
+// The gradient panels' appearance (shared by the basic panel): the flat colour or two
+// gradients and the four borders, the styled background, the contents margins and the
+// platform's wheel events. Decorations of a subclass are painted between the background and
+// the borders.
+class TQzpCustomPanel : public TQzpBasePanel
+{
+    Q_OBJECT
+  public:
+    explicit TQzpCustomPanel(QWidget *Parent = nullptr);
+    ~TQzpCustomPanel() override;
+
+    TQzpPanelAppearance &Appearance() { return FAppearance; }
+
     TStyleElements StyleElements() const { return FStyleElements; }
     void SetStyleElements(TStyleElements Value);
     // The colour of the styled background when the style gives none (the palette's Window).
@@ -386,43 +435,41 @@ class TQzpPanel : public QWidget
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value) { FAlignment = Value; }
 
-    // The canvas of the paint in progress, for OnAfterDrawBackground and OnPaint; null
-    // outside a paint.
-    TCanvas *Canvas() const { return FCanvas; }
-
-    TNotifyEvent OnMouseEnter, OnMouseLeave, OnVisibleChanging, OnAfterDrawBackground, OnPaint;
-    TNotifyEvent OnClick, OnDblClick, OnResize;
-    TMouseEvent OnMouseDown, OnMouseUp;
-    TMouseMoveEvent OnMouseMove;
     TMouseWheelEvent OnMouseWheel;
     TMouseWheelUpDownEvent OnMouseWheelDown, OnMouseWheelUp;
-    TDragDropFilesEvent OnDragDropFiles;
-
-    void setVisible(bool Visible) override;
 
   protected:
     // A new application palette: a system colour as Color has another value now.
     void changeEvent(QEvent *Event) override;
-
-  public:
-  protected:
-    // The skeleton: background, OnAfterDrawBackground, caption, OnPaint.
-    void paintEvent(QPaintEvent *Event) override;
-    void DrawBackground(TCanvas &Canvas, const TRect &R);
-    void DrawCaption(TCanvas &Canvas, const TRect &R); // paints nothing
+    void DrawBackground(TCanvas &Canvas, const TRect &R) override;
+    // Painted over the background, inside borders of widths W; none here.
+    virtual void DrawDecorations(TCanvas &Canvas, const TRect &R, const TPanelBorderWidths &W);
     void GradientChanged();
-
-    void enterEvent(QEnterEvent *Event) override;
-    void leaveEvent(QEvent *Event) override;
     void wheelEvent(QWheelEvent *Event) override;
-    void mousePressEvent(QMouseEvent *Event) override;
-    void mouseMoveEvent(QMouseEvent *Event) override;
-    void mouseReleaseEvent(QMouseEvent *Event) override;
-    void mouseDoubleClickEvent(QMouseEvent *Event) override;
-    void moveEvent(QMoveEvent *Event) override;
-    void resizeEvent(QResizeEvent *Event) override;
-    void dragEnterEvent(QDragEnterEvent *Event) override;
-    void dropEvent(QDropEvent *Event) override;
+
+  private:
+    TQzpPanelAppearance FAppearance;
+    TStyleElements FStyleElements = DefaultStyleElements;
+    TColor FColor = clBtnFace;
+    int FBorderWidth = 0;
+    TTextLayout FLayout = tlCenter;
+    TAlignment FAlignment = taCenter;
+};
+
+class TQzpPanel : public TQzpCustomPanel
+{
+    Q_OBJECT
+  public:
+    explicit TQzpPanel(QWidget *Parent = nullptr);
+    ~TQzpPanel() override;
+
+    TQzpPanelVerticalLines &VerticalLines() { return FVerticalLines; }
+    TQzpPanelHorizontalLines &HorizontalLines() { return FHorizontalLines; }
+    TQzpPanelCaptions &Captions() { return FCaptions; }
+    TQzpPanelHorizontalBars &HorizontalBars() { return FHorizontalBars; }
+
+  protected:
+    void DrawDecorations(TCanvas &Canvas, const TRect &R, const TPanelBorderWidths &W) override;
 
   private:
     void DrawHorizontalBars(TCanvas &Canvas, const TRect &R, const TPanelBorderWidths &W);
@@ -430,21 +477,10 @@ class TQzpPanel : public QWidget
     void DrawHorizontalLines(TCanvas &Canvas, const TRect &R, const TPanelBorderWidths &W);
     void DrawCaptions(TCanvas &Canvas, const TRect &R, const TPanelBorderWidths &W);
 
-    TQzpPanelAppearance FAppearance;
-    TQzpTagExt FTagExt;
     TQzpPanelVerticalLines FVerticalLines;
     TQzpPanelHorizontalLines FHorizontalLines;
     TQzpPanelCaptions FCaptions;
     TQzpPanelHorizontalBars FHorizontalBars;
-    std::unique_ptr<TQzpAnchoredControls> FAnchoredControls;
-    bool FParentBackground = false;
-    TStyleElements FStyleElements = DefaultStyleElements;
-    TColor FColor = clBtnFace;
-    int FBorderWidth = 0;
-    TTextLayout FLayout = tlCenter;
-    TAlignment FAlignment = taCenter;
-    TCanvas *FCanvas = nullptr;
-    bool FPressed = false;
 };
 
 // The local paths of the files in a drop (the pack's panels pass them to OnDragDropFiles).

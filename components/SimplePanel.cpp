@@ -3,12 +3,6 @@
 #include "components/CommonProcs.h"
 #include "components/Gradient.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QEnterEvent>
-#include <QMimeData>
-#include <QMouseEvent>
-
 namespace kelvara
 {
 
@@ -76,11 +70,9 @@ void TQzpSimplePanelAppearance::Assign(const TQzpSimplePanelAppearance &Source)
 
 // --- TQzpSimplePanel ----------------------------------------------------------------------
 
-TQzpSimplePanel::TQzpSimplePanel(QWidget *Parent) : QWidget(Parent)
+TQzpSimplePanel::TQzpSimplePanel(QWidget *Parent) : TQzpBasePanel(Parent)
 {
-    setAutoFillBackground(false);
     FAppearance.OnChange = [this](TPersistent *) { PropsChanged(); };
-    FAnchoredControls = std::make_unique<TQzpAnchoredControls>(this);
     SyncColor();
 }
 
@@ -130,34 +122,6 @@ void TQzpSimplePanel::SetAlignment(TAlignment Value)
     update();
 }
 
-void TQzpSimplePanel::SetParentBackground(bool Value)
-{
-    FParentBackground = Value;
-    update();
-}
-
-void TQzpSimplePanel::setVisible(bool Visible)
-{
-    if (Visible == isHidden() && OnVisibleChanging)
-        OnVisibleChanging(this);
-    QWidget::setVisible(Visible);
-}
-
-void TQzpSimplePanel::paintEvent(QPaintEvent *)
-{
-    TCanvas canvas(this);
-    FCanvas = &canvas;
-    const TRect r{0, 0, width(), height()};
-    DrawBackground(canvas, r);
-    if (OnAfterDrawBackground)
-        OnAfterDrawBackground(this);
-    if (FShowCaption && !FCaption.isEmpty())
-        DrawCaption(canvas, r);
-    if (OnPaint)
-        OnPaint(this);
-    FCanvas = nullptr;
-}
-
 void TQzpSimplePanel::DrawBackground(TCanvas &Canvas, const TRect &R)
 {
     SyncColor();
@@ -166,7 +130,7 @@ void TQzpSimplePanel::DrawBackground(TCanvas &Canvas, const TRect &R)
     // the brush it found: without borders the caption's cell shows that colour.
     Canvas.Brush().SetStyle(bsSolid);
     Canvas.Brush().SetColor(a.BackgroundColor());
-    if (!FParentBackground) {
+    if (!ParentBackground()) {
         if (a.BackroundColorTo() == clNone) {
             Canvas.Brush().SetStyle(bsSolid);
             Canvas.Brush().SetColor(a.BackgroundColor());
@@ -211,86 +175,13 @@ TPoint TQzpSimplePanel::CaptionPos(TAlignment Alignment, int CaptionMargin, cons
 
 void TQzpSimplePanel::DrawCaption(TCanvas &Canvas, const TRect &R)
 {
+    if (!FShowCaption || FCaption.isEmpty())
+        return;
     Canvas.Font().SetFont(font());
     Canvas.Font().SetColor(ToTColor(palette().color(QPalette::WindowText)));
     const TPoint p = CaptionPos(FAlignment, FCaptionMargin, R, Canvas.TextWidth(FCaption),
                                 Canvas.TextHeight(FCaption));
     Canvas.TextOut(p.X, p.Y, FCaption);
-}
-
-void TQzpSimplePanel::enterEvent(QEnterEvent *Event)
-{
-    QWidget::enterEvent(Event);
-    if (OnMouseEnter)
-        OnMouseEnter(this);
-}
-
-void TQzpSimplePanel::leaveEvent(QEvent *Event)
-{
-    QWidget::leaveEvent(Event);
-    if (OnMouseLeave)
-        OnMouseLeave(this);
-}
-
-void TQzpSimplePanel::mousePressEvent(QMouseEvent *Event)
-{
-    FPressed = Event->button() == Qt::LeftButton;
-    if (OnMouseDown)
-        OnMouseDown(this, Event->button(), Event->modifiers(), int(Event->position().x()),
-                    int(Event->position().y()));
-}
-
-void TQzpSimplePanel::mouseMoveEvent(QMouseEvent *Event)
-{
-    if (OnMouseMove)
-        OnMouseMove(this, Event->modifiers(), int(Event->position().x()),
-                    int(Event->position().y()));
-}
-
-void TQzpSimplePanel::mouseReleaseEvent(QMouseEvent *Event)
-{
-    const bool click = FPressed && Event->button() == Qt::LeftButton &&
-                       rect().contains(Event->position().toPoint());
-    FPressed = false;
-    if (click && OnClick)
-        OnClick(this);
-    if (OnMouseUp)
-        OnMouseUp(this, Event->button(), Event->modifiers(), int(Event->position().x()),
-                  int(Event->position().y()));
-}
-
-void TQzpSimplePanel::mouseDoubleClickEvent(QMouseEvent *Event)
-{
-    if (Event->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick(this);
-    mousePressEvent(Event);
-}
-
-void TQzpSimplePanel::moveEvent(QMoveEvent *Event)
-{
-    QWidget::moveEvent(Event);
-    FAnchoredControls->UpdateAllControlsPos();
-}
-
-void TQzpSimplePanel::resizeEvent(QResizeEvent *Event)
-{
-    QWidget::resizeEvent(Event);
-    FAnchoredControls->UpdateAllControlsPos();
-    if (OnResize)
-        OnResize(this);
-}
-
-void TQzpSimplePanel::dragEnterEvent(QDragEnterEvent *Event)
-{
-    if (Event->mimeData() && Event->mimeData()->hasUrls())
-        Event->acceptProposedAction();
-}
-
-void TQzpSimplePanel::dropEvent(QDropEvent *Event)
-{
-    if (OnDragDropFiles)
-        OnDragDropFiles(this, DroppedFiles(*Event));
-    Event->acceptProposedAction();
 }
 
 } // namespace kelvara

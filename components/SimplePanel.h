@@ -49,7 +49,7 @@ class TQzpSimplePanelAppearance : public TPersistent
     TPenStyle FBorderStyle = psSolid;
 };
 
-class TQzpSimplePanel : public QWidget
+class TQzpSimplePanel : public TQzpBasePanel
 {
     Q_OBJECT
   public:
@@ -57,8 +57,6 @@ class TQzpSimplePanel : public QWidget
     ~TQzpSimplePanel() override;
 
     TQzpSimplePanelAppearance &Appearance() { return FAppearance; }
-    TQzpTagExt &TagExt() { return FTagExt; }
-    TQzpAnchoredControls &AnchoredControls() { return *FAnchoredControls; }
 
     const QString &Caption() const { return FCaption; }
     void SetCaption(const QString &Value);
@@ -68,9 +66,7 @@ class TQzpSimplePanel : public QWidget
     void SetCaptionMargin(int Value);
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
-    // On: the background is not painted (the borders and the caption are).
-    bool ParentBackground() const { return FParentBackground; }
-    void SetParentBackground(bool Value);
+    // ParentBackground on: the background is not painted; the borders and the caption are.
     TStyleElements StyleElements() const { return FStyleElements; }
     void SetStyleElements(TStyleElements Value) { FStyleElements = Value; }
     // The palette's Window role; it follows BackgroundColor.
@@ -79,50 +75,22 @@ class TQzpSimplePanel : public QWidget
     // Where the caption's text cell goes in R for a text of W x H.
     static TPoint CaptionPos(TAlignment Alignment, int CaptionMargin, const TRect &R, int W, int H);
 
-    // The canvas of the paint in progress; null outside a paint.
-    TCanvas *Canvas() const { return FCanvas; }
-
-    TNotifyEvent OnMouseEnter, OnMouseLeave, OnVisibleChanging, OnAfterDrawBackground, OnPaint;
-    TNotifyEvent OnClick, OnDblClick, OnResize;
-    TMouseEvent OnMouseDown, OnMouseUp;
-    TMouseMoveEvent OnMouseMove;
-    TDragDropFilesEvent OnDragDropFiles;
-
-    void setVisible(bool Visible) override;
-
   protected:
-    void paintEvent(QPaintEvent *Event) override;
-    void DrawBackground(TCanvas &Canvas, const TRect &R);
-    void DrawCaption(TCanvas &Canvas, const TRect &R);
+    void DrawBackground(TCanvas &Canvas, const TRect &R) override;
+    void DrawCaption(TCanvas &Canvas, const TRect &R) override;
     void PropsChanged();
-
-    void enterEvent(QEnterEvent *Event) override;
-    void leaveEvent(QEvent *Event) override;
-    void mousePressEvent(QMouseEvent *Event) override;
-    void mouseMoveEvent(QMouseEvent *Event) override;
-    void mouseReleaseEvent(QMouseEvent *Event) override;
-    void mouseDoubleClickEvent(QMouseEvent *Event) override;
-    void moveEvent(QMoveEvent *Event) override;
-    void resizeEvent(QResizeEvent *Event) override;
-    void dragEnterEvent(QDragEnterEvent *Event) override;
-    void dropEvent(QDropEvent *Event) override;
 
   private:
     // Sets Color only when it differs, so painting never changes the palette.
     void SyncColor();
 
     TQzpSimplePanelAppearance FAppearance;
-    TQzpTagExt FTagExt;
-    std::unique_ptr<TQzpAnchoredControls> FAnchoredControls;
     QString FCaption;
     bool FShowCaption = true;
     int FCaptionMargin = 6;
     TAlignment FAlignment = taCenter;
-    bool FParentBackground = false;
     TStyleElements FStyleElements = DefaultStyleElements;
     TColor FColor = clBtnFace;
-    TCanvas *FCanvas = nullptr;
-    bool FPressed = false;
 };
 
 } // namespace kelvara

@@ -135,6 +135,14 @@ void runBatch(const std::vector<TCutMediaInput> &inputs, TOutput output, bool li
 // The table's inputs in batches small enough to run side by side: the whole files in every
 // mode, every cut in MP3, the last cut of each case copied.
 enum class TBatchOf { Whole, Cut, LastCut };
+const char *batchOfName(TBatchOf of)
+{
+    return of == TBatchOf::Whole ? "Whole" : of == TBatchOf::Cut ? "Cut" : "LastCut";
+}
+void PrintTo(TBatchOf of, std::ostream *os)
+{
+    *os << batchOfName(of);
+}
 constexpr int BatchSize = 7;
 
 std::vector<TCutMediaInput> batchInputs(TBatchOf of, int batch)
@@ -177,9 +185,7 @@ TEST_P(EarlyEndRunRealTool_Table, EachInputConvertsWholeOrFailsCut)
 std::string batchName(const ::testing::TestParamInfo<TBatchParam> &info)
 {
     const auto [output, of, batch] = info.param;
-    const char *mode = output == TOutput::Mp3 ? "Mp3" : output == TOutput::Wav ? "Wav" : "Copy";
-    const char *kind = of == TBatchOf::Whole ? "Whole" : of == TBatchOf::Cut ? "Cut" : "LastCut";
-    return std::string(kind) + mode + std::to_string(batch);
+    return std::string(batchOfName(of)) + outputName(output) + std::to_string(batch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Whole, EarlyEndRunRealTool_Table,

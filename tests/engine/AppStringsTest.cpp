@@ -433,8 +433,11 @@ class AppStringsTest : public ::testing::Test
 TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
 {
     QSet<QString> expected, table;
-    for (const char *k : kLanguageKeys)
+    // A key listed twice would hide behind the set: the list must name each key once.
+    for (const char *k : kLanguageKeys) {
+        EXPECT_FALSE(expected.contains(QString::fromLatin1(k))) << k;
         expected.insert(QString::fromLatin1(k));
+    }
     int unread = 0;
     for (const TAppStringsEntry &e : AppStringsTable()) {
         if (!e.Read) {
@@ -446,7 +449,6 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 382u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

@@ -64,7 +64,10 @@ QByteArray UpxFile(const QByteArray &version, bool headerAtSection)
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(MemoryAndFile, BinaryTest, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(MemoryAndFile, BinaryTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "ThroughFile" : "InMemory";
+                         });
 
 TEST_P(BinaryTest, ReadsPeHeaders)
 {

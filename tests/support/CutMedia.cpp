@@ -260,6 +260,11 @@ QString makeCutMedia(const QString &dir, const TCutMediaInput &in)
     return input;
 }
 
+const char *outputName(TOutput output)
+{
+    return output == TOutput::Mp3 ? "Mp3" : output == TOutput::Wav ? "Wav" : "Copy";
+}
+
 QString outputExt(const TCutMediaCase &c, TOutput output)
 {
     return output == TOutput::Mp3 ? ".mp3" : output == TOutput::Wav ? ".wav" : c.CopyExt;

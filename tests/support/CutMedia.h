@@ -5,6 +5,7 @@
 // points, made with lavfi.
 #include <QString>
 #include <QStringList>
+#include <ostream>
 #include <vector>
 
 namespace kelvara::test
@@ -69,6 +70,13 @@ std::vector<TCutMediaInput> cutMediaInputs();
 // Makes the input in dir (the whole file, its edit, then its cut); its path, empty on failure.
 // The whole file is made once per case and kept in dir beside.
 QString makeCutMedia(const QString &dir, const TCutMediaInput &input);
+
+// The mode's name, for a case's test name and for how a failing case is printed.
+const char *outputName(TOutput output);
+inline void PrintTo(TOutput output, std::ostream *os)
+{
+    *os << outputName(output);
+}
 
 // The output's extension for the case in the given mode.
 QString outputExt(const TCutMediaCase &c, TOutput output);
