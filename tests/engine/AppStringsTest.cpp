@@ -245,6 +245,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.ListFileTooBig",
     "MAIN.DirListUnreadable",
     "MAIN.CannotReadFile",
+    "MAIN.FolderKeepsNoFileNumbers",
     "Errors.Caption",
     "Errors.actClose",
     "Errors.actSaveLog",
@@ -444,7 +445,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 380u);
+    EXPECT_EQ(std::size(kLanguageKeys), 381u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
