@@ -9,6 +9,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
 #include "tests/support/Mounts.h"
+#include "tests/support/Printers.h"
 #include "tests/support/RunProgram.h"
 
 #include <QDir>
@@ -102,13 +103,13 @@ TEST_F(OneFolderRealTool, AnInputIsNeverReplacedByItsOutputThroughAnotherPath)
                        const TRunResult r = run({"-OVERWRITE=OVERWRITE", "-OUTDIR=" + out,
                                                  "-OUTFILE=song.mp3", in + "/song.mp3"});
                        ASSERT_TRUE(r.Finished) << what;
-                       EXPECT_EQ(r.ExitCode, 0) << what << r.StdErr.toStdString();
+                       EXPECT_EQ(r.ExitCode, 0) << what << ": " << r.StdErr.toStdString();
                        const auto after = platform::ReadFileFacts(real + "/song.mp3");
                        EXPECT_TRUE(readFile(real + "/song.mp3") == original && after &&
                                    after->id == before->id)
                            << what << ": the input was replaced";
                        EXPECT_EQ(filesIn(real), QStringList({"song.mp3", "song_001.mp3"}))
-                           << what << r.StdErr.toStdString();
+                           << what << ": " << r.StdErr.toStdString();
                        EXPECT_NEAR(probeDuration(real + "/song_001.mp3"), 1.0, 0.2) << what;
                    }
                });
@@ -134,8 +135,8 @@ TEST_F(OneFolderRealTool, OneFileNamedTwiceIsOneRow)
         const TRunResult r =
             run({"-OVERWRITE=RENAME", "-OUTDIR=" + out, real + "/a.webm", second + "/a.webm"});
         ASSERT_TRUE(r.Finished) << fs;
-        EXPECT_EQ(r.ExitCode, 0) << fs << r.StdErr.toStdString();
-        EXPECT_EQ(filesIn(out), QStringList({"a.mp3"})) << fs << r.StdErr.toStdString();
+        EXPECT_EQ(r.ExitCode, 0) << fs << ": " << r.StdErr.toStdString();
+        EXPECT_EQ(filesIn(out), QStringList({"a.mp3"})) << fs << ": " << r.StdErr.toStdString();
     };
     const QString linkedReal = dir.filePath("linked");
     ASSERT_TRUE(QDir().mkpath(linkedReal));
@@ -173,7 +174,7 @@ TEST_F(OneFolderRealTool, AFolderThatKeepsNoFileNumbersKeepsNothing)
                        ASSERT_TRUE(r.Finished) << fs;
                        EXPECT_NE(r.ExitCode, 0) << fs;
                        EXPECT_TRUE(r.StdErr.contains("does not keep its files' numbers"))
-                           << fs << r.StdErr.toStdString();
+                           << fs << ": " << r.StdErr.toStdString();
                        EXPECT_EQ(filesIn(real), QStringList()) << fs;
                    }
                });
@@ -203,7 +204,7 @@ TEST_F(OneFolderRealTool, ANameHeldForAPublishCutShortIsNeverTakenForAnOutput)
         ++mounted;
         // A whole output, published as the killed run would have left it.
         TRunResult r = run({"-OVERWRITE=SKIP", "-OUTDIR=" + stick, input});
-        ASSERT_TRUE(r.Finished && r.ExitCode == 0) << fs << r.StdErr.toStdString();
+        ASSERT_TRUE(r.Finished && r.ExitCode == 0) << fs << ": " << r.StdErr.toStdString();
         const QString output = stick + "/song.mp3",
                       part = stick + "/.kelvara-part-Ab3dE6gH9jK2.mp3";
         const QByteArray whole = readFile(output);
@@ -214,7 +215,9 @@ TEST_F(OneFolderRealTool, ANameHeldForAPublishCutShortIsNeverTakenForAnOutput)
         {
             platform::OpenFile held = platform::OpenFile::OpenToLock(QFile::encodeName(part));
             ASSERT_TRUE(held.IsOpen()) << fs;
-            if (held.TryLock() == platform::LockResult::Locked) {
+            const bool locked = held.TryLock() == platform::LockResult::Locked;
+            EXPECT_TRUE(locked) << fs << ": the test cannot hold the part as a run does";
+            if (locked) {
                 r = run({"-OVERWRITE=SKIP", "-OUTDIR=" + stick, input});
                 ASSERT_TRUE(r.Finished) << fs;
                 EXPECT_TRUE(readFile(output) == holder && readFile(part) == whole)
@@ -223,9 +226,9 @@ TEST_F(OneFolderRealTool, ANameHeldForAPublishCutShortIsNeverTakenForAnOutput)
         }
         r = run({"-OVERWRITE=SKIP", "-OUTDIR=" + stick, input});
         ASSERT_TRUE(r.Finished) << fs;
-        EXPECT_EQ(r.ExitCode, 0) << fs << r.StdErr.toStdString();
+        EXPECT_EQ(r.ExitCode, 0) << fs << ": " << r.StdErr.toStdString();
         EXPECT_TRUE(readFile(output) == whole) << fs << ": the holder was taken for the output";
-        EXPECT_FALSE(HiddenIn(stick)) << fs << filesIn(stick).join(' ').toStdString();
+        EXPECT_FALSE(HiddenIn(stick)) << fs << ": " << filesIn(stick).join(' ').toStdString();
     }
     if (mounted == 0)
         GTEST_SKIP() << why.join("; ").toStdString();
