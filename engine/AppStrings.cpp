@@ -353,6 +353,9 @@ constexpr TAppStringsEntry kTable[] = {
     {"MAIN", "DirListUnreadable", FIELD(Main, DirListUnreadable),
      "The list of output folders cannot be read; it is left as it is:\\n\\n%s", true},
     {"MAIN", "CannotReadFile", FIELD(Main, CannotReadFile), "Cannot read file:\\n\\n%s", true},
+    // Our own: a folder whose files' numbers change from one call to the next keeps nothing.
+    {"MAIN", "FolderKeepsNoFileNumbers", FIELD(Main, FolderKeepsNoFileNumbers),
+     "Cannot save file: the folder does not keep its files' numbers:\\n\\n%s", true},
     {"Errors", "Caption", FIELD(Errors, Caption), "Errors", true},
     {"Errors", "actClose", FIELD(Errors, actClose), "Close", true},
     {"Errors", "actSaveLog", FIELD(Errors, actSaveLog), "Save log...", true},

@@ -55,7 +55,8 @@ struct TMainModuleStrings {
         OutputLength, ListFileTooBig, DirListUnreadable, CannotReadFile, Warning,
         DirectoryNotExists, FileListNamesLeftOut, ToolTimedOut, SettingsReadOnly,
         SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
-        IniOutsideSection, IniNotText, NoFreeOutputName, ChapterNoTimeRange;
+        IniOutsideSection, IniNotText, NoFreeOutputName, ChapterNoTimeRange,
+        FolderKeepsNoFileNumbers;
     QString AudioBitratesFileMissing;
     QString AddressNotOpened; // no browser or handler could open a link: the address to copy
     QString FileNotOpened;    // no program could open a file of ours: its name

@@ -370,6 +370,10 @@ QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter,
         return renamed;
     }
 
+    // A run killed while publishing here may have left the name held for its complete file:
+    // that file takes it, and the policy meets a real output.
+    if (!Batch.SaveBatMode)
+        CompleteHeldPublish(name);
     // Any entry counts, a dangling link too: the encoder would create the file it points to.
     if (platform::EntryExists(name)) {
         switch (OutputPolicy()) {

@@ -219,6 +219,9 @@ class TBatch
     std::optional<TRowOutcome> MakeOutputFolder(TRow &r);
     std::optional<TRowOutcome> BuildCommandLine(TRow &r, TCmdLineEnv &cmdEnv);
     std::optional<TRowOutcome> CreateTemporaryFile(TRow &r);
+    // The output's name goes to a free one where its folder was found to hold an input or an
+    // output of the batch under another path, and the policy would replace that file.
+    void AvoidFoundFiles(TRow &r);
     std::optional<TRowOutcome> Encode(TRow &r);
     // Whether what the encoder did is a conversion: its exit code, its progress, the input's end.
     void Judge(TRow &r);

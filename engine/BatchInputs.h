@@ -27,6 +27,8 @@ class TBatchInputs
     explicit TBatchInputs(const TSameFiles &same) : FSame(same), FFiles(same) {}
     void Clear() { FFiles.Clear(); }
     void Add(const QString &path) { FFiles.Add(path); }
+    // The inputs' folders, each once.
+    QStringList Folders() const { return FFiles.Folders(); }
     // Which input path is; rowInput, the input of the row that asks (none: empty), is compared
     // as it is now.
     TInputMatch Match(const QString &path, const QString &rowInput = {}) const;

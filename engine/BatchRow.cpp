@@ -204,7 +204,9 @@ std::optional<TRowOutcome> TBatch::CreateTemporaryFile(TRow &r)
     // meanwhile. An old file stays until the new one is complete. The shown, logged and
     // exported command keeps the output's name.
     if (!FTemp.Create(r.Output, r.Replacing, FInputs.Rule()))
-        return FailedRow(CannotWriteText(r.Output, FTemp.Error(), r.Replacing));
+        return FailedRow(FTemp.NumbersUnkept()
+                             ? FormatLangStr(AppStrings.Main.FolderKeepsNoFileNumbers, r.Output)
+                             : CannotWriteText(r.Output, FTemp.Error(), r.Replacing));
     if (const std::optional<bool> folds = FTemp.FoldsCase())
         FSameFiles.Learn(QFileInfo(r.Output).path(), *folds);
     r.Publishing = true;
@@ -212,7 +214,28 @@ std::optional<TRowOutcome> TBatch::CreateTemporaryFile(TRow &r)
     for (QString &arg : r.RunArgs)
         if (arg == r.Output)
             arg = r.File;
+    // A mirror or an overlay numbers files of its own: only the file just made says whether
+    // the output's folder is an input's or another output's by another path.
+    if (FSameFiles.ProbeFolders(FTemp.FileName(), FInputs.Folders() + FBatchOutputs.Folders()))
+        AvoidFoundFiles(r);
     return {};
+}
+
+void TBatch::AvoidFoundFiles(TRow &r)
+{
+    if (!r.Replacing)
+        return;
+    const auto givenOut = [this](const QString &n) { return FBatchOutputs.Holds(n); };
+    if (!FInputs.Holds(r.Output, r.Input) && !givenOut(r.Output))
+        return;
+    // The name the policy would replace is an input, or an output of this batch: a free one.
+    const QString renamed = UniqueFileName(r.Output, QStringLiteral("_"), 3, givenOut);
+    if (renamed.isEmpty())
+        return; // publishing refuses the name, as it refuses every input
+    Report(FormatLangStr(AppStrings.Main.OutputTakenInBatch, r.Output, renamed));
+    r.Output = renamed;
+    r.Replacing = false;
+    r.Status = AppStrings.Main.OK_Renamed;
 }
 
 std::optional<TRowOutcome> TBatch::Encode(TRow &r)

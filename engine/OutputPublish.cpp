@@ -151,10 +151,43 @@ int RemoveLeftoverTemporaryOutputs(const QString &folder, const TIsInput &isInpu
     return removed;
 }
 
+bool CompleteHeldPublish(const QString &output, int minAgeMs)
+{
+    const auto holder = platform::ReadFileFacts(output, false);
+    if (!holder || !holder->regular || holder->owner != platform::EffectiveUserId())
+        return false;
+    const QString name = platform::NameHolderFor(output);
+    if (name.isEmpty() || !IsTemporaryOutputName(name) ||
+        name != TemporaryOutputName(output, name.mid(TempPrefix.size(), RandomLength)))
+        return false;
+    const QString temp = QFileInfo(output).path() + u'/' + name;
+    const auto part = platform::ReadFileFacts(temp, false);
+    if (!part) {
+        // The file it held the name for was swept since: nothing is left to publish.
+        if (platform::NameHolderFor(output) == name)
+            platform::RemoveFile(output);
+        return false;
+    }
+    if (!part->regular || part->owner != platform::EffectiveUserId() || part->size == 0 ||
+        HeldHere(*part))
+        return false;
+    platform::OpenFile file = platform::OpenFile::OpenToLock(Native(temp));
+    if (!file.IsOpen() || !file.IsNamedBy(Native(temp)))
+        return false;
+    // A run still publishing holds its file locked; a folder without locks shows it by age.
+    const platform::LockResult lock = file.TryLock();
+    if (lock == platform::LockResult::HeldElsewhere ||
+        (lock == platform::LockResult::NoLocks && !Leftover(*part, minAgeMs)))
+        return false;
+    // It was complete when the name was claimed for it: publishing ends as it would have.
+    return platform::NameHolderFor(output) == name && platform::MoveReplacing(temp, output);
+}
+
 bool TTemporaryOutput::Create(const QString &output, bool replace, const TIsInput &isInput)
 {
     Remove(); // a file still held was never published
     FError = 0;
+    FNumbersUnkept = false;
     FFoldsCase.reset();
     const QFileInfo out(output);
     const QString folder = out.path();
@@ -183,7 +216,8 @@ bool TTemporaryOutput::Create(const QString &output, bool replace, const TIsInpu
         // A sweep of another run may come between the creation and the lock: then the file is
         // gone, or locked by that sweep (which removes it), and another name is taken. A folder
         // without locks takes the file unlocked; no sweep removes what it cannot lock.
-        if (made.TryLock() != platform::LockResult::HeldElsewhere && made.IsNamedBy(name)) {
+        const platform::LockResult lock = made.TryLock();
+        if (lock != platform::LockResult::HeldElsewhere && made.IsNamedBy(name)) {
             FFile = std::move(made);
             FName = QFile::decodeName(name);
             FError = 0;
@@ -200,6 +234,16 @@ bool TTemporaryOutput::Create(const QString &output, bool replace, const TIsInpu
             else if (swapped == platform::EntryLookup::Missing && FFile.IsNamedBy(name))
                 FFoldsCase = false;
             return true;
+        }
+        // Made by this run a moment ago, its name still there, yet the folder numbers it anew:
+        // nothing of its own can be told apart there. The file goes at once, by its name.
+        const auto named = platform::ReadFileFacts(QFile::decodeName(name), false);
+        if (lock != platform::LockResult::HeldElsewhere && named && named->regular &&
+            named->size == 0 && named->owner == platform::EffectiveUserId()) {
+            platform::RemoveNativeFile(name);
+            FError = 0;
+            FNumbersUnkept = true;
+            return false;
         }
     }
     return false;

@@ -41,6 +41,13 @@ int LeftoverAgeFromSetting(const QString &value);
 int RemoveLeftoverTemporaryOutputs(const QString &folder, const TIsInput &isInput = {},
                                    int minAgeMs = LeftoverAgeMs);
 
+// Where output is the name holder of a run killed while publishing there (see MoveNoReplace),
+// the complete file it held the name for takes the name now: what that run converted is
+// published, and no later run takes the holder for an output. Only while the file it names is
+// this user's leftover (locked by nobody, or unwritten for minAgeMs where the folder has no
+// locks); a holder whose file is gone is removed. True when output names the published file.
+bool CompleteHeldPublish(const QString &output, int minAgeMs = LeftoverAgeMs);
+
 // The temporary file of one row, locked (where the folder has locks) from its creation until it
 // is published or removed.
 class TTemporaryOutput
@@ -64,6 +71,9 @@ class TTemporaryOutput
     std::optional<bool> FoldsCase() const { return FFoldsCase; }
     // The system's error number of the last step that failed.
     int Error() const { return FError; }
+    // Create failed as the folder does not keep a file's numbers (device and inode) from one
+    // call to the next: the file it made is removed, and no other name would fare better.
+    bool NumbersUnkept() const { return FNumbersUnkept; }
     // Whether the file is still there under its name and holds at least a byte.
     bool Written() const;
     // Gives the file mode (the permission bits). A file system that refuses a change of rights
@@ -81,6 +91,7 @@ class TTemporaryOutput
     QString FName;
     platform::OpenFile FFile; // open while held; locked where the folder has locks
     int FError = 0;
+    bool FNumbersUnkept = false;
     std::optional<bool> FFoldsCase;
     QSet<QString> FSwept;
 };

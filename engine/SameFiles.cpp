@@ -56,6 +56,16 @@ bool EntryThere(const QByteArray &path)
     return platform::EntryExists(QFile::decodeName(path));
 }
 
+// Whether two files begin with the same bytes (as far as a block): the one written by this run
+// and the one another path shows under its name.
+bool SameStart(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    return fa.read(4096) == fb.read(4096);
+}
+
 } // namespace
 
 std::optional<bool> FolderFoldsCase(const QString &folder,
@@ -96,6 +106,54 @@ TSameFiles::TSameFiles(TFoldsCase foldsCase) : FFoldsCase(std::move(foldsCase))
         FFoldsCase = [](const QString &folder) { return FolderFoldsCase(folder); };
 }
 
+void TSameFiles::Clear()
+{
+    FFolds.clear();
+    FOneWith.clear();
+    FProbed.clear();
+}
+
+QString TSameFiles::OneOf(const QString &folder) const
+{
+    QString stand = folder;
+    for (auto it = FOneWith.constFind(stand); it != FOneWith.constEnd();
+         it = FOneWith.constFind(stand))
+        stand = *it;
+    return stand;
+}
+
+bool TSameFiles::ProbeFolders(const QString &ownFile, const QStringList &folders)
+{
+    const QFileInfo fi(ownFile);
+    const QString own = ResolvedFolder(fi.absolutePath());
+    const auto ownFolder = platform::ReadFileFacts(own);
+    const auto file = platform::ReadFileFacts(ownFile, false);
+    if (!ownFolder || !file || !file->regular)
+        return false;
+    bool learnt = false;
+    for (const QString &other : folders) {
+        if (other == own || OneOf(other) == OneOf(own))
+            continue;
+        const QString pair = own < other ? own + u'\n' + other : other + u'\n' + own;
+        if (FProbed.contains(pair))
+            continue;
+        FProbed.insert(pair);
+        const auto otherFolder = platform::ReadFileFacts(other);
+        // One device that numbers its own files: its inode numbers answer already.
+        if (!otherFolder || (otherFolder->id.device == ownFolder->id.device && !otherFolder->fuse &&
+                             !ownFolder->fuse))
+            continue;
+        // The name is new and random: another folder shows it only as this very file.
+        const QString there = Join(other, fi.fileName());
+        const auto seen = platform::ReadFileFacts(there, false);
+        if (!seen || !seen->regular || seen->size != file->size || !SameStart(ownFile, there))
+            continue;
+        FOneWith.insert(OneOf(other), OneOf(own));
+        learnt = true;
+    }
+    return learnt;
+}
+
 void TSameFiles::Learn(const QString &folder, bool folds)
 {
     FFolds.insert(ResolvedFolder(folder), folds);
@@ -124,6 +182,8 @@ TSameFiles::TPlace TSameFiles::PlaceOf(const QString &path) const
 
 bool TSameFiles::SameFolder(const TPlace &a, const TPlace &b) const
 {
+    if (!FOneWith.isEmpty() && OneOf(a.Folder) == OneOf(b.Folder))
+        return true; // found to be one by a file of the run's own
     if (!a.FolderFacts || !b.FolderFacts)
         return !a.FolderFacts && !b.FolderFacts && a.Folder == b.Folder; // neither made yet
     if (a.FolderFacts->id == b.FolderFacts->id)
@@ -179,6 +239,18 @@ void TBatchFiles::Add(const QString &path)
     if (entry.Facts)
         FByInode.insert(entry.Facts->id.inode, index);
     FEntries.push_back(std::move(entry));
+}
+
+QStringList TBatchFiles::Folders() const
+{
+    QStringList folders;
+    QSet<QString> seen;
+    for (const TEntry &e : FEntries)
+        if (!seen.contains(e.Place.Folder)) {
+            seen.insert(e.Place.Folder);
+            folders << e.Place.Folder;
+        }
+    return folders;
 }
 
 bool TBatchFiles::Holds(const QString &path) const

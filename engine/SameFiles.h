@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -38,10 +39,17 @@ class TSameFiles
     // Asks whether a folder folds case (FolderFoldsCase, or a stand-in for tests).
     using TFoldsCase = std::function<std::optional<bool>(const QString &folder)>;
     explicit TSameFiles(TFoldsCase foldsCase = {});
-    void Clear() { FFolds.clear(); }
+    void Clear();
     // What a file of the run's own in folder showed (its temporary output, whose existence the
     // run controls): kept for the batch in place of an answer by the folder's listing.
     void Learn(const QString &folder, bool folds);
+    // The folders that are ownFile's own folder by another path, asked of the file system by
+    // that file's name: a new file of the run's own (its temporary output) is found under
+    // the name in each of them. Asked where device and inode cannot tell (a FUSE folder, or
+    // a pair on two devices: a mirror, an overlay, a network share), once per pair of folders
+    // for the batch. folders are as links lead to them (TBatchFiles::Folders). True when it
+    // found a pair not known before.
+    bool ProbeFolders(const QString &ownFile, const QStringList &folders);
     // Whether a and b are one file.
     bool Same(const QString &a, const QString &b) const;
 
@@ -59,7 +67,11 @@ class TSameFiles
 
   private:
     bool Folds(const QString &folder) const;
+    // The folder that stands for every path the probes found to be one with folder.
+    QString OneOf(const QString &folder) const;
     TFoldsCase FFoldsCase;
+    QHash<QString, QString> FOneWith; // by resolved folder: another path to it, towards its stand
+    QSet<QString> FProbed;            // pairs of resolved folders asked, "a\nb"
     mutable QHash<QString, bool> FFolds; // by resolved folder, where the folder could tell
 };
 
@@ -71,6 +83,8 @@ class TBatchFiles
     void Clear();
     // A file of the set, as it is now (or as a name only, where it is no file yet).
     void Add(const QString &path);
+    // The folders of the set's files, each once.
+    QStringList Folders() const;
     // Whether path is one of the set's files.
     bool Holds(const QString &path) const;
 

@@ -349,6 +349,32 @@ bool Unsupported(int error)
 }
 } // namespace
 
+namespace
+{
+// What a name holder begins with: no file a person or a tool writes starts so.
+const QByteArray HolderMark("kelvara name holder for ");
+constexpr qsizetype HolderMaxSize = 512;
+} // namespace
+
+QString NameHolderFor(const QString &path)
+{
+    const int fd = open(Native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    char buffer[HolderMaxSize + 1];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (got <= 0 || got > HolderMaxSize)
+        return {};
+    const QByteArray text(buffer, got);
+    if (!text.startsWith(HolderMark) || !text.endsWith('\n'))
+        return {};
+    const QByteArray name = text.mid(HolderMark.size(), text.size() - HolderMark.size() - 1);
+    if (name.isEmpty() || name.contains('/') || name.contains('\n') || name.contains('\0'))
+        return {};
+    return QFile::decodeName(name);
+}
+
 ClaimResult MoveNoReplace(const QString &from, const QString &to)
 {
     const QByteArray f = Native(from), t = Native(to);
@@ -369,11 +395,15 @@ ClaimResult MoveNoReplace(const QString &from, const QString &to)
         return ClaimResult::Taken;
     if (!Unsupported(errno))
         return ClaimResult::Failed;
-    // Nor hard links (FAT on some kernels): an empty file made exclusively holds the name,
-    // and the rename then replaces only that.
+    // Nor hard links (FAT on some kernels): a file made exclusively holds the name, and the
+    // rename then replaces only that. It names the file meant to take its place, so that a
+    // run killed in between leaves a holder the next one knows for what it is.
     const int fd = open(t.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno == EEXIST ? ClaimResult::Taken : ClaimResult::Failed;
+    const QByteArray note = HolderMark + f.mid(f.lastIndexOf('/') + 1) + '\n';
+    // An unnoted holder only stays unknown to a later run.
+    [[maybe_unused]] const ssize_t noted = write(fd, note.constData(), size_t(note.size()));
     close(fd);
     if (rename(f.constData(), t.constData()) == 0)
         return ClaimResult::Done;

@@ -64,6 +64,10 @@ EntryLookup LookUpEntry(const QString &path);
 // errno saying why.
 enum class ClaimResult { Done, Taken, Failed };
 ClaimResult MoveNoReplace(const QString &from, const QString &to);
+// Where neither a no-replace rename nor a link works, MoveNoReplace holds the name first with a
+// small file of its own that names the file about to take its place. The file name such a
+// holder names (without a folder); empty when path is no such holder.
+QString NameHolderFor(const QString &path);
 // Moves from to the name to, replacing the entry of that name in one step; false leaves errno
 // saying why.
 bool MoveReplacing(const QString &from, const QString &to);

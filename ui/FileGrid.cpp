@@ -206,19 +206,46 @@ void TFileGridModel::SetStatus(int index, const QString &status)
 
 bool TFileGridModel::IsFileOnList(const QString &fName) const
 {
-    return FPaths.contains(fName);
+    if (FPaths.contains(fName))
+        return true;
+    if (const auto facts = platform::ReadFileFacts(fName)) {
+        const auto [first, last] = FByInode.equal_range(facts->id.inode);
+        for (auto it = first; it != last; ++it)
+            if (const auto row = platform::ReadFileFacts(*it);
+                row && platform::SameEntry(*row, *facts))
+                return true;
+    }
+    const auto [first, last] = FByFolded.equal_range(fName.toCaseFolded());
+    for (auto it = first; it != last; ++it)
+        if (FSame.Same(*it, fName))
+            return true;
+    return false;
 }
 
 void TFileGridModel::AddPath(const TFileRow &row)
 {
-    ++FPaths[JoinPath(row.Directory, row.FileName)];
+    const QString path = JoinPath(row.Directory, row.FileName);
+    if (++FPaths[path] > 1)
+        return;
+    FByFolded.insert(path.toCaseFolded(), path);
+    if (const auto facts = platform::ReadFileFacts(path)) {
+        FByInode.insert(facts->id.inode, path);
+        FInodeOf.insert(path, facts->id.inode);
+    }
 }
 
 void TFileGridModel::RemovePath(const TFileRow &row)
 {
-    const auto it = FPaths.find(JoinPath(row.Directory, row.FileName));
-    if (it != FPaths.end() && --it.value() <= 0)
-        FPaths.erase(it);
+    const QString path = JoinPath(row.Directory, row.FileName);
+    const auto it = FPaths.find(path);
+    if (it == FPaths.end() || --it.value() > 0)
+        return;
+    FPaths.erase(it);
+    FByFolded.remove(path.toCaseFolded(), path);
+    if (const auto inode = FInodeOf.constFind(path); inode != FInodeOf.constEnd()) {
+        FByInode.remove(*inode, path);
+        FInodeOf.erase(inode);
+    }
 }
 
 void TFileGridModel::RecountChecked()
@@ -329,6 +356,10 @@ void TFileGridModel::Clear()
     beginResetModel();
     FRows.clear();
     FPaths.clear();
+    FByInode.clear();
+    FInodeOf.clear();
+    FByFolded.clear();
+    FSame.Clear();
     FCheckedCount = 0;
     endResetModel();
 }

@@ -7,6 +7,7 @@
 #include "components/Timer.h"
 #include "engine/AddFiles.h"
 #include "engine/FileRows.h"
+#include "engine/SameFiles.h"
 #include "engine/Types.h"
 #include "ui/FileGridColumns.h"
 
@@ -149,6 +150,13 @@ class TFileGridModel : public QAbstractTableModel, public IFileRows, public IFil
     int FCheckedCount = 0;
     // How many rows carry each full file name, so duplicates are found without a walk.
     QHash<QString, int> FPaths;
+    // The rows' files by inode number and by the case fold of their full names: a file named by
+    // a second path (a linked folder, a bind mount, a mirror) or in another spelling where the
+    // folder folds case is the same row.
+    QMultiHash<std::uint64_t, QString> FByInode;
+    QHash<QString, std::uint64_t> FInodeOf;
+    QMultiHash<QString, QString> FByFolded;
+    TSameFiles FSame;
     const TImageList *FImages = nullptr;
 };
 

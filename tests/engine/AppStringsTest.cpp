@@ -245,6 +245,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.ListFileTooBig",
     "MAIN.DirListUnreadable",
     "MAIN.CannotReadFile",
+    "MAIN.FolderKeepsNoFileNumbers",
     "Errors.Caption",
     "Errors.actClose",
     "Errors.actSaveLog",

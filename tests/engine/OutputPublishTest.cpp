@@ -157,6 +157,47 @@ TEST(OutputPublish, AHeldFileIsNeverSweptThroughAnotherPath)
 
 // The age a test sets is bounded: a value left in a user's environment never sweeps a part
 // written within the last second, nor waits longer than a real run.
+// A name held for a publish that a kill cut short takes the complete part it names; a file that
+// only looks so (a user's text, a part of another extension, an empty part) stays as it is,
+// and a holder whose part is gone goes.
+TEST(OutputPublish, OnlyANameHeldForTheProgramsOwnPartIsCompleted)
+{
+    const QByteArray whole = "the complete part a killed run left";
+    const struct {
+        const char *what;
+        QByteArray holder;
+        const char *part; // written with whole, or empty when nullptr
+        bool emptyPart;
+        bool completed;
+        bool holderStays;
+    } cases[] = {
+        {"the program's holder", "kelvara name holder for .kelvara-part-Abcdef123456.mp3\n",
+         ".kelvara-part-Abcdef123456.mp3", false, true, false},
+        {"a user's file", "notes of mine\n", ".kelvara-part-Abcdef123456.mp3", false, false, true},
+        {"another extension's part", "kelvara name holder for .kelvara-part-Abcdef123456.flac\n",
+         ".kelvara-part-Abcdef123456.flac", false, false, true},
+        {"no name of the program's", "kelvara name holder for song.flac\n", "song.flac", false,
+         false, true},
+        {"an empty part", "kelvara name holder for .kelvara-part-Abcdef123456.mp3\n",
+         ".kelvara-part-Abcdef123456.mp3", true, false, true},
+        {"a part swept since", "kelvara name holder for .kelvara-part-Abcdef123456.mp3\n", nullptr,
+         false, false, false},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString output = dir.filePath("song.mp3");
+        test::writeFile(output, c.holder);
+        if (c.part)
+            test::writeFile(dir.filePath(c.part), c.emptyPart ? QByteArray() : whole);
+        EXPECT_EQ(CompleteHeldPublish(output), c.completed) << c.what;
+        const QByteArray left = c.completed ? whole : c.holderStays ? c.holder : QByteArray();
+        EXPECT_EQ(QFile::exists(output), c.completed || c.holderStays) << c.what;
+        EXPECT_EQ(test::readFile(output), left) << c.what;
+        EXPECT_EQ(c.part && QFile::exists(dir.filePath(c.part)), c.part && !c.completed) << c.what;
+    }
+}
+
 TEST(OutputPublish, TheLeftoverAgeATestSetsIsBounded)
 {
     const struct {

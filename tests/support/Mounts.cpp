@@ -1,5 +1,6 @@
 #include "tests/support/Mounts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,6 +24,12 @@ const char *MountKindName(TMountKind kind)
         return "bind mount";
     case TMountKind::Bindfs:
         return "bindfs mirror";
+    case TMountKind::Overlay:
+        return "overlay";
+    case TMountKind::Numbering:
+        return "FUSE mirror numbering its files";
+    case TMountKind::Renumbering:
+        return "FUSE folder renumbering its files";
     }
     return "?";
 }
@@ -74,6 +81,9 @@ TTestMount::TTestMount(TMountKind kind, const QString &at, qint64 bytes) : FKind
         break;
     case TMountKind::Bind:
     case TMountKind::Bindfs:
+    case TMountKind::Overlay:
+    case TMountKind::Numbering:
+    case TMountKind::Renumbering:
         FWhy = "a second path needs its folder";
         break;
     }
@@ -88,11 +98,21 @@ TTestMount::TTestMount(TMountKind kind, const QString &source, const QString &at
 {
     if (kind == TMountKind::Bind) {
         FMounted = Run("mount", {"--bind", source, at});
+    } else if (kind == TMountKind::Overlay) {
+        // An empty lower layer: every file is the upper layer's, the folder shown at both paths.
+        const QString lower = at + ".lower", work = at + ".work";
+        FMounted =
+            QDir().mkpath(lower) && QDir().mkpath(work) &&
+            Run("mount", {"-t", "overlay", "overlay", "-o",
+                          "lowerdir=" + lower + ",upperdir=" + source + ",workdir=" + work, at});
+    } else if (!QFileInfo::exists("/dev/fuse")) {
+        FWhy = "no /dev/fuse";
     } else if (kind == TMountKind::Bindfs) {
-        if (!QFileInfo::exists("/dev/fuse"))
-            FWhy = "no /dev/fuse";
-        else
-            FMounted = Run("bindfs", options + QStringList{source, at});
+        FMounted = Run("bindfs", options + QStringList{source, at});
+    } else if (kind == TMountKind::Numbering || kind == TMountKind::Renumbering) {
+        // Debian's python3-fusepy is found by the system's interpreter.
+        FMounted = Run("python3", {QStringLiteral(KELVARA_SOURCE_DIR "/tests/support/MirrorFs.py"),
+                                   kind == TMountKind::Numbering ? "own" : "changing", source, at});
     } else {
         FWhy = "not a second path to a folder";
     }

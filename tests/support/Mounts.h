@@ -1,9 +1,11 @@
 #pragma once
 // File systems a test mounts for itself where it may (as root, with FUSE and the packages): a
 // small tmpfs that fills, FAT or exFAT images through FUSE, mounted as a desktop mounts a
-// user's stick, and a second path to a folder: a kernel bind mount, or a bindfs mirror (FUSE:
-// the inode numbers kept, the device its own, locks its own). Each unmounts itself; where the
-// mount could not be made, Mounted() is false and Why() says why, for the test to skip.
+// user's stick, and a second path to a folder: a kernel bind mount, a bindfs mirror (FUSE:
+// the inode numbers kept, the device its own, locks its own), an overlay's merged folder (the
+// upper layer's inode numbers under a device of its own), or a FUSE mirror that numbers the
+// files itself as a network file system does (a small Python FUSE folder). Each unmounts itself;
+// where the mount could not be made, Mounted() is false and Why() says why, for the test to skip.
 #include <QString>
 #include <QStringList>
 
@@ -11,11 +13,14 @@ namespace kelvara::test
 {
 
 enum class TMountKind {
-    SmallTmpfs, // a tmpfs of the given size
-    ExFatFuse,  // an exFAT image on a loop device, through exfat-fuse
-    FatFuse,    // a FAT image through fusefat
-    Bind,       // a kernel bind mount of a folder
-    Bindfs,     // a bindfs mirror of a folder
+    SmallTmpfs,  // a tmpfs of the given size
+    ExFatFuse,   // an exFAT image on a loop device, through exfat-fuse
+    FatFuse,     // a FAT image through fusefat
+    Bind,        // a kernel bind mount of a folder
+    Bindfs,      // a bindfs mirror of a folder
+    Overlay,     // the merged folder of a kernel overlay whose upper layer is the folder
+    Numbering,   // a FUSE mirror that gives the files numbers of its own (MirrorFs.py)
+    Renumbering, // a FUSE mirror that gives a new number at every call (MirrorFs.py)
 };
 
 // "tmpfs", "exFAT (FUSE)" or "FAT (FUSE)", for the tests' messages.
@@ -27,8 +32,8 @@ class TTestMount
     // Mounts a file system of kind and about bytes on the empty folder at, whose image (for the
     // FUSE kinds) goes beside it.
     TTestMount(TMountKind kind, const QString &at, qint64 bytes);
-    // Shows the folder source at the empty folder at as well (Bind or Bindfs), with bindfs's
-    // options.
+    // Shows the folder source at the empty folder at as well (Bind, Bindfs, Overlay or one of
+    // the Python mirrors), with bindfs's options.
     TTestMount(TMountKind kind, const QString &source, const QString &at,
                const QStringList &options = {});
     ~TTestMount();
