@@ -45,8 +45,8 @@ namespace
 // video, ringtones, protected music) are judged as MP4 when their content is.
 bool IsMp4ByName(const QByteArray &head, const QString &suffix)
 {
-    static const QStringList Suffixes = {"f4v", "f4a", "f4b", "f4p", "m4r", "m4p",
-                                         "3gpp", "3gp2", "3ga", "mp4v"};
+    static const QStringList Suffixes = {"f4v", "f4a",  "f4b",  "f4p", "m4r",
+                                         "m4p", "3gpp", "3gp2", "3ga", "mp4v"};
     const QByteArray first = head.mid(4, 4);
     return head.size() >= 8 && Suffixes.contains(suffix) &&
            (first == "mdat" || first == "wide" || first == "free" || first == "skip");
@@ -70,6 +70,8 @@ const QList<TFramingRule> &FramingRules()
         {"asf", MatchesAsf, JudgeAsf},
         {"realmedia", MatchesRealMedia, JudgeRealMedia},
         {"qcp", MatchesQcp, JudgeQcp},
+        {"dtshd", MatchesDtsHd, JudgeDtsHd},
+        {"amv", MatchesAmv, JudgeAmv},
         {"wavpack", MatchesWavPack, JudgeWavPack},
         {"tta", MatchesTta, JudgeTta},
         {"ape", MatchesApe, JudgeApe},

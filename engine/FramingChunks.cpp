@@ -158,8 +158,8 @@ TFraming Aiff(TFramingReader &r)
     }
     // The sound's start as the data's last whole sample frame, for the cut's position.
     const auto frameEnd = [&]() {
-        const std::int64_t whole = pcm && frameBytes > 0 ? soundBytes - soundBytes % frameBytes
-                                                         : soundBytes;
+        const std::int64_t whole =
+            pcm && frameBytes > 0 ? soundBytes - soundBytes % frameBytes : soundBytes;
         return soundStart + whole;
     };
     if (soundCut)
@@ -200,7 +200,8 @@ TFraming Asf(TFramingReader &r)
     // The file properties: the file's size, the data packets' count and their one size.
     std::uint64_t fileSize = 0, packets = 0, packetSize = 0;
     bool broadcast = true;
-    const QByteArray header = r.Read(0, std::min<std::int64_t>(std::int64_t(headerSize), MaxAsfHeader));
+    const QByteArray header =
+        r.Read(0, std::min<std::int64_t>(std::int64_t(headerSize), MaxAsfHeader));
     for (qsizetype p = 30; p + 24 <= header.size();) {
         const std::uint64_t object = Le(header, p + 16, 8);
         if (object < 24 || object > std::uint64_t(header.size() - p))
@@ -289,9 +290,11 @@ TPacketsEnd WalkRmPackets(TFramingReader &r, std::int64_t *p, std::uint64_t coun
         }
         const qsizetype at = qsizetype(*p - pieceAt);
         if (piece.size() - at < 12) {
-            // The writer's zero bytes after the last packet, or a packet's header cut short.
+            // A packet's header cut short, or (where no count says more packets follow) the
+            // writer's zero bytes after the last packet.
             const QByteArray rest = piece.mid(at);
-            return rest.count('\0') == rest.size() ? TPacketsEnd::NoPacket : TPacketsEnd::Cut;
+            return count == 0 && rest.count('\0') == rest.size() ? TPacketsEnd::NoPacket
+                                                                 : TPacketsEnd::Cut;
         }
         const std::uint64_t version = Be(piece, at, 2), length = Be(piece, at + 2, 2);
         if (version > 1 || length < 12)
@@ -400,6 +403,44 @@ TFraming Qcp(TFramingReader &r)
     return Whole(size);
 }
 
+// ---- DTS-HD files ----------------------------------------------------------------------------
+
+// Chunks of an 8-byte id and a 64-bit size; the stream in "STRMDATA".
+TFraming DtsHd(TFramingReader &r)
+{
+    const std::int64_t size = r.Size();
+    bool streamSeen = false;
+    std::int64_t pos = 0;
+    for (int n = 0; pos < size; ++n) {
+        if (n == MaxChunks)
+            return {};
+        const QByteArray h = r.Read(pos, 16);
+        if (h.size() < 16)
+            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+        if (!Printable(h, 0) || !Printable(h, 4))
+            return Cut(TFramingCut::Damaged, pos);
+        const std::uint64_t chunk = Be(h, 8, 8);
+        if (chunk > std::uint64_t(size - pos - 16))
+            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+        streamSeen = streamSeen || h.left(8) == "STRMDATA";
+        pos += 16 + std::int64_t(chunk);
+    }
+    if (!streamSeen)
+        return Cut(TFramingCut::MissingPart, size);
+    return Whole(size);
+}
+
+// ---- AMV ------------------------------------------------------------------------------------
+
+// Its RIFF and list sizes are all 0; every writer ends the file with its end mark.
+TFraming Amv(TFramingReader &r)
+{
+    const std::int64_t size = r.Size();
+    if (size >= 20 && r.Read(size - 8, 8) == "AMV_END_")
+        return Whole(size);
+    return Cut(TFramingCut::NoEndOfStream, size);
+}
+
 } // namespace chunkwalk
 } // namespace
 
@@ -442,6 +483,26 @@ bool MatchesQcp(const QByteArray &head, const QString &)
 TFraming JudgeQcp(TFramingReader &reader)
 {
     return chunkwalk::Qcp(reader);
+}
+
+bool MatchesDtsHd(const QByteArray &head, const QString &)
+{
+    return head.startsWith("DTSHDHDR");
+}
+
+TFraming JudgeDtsHd(TFramingReader &reader)
+{
+    return chunkwalk::DtsHd(reader);
+}
+
+bool MatchesAmv(const QByteArray &head, const QString &)
+{
+    return head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "AMV ";
+}
+
+TFraming JudgeAmv(TFramingReader &reader)
+{
+    return chunkwalk::Amv(reader);
 }
 
 } // namespace kelvara

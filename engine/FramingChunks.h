@@ -1,7 +1,7 @@
 #pragma once
 // The framing of the chunked containers besides RIFF WAVE and AVI: AIFF/AIFC, ASF (WMA, WMV,
-// DVR-MS), RealMedia and QCP. Each walk reads the top-level chunk headers and the few small
-// chunks that declare lengths. Rows of the table in Framing.cpp.
+// DVR-MS), RealMedia, QCP, DTS-HD files and AMV. Each walk reads the top-level chunk headers and
+// the few small chunks that declare lengths. Rows of the table in Framing.cpp.
 #include "engine/Framing.h"
 
 namespace kelvara
@@ -28,5 +28,15 @@ TFraming JudgeRealMedia(TFramingReader &reader);
 bool MatchesQcp(const QByteArray &head, const QString &suffix);
 // The RIFF size and its chunks fit.
 TFraming JudgeQcp(TFramingReader &reader);
+
+// A DTS-HD file ("DTSHDHDR").
+bool MatchesDtsHd(const QByteArray &head, const QString &suffix);
+// Every chunk whole, the stream's chunk present.
+TFraming JudgeDtsHd(TFramingReader &reader);
+
+// An AMV file: "RIFF" with "AMV ".
+bool MatchesAmv(const QByteArray &head, const QString &suffix);
+// Its sizes declare nothing: the end mark shows it whole.
+TFraming JudgeAmv(TFramingReader &reader);
 
 } // namespace kelvara

@@ -163,7 +163,8 @@ TChain FollowSync(const QByteArray &w, std::int64_t q, std::uint32_t key, const 
         }
         if (n - p < s.HeaderBytes) {
             // The first bytes of a header at the very end: the file stops inside it.
-            c.How = SyncAt(b + p, n - p, s) || (s.Length == DtsLength && SyncAt(b + p, n - p, DtsHdSyntax))
+            c.How = SyncAt(b + p, n - p, s) ||
+                            (s.Length == DtsLength && SyncAt(b + p, n - p, DtsHdSyntax))
                         ? TChainEnd::Overrun
                         : TChainEnd::Break;
             return c;
@@ -297,7 +298,6 @@ struct TWvBlock {
     std::uint64_t Total = 0;
     bool TotalKnown = false;
     bool Final = false; // the last block of a frame's channels
-    int Rate = 0;
 };
 
 bool ParseWvBlock(const QByteArray &b, qsizetype at, TWvBlock *out)
@@ -308,8 +308,6 @@ bool ParseWvBlock(const QByteArray &b, qsizetype at, TWvBlock *out)
     const std::uint64_t version = Le(b, at + 8, 2);
     if (version < 0x402 || version > 0x410 || size < 24 || size > (1u << 25) || (size & 1))
         return false;
-    static constexpr int Rates[15] = {6000,  8000,  9600,  11025, 12000, 16000, 22050, 24000,
-                                      32000, 44100, 48000, 64000, 88200, 96000, 192000};
     TWvBlock k;
     k.Bytes = std::int64_t(size) + 8;
     const std::uint64_t total = Le(b, at + 12, 4);
@@ -318,10 +316,7 @@ bool ParseWvBlock(const QByteArray &b, qsizetype at, TWvBlock *out)
     k.Total = total | Le(b, at + 11, 1) << 32;
     k.Index = Le(b, at + 16, 4) | Le(b, at + 10, 1) << 32;
     k.Samples = Le(b, at + 20, 4);
-    const std::uint64_t flags = Le(b, at + 24, 4);
-    k.Final = flags & 0x1000;
-    const std::size_t rate = (flags >> 23) & 0xF;
-    k.Rate = rate < 15 ? Rates[rate] : 0;
+    k.Final = Le(b, at + 24, 4) & 0x1000;
     *out = k;
     return true;
 }
@@ -354,10 +349,9 @@ TFraming WavPack(TFramingReader &r)
                     return Cut(TFramingCut::EndsInsideLastUnit, wholeEnd);
                 if (first.TotalKnown && reached < first.Total)
                     return Cut(TFramingCut::EndsBeforeDeclared, wholeEnd);
-                TFraming f = Whole(r.Size());
-                if (first.TotalKnown && first.Rate > 0)
-                    f.StreamSeconds = {double(first.Total) / first.Rate};
-                return f;
+                // The total is no length to hold a copy to: a copy's time stops at its last
+                // block's start, and blocks last up to a second.
+                return Whole(r.Size());
             }
             if (w.size() - p < 32) {
                 if (w.mid(p, 4) == QByteArray("wvpk").left(std::min<qsizetype>(4, w.size() - p)))
@@ -433,8 +427,8 @@ TFraming Ape(TFramingReader &r)
     const std::int64_t available = r.Size() - start;
     if (declared > std::uint64_t(available))
         return Cut(TFramingCut::DeclaredPastEnd, start);
-    TFraming f = Whole(start + std::int64_t(declared) == end ? r.Size()
-                                                             : start + std::int64_t(declared));
+    TFraming f =
+        Whole(start + std::int64_t(declared) == end ? r.Size() : start + std::int64_t(declared));
     const QByteArray h = r.Read(start + std::int64_t(descriptor), 24);
     const std::uint64_t perFrame = Le(h, 4, 4), finalBlocks = Le(h, 8, 4), frames = Le(h, 12, 4);
     const std::uint64_t rate = Le(h, 20, 4);
@@ -480,8 +474,7 @@ TFraming Gsm(TFramingReader &r)
 // ---- AMR ------------------------------------------------------------------------------------
 
 // Frame sizes with their header byte, by frame type.
-constexpr std::array<int, 16> AmrNbSizes = {13, 14, 16, 18, 20, 21, 27, 32,
-                                            6,  1,  1,  1,  1,  1,  1,  1};
+constexpr std::array<int, 16> AmrNbSizes = {13, 14, 16, 18, 20, 21, 27, 32, 6, 1, 1, 1, 1, 1, 1, 1};
 constexpr std::array<int, 16> AmrWbSizes = {18, 24, 33, 37, 41, 47, 51, 59,
                                             61, 6,  1,  1,  1,  1,  1,  1};
 // A run of frames this long from a start in the window is the stream's: a header byte keeps
@@ -604,7 +597,8 @@ TFraming JudgeMusepack(TFramingReader &reader)
 
 bool MatchesGsm(const QByteArray &head, const QString &suffix)
 {
-    return suffix == u"gsm" && !head.isEmpty() && (static_cast<unsigned char>(head.at(0)) >> 4) == 0xD;
+    return suffix == u"gsm" && !head.isEmpty() &&
+           (static_cast<unsigned char>(head.at(0)) >> 4) == 0xD;
 }
 
 TFraming JudgeGsm(TFramingReader &reader)

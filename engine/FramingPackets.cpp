@@ -18,10 +18,10 @@ using u8 = unsigned char;
 constexpr std::int64_t EndWindow = 256 * 1024;
 
 enum class TUnit {
-    Unit,     // a pack header, a system header or a PES packet
-    EndCode,  // the program end code: what follows is none of the stream's
-    Short,    // the start of a unit whose header the bytes do not hold
-    NoUnit,   // bytes that start no unit
+    Unit,    // a pack header, a system header or a PES packet
+    EndCode, // the program end code: what follows is none of the stream's
+    Short,   // the start of a unit whose header the bytes do not hold
+    NoUnit,  // bytes that start no unit
 };
 
 // The unit at p, and its length.

@@ -127,10 +127,10 @@ QByteArray asf(int packets, int count, const QByteArray &after = {}, qint64 size
     const QByteArray props = asfPropsId + le64(104) + zeros(16) + le64(fileSize) + le64(0) +
                              le64(quint64(count)) + le64(0) + le64(0) + le64(0) + le32(2) +
                              le32(AsfPacket) + le32(AsfPacket) + le32(0);
-    const QByteArray header = asfHeaderId + le64(quint64(headerSize)) + le32(1) + "\x01\x02" + props;
-    const QByteArray data = asfDataId + le64(quint64(dataSize)) + zeros(16) +
-                            le64(quint64(count)) + "\x01\x01" +
-                            repeat(QByteArray(AsfPacket, '\x82'), packets);
+    const QByteArray header =
+        asfHeaderId + le64(quint64(headerSize)) + le32(1) + "\x01\x02" + props;
+    const QByteArray data = asfDataId + le64(quint64(dataSize)) + zeros(16) + le64(quint64(count)) +
+                            "\x01\x01" + repeat(QByteArray(AsfPacket, '\x82'), packets);
     return header + data + after;
 }
 
@@ -150,10 +150,10 @@ QByteArray rmPacket()
 
 QByteArray realMedia(int packets, int count, quint32 dataSizeExtra = 0)
 {
-    const QByteArray head = rmChunk(".RMF", be16(0) + be32(0) + be32(4)) +
-                            rmChunk("PROP", be16(0) + zeros(40));
-    QByteArray data = rmChunk("DATA", be16(0) + be32(quint32(count)) + be32(0) +
-                                          repeat(rmPacket(), packets));
+    const QByteArray head =
+        rmChunk(".RMF", be16(0) + be32(0) + be32(4)) + rmChunk("PROP", be16(0) + zeros(40));
+    QByteArray data =
+        rmChunk("DATA", be16(0) + be32(quint32(count)) + be32(0) + repeat(rmPacket(), packets));
     qToBigEndian(quint32(data.size()) + dataSizeExtra, data.data() + 4);
     return head + data;
 }
@@ -184,16 +184,15 @@ QByteArray wavPack(quint32 total, int blocks)
 QByteArray tta(const QByteArray &frame1, const QByteArray &frame2, quint32 declared2 = 0)
 {
     return "TTA1" + le16(1) + le16(1) + le16(16) + le32(44100) + le32(50000) + le32(0) +
-           le32(quint32(frame1.size())) +
-           le32(declared2 ? declared2 : quint32(frame2.size())) + le32(0) + frame1 + frame2;
+           le32(quint32(frame1.size())) + le32(declared2 ? declared2 : quint32(frame2.size())) +
+           le32(0) + frame1 + frame2;
 }
 
 QByteArray ape(const QByteArray &frames, quint32 declared)
 {
     return "MAC " + le16(3990) + le16(0) + le32(52) + le32(24) + le32(4) + le32(0) +
-           le32(declared) + le32(0) + le32(0) + zeros(16) + le16(2000) + le16(0) +
-           le32(73728) + le32(1000) + le32(2) + le16(16) + le16(2) + le32(44100) + le32(0) +
-           frames;
+           le32(declared) + le32(0) + le32(0) + zeros(16) + le16(2000) + le16(0) + le32(73728) +
+           le32(1000) + le32(2) + le16(16) + le16(2) + le32(44100) + le32(0) + frames;
 }
 
 // ---- sync frames ----
@@ -228,6 +227,23 @@ const QByteArray psPack = QByteArray::fromHex("000001ba440004000401001027f8") +
                           QByteArray::fromHex("000001c00064") + QByteArray(100, '\xff');
 const QByteArray psEnd = QByteArray::fromHex("000001b9");
 
+// A DTS-HD file: a header chunk, then the given chunks.
+QByteArray dtsHdChunk(const char *id, const QByteArray &content)
+{
+    QByteArray size(8, '\0');
+    qToBigEndian(quint64(content.size()), size.data());
+    return id + size + content;
+}
+
+QByteArray dtsHd(const QByteArray &chunks)
+{
+    return dtsHdChunk("DTSHDHDR", zeros(20)) + chunks;
+}
+
+// An AMV file's start as its writer leaves it: every size 0.
+const QByteArray amv = "RIFF" + zeros(4) + "AMV LIST" + zeros(4) + "hdrlamvh" + le32(56) +
+                       zeros(56) + "LIST" + zeros(4) + "movi" + "00dc" + le32(4) + zeros(4);
+
 struct TCase {
     const char *Name;
     const char *Suffix;
@@ -239,8 +255,8 @@ struct TCase {
 TEST(FramingTypes, EachRuleJudgesItsEdges)
 {
     const QByteArray sound(20, '\x10');
-    const QByteArray mpck = "MPCK" + QByteArray("SH\x08", 3) + zeros(5) + QByteArray("AP\x10", 3) +
-                            zeros(13);
+    const QByteArray mpck =
+        "MPCK" + QByteArray("SH\x08", 3) + zeros(5) + QByteArray("AP\x10", 3) + zeros(13);
     const QByteArray qcpChunks = "fmt " + le32(4) + zeros(4) + "data" + le32(6) + zeros(6);
     const TCase cases[] = {
         {"aiff whole", "aiff", aiff(comm(10) + ssnd(sound)), V::Whole, C::None},
@@ -260,8 +276,8 @@ TEST(FramingTypes, EachRuleJudgesItsEdges)
          "FORM" + be32(0) + "AIFF" + comm(0) + "SSND" + be32(0) + zeros(8) + sound, V::Whole,
          C::None},
         {"aiff from a pipe, half a sample frame", "aiff",
-         "FORM" + be32(0) + "AIFF" + comm(0) + "SSND" + be32(0) + zeros(8) + sound + "x",
-         V::Cut, C::EndsInsideLastUnit},
+         "FORM" + be32(0) + "AIFF" + comm(0) + "SSND" + be32(0) + zeros(8) + sound + "x", V::Cut,
+         C::EndsInsideLastUnit},
 
         {"asf whole", "wma", asf(3, 3), V::Whole, C::None},
         {"asf with its index", "wmv", asf(3, 3, asfIndex), V::Whole, C::None},
@@ -277,8 +293,9 @@ TEST(FramingTypes, EachRuleJudgesItsEdges)
          C::None},
         {"realmedia packet one byte short", "rm", dropLast(realMedia(3, 3)), V::Cut,
          C::EndsInsideLastUnit},
-        {"realmedia packets past the end", "rmvb", realMedia(2, 3), V::Cut,
-         C::EndsBeforeDeclared},
+        {"realmedia packets past the end", "rmvb", realMedia(2, 3), V::Cut, C::EndsBeforeDeclared},
+        {"realmedia cut in a packet's first zero bytes", "rm", dropLast(realMedia(3, 3), 18),
+         V::Cut, C::EndsInsideLastUnit},
         {"realmedia from a pipe", "ra", realMedia(3, 0), V::Whole, C::None},
         {"realmedia from a pipe, cut", "ra", dropLast(realMedia(3, 0), 3), V::Cut,
          C::EndsInsideLastUnit},
@@ -288,6 +305,16 @@ TEST(FramingTypes, EachRuleJudgesItsEdges)
          C::DeclaredPastEnd},
         {"qcp data one byte short", "qcp", dropLast("RIFF" + le32(4 + 26) + "QLCM" + qcpChunks),
          V::Cut, C::EndsInsideLastUnit},
+
+        {"dts-hd file whole", "dtshd", dtsHd(dtsHdChunk("STRMDATA", repeat(dtsFrame, 2))), V::Whole,
+         C::None},
+        {"dts-hd stream one byte short", "dtshd",
+         dropLast(dtsHd(dtsHdChunk("STRMDATA", repeat(dtsFrame, 2)))), V::Cut,
+         C::EndsInsideLastUnit},
+        {"dts-hd without its stream", "dtshd", dtsHd({}), V::Cut, C::MissingPart},
+
+        {"amv whole", "amv", amv + "AMV_END_", V::Whole, C::None},
+        {"amv without its end mark", "amv", amv, V::Cut, C::NoEndOfStream},
 
         {"wavpack whole", "wv", wavPack(300, 3), V::Whole, C::None},
         {"wavpack with a tag", "wv", wavPack(300, 3) + apeTag, V::Whole, C::None},
@@ -312,8 +339,7 @@ TEST(FramingTypes, EachRuleJudgesItsEdges)
         {"ape one byte short", "ape", ape(zeros(39), 40), V::Cut, C::DeclaredPastEnd},
 
         {"musepack whole", "mpc", mpck + QByteArray("SE\x03", 3), V::Whole, C::None},
-        {"musepack with a tag", "mpc", mpck + QByteArray("SE\x03", 3) + apeTag, V::Whole,
-         C::None},
+        {"musepack with a tag", "mpc", mpck + QByteArray("SE\x03", 3) + apeTag, V::Whole, C::None},
         {"musepack without its end", "mpc", mpck, V::Cut, C::NoEndOfStream},
 
         {"ac3 whole", "ac3", repeat(ac3Frame, 8), V::Whole, C::None},
@@ -330,14 +356,12 @@ TEST(FramingTypes, EachRuleJudgesItsEdges)
         {"dts frame one byte short", "dts", dropLast(repeat(dtsFrame, 6)), V::Cut,
          C::EndsInsideLastUnit},
         {"truehd whole", "thd", trueHd(40), V::Whole, C::None},
-        {"truehd unit one byte short", "thd", dropLast(trueHd(40)), V::Cut,
-         C::EndsInsideLastUnit},
+        {"truehd unit one byte short", "thd", dropLast(trueHd(40)), V::Cut, C::EndsInsideLastUnit},
 
         {"gsm whole", "gsm", repeat(gsmFrame, 20), V::Whole, C::None},
         {"gsm inside a frame", "gsm", repeat(gsmFrame, 20) + gsmFrame.left(5), V::Cut,
          C::EndsInsideLastUnit},
-        {"gsm-named bytes of no frames", "gsm", "\xd0" + QByteArray(700, 'x'), V::Unknown,
-         C::None},
+        {"gsm-named bytes of no frames", "gsm", "\xd0" + QByteArray(700, 'x'), V::Unknown, C::None},
         {"amr whole", "amr", "#!AMR\n" + repeat(amrFrame, 20), V::Whole, C::None},
         {"amr frame one byte short", "amr", dropLast("#!AMR\n" + repeat(amrFrame, 20)), V::Cut,
          C::EndsInsideLastUnit},
@@ -371,7 +395,6 @@ TEST(FramingTypes, DeclaredLengths)
         double Seconds;
     } cases[] = {
         {"a.aiff", aiff(comm(10) + ssnd(QByteArray(20, '\x10'))), 10.0 / 44100},
-        {"a.wv", wavPack(300, 3), 300.0 / 44100},
         {"a.tta", tta(zeros(30), zeros(20)), 50000.0 / 44100},
         {"a.ape", ape(zeros(40), 40), (73728.0 + 1000) / 44100},
     };
