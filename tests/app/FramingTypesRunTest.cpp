@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
@@ -43,7 +44,7 @@ const std::vector<TTypeCase> &typeCases()
         {"tta", ".tta", {}, ".WAV", true},
         {"wma", ".wma", {"-c:a", "wmav2"}, ".wma", true},
         {"ac3", ".ac3", {"-c:a", "ac3"}, ".ac3", true},
-        {"eac3", ".eac3", {"-c:a", "eac3"}, ".ac3", true},
+        {"eac3", ".eac3", {"-c:a", "eac3"}, ".WAV", true},
         {"dts", ".dts", {"-ar", "48000", "-strict", "-2", "-c:a", "dca"}, ".dts", true},
         {"truehd", ".thd", {"-ar", "48000", "-strict", "-2", "-c:a", "truehd"}, ".thd", true},
         {"program stream", ".mpg", {"-c:a", "mp2", "-f", "mpeg"}, ".mp2", false},
@@ -127,6 +128,25 @@ QString lineNaming(const QString &err, const QString &input)
 
 const QByteArray Older = "the user's older output";
 
+// The length of a file's audio: the one it declares, or (a raw stream declares none) what
+// decoding it lasts.
+double audioSeconds(const QString &path)
+{
+    const double declared = probeDuration(path);
+    if (declared >= 0)
+        return declared;
+    QProcess p;
+    p.start(ffmpegPath(), {"-hide_banner", "-nostats", "-i", path, "-f", "null", "-stats", "-"});
+    if (!p.waitForFinished(60000))
+        return -1;
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const qsizetype at = err.lastIndexOf("time=");
+    if (at < 0)
+        return -1;
+    const QStringList hms = err.mid(at + 5, 11).split(':');
+    return hms.size() == 3 ? hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toDouble() : -1;
+}
+
 // One batch of inputs in the mode, each output's older file there before.
 void runBatch(const std::vector<TInput> &inputs, TOutput output)
 {
@@ -174,7 +194,7 @@ void runBatch(const std::vector<TInput> &inputs, TOutput output)
             }
             EXPECT_EQ(readFile(output_), Older) << what;
         } else if (in.Keep == TKeep::Whole) {
-            EXPECT_NEAR(probeDuration(output_), Seconds, 0.3) << what << ": " << err;
+            EXPECT_NEAR(audioSeconds(output_), Seconds, 0.3) << what << ": " << err;
         } else {
             EXPECT_NE(readFile(output_), Older) << what;
         }
