@@ -195,7 +195,9 @@ TFraming Asf(TFramingReader &r)
     const std::int64_t size = r.Size();
     const QByteArray top = r.Read(0, 30);
     const std::uint64_t headerSize = Le(top, 16, 8);
-    if (headerSize < 30 || headerSize > std::uint64_t(size))
+    if (headerSize < 30)
+        return Cut(TFramingCut::Damaged, 0);
+    if (headerSize > std::uint64_t(size))
         return Cut(TFramingCut::EndsInsideLastUnit, 0);
     // The file properties: the file's size, the data packets' count and their one size.
     std::uint64_t fileSize = 0, packets = 0, packetSize = 0;

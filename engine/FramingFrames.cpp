@@ -278,8 +278,10 @@ TFraming TrueHd(TFramingReader &r)
                 return Whole(size);
             if (n - p < 4)
                 return Cut(TFramingCut::EndsInsideLastUnit, winStart + p);
+            // Discs' streams may carry AC-3 frames between the units: those are no unit, and
+            // their sync word read as a length would run past the end.
             const std::int64_t len = (((b[p] & 0x0F) << 8) | b[p + 1]) * 2;
-            if (len < 4)
+            if (len < 4 || (b[p] == 0x0B && b[p + 1] == 0x77))
                 break;
             if (p + len > n)
                 return Cut(TFramingCut::EndsInsideLastUnit, winStart + p);

@@ -357,6 +357,8 @@ TEST(FramingTypes, EachRuleJudgesItsEdges)
          C::EndsInsideLastUnit},
         {"truehd whole", "thd", trueHd(40), V::Whole, C::None},
         {"truehd unit one byte short", "thd", dropLast(trueHd(40)), V::Cut, C::EndsInsideLastUnit},
+        {"truehd with an ac3 frame after its units", "thd", trueHd(40) + ac3Frame, V::Unknown,
+         C::None},
 
         {"gsm whole", "gsm", repeat(gsmFrame, 20), V::Whole, C::None},
         {"gsm inside a frame", "gsm", repeat(gsmFrame, 20) + gsmFrame.left(5), V::Cut,
