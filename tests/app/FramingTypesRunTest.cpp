@@ -1,6 +1,6 @@
 // The program run as a script runs it, under "Overwrite", over the types that AcceptAllMediaFiles
 // opens and that their own framing judges (AIFF, WavPack, TTA, WMA, AC-3, E-AC-3, DTS, TrueHD,
-// MP2 in a program stream, GSM), each made with ffmpeg's own encoder: whole, each
+// MP2 in a program stream, GSM, AMV), each made with ffmpeg's own encoder: whole, each
 // converts in MP3, WAV and copy at its length; cut inside a unit at two points and at a
 // 512-byte-aligned offset, each fails by name saying what shows the cut and keeps the user's
 // older output byte for byte. A program stream cut at a pack's edge shows nothing and converts;
@@ -49,6 +49,12 @@ const std::vector<TTypeCase> &typeCases()
         {"truehd", ".thd", {"-ar", "48000", "-strict", "-2", "-c:a", "truehd"}, ".thd", true},
         {"program stream", ".mpg", {"-c:a", "mp2", "-f", "mpeg"}, ".mp2", false},
         {"gsm", ".gsm", {"-ar", "8000", "-ac", "1", "-c:a", "libgsm"}, ".WAV", true},
+        {"amv",
+         ".amv",
+         {"-f", "lavfi", "-i", "testsrc=s=160x128:r=15", "-ar", "22050", "-ac", "1", "-c:v", "amv",
+          "-pix_fmt", "yuvj420p", "-c:a", "adpcm_ima_amv", "-block_size", "1470", "-t", "1.5"},
+         ".WAV",
+         true},
     };
     return cases;
 }
