@@ -39,7 +39,8 @@ struct TFraming {
     TFramingVerdict Verdict = TFramingVerdict::Unknown;
     TFramingCut Cut = TFramingCut::None;
     // The rule's container: "mp4", "matroska", "wav", "avi", "flv", "ogg", "mp3", "adts",
-    // "flac", "mpegts"; empty when none matched.
+    // "flac", "mpegts", "aiff", "asf", "realmedia", "qcp", "dtshd", "amv", "wavpack", "tta", "ape",
+    // "musepack", "amr", "truehd", "dts", "ac3", "mpegps", "gsm"; empty when none matched.
     QString Container;
     // Exact lengths the file declares, in seconds, by the encoder's stream index (0 where a
     // stream has none, or only an estimate): an MP4 track's sample table, a FLAC STREAMINFO

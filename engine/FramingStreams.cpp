@@ -1057,3 +1057,18 @@ TFraming JudgeMpegTs(TFramingReader &r)
 }
 
 } // namespace kelvara
+
+namespace kelvara
+{
+
+std::int64_t AudioStart(TFramingReader &reader)
+{
+    return SkipId3v2(reader, 0);
+}
+
+std::int64_t TrailingTagsStart(TFramingReader &reader, std::int64_t start, std::int64_t end)
+{
+    return TagsStart(reader, start, end);
+}
+
+} // namespace kelvara

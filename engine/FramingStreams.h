@@ -30,4 +30,9 @@ TFraming JudgeMpegTs(TFramingReader &reader);
 bool MatchesMp3(const QByteArray &head, const QString &suffix);
 TFraming JudgeMp3(TFramingReader &reader);
 
+// For the other raw audio streams: where the audio starts after ID3v2 tags (-1 when a tag runs
+// past the end), and where the trailing tags (ID3v1, APEv2, Lyrics3) begin before end.
+std::int64_t AudioStart(TFramingReader &reader);
+std::int64_t TrailingTagsStart(TFramingReader &reader, std::int64_t start, std::int64_t end);
+
 } // namespace kelvara

@@ -35,9 +35,10 @@ TEST(OutputCheckRunRealTool, AnOutputCutAfterTheEncoderEndedWellIsNotPublished)
     ASSERT_TRUE(dir.isValid());
     const QString wav = dir.filePath("talk.wav");
     ASSERT_TRUE(makeMedia(wav, 3, {"-c:a", "pcm_s16le"}));
-    // AC-3 declares no length and has no framing rule: only the bytes show the loss.
+    // AC-3 declares no length: cut at a frame's edge (its frames are 384 bytes at 48 kHz),
+    // only the bytes show the loss; cut inside a frame, its framing does.
     const QString ac3 = dir.filePath("talk.mkv");
-    ASSERT_TRUE(makeMedia(ac3, 3, {"-c:a", "ac3"}));
+    ASSERT_TRUE(makeMedia(ac3, 3, {"-c:a", "ac3", "-ar", "48000"}));
     const QString copyProfile = dir.filePath("extract.ini");
     writeFile(copyProfile,
               "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");
@@ -55,7 +56,11 @@ TEST(OutputCheckRunRealTool, AnOutputCutAfterTheEncoderEndedWellIsNotPublished)
         {"shortened mp3", "truncate -s $((size * 7 / 10 | 1)) \"$last\"", false,
          "the file ends inside its last frame"},
         {"shortened wav", "truncate -s $((size * 7 / 10 | 1)) \"$last\"", true, "", ".wav"},
-        {"shortened ac3", "truncate -s $((size * 7 / 10)) \"$last\"", true, "it holds ", ".ac3"},
+        {"shortened ac3", "truncate -s $((size * 7 / 10 / 1536 * 1536)) \"$last\"", true,
+         "it holds ", ".ac3"},
+        {"shortened ac3 inside a frame",
+         "truncate -s $((size * 7 / 10 / 1536 * 1536 + 100)) \"$last\"", true,
+         "the file ends inside its last frame", ".ac3"},
         // The sizes a WAV writer leaves until its last rewrite, which was lost.
         {"wav header not rewritten",
          "at=$(grep -obUa data \"$last\" | head -n 1 | cut -d: -f1)\n"

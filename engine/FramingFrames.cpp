@@ -1,0 +1,621 @@
+#include "engine/FramingFrames.h"
+
+#include "engine/FramingStreams.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <array>
+
+namespace kelvara
+{
+
+namespace
+{
+// The walks live in a namespace of their own, so that their small helpers meet no others of
+// the same name when sources are compiled together.
+namespace framewalk
+{
+
+using u8 = unsigned char;
+
+// How much of the file's start is searched for the first frame, and how much of its end is
+// read to follow the last units: many frames, never a large file whole.
+constexpr std::int64_t StartWindow = 64 * 1024;
+constexpr std::int64_t EndWindow = 256 * 1024;
+// WavPack blocks and TrueHD's runs between major syncs are larger than other frames.
+constexpr std::int64_t BlockWindow = 1024 * 1024;
+
+const u8 *Data(const QByteArray &b)
+{
+    return reinterpret_cast<const u8 *>(b.constData());
+}
+
+std::uint64_t Le(const QByteArray &b, qsizetype at, int n)
+{
+    std::uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | (at + i >= 0 && at + i < b.size() ? u8(b.at(at + i)) : 0);
+    return v;
+}
+
+TFraming Result(TFramingVerdict verdict, TFramingCut cut, std::int64_t wholeBytes)
+{
+    TFraming f;
+    f.Verdict = verdict;
+    f.Cut = cut;
+    f.WholeBytes = wholeBytes;
+    return f;
+}
+
+TFraming Cut(TFramingCut cut, std::int64_t wholeBytes)
+{
+    return Result(TFramingVerdict::Cut, cut, wholeBytes);
+}
+
+TFraming Whole(std::int64_t wholeBytes)
+{
+    return Result(TFramingVerdict::Whole, TFramingCut::None, wholeBytes);
+}
+
+// Where the audio lies: after ID3v2 tags, before the trailing tags; false when a tag at the
+// start runs past the end.
+bool AudioSpan(TFramingReader &r, std::int64_t *start, std::int64_t *end)
+{
+    *start = AudioStart(r);
+    if (*start < 0)
+        return false;
+    *end = TrailingTagsStart(r, *start, r.Size());
+    return true;
+}
+
+// ---- frames with a sync word and their size: AC-3, E-AC-3, DTS ------------------------------
+
+struct TSyncSyntax {
+    const char *Sync;
+    int SyncBytes;
+    int HeaderBytes;
+    // The frame's length from the header at h (HeaderBytes there), 0 when none starts there;
+    // key receives the fields every frame of one stream shares.
+    int (*Length)(const u8 *h, std::uint32_t *key);
+};
+
+bool SyncAt(const u8 *p, std::int64_t n, const TSyncSyntax &s)
+{
+    return n > 0 && std::equal(p, p + std::min<std::int64_t>(n, s.SyncBytes), s.Sync);
+}
+
+// AC-3's frame sizes in 16-bit words at 48 kHz are twice these bit rates (kbit/s), at 32 kHz
+// three times; at 44.1 kHz they are rounded down, with one word more in odd size codes.
+constexpr std::array<int, 19> Ac3Rates = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
+                                          192, 224, 256, 320, 384, 448, 512, 576, 640};
+
+int Ac3Length(const u8 *h, std::uint32_t *key)
+{
+    if (h[0] != 0x0B || h[1] != 0x77)
+        return 0;
+    const int bsid = h[5] >> 3;
+    const int fscod = h[4] >> 6;
+    if (bsid <= 10) {
+        const int code = h[4] & 0x3F;
+        if (fscod == 3 || code > 37)
+            return 0;
+        const int rate = Ac3Rates[std::size_t(code >> 1)];
+        const int words = fscod == 0   ? rate * 2
+                          : fscod == 2 ? rate * 3
+                                       : rate * 96000 / 44100 + (code & 1);
+        *key = std::uint32_t(fscod);
+        return words * 2;
+    }
+    if (bsid > 16)
+        return 0;
+    // E-AC-3 gives its size itself; dependent substreams share the independent one's rate.
+    *key = std::uint32_t(fscod) | 4u;
+    return ((((h[2] & 7) << 8) | h[3]) + 1) * 2;
+}
+
+constexpr TSyncSyntax Ac3Syntax{"\x0B\x77", 2, 6, Ac3Length};
+
+int DtsLength(const u8 *h, std::uint32_t *key)
+{
+    *key = 0; // core frames and extension substreams alternate
+    if (h[0] == 0x7F && h[1] == 0xFE && h[2] == 0x80 && h[3] == 0x01) {
+        const int size = ((h[5] & 3) << 12) | (h[6] << 4) | (h[7] >> 4);
+        return size >= 95 ? size + 1 : 0;
+    }
+    if (h[0] == 0x64 && h[1] == 0x58 && h[2] == 0x20 && h[3] == 0x25) {
+        std::uint64_t v = 0;
+        for (int i = 5; i < 13; ++i)
+            v = (v << 8) | h[i];
+        const bool wide = (v >> 61) & 1;
+        const std::uint64_t headerSize = wide ? (v >> 49) & 0xFFF : (v >> 53) & 0xFF;
+        const std::uint64_t size = (wide ? (v >> 29) & 0xFFFFF : (v >> 37) & 0xFFFF) + 1;
+        return size > headerSize && size >= 16 ? int(size) : 0;
+    }
+    return 0;
+}
+
+constexpr TSyncSyntax DtsSyntax{"\x7F\xFE\x80\x01", 4, 13, DtsLength};
+constexpr TSyncSyntax DtsHdSyntax{"\x64\x58\x20\x25", 4, 13, DtsLength};
+
+enum class TChainEnd {
+    Reached, // the last frame ends where the bytes end
+    Overrun, // the last frame declares more bytes than are left
+    Break,   // bytes that are no frame of the stream
+};
+
+struct TChain {
+    int Frames = 0;
+    std::int64_t End = 0;
+    TChainEnd How = TChainEnd::Break;
+};
+
+TChain FollowSync(const QByteArray &w, std::int64_t q, std::uint32_t key, const TSyncSyntax &s)
+{
+    const u8 *b = Data(w);
+    const std::int64_t n = w.size();
+    TChain c;
+    c.End = q;
+    for (;;) {
+        const std::int64_t p = c.End;
+        if (p == n) {
+            c.How = TChainEnd::Reached;
+            return c;
+        }
+        if (n - p < s.HeaderBytes) {
+            // The first bytes of a header at the very end: the file stops inside it.
+            c.How = SyncAt(b + p, n - p, s) ||
+                            (s.Length == DtsLength && SyncAt(b + p, n - p, DtsHdSyntax))
+                        ? TChainEnd::Overrun
+                        : TChainEnd::Break;
+            return c;
+        }
+        std::uint32_t k = 0;
+        const int len = s.Length(b + p, &k);
+        if (len == 0 || k != key) {
+            c.How = TChainEnd::Break;
+            return c;
+        }
+        if (p + len > n) {
+            c.How = TChainEnd::Overrun;
+            return c;
+        }
+        c.End = p + len;
+        ++c.Frames;
+    }
+}
+
+// The first frame in head: a header whose next frame follows it, or whose frame fills (or
+// overruns) the audio.
+std::int64_t FirstSyncFrame(const QByteArray &head, std::int64_t audioBytes, const TSyncSyntax &s,
+                            std::uint32_t *key)
+{
+    const u8 *b = Data(head);
+    const std::int64_t n = head.size();
+    for (std::int64_t q = 0; q + s.HeaderBytes <= n; ++q) {
+        const int len = s.Length(b + q, key);
+        if (len == 0)
+            continue;
+        if (q + len >= audioBytes)
+            return q;
+        if (q + len + s.HeaderBytes > n)
+            continue;
+        std::uint32_t k = 0;
+        if (s.Length(b + q + len, &k) != 0 && k == *key)
+            return q;
+    }
+    return -1;
+}
+
+// The audio's last frames followed to its end: the last whole frame, and whether the bytes end
+// inside one. A chain counts from four frames on, so that bytes inside a frame that look like
+// a header are not taken for one; bytes that are no frame between chains are passed over, and
+// after the last chain they are none of the stream's.
+TFraming JudgeSync(TFramingReader &r, const TSyncSyntax &s)
+{
+    std::int64_t start = 0, end = 0;
+    if (!AudioSpan(r, &start, &end))
+        return Cut(TFramingCut::DeclaredPastEnd, 0);
+    const QByteArray head = r.Read(start, std::min<std::int64_t>(end - start, StartWindow));
+    std::uint32_t key = 0;
+    const std::int64_t q = FirstSyncFrame(head, end - start, s, &key);
+    if (q < 0)
+        return {};
+    const std::int64_t first = start + q;
+    const std::int64_t winStart = std::max(first, end - EndWindow);
+    const QByteArray w = r.Read(winStart, end - winStart);
+    if (w.size() != end - winStart)
+        return {};
+    const u8 *b = Data(w);
+    std::int64_t pos = 0, wholeEnd = -1;
+    while (pos < w.size()) {
+        bool accepted = false;
+        TChain c;
+        for (std::int64_t at = pos; at + s.HeaderBytes <= w.size() && !accepted; ++at) {
+            std::uint32_t k = 0;
+            if (s.Length(b + at, &k) == 0 || k != key)
+                continue;
+            c = FollowSync(w, at, key, s);
+            accepted = c.Frames >= 4 || (winStart == first && at == 0);
+        }
+        if (!accepted)
+            break;
+        wholeEnd = c.End;
+        if (c.How == TChainEnd::Reached)
+            return Whole(r.Size());
+        if (c.How == TChainEnd::Overrun)
+            return Cut(TFramingCut::EndsInsideLastUnit, winStart + c.End);
+        pos = c.End + 1;
+    }
+    if (wholeEnd < 0)
+        return {};
+    return Whole(winStart + wholeEnd);
+}
+
+// ---- TrueHD and MLP access units ----------------------------------------------------------
+
+bool MajorSync(const u8 *p)
+{
+    return p[0] == 0xF8 && p[1] == 0x72 && p[2] == 0x6F && (p[3] == 0xBA || p[3] == 0xBB);
+}
+
+TFraming TrueHd(TFramingReader &r)
+{
+    const std::int64_t size = r.Size();
+    const std::int64_t winStart = std::max<std::int64_t>(0, size - BlockWindow);
+    const QByteArray w = r.Read(winStart, size - winStart);
+    if (w.size() != size - winStart)
+        return {};
+    const u8 *b = Data(w);
+    const std::int64_t n = w.size();
+    // Units carry no sync of their own: the walk starts at a major sync and follows their
+    // lengths.
+    for (std::int64_t at = 0; at + 8 <= n; ++at) {
+        if (!MajorSync(b + at + 4))
+            continue;
+        std::int64_t p = at;
+        for (;;) {
+            if (p == n)
+                return Whole(size);
+            if (n - p < 4)
+                return Cut(TFramingCut::EndsInsideLastUnit, winStart + p);
+            // Discs' streams may carry AC-3 frames between the units: those are no unit, and
+            // their sync word read as a length would run past the end.
+            const std::int64_t len = (((b[p] & 0x0F) << 8) | b[p + 1]) * 2;
+            if (len < 4 || (b[p] == 0x0B && b[p + 1] == 0x77))
+                break;
+            if (p + len > n)
+                return Cut(TFramingCut::EndsInsideLastUnit, winStart + p);
+            p += len;
+        }
+    }
+    return {};
+}
+
+// ---- WavPack --------------------------------------------------------------------------------
+
+struct TWvBlock {
+    std::int64_t Bytes = 0; // the whole block
+    std::uint64_t Index = 0;
+    std::uint64_t Samples = 0;
+    std::uint64_t Total = 0;
+    bool TotalKnown = false;
+    bool Final = false; // the last block of a frame's channels
+};
+
+bool ParseWvBlock(const QByteArray &b, qsizetype at, TWvBlock *out)
+{
+    if (at + 32 > b.size() || b.mid(at, 4) != "wvpk")
+        return false;
+    const std::uint64_t size = Le(b, at + 4, 4);
+    const std::uint64_t version = Le(b, at + 8, 2);
+    if (version < 0x402 || version > 0x410 || size < 24 || size > (1u << 25) || (size & 1))
+        return false;
+    TWvBlock k;
+    k.Bytes = std::int64_t(size) + 8;
+    const std::uint64_t total = Le(b, at + 12, 4);
+    // Written to a pipe, the count stays 0 or all ones.
+    k.TotalKnown = !PlaceholderSize(total, 0);
+    k.Total = total | Le(b, at + 11, 1) << 32;
+    k.Index = Le(b, at + 16, 4) | Le(b, at + 10, 1) << 32;
+    k.Samples = Le(b, at + 20, 4);
+    k.Final = Le(b, at + 24, 4) & 0x1000;
+    *out = k;
+    return true;
+}
+
+TFraming WavPack(TFramingReader &r)
+{
+    std::int64_t start = 0, end = 0;
+    if (!AudioSpan(r, &start, &end))
+        return Cut(TFramingCut::DeclaredPastEnd, 0);
+    TWvBlock first;
+    if (!ParseWvBlock(r.Read(start, 32), 0, &first))
+        return {};
+    const std::int64_t winStart = std::max(start, end - BlockWindow);
+    const QByteArray w = r.Read(winStart, end - winStart);
+    if (w.size() != end - winStart)
+        return {};
+    // The first run of blocks in the window that reaches its end or runs past it: blocks
+    // follow each other, each header where the one before ends.
+    for (qsizetype at = w.indexOf("wvpk"); at >= 0; at = w.indexOf("wvpk", at + 1)) {
+        TWvBlock k;
+        if (!ParseWvBlock(w, at, &k))
+            continue;
+        std::int64_t p = at;
+        std::uint64_t reached = 0;
+        bool final = false;
+        for (;;) {
+            if (p == w.size()) {
+                const std::int64_t wholeEnd = winStart + p;
+                if (!final)
+                    return Cut(TFramingCut::EndsInsideLastUnit, wholeEnd);
+                if (first.TotalKnown && reached < first.Total)
+                    return Cut(TFramingCut::EndsBeforeDeclared, wholeEnd);
+                // The total is no length to hold a copy to: a copy's time stops at its last
+                // block's start, and blocks last up to a second.
+                return Whole(r.Size());
+            }
+            if (w.size() - p < 32) {
+                if (w.mid(p, 4) == QByteArray("wvpk").left(std::min<qsizetype>(4, w.size() - p)))
+                    return Cut(TFramingCut::EndsInsideLastUnit, winStart + p);
+                break;
+            }
+            if (!ParseWvBlock(w, p, &k))
+                break;
+            if (p + k.Bytes > w.size())
+                return Cut(TFramingCut::EndsInsideLastUnit, winStart + p);
+            if (k.Samples)
+                reached = std::max(reached, k.Index + k.Samples);
+            final = k.Final;
+            p += k.Bytes;
+        }
+    }
+    return {};
+}
+
+// ---- TTA ------------------------------------------------------------------------------------
+
+// A seek table larger than this (hours of sound) is not read.
+constexpr std::int64_t MaxSeekTable = 4 * 1024 * 1024;
+
+TFraming Tta(TFramingReader &r)
+{
+    std::int64_t start = 0, end = 0;
+    if (!AudioSpan(r, &start, &end))
+        return Cut(TFramingCut::DeclaredPastEnd, 0);
+    const QByteArray h = r.Read(start, 22);
+    if (h.size() < 22)
+        return Cut(TFramingCut::EndsInsideLastUnit, start);
+    const std::uint64_t rate = Le(h, 10, 4);
+    const std::uint64_t samples = Le(h, 14, 4);
+    if (rate == 0 || rate > 1000000)
+        return {};
+    const std::uint64_t frameSamples = 256 * rate / 245;
+    const std::uint64_t frames = (samples + frameSamples - 1) / frameSamples;
+    const std::int64_t tableBytes = std::int64_t(frames) * 4 + 4;
+    if (tableBytes > MaxSeekTable)
+        return {};
+    const std::int64_t tableStart = start + 22;
+    if (tableStart + tableBytes > r.Size())
+        return Cut(TFramingCut::DeclaredPastEnd, tableStart);
+    const QByteArray table = r.Read(tableStart, tableBytes);
+    std::int64_t pos = tableStart + tableBytes;
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        const std::int64_t frame = std::int64_t(Le(table, qsizetype(i) * 4, 4));
+        if (pos + frame > r.Size())
+            return Cut(i + 1 == frames ? TFramingCut::EndsInsideLastUnit
+                                       : TFramingCut::DeclaredPastEnd,
+                       pos);
+        pos += frame;
+    }
+    TFraming f = Whole(pos == end ? r.Size() : pos);
+    f.StreamSeconds = {double(samples) / double(rate)};
+    return f;
+}
+
+// ---- Monkey's Audio -------------------------------------------------------------------------
+
+TFraming Ape(TFramingReader &r)
+{
+    std::int64_t start = 0, end = 0;
+    if (!AudioSpan(r, &start, &end))
+        return Cut(TFramingCut::DeclaredPastEnd, 0);
+    const QByteArray d = r.Read(start, 52);
+    if (d.size() < 52 || Le(d, 4, 2) < 3980)
+        return {}; // older files keep their lengths in another header
+    const std::uint64_t descriptor = Le(d, 8, 4);
+    const std::uint64_t declared = descriptor + Le(d, 12, 4) + Le(d, 16, 4) + Le(d, 20, 4) +
+                                   (Le(d, 24, 4) | Le(d, 28, 4) << 32) + Le(d, 32, 4);
+    const std::int64_t available = r.Size() - start;
+    if (declared > std::uint64_t(available))
+        return Cut(TFramingCut::DeclaredPastEnd, start);
+    TFraming f =
+        Whole(start + std::int64_t(declared) == end ? r.Size() : start + std::int64_t(declared));
+    const QByteArray h = r.Read(start + std::int64_t(descriptor), 24);
+    const std::uint64_t perFrame = Le(h, 4, 4), finalBlocks = Le(h, 8, 4), frames = Le(h, 12, 4);
+    const std::uint64_t rate = Le(h, 20, 4);
+    if (h.size() == 24 && frames > 0 && rate > 0)
+        f.StreamSeconds = {double((frames - 1) * perFrame + finalBlocks) / double(rate)};
+    return f;
+}
+
+// ---- Musepack SV8 ---------------------------------------------------------------------------
+
+TFraming Musepack(TFramingReader &r)
+{
+    std::int64_t start = 0, end = 0;
+    if (!AudioSpan(r, &start, &end))
+        return Cut(TFramingCut::DeclaredPastEnd, 0);
+    // Every stream ends with its end packet: a key and a size of three bytes, no payload.
+    if (end - start >= 7 && r.Read(end - 3, 3) == QByteArray("SE\x03", 3))
+        return Whole(r.Size());
+    return Cut(TFramingCut::NoEndOfStream, start);
+}
+
+// ---- GSM ------------------------------------------------------------------------------------
+
+constexpr int GsmFrame = 33;
+
+TFraming Gsm(TFramingReader &r)
+{
+    const std::int64_t size = r.Size();
+    const std::int64_t rest = size % GsmFrame;
+    const std::int64_t whole = size - rest;
+    // The last frames each start with the signature nibble; where they do not, the bytes are
+    // not this stream's frames and tell nothing.
+    const std::int64_t from = std::max<std::int64_t>(0, whole - 64 * GsmFrame);
+    const QByteArray w = r.Read(from, size - from);
+    for (std::int64_t at = 0; at < w.size(); at += GsmFrame)
+        if ((u8(w.at(qsizetype(at))) >> 4) != 0xD)
+            return {};
+    if (rest)
+        return Cut(TFramingCut::EndsInsideLastUnit, whole);
+    return Whole(size);
+}
+
+// ---- AMR ------------------------------------------------------------------------------------
+
+// Frame sizes with their header byte, by frame type.
+constexpr std::array<int, 16> AmrNbSizes = {13, 14, 16, 18, 20, 21, 27, 32, 6, 1, 1, 1, 1, 1, 1, 1};
+constexpr std::array<int, 16> AmrWbSizes = {18, 24, 33, 37, 41, 47, 51, 59,
+                                            61, 6,  1,  1,  1,  1,  1,  1};
+// A run of frames this long from a start in the window is the stream's: a header byte keeps
+// two bits clear, so that bytes inside frames do not chain as far.
+constexpr int AmrChain = 64;
+
+TFraming Amr(TFramingReader &r)
+{
+    const std::int64_t size = r.Size();
+    const QByteArray magic = r.Read(0, 9);
+    const bool wide = magic.startsWith("#!AMR-WB\n");
+    if (!wide && !magic.startsWith("#!AMR\n"))
+        return {};
+    const std::array<int, 16> &sizes = wide ? AmrWbSizes : AmrNbSizes;
+    const std::int64_t audio = wide ? 9 : 6;
+    const std::int64_t winStart = std::max(audio, size - EndWindow);
+    const QByteArray w = r.Read(winStart, size - winStart);
+    if (w.size() != size - winStart)
+        return {};
+    const u8 *b = Data(w);
+    const std::int64_t n = w.size();
+    const std::int64_t starts = winStart == audio ? 1 : std::min<std::int64_t>(n, 64);
+    for (std::int64_t at = 0; at < starts; ++at) {
+        std::int64_t p = at;
+        int frames = 0;
+        for (;;) {
+            if (p == n)
+                return Whole(size);
+            if ((b[p] & 0x83) != 0)
+                break;
+            const int len = sizes[std::size_t((b[p] >> 3) & 0xF)];
+            if (p + len > n) {
+                if (frames >= AmrChain || winStart == audio)
+                    return Cut(TFramingCut::EndsInsideLastUnit, winStart + p);
+                break;
+            }
+            p += len;
+            ++frames;
+        }
+    }
+    return {};
+}
+
+} // namespace framewalk
+} // namespace
+
+bool MatchesAc3(const QByteArray &head, const QString &)
+{
+    std::uint32_t key = 0;
+    return framewalk::FirstSyncFrame(head, head.size() + 1, framewalk::Ac3Syntax, &key) == 0;
+}
+
+TFraming JudgeAc3(TFramingReader &reader)
+{
+    return framewalk::JudgeSync(reader, framewalk::Ac3Syntax);
+}
+
+bool MatchesDts(const QByteArray &head, const QString &)
+{
+    std::uint32_t key = 0;
+    return framewalk::FirstSyncFrame(head, head.size() + 1, framewalk::DtsSyntax, &key) == 0;
+}
+
+TFraming JudgeDts(TFramingReader &reader)
+{
+    return framewalk::JudgeSync(reader, framewalk::DtsSyntax);
+}
+
+bool MatchesTrueHd(const QByteArray &head, const QString &)
+{
+    return head.size() >= 8 &&
+           framewalk::MajorSync(reinterpret_cast<const unsigned char *>(head.constData()) + 4);
+}
+
+TFraming JudgeTrueHd(TFramingReader &reader)
+{
+    return framewalk::TrueHd(reader);
+}
+
+bool MatchesWavPack(const QByteArray &head, const QString &)
+{
+    framewalk::TWvBlock k;
+    return framewalk::ParseWvBlock(head, 0, &k);
+}
+
+TFraming JudgeWavPack(TFramingReader &reader)
+{
+    return framewalk::WavPack(reader);
+}
+
+bool MatchesTta(const QByteArray &head, const QString &)
+{
+    return head.startsWith("TTA1");
+}
+
+TFraming JudgeTta(TFramingReader &reader)
+{
+    return framewalk::Tta(reader);
+}
+
+bool MatchesApe(const QByteArray &head, const QString &)
+{
+    return head.startsWith("MAC ");
+}
+
+TFraming JudgeApe(TFramingReader &reader)
+{
+    return framewalk::Ape(reader);
+}
+
+bool MatchesMusepack(const QByteArray &head, const QString &)
+{
+    return head.startsWith("MPCK");
+}
+
+TFraming JudgeMusepack(TFramingReader &reader)
+{
+    return framewalk::Musepack(reader);
+}
+
+bool MatchesGsm(const QByteArray &head, const QString &suffix)
+{
+    return suffix == u"gsm" && !head.isEmpty() &&
+           (static_cast<unsigned char>(head.at(0)) >> 4) == 0xD;
+}
+
+TFraming JudgeGsm(TFramingReader &reader)
+{
+    return framewalk::Gsm(reader);
+}
+
+bool MatchesAmr(const QByteArray &head, const QString &)
+{
+    return head.startsWith("#!AMR\n") || head.startsWith("#!AMR-WB\n");
+}
+
+TFraming JudgeAmr(TFramingReader &reader)
+{
+    return framewalk::Amr(reader);
+}
+
+} // namespace kelvara

@@ -1,0 +1,129 @@
+#include "engine/FramingPackets.h"
+
+#include <algorithm>
+
+namespace kelvara
+{
+
+namespace
+{
+// The walk lives in a namespace of its own, so that its small helpers meet no others of the
+// same name when sources are compiled together.
+namespace packetwalk
+{
+
+using u8 = unsigned char;
+
+// Many packs of any writer (DVD packs are 2 KiB), never a large file whole.
+constexpr std::int64_t EndWindow = 256 * 1024;
+
+enum class TUnit {
+    Unit,    // a pack header, a system header or a PES packet
+    EndCode, // the program end code: what follows is none of the stream's
+    Short,   // the start of a unit whose header the bytes do not hold
+    NoUnit,  // bytes that start no unit
+};
+
+// The unit at p, and its length.
+TUnit UnitAt(const u8 *p, std::int64_t n, std::int64_t *length)
+{
+    static constexpr u8 Prefix[3] = {0, 0, 1};
+    if (n < 4)
+        return std::equal(p, p + n, Prefix) ? TUnit::Short : TUnit::NoUnit;
+    if (p[0] != 0 || p[1] != 0 || p[2] != 1)
+        return TUnit::NoUnit;
+    const u8 code = p[3];
+    if (code == 0xB9) {
+        *length = 4;
+        return TUnit::EndCode;
+    }
+    if (code == 0xBA) {
+        if (n < 5)
+            return TUnit::Short;
+        if ((p[4] & 0xC0) == 0x40) {
+            if (n < 14)
+                return TUnit::Short;
+            *length = 14 + (p[13] & 7);
+            return TUnit::Unit;
+        }
+        if ((p[4] & 0xF0) == 0x20) {
+            *length = 12;
+            return TUnit::Unit;
+        }
+        return TUnit::NoUnit;
+    }
+    if (code < 0xBB)
+        return TUnit::NoUnit;
+    if (n < 6)
+        return TUnit::Short;
+    *length = 6 + ((std::int64_t(p[4]) << 8) | p[5]);
+    return TUnit::Unit;
+}
+
+bool PackAt(const u8 *p, std::int64_t n)
+{
+    std::int64_t length = 0;
+    return n >= 4 && p[3] == 0xBA && UnitAt(p, n, &length) == TUnit::Unit;
+}
+
+TFraming Result(TFramingVerdict verdict, TFramingCut cut, std::int64_t wholeBytes)
+{
+    TFraming f;
+    f.Verdict = verdict;
+    f.Cut = cut;
+    f.WholeBytes = wholeBytes;
+    return f;
+}
+
+TFraming MpegPs(TFramingReader &r)
+{
+    const std::int64_t size = r.Size();
+    const std::int64_t winStart = std::max<std::int64_t>(0, size - EndWindow);
+    const QByteArray w = r.Read(winStart, size - winStart);
+    if (w.size() != size - winStart)
+        return {};
+    const u8 *b = reinterpret_cast<const u8 *>(w.constData());
+    const std::int64_t n = w.size();
+    // From the window's first pack header on, units follow each other; after bytes that are
+    // no unit, the walk goes on at the next pack header.
+    std::int64_t p = 0;
+    while (p < n && !PackAt(b + p, n - p))
+        ++p;
+    if (p == n)
+        return {};
+    std::int64_t wholeEnd = p;
+    while (p < n) {
+        std::int64_t length = 0;
+        const TUnit u = UnitAt(b + p, n - p, &length);
+        if (u == TUnit::Short || (u == TUnit::Unit && p + length > n))
+            return Result(TFramingVerdict::Cut, TFramingCut::EndsInsideLastUnit, winStart + p);
+        if (u == TUnit::EndCode)
+            return Result(TFramingVerdict::Whole, TFramingCut::None, winStart + p + 4);
+        if (u == TUnit::NoUnit) {
+            // Bytes between packs, or after the last: search the next pack header.
+            while (p < n && !PackAt(b + p, n - p))
+                ++p;
+            continue;
+        }
+        p += length;
+        wholeEnd = p;
+    }
+    return Result(TFramingVerdict::Whole, TFramingCut::None,
+                  wholeEnd == n ? size : winStart + wholeEnd);
+}
+
+} // namespace packetwalk
+} // namespace
+
+bool MatchesMpegPs(const QByteArray &head, const QString &)
+{
+    return packetwalk::PackAt(reinterpret_cast<const unsigned char *>(head.constData()),
+                              head.size());
+}
+
+TFraming JudgeMpegPs(TFramingReader &reader)
+{
+    return packetwalk::MpegPs(reader);
+}
+
+} // namespace kelvara
