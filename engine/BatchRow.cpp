@@ -98,11 +98,11 @@ TRowOutcome TBatch::ConvertRow(TRow &r, TCmdLineEnv &cmdEnv)
             return *end;
         Judge(r);
     }
-    // The encoder's step is over: the bar full, or the row stopped.
-    if (!Aborting())
-        FWin.Progress.SetPosition(100);
-    else
+    // The encoder's step is over: the bar full, or where the stopped or failed file ended.
+    if (Aborting())
         r.Status = FStrAborted;
+    else if (!r.Failed)
+        FWin.Progress.SetPosition(100);
     CheckOutput(r);
     WriteTags(r);
     KeepDates(r);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -102,36 +103,14 @@ QChar GetDecimalSeparator();
 bool IsValidGridRow(const QAbstractItemModel *grid, int row);
 void ClearGridInfo(TGridInfo &info);
 
-// Sorts profiles[0..highIndex] by SortIndex ascending (a quicksort: equal keys keep no order).
+// Sorts profiles[0..highIndex] by SortIndex ascending; equal keys keep their order (the
+// profiles without a SortIndex, which the program's own Save writes none of, stay in name order).
 template <class Profiles> void SortProfiles(Profiles &profiles, int highIndex)
 {
-    struct Sorter {
-        Profiles &p;
-        void Sort(int low, int high)
-        {
-            int i = low;
-            int j = high;
-            const double pivot = p[(low + high) / 2].SortIndex;
-            while (i <= j) {
-                while (p[i].SortIndex < pivot)
-                    ++i;
-                while (p[j].SortIndex > pivot)
-                    --j;
-                if (i <= j) {
-                    std::swap(p[i], p[j]);
-                    ++i;
-                    --j;
-                }
-            }
-            if (low < j)
-                Sort(low, j);
-            if (i < high)
-                Sort(i, high);
-        }
-    };
     if (highIndex < 1 || highIndex >= int(profiles.size()))
         return;
-    Sorter{profiles}.Sort(0, highIndex);
+    std::stable_sort(profiles.begin(), profiles.begin() + highIndex + 1,
+                     [](const auto &a, const auto &b) { return a.SortIndex < b.SortIndex; });
 }
 
 // --- Output-directory lists ---------------------------------------------------------------

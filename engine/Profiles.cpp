@@ -338,8 +338,9 @@ QVector<TProfileInfo> ListProfiles(const QString &ProfilesDir, const QString &La
     SearchFiles(QStringLiteral("*.ini"), ProfilesDir, files, 0, true, true);
     QCollator collator(Locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(files.begin(), files.end(),
-              [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    std::stable_sort(files.begin(), files.end(), [&](const QString &a, const QString &b) {
+        return collator.compare(a, b) < 0;
+    });
 
     const QString last = QDir::cleanPath(QFileInfo(LastProfileFile).absoluteFilePath());
     QVector<TProfileInfo> list;

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace kelvara
@@ -60,6 +61,18 @@ QString ProgressSizeText(const QString &size)
     return FileSizeToStr(n * 1024, QStringLiteral(" bytes"));
 }
 
+// "2.81e+03x" (the encoder's short form of a fast copy) as "2810x"; any other text as printed.
+QString ProgressSpeedText(const QString &speed)
+{
+    if (!speed.endsWith(u'x') || !speed.contains(u'e', Qt::CaseInsensitive))
+        return speed;
+    bool ok = false;
+    const double v = QStringView(speed).chopped(1).toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 0 || v >= 1e15)
+        return speed;
+    return QString::number(v, 'f', v < 10 ? 3 : (v < 100 ? 2 : (v < 1000 ? 1 : 0))) + u'x';
+}
+
 bool IsKey(QStringView text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
@@ -100,6 +113,8 @@ TProgressInfo ParseProgressLine(const QString &line, std::int64_t durationSec)
 {
     TProgressInfo info;
     info.SpeedText = ValueAfter(line, QStringLiteral("speed="));
+    if (info.SpeedText)
+        info.SpeedText = ProgressSpeedText(*info.SpeedText);
 
     if (auto bitrate = ValueAfter(line, QStringLiteral("bitrate="))) {
         const qsizetype kbits = bitrate->indexOf(QStringLiteral("kbits/s"));

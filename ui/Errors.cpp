@@ -16,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kelvara
@@ -150,6 +152,23 @@ void TFormErrors::AppendLines(const QStringList &lines)
 {
     for (const QString &line : lines)
         me->appendPlainText(line);
+    ScrollToLineStarts();
+}
+
+void TFormErrors::ScrollToLineStarts()
+{
+    // Appending follows the cursor to the end of a long last line: the window would open on
+    // the right end of the log, the starts of its lines out of sight.
+    me->horizontalScrollBar()->setValue(0);
+    me->verticalScrollBar()->setValue(me->verticalScrollBar()->maximum());
+}
+
+void TFormErrors::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ScrollToLineStarts();
+    // Laid out in its new size, the memo moves to its cursor once more.
+    QTimer::singleShot(0, this, [this] { ScrollToLineStarts(); });
 }
 
 void TFormErrors::Clear()

@@ -68,6 +68,9 @@ class TFormErrors : public QDialog, public TErrorLogView, public IBatchErrorWind
     QString SaveDialogFileName = QStringLiteral("Kelvara_Errors.log");
     QString SaveDialogFilter;
 
+  protected:
+    void showEvent(QShowEvent *event) override;
+
   public slots:
     void actClearLogExecute();
     void actSaveLogExecute();
@@ -75,6 +78,9 @@ class TFormErrors : public QDialog, public TErrorLogView, public IBatchErrorWind
     void actEscExecute();
 
   private:
+    // The log's lines shown from their start, the newest entry in sight.
+    void ScrollToLineStarts();
+
     QString DefaultAskSaveFileName();
     void TakeFrontOwner();
 };

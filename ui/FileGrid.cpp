@@ -25,6 +25,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -987,6 +988,19 @@ bool TFileGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == FView) {
         switch (event->type()) {
+        case QEvent::KeyPress: {
+            // Space toggles the box of the row the keyboard stands on, whichever cell it is in.
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QModelIndex current = FView->currentIndex();
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+                current.isValid() && FModel->IsValidRowIndex(current.row())) {
+                const QModelIndex box = FModel->index(current.row(), colActive);
+                FModel->setData(box, FModel->Row(current.row()).Active ? Qt::Unchecked : Qt::Checked,
+                                Qt::CheckStateRole);
+                return true;
+            }
+            break;
+        }
         case QEvent::KeyRelease:
             Q_EMIT initControlsRequested();
             break; // ngKeyUp

@@ -35,7 +35,9 @@ std::vector<int> GridSortOrder(const QVector<TFileRow> &rows, int col, Qt::SortO
                 text = CellText(r, col);
                 break;
             }
-            keys.push_back(collator.sortKey(text));
+            // The C locale's keys keep letter case apart, whatever the collator is told:
+            // folded first, the order ignores it there too, as adding a folder does.
+            keys.push_back(collator.sortKey(text.toCaseFolded()));
         }
         auto less = [&](int a, int b) {
             return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;

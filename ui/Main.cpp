@@ -510,7 +510,7 @@ void TFormMain::CreateSecondaryForms()
         progress->conev(pID, line);
     };
     BindWindowAction(*actShowProgressWindow, this, [this] {
-        FFormProgress->show();
+        FFormProgress->ShowRestored();
         RaiseWindow(FFormProgress.get());
     });
     BindWindowAction(*actShowHideFormErrors, this, [this] {

@@ -377,6 +377,7 @@ class TFormMain : public QMainWindow,
   protected:
     void closeEvent(QCloseEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override; // the window's exposure
+    void changeEvent(QEvent *Event) override; // raised or restored: the progress window too
 
   private:
     void ConnectMainCommands();
@@ -444,6 +445,9 @@ class TFormMain : public QMainWindow,
     std::unique_ptr<ITrayIcon> FTray;
     bool FTrayWaitsForWindow = false; // the icon goes once the window is on the screen
     bool FTrayWatchesWindow = false;
+    // While the window is in the tray: a tray host that goes away brings the window back.
+    QTimer *FTrayHostWatch = nullptr;
+    void TrayHostWatchTimer();
     void TrayWindowEvent(QEvent::Type Type);
     std::unique_ptr<TMainCommands> FCommands;
     std::unique_ptr<TFormFileInfo> FFormFileInfo;

@@ -215,9 +215,10 @@ QWidget *TFormMain::BuildOutputPanel()
     auto *grid = new QGridLayout(w);
     cbOutDirMode = newSettingsList(w);
     cbOutDir = newList(w, true);
+    // Made in the order Tab takes them: left to right.
+    btnEditOutputDirList = pngActionButton(actEditOutputDirList, w, true);
     btnBrowseOutDir = pngActionButton(actBrowseOutDir, w);
     btnBrowseOutDir->setFixedWidth(26);
-    btnEditOutputDirList = pngActionButton(actEditOutputDirList, w, true);
     auto *dirRow = new QHBoxLayout;
     dirRow->addWidget(cbOutDir, 1);
     dirRow->addWidget(btnEditOutputDirList);
@@ -368,7 +369,12 @@ QWidget *TFormMain::BuildTagPanel()
 {
     auto *w = new QWidget(this);
     auto *grid = new QGridLayout(w);
+    // Made in the order Tab takes them: the top row first, the tag library's picture too.
     cbTagSettings = newList(w);
+    btnTagCopy = pngActionButton(actTagCopy, w, true); // the three tag buttons show glyphs only
+    btnTagPaste = pngActionButton(actTagPaste, w, true);
+    btnTagClear = pngActionButton(actTagClear, w, true);
+    imgTagLibrary = new TTagLibraryPicture(w);
     edTagArtist = new QLineEdit(w);
     edTagAlbum = new QLineEdit(w);
     edTagTitle = new QLineEdit(w);
@@ -398,9 +404,6 @@ QWidget *TFormMain::BuildTagPanel()
     lblTagSettings = new QLabel(w);
     lblMP3TagsToWrite = new QLabel(w);
     cbMP3TagsToWrite = newList(w);
-    btnTagCopy = pngActionButton(actTagCopy, w, true); // the three tag buttons show glyphs only
-    btnTagPaste = pngActionButton(actTagPaste, w, true);
-    btnTagClear = pngActionButton(actTagClear, w, true);
 
     grid->addWidget(lblTagSettings, 0, 0);
     grid->addWidget(cbTagSettings, 0, 1);
@@ -408,7 +411,6 @@ QWidget *TFormMain::BuildTagPanel()
     for (TQzpPngButton *b : {btnTagCopy, btnTagPaste, btnTagClear})
         tagButtons->addWidget(b);
     tagButtons->addStretch(1);
-    imgTagLibrary = new TTagLibraryPicture(w);
     tagButtons->addWidget(imgTagLibrary);
     grid->addLayout(tagButtons, 0, 2, 1, 5);
     grid->addWidget(NewBoundLabel(edTagArtist, w), 1, 0);

@@ -211,10 +211,12 @@ void TMainCommands::actMinimizeToTrayExecute()
     if (tray.Available())
         tray.Show();
     // Hidden only once the icon shows: without it nothing would bring the window back.
-    if (tray.Visible())
+    if (tray.Visible()) {
+        FHost.HideTrayCompanions();
         FHost.SetMainVisible(false);
-    else
+    } else {
         FHost.MinimizeMain();
+    }
     FHost.InitControls();
 }
 
@@ -444,10 +446,17 @@ QString TFormMain::RowDirectory(int Row) const
 
 void TFormMain::SetMainVisible(bool Visible)
 {
+    if (!FTrayHostWatch) {
+        FTrayHostWatch = new QTimer(this);
+        FTrayHostWatch->setInterval(1000);
+        connect(FTrayHostWatch, &QTimer::timeout, this, &TFormMain::TrayHostWatchTimer);
+    }
     if (!Visible) {
         hide();
+        FTrayHostWatch->start();
         return;
     }
+    FTrayHostWatch->stop();
     // Never mapped as an icon: with no task bar that would be as good as hidden.
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -503,6 +512,29 @@ void TFormMain::TrayWindowEvent(QEvent::Type Type)
     });
 }
 
+void TFormMain::TrayHostWatchTimer()
+{
+    if (isVisible() || FClosed) {
+        FTrayHostWatch->stop();
+        return;
+    }
+    // A panel that exits or restarts takes the icon with it: nothing would be left on the
+    // screen to bring the program back.
+    if (!FTray->Available() || !FTray->Visible())
+        FCommands->ShowFromTray();
+}
+
+void TFormMain::changeEvent(QEvent *Event)
+{
+    QMainWindow::changeEvent(Event);
+    const bool up = (Event->type() == QEvent::ActivationChange && isActiveWindow()) ||
+                    (Event->type() == QEvent::WindowStateChange && !isMinimized() && isVisible());
+    // A dialog minimised during a batch is often listed nowhere, and the window it belongs to
+    // is disabled: it comes back with that window.
+    if (up && FFormProgress && FFormProgress->isVisible() && FFormProgress->isMinimized())
+        ShowProgressWindow();
+}
+
 void TFormMain::HideTrayCompanions()
 {
     // Hidden, never closed: closing the progress window aborts a running batch.
@@ -515,7 +547,7 @@ void TFormMain::HideTrayCompanions()
 void TFormMain::ShowProgressWindow()
 {
     if (FFormProgress) {
-        FFormProgress->show();
+        FFormProgress->ShowRestored();
         RaiseWindow(FFormProgress.get());
     }
 }

@@ -109,9 +109,10 @@ class TMainCommands
     void actMinimizeToTrayExecute();
     void actShowHideMainWindowExecute();
     void tiClick();
+    // The window back from the tray (a batch's progress window with it).
+    void ShowFromTray();
 
   private:
-    void ShowFromTray();
 
     IMainCommandsHost &FHost;
 };

@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace kelvara
@@ -140,8 +141,10 @@ TSettingsWindowState TFormMain::GetWindowState() const
     TSettingsWindowState st;
     st.Maximized = isMaximized();
     const QRect bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
-    st.Left = bounds.left();
-    st.Top = bounds.top();
+    // Left and Top are where the frame stands, as a window is placed; the size is the inside.
+    const QPoint frame = geometry().topLeft() - frameGeometry().topLeft();
+    st.Left = bounds.left() - frame.x();
+    st.Top = bounds.top() - frame.y();
     st.Width = bounds.width();
     st.Height = bounds.height();
     st.RightPanelCollapsed = SettingsPanelCollapsed;
@@ -177,7 +180,12 @@ TSettingsWindowState TFormMain::GetWindowState() const
 
 void TFormMain::SetWindowState(const TSettingsWindowState &State)
 {
-    setGeometry(State.Left, State.Top, State.Width, State.Height);
+    resize(State.Width, State.Height);
+    // The frame's place: the window manager adds its title bar below it, not above.
+    if (QWindow *handle = windowHandle(); handle && !isVisible())
+        handle->setFramePosition(QPoint(State.Left, State.Top));
+    else
+        move(State.Left, State.Top);
     if (State.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     fpOutput->SetExpanded(State.fpOutputExpanded);

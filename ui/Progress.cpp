@@ -10,11 +10,13 @@
 #include "ui/CaptionSetters.h"
 #include "ui/Glyphs.h"
 #include "ui/StyleAppliers.h"
+#include "ui/StyleManager.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -28,6 +30,45 @@ namespace
 {
 
 const QString kProgressSection = QStringLiteral("PROGRESS");
+
+QColor MixColors(const QColor &A, const QColor &B, double T)
+{
+    return QColor::fromRgbF(float(A.redF() + (B.redF() - A.redF()) * T),
+                            float(A.greenF() + (B.greenF() - A.greenF()) * T),
+                            float(A.blueF() + (B.blueF() - A.blueF()) * T));
+}
+
+// Wanted where it reads at 4.5:1 on every colour of the ground, else the colour nearest to it
+// towards black or white that does (the status colours are the settings', the ground the
+// style's).
+QColor ReadableOn(const QColor &Wanted, const QImage &Ground)
+{
+    QColor darkest = Qt::white, lightest = Qt::black;
+    for (int y = 0; y < Ground.height(); ++y)
+        for (int x = 0; x < Ground.width(); ++x) {
+            const QColor c = Ground.pixelColor(x, y);
+            if (ContrastRatio(c, Qt::black) < ContrastRatio(darkest, Qt::black))
+                darkest = c;
+            if (ContrastRatio(c, Qt::black) > ContrastRatio(lightest, Qt::black))
+                lightest = c;
+        }
+    if (Ground.isNull())
+        return Wanted;
+    const auto reads = [&](const QColor &c) {
+        return ContrastRatio(c, darkest) >= ReadableContrast &&
+               ContrastRatio(c, lightest) >= ReadableContrast;
+    };
+    constexpr int Steps = 40;
+    for (int i = 0; i <= Steps; ++i)
+        for (const QColor &end : {QColor(Qt::black), QColor(Qt::white)}) {
+            const QColor c = MixColors(Wanted, end, double(i) / Steps);
+            if (reads(c))
+                return c;
+        }
+    return ContrastRatio(Qt::black, darkest) >= ContrastRatio(Qt::white, lightest)
+               ? QColor(Qt::black)
+               : QColor(Qt::white);
+}
 
 } // namespace
 
@@ -223,7 +264,21 @@ void TFormProgress::SetLineText(TQzpLabel *Label, const QString &Text)
     if (Label->text() == Text)
         return;
     Label->setText(Text);
-    FLineChanged = FLineChanged || FHandlingLine;
+    Changed();
+}
+
+void TFormProgress::Changed()
+{
+    if (FHandlingLine) {
+        FLineChanged = true;
+        return;
+    }
+    // Outside a line the batch goes on without a pump (a file's analysis, a tool that prints
+    // nothing yet): what the screen shows is what is painted now.
+    if (!isVisible())
+        return;
+    pnMain->layout()->activate();
+    pnMain->repaint();
 }
 
 void TFormProgress::SetLang()
@@ -263,6 +318,15 @@ void TFormProgress::SetStyleColors(const QString &StyleName)
 {
     FStyleName = StyleName;
     SetProgressBarStyleColors(pbFile, GetStyleColors(StyleName, VisualStyleColors));
+    ShowStatusColor();
+}
+
+void TFormProgress::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Laid out for the screen now: the status colour is judged on the ground it stands on.
+    pnMain->layout()->activate();
+    ShowStatusColor();
 }
 
 void TFormProgress::actAbortExecute()
@@ -303,34 +367,48 @@ void TFormProgress::reject()
 
 void TFormProgress::SetInputFile(const QString &text)
 {
-    lblInputFile->setText(text);
+    SetLineText(lblInputFile, text);
 }
 
 void TFormProgress::SetOutputFile(const QString &text)
 {
-    lblOutputFile->setText(text);
+    SetLineText(lblOutputFile, text);
 }
 
 void TFormProgress::SetStatus(const QString &text)
 {
     SetLineText(lblStatus, text);
-    // Outside a line the batch may go on without a pump (a tool that prints nothing yet).
-    if (!FHandlingLine)
-        lblStatus->repaint();
 }
 
 void TFormProgress::SetStatusColor(TColor color)
 {
+    FStatusColor = color;
+    ShowStatusColor();
+}
+
+void TFormProgress::ShowStatusColor()
+{
+    // The ground the panel paints where the status stands, without the label's text.
+    QImage ground;
+    if (const QRect at = lblStatus->geometry(); at.isValid() && !at.isEmpty()) {
+        ground = QImage(at.size(), QImage::Format_RGB32);
+        ground.fill(Qt::magenta);
+        pnMain->render(&ground, QPoint(), QRegion(at), QWidget::DrawWindowBackground);
+    }
     QPalette palette = lblStatus->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(color));
+    const QColor shown = palette.color(QPalette::WindowText);
+    palette.setColor(QPalette::WindowText, ReadableOn(ToQColor(FStatusColor), ground));
     lblStatus->setPalette(palette);
+    if (palette.color(QPalette::WindowText) != shown)
+        Changed();
 }
 
 void TFormProgress::SetPosition(int percent)
 {
     const int before = pbFile->Position();
     pbFile->SetPosition(percent);
-    FLineChanged = FLineChanged || (FHandlingLine && pbFile->Position() != before);
+    if (pbFile->Position() != before)
+        Changed();
 }
 
 void TFormProgress::SetTime(const QString &text)
@@ -355,10 +433,8 @@ void TFormProgress::SetSpeed(const QString &text)
 
 void TFormProgress::ClearStats()
 {
-    lblTime->clear();
-    lblSize->clear();
-    lblBitrate->clear();
-    lblSpeed->clear();
+    for (TQzpLabel *label : {lblTime, lblSize, lblBitrate, lblSpeed})
+        SetLineText(label, QString());
 }
 
 void TFormProgress::SetCaption(const QString &text)
@@ -377,9 +453,16 @@ void TFormProgress::SetMainCaption(const QString &text)
     emit MainCaptionChanged(text);
 }
 
+void TFormProgress::ShowRestored()
+{
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+}
+
 void TFormProgress::ShowView()
 {
-    show();
+    ShowRestored();
     RaiseWindow(this);
     // The button the keyboard works from, shown with its focus; Space or the access key aborts.
     if (!focusWidget())

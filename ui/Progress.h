@@ -79,6 +79,8 @@ class TFormProgress : public QDialog, public IProgressView
     void SetStyleColors(const QString &StyleName);
 
     void actAbortExecute();
+    // Shown, and never left minimised: a dialog is often listed in no task bar.
+    void ShowRestored();
     void tmAbortTimer();
     void actF8Execute();
 
@@ -125,12 +127,17 @@ class TFormProgress : public QDialog, public IProgressView
 
   protected:
     void closeEvent(QCloseEvent *event) override; // FormClose
+    void showEvent(QShowEvent *event) override;
     void reject() override;                       // Esc: closes only when no batch runs
 
   private:
     void FormClose();
+    // The status in the colour asked for, or the nearest one that reads on the panel.
+    void ShowStatusColor();
     // A value set; while a line is handled, FLineChanged when it differs from the one shown.
     void SetLineText(TQzpLabel *Label, const QString &Text);
+    // A shown value changed: within a line it waits for ShowLine, else it is painted at once.
+    void Changed();
     // Paints what the handled line changed, all at once.
     void ShowLine();
 
@@ -140,6 +147,7 @@ class TFormProgress : public QDialog, public IProgressView
     QString FAppTitle;
     QString FStyleName;
     QString FCloseAfterText; // the check box's caption before its access letter
+    TColor FStatusColor = clWindowText;
 };
 
 } // namespace kelvara

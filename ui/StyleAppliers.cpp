@@ -279,6 +279,43 @@ void KeepOrRestoreFonts(TQzpPngButton *Button, bool Restore)
     }
 }
 
+// A state's face: its colour, or its gradients' mean.
+QColor StateFace(const TQzpItemStateParams &S)
+{
+    if (!S.GradientEnabled())
+        return ToQColor(S.Color());
+    int r = 0, g = 0, b = 0;
+    for (const TColor c : {S.UpperGradient().ColorFrom(), S.UpperGradient().ColorTo(),
+                           S.BottomGradient().ColorFrom(), S.BottomGradient().ColorTo()}) {
+        const QColor q = ToQColor(c);
+        r += q.red();
+        g += q.green();
+        b += q.blue();
+    }
+    return QColor(r / 4, g / 4, b / 4);
+}
+
+// The ring's colour, or where it hardly shows on the focused face the nearest one towards the
+// caption's colour that stands 3:1 apart from it.
+void KeepFocusRingSeen(TQzpButtonAppearance &a)
+{
+    const QColor face = StateFace(a.Focused());
+    const QColor ring = ToQColor(a.FocusRect().Pen().Color());
+    const QColor caption = ToQColor(a.Focused().Font().Color());
+    constexpr int Steps = 32;
+    for (int i = 0; i <= Steps; ++i) {
+        const double t = double(i) / Steps;
+        const QColor c = QColor::fromRgbF(float(ring.redF() + (caption.redF() - ring.redF()) * t),
+                                          float(ring.greenF() + (caption.greenF() - ring.greenF()) * t),
+                                          float(ring.blueF() + (caption.blueF() - ring.blueF()) * t));
+        if (ContrastRatio(c, face) >= 3.0) {
+            a.FocusRect().Pen().SetColor(ToTColor(c));
+            return;
+        }
+    }
+    a.FocusRect().Pen().SetColor(ToTColor(caption));
+}
+
 } // namespace
 
 void SetPngButtonStyle(TQzpPngButton *Button, const QString &StyleName)
@@ -291,6 +328,8 @@ void SetPngButtonStyle(TQzpPngButton *Button, const QString &StyleName)
     if (look.isEmpty())
         return;
     SetPngButtonColorMapForStyle(Button, look);
+    if (Button->Appearance().FocusRect().FocusType() == frtCustom)
+        KeepFocusRingSeen(Button->Appearance());
     if (look != QLatin1String("WINDOWS")) {
         SetPngButtonFonts(Button, QStringLiteral("Segoe UI"), 8);
         // A map's focused face can equal its normal one: the dotted ring in the caption's
@@ -299,19 +338,7 @@ void SetPngButtonStyle(TQzpPngButton *Button, const QString &StyleName)
         a.FocusRect().SetFocusType(frtSystem);
         // A map's disabled caption can come too near its normal one to look disabled.
         const TQzpItemStateParams &off = a.Disabled();
-        QColor face = ToQColor(off.Color());
-        if (off.GradientEnabled()) { // the face is its gradients' mean
-            int r = 0, g = 0, b = 0;
-            for (const TColor c :
-                 {off.UpperGradient().ColorFrom(), off.UpperGradient().ColorTo(),
-                  off.BottomGradient().ColorFrom(), off.BottomGradient().ColorTo()}) {
-                const QColor q = ToQColor(c);
-                r += q.red();
-                g += q.green();
-                b += q.blue();
-            }
-            face = QColor(r / 4, g / 4, b / 4);
-        }
+        const QColor face = StateFace(off);
         const QColor disabled = DisabledTextColor(ToQColor(off.Font().Color()),
                                                   ToQColor(a.Normal().Font().Color()), face);
         a.Disabled().Font().SetColor(ToTColor(disabled));

@@ -1,6 +1,7 @@
 #include "ui/StyleManager.h"
 
 #include "components/Canvas.h"
+#include "components/FlipPanel.h"
 #include "components/StyleServices.h"
 #include "foundation/MemIniFile.h"
 
@@ -138,6 +139,9 @@ class TProgramStyle : public QProxyStyle
             return;
         }
         QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+        if (Element == PE_IndicatorCheckBox && !(Option->state & State_KeyboardFocusChange &&
+                                                  Option->state & State_HasFocus))
+            BoxEdge(*Painter, Option->rect, Option->palette, GroundsOf(Widget, Option->palette));
         if (Element == PE_PanelButtonCommand && !(Option->state & State_Enabled) &&
             IsFixedList(Widget)) {
             // Fusion lightens a list's face like a button's, disabled too, so its disabled text
@@ -178,6 +182,47 @@ class TProgramStyle : public QProxyStyle
     }
 
   private:
+    // Fusion frames a box in a shade of the window, which the dark styles' panels swallow:
+    // an unchecked box would not be seen. Its edge keeps 3:1 to what it stands on, as the
+    // grid's do, with room for the shade a style sheet gives a group's inside.
+    static void BoxEdge(QPainter &Painter, const QRect &R, const QPalette &Palette,
+                        const QList<QColor> &Grounds)
+    {
+        const QColor text = Palette.color(QPalette::WindowText);
+        QColor edge = text;
+        constexpr int Steps = 32;
+        for (int i = 4; i <= Steps; ++i) {
+            const QColor c = Mix(Grounds.first(), text, double(i) / Steps);
+            if (std::all_of(Grounds.begin(), Grounds.end(),
+                            [&c](const QColor &g) { return ContrastRatio(c, g) >= 3.5; })) {
+                edge = c;
+                break;
+            }
+        }
+        Painter.save();
+        Painter.setRenderHint(QPainter::Antialiasing, false);
+        Painter.setBrush(Qt::NoBrush);
+        Painter.setPen(edge);
+        Painter.drawRect(R.adjusted(0, 0, -1, -1));
+        Painter.restore();
+    }
+
+    // What a control may stand on: the settings panel's own colour and the window colours of
+    // what lies between, else the window's.
+    static QList<QColor> GroundsOf(const QWidget *Widget, const QPalette &Palette)
+    {
+        QList<QColor> grounds{Palette.color(QPalette::Window)};
+        for (const QWidget *p = Widget ? Widget->parentWidget() : nullptr; p;
+             p = p->parentWidget()) {
+            if (const auto *panel = dynamic_cast<const TQZNxFlipPanel *>(p)) {
+                grounds.prepend(ToQColor(panel->Color()));
+                break;
+            }
+            grounds << p->palette().color(QPalette::Window);
+        }
+        return grounds;
+    }
+
     static bool IsFixedList(const QWidget *Widget)
     {
         const auto *combo = qobject_cast<const QComboBox *>(Widget);

@@ -1,5 +1,6 @@
 #include "ui/TagLibraryPicture.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +22,7 @@ TTagLibraryPicture::TTagLibraryPicture(QWidget *Parent) : QWidget(Parent)
 {
     setObjectName(QStringLiteral("imgTagLibrary"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus); // a link, reached by Tab as the others
     setFixedSize(sizeHint());
 }
 
@@ -55,6 +57,27 @@ void TTagLibraryPicture::paintEvent(QPaintEvent *)
     p.setPen(QPen(QColor(0x3A, 0x6E, 0xA5), 1.4));
     p.drawLine(QPointF(r.left() + 9, r.top() + 4), QPointF(r.right() - 2.5, r.top() + 4));
     p.drawLine(QPointF(r.left() + 9, r.bottom() - 4), QPointF(r.right() - 5, r.bottom() - 4));
+    if (hasFocus()) {
+        // The dotted ring the buttons show, in the text colour of the panel it stands on.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen ring(palette().color(QPalette::WindowText), 1, Qt::CustomDashLine);
+        ring.setDashPattern({1, 1});
+        p.setPen(ring);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void TTagLibraryPicture::keyPressEvent(QKeyEvent *Event)
+{
+    const int key = Event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        Event->modifiers() == Qt::NoModifier) {
+        if (OnClick)
+            OnClick();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 void TTagLibraryPicture::mouseReleaseEvent(QMouseEvent *Event)

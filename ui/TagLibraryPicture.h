@@ -22,6 +22,7 @@ class TTagLibraryPicture : public QWidget
   protected:
     void paintEvent(QPaintEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override; // Space or Enter: as a click
 };
 
 } // namespace kelvara

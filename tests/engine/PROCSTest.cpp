@@ -372,6 +372,22 @@ TEST(Procs, SortProfiles)
     std::vector<Profile> prefix = {{"b", 2}, {"a", 1}, {"z", 0}};
     SortProfiles(prefix, 1);
     EXPECT_EQ(prefix[0].Name + prefix[1].Name + prefix[2].Name, "abz");
+
+    // Equal keys (no SortIndex: -1) keep the name order they came in, around the others.
+    QVector<Profile> unsorted;
+    QString names, expected;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        unsorted.append({name, i % 8 == 5 ? 1.0 : -1.0});
+        if (i % 8 != 5)
+            expected += name;
+    }
+    for (int i = 5; i < 40; i += 8)
+        expected += QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+    SortProfiles(unsorted, int(unsorted.size()) - 1);
+    for (const Profile &profile : unsorted)
+        names += profile.Name;
+    EXPECT_EQ(names, expected);
 }
 
 // --- Output-directory lists ---

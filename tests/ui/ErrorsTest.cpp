@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,23 @@ TEST(ErrorWindow, CreatedWithTheStringTableAndAsTheLogsView)
     ClearErrorLog();
     EXPECT_TRUE(w.LogLines().isEmpty());
     EXPECT_EQ(Batch.ErrorCount, 0);
+}
+
+// A log whose last line is long opens at the starts of its lines, its last line in sight.
+TEST(ErrorWindow, OpensAtTheStartOfItsLines)
+{
+    TFormErrors w;
+    for (int i = 0; i < 60; ++i)
+        w.AppendLines({QStringLiteral("line %1 ").arg(i) + QString(i == 59 ? 600 : 20, u'x')});
+    w.ShowErrors();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    EXPECT_GT(w.me->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(w.me->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(w.me->verticalScrollBar()->value(), w.me->verticalScrollBar()->maximum());
+    w.AppendLines({QString(800, u'y')});
+    QApplication::processEvents();
+    EXPECT_EQ(w.me->horizontalScrollBar()->value(), 0);
 }
 
 TEST(ErrorWindow, UnregistersAsTheLogsViewWhenDestroyed)

@@ -19,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QLocale>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
@@ -294,6 +295,27 @@ TEST(FileGridModel, SortingAndMovingReorderTheRows)
     EXPECT_EQ(dragged.count(), 1);
 }
 
+// By name the letter case counts for nothing, under the C locale as under a language's.
+TEST(FileGridModel, SortingByNameIgnoresLetterCaseInEveryLocale)
+{
+    const QLocale before;
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        TFileGridModel m;
+        for (const char *name : {"Straße.mp4", "b clip.mp4", "Mike.mp4", "alpha.mp4"})
+            m.AppendRows({fileRow("/m", QString::fromUtf8(name))});
+        const QStringList ascending{"alpha.mp4", "b clip.mp4", "Mike.mp4",
+                                    QString::fromUtf8("Straße.mp4")};
+        m.SortByColumn(colFileName, Qt::AscendingOrder);
+        EXPECT_EQ(names(m), ascending);
+        m.SortByColumn(colFileName, Qt::DescendingOrder);
+        EXPECT_EQ(names(m), QStringList(ascending.rbegin(), ascending.rend()));
+    }
+    QLocale::setDefault(before);
+}
+
 // Sorted by length, a file's chapters stay under it, in their order, both ways.
 TEST(FileGridModel, SortingByDurationKeepsChaptersUnderTheirFile)
 {
@@ -433,6 +455,30 @@ TEST_F(FileGridWidget, GridInfoAndActions)
     EXPECT_EQ(grid->FooterText(colNo), "");
     EXPECT_EQ(grid->actCheckAll->shortcut(), QKeySequence("Ctrl+A"));
     EXPECT_EQ(grid->actCheckAll->text(), "Check all");
+}
+
+// Space toggles the box of the row the keyboard stands on, in whichever column; with Ctrl it
+// is the view's own key, and the box stays.
+TEST_F(FileGridWidget, SpaceTogglesTheFocusedRowsBox)
+{
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    QTableView *view = grid->ng();
+    const struct {
+        int Row, Column;
+        Qt::KeyboardModifiers Modifiers;
+        bool Checked; // the row's box afterwards
+    } cases[] = {{1, colFileName, Qt::NoModifier, true},
+                 {1, colSize, Qt::NoModifier, false},
+                 {3, colActive, Qt::NoModifier, false},
+                 {3, colFileName, Qt::ControlModifier, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Row * 100 + c.Column);
+        view->setCurrentIndex(grid->Model().index(c.Row, c.Column));
+        QTest::keyClick(view, Qt::Key_Space, c.Modifiers);
+        EXPECT_EQ(grid->Model().Row(c.Row).Active, c.Checked);
+    }
+    EXPECT_EQ(grid->GetNgCheckedCount(), 3);
 }
 
 TEST_F(FileGridWidget, ColumnVisibilityAndLayout)

@@ -174,6 +174,70 @@ TEST_F(MainCommands, TheWindowOrTheIconIsAlwaysThere)
     }
 }
 
+// A tray host that goes away (a panel that exits or restarts) while the window is in the tray
+// takes the icon with it: the window comes back, a batch's progress window with it; the
+// Options window goes into the tray with the main one.
+TEST_F(MainCommands, TheWindowComesBackWhenTheTrayHostGoes)
+{
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch);
+        auto form = newForm();
+        form->CreateSecondaryForms();
+        form->FormOptions()->show();
+        Batch.ConversionRunning = batch;
+        if (batch) {
+            form->DisableAll();
+            form->FormProgress()->show();
+        }
+        form->actMinimizeToTray->trigger();
+        ASSERT_FALSE(form->isVisible());
+        EXPECT_FALSE(form->FormOptions()->isVisible());
+        EXPECT_FALSE(form->FormProgress()->isVisible());
+        QTest::qWait(1200); // a while in the tray, the host there: the icon stays
+        EXPECT_FALSE(form->isVisible());
+        fakeTray->SetAvailable(false);
+        QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 10000);
+        EXPECT_EQ(form->FormProgress()->isVisible(), batch);
+        EXPECT_FALSE(Batch.AbortRequested);
+        Batch.ConversionRunning = false;
+    }
+}
+
+// A progress window minimised during a batch comes back with the main window, which the batch
+// keeps disabled; the next batch never starts it minimised.
+TEST_F(MainCommands, AMinimisedProgressWindowComesBackWithTheMainWindow)
+{
+    auto form = newForm();
+    form->CreateSecondaryForms();
+    TFormProgress &progress = *form->FormProgress();
+    Batch.ConversionRunning = true;
+    form->DisableAll();
+    progress.ShowView();
+    for (const bool restored : {false, true}) {
+        SCOPED_TRACE(restored);
+        progress.showMinimized();
+        QApplication::processEvents();
+        ASSERT_TRUE(progress.isMinimized());
+        if (restored) {
+            form->showMinimized();
+            QApplication::processEvents();
+            form->showNormal();
+        } else {
+            QApplication::setActiveWindow(nullptr);
+            QApplication::processEvents();
+            form->activateWindow();
+            QApplication::setActiveWindow(form.get());
+        }
+        QTRY_VERIFY(!progress.isMinimized());
+        EXPECT_TRUE(progress.isVisible());
+    }
+    progress.showMinimized();
+    progress.HideView();
+    progress.ShowView();
+    EXPECT_FALSE(progress.isMinimized());
+    Batch.ConversionRunning = false;
+}
+
 TEST_F(MainCommands, WithoutATrayTheWindowIsMinimisedNeverHidden)
 {
     auto form = newForm(false);

@@ -1,5 +1,8 @@
 #include "ui/Main.h"
 
+#include "components/PngButton.h"
+#include "ui/TagLibraryPicture.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +17,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace kelvara;
@@ -251,23 +255,35 @@ TEST_F(MainPanels, TabTakesTheControlsInLayoutOrder)
     QToolButton *load = ButtonOf(profile, form.actLoadProfile);
     QToolButton *save = ButtonOf(profile, form.actSaveProfile);
     ASSERT_TRUE(load && save);
-    std::vector<std::pair<int, QWidget *>> byPlace; // left to right as laid out, the list first
-    for (QWidget *w :
-         {static_cast<QWidget *>(form.cbProfileNew), static_cast<QWidget *>(load),
-          static_cast<QWidget *>(save), static_cast<QWidget *>(form.btnLoadSelectedProfile)})
-        byPlace.push_back({at(w), w});
-    std::sort(byPlace.begin(), byPlace.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
+    // Each group in Tab's order: rows top to bottom, each row left to right, as laid out.
+    const std::vector<std::vector<QWidget *>> groups = {
+        {form.cbProfileNew, load, save, form.btnLoadSelectedProfile},
+        {form.cbOutDir, form.btnEditOutputDirList, form.btnBrowseOutDir},
+        {form.cbTagSettings, form.btnTagCopy, form.btnTagPaste, form.btnTagClear,
+         form.imgTagLibrary, form.edTagArtist, form.edTagTitle, form.meTagComment,
+         form.cbMP3TagsToWrite}};
+    std::vector<std::vector<std::pair<int, QWidget *>>> byTab;
+    for (const auto &group : groups) {
+        byTab.emplace_back();
+        for (QWidget *w : group)
+            byTab.back().push_back({at(w), w});
+        std::sort(byTab.back().begin(), byTab.back().end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
     form.resize(1024, 722);
-    form.fpProfile->SetExpanded(true);
+    for (TQZNxFlipPanel *p : {form.fpOutput, form.fpProfile, form.fpTag})
+        p->SetExpanded(true);
     form.show();
     QApplication::processEvents();
-    for (std::size_t i = 1; i < byPlace.size(); ++i) {
-        const QPoint prev = byPlace[i - 1].second->mapTo(&form, QPoint(0, 0));
-        const QPoint now = byPlace[i].second->mapTo(&form, QPoint(0, 0));
-        EXPECT_TRUE(now.y() > prev.y() || (now.y() == prev.y() && now.x() > prev.x()))
-            << byPlace[i].second->objectName().toStdString();
-    }
+    for (const auto &group : byTab)
+        for (std::size_t i = 1; i < group.size(); ++i) {
+            const QWidget *a = group[i - 1].second, *b = group[i].second;
+            const QPoint prev = a->mapTo(&form, QPoint(0, a->height() / 2));
+            const QPoint now = b->mapTo(&form, QPoint(0, b->height() / 2));
+            const bool sameRow = std::abs(now.y() - prev.y()) < 8;
+            EXPECT_TRUE(sameRow ? now.x() > prev.x() : now.y() > prev.y())
+                << a->objectName().toStdString() << " before " << b->objectName().toStdString();
+        }
 }
 
 // Tab from the grid into the settings column of a low window lands on a control it shows;

@@ -6,9 +6,11 @@
 #include "engine/CloseGuard.h"
 #include "engine/ConRun.h"
 #include "engine/Types.h"
+#include "foundation/MemIniFile.h"
 #include "tests/foundation/SzlPacker.h"
 #include "ui/MainControls.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -529,6 +531,34 @@ TEST_F(MainWindow, ClosingSavesTheSettingsAndTheNextStartRestoresThem)
     TFormMain reset(appDir(), {"-profile=default"});
     EXPECT_EQ(reset.tbAudioVolume->Position(), 100);
     EXPECT_EQ(reset.cbOutputFormat->currentIndex(), 0);
+}
+
+// Shown, saved and started again, the window stands where it was left: its frame at the saved
+// place, however tall the title bar, and the saved place unchanged by the next start.
+TEST_F(MainWindow, TheWindowOpensWhereItWasLeft)
+{
+    QFile ini(dir.filePath("Kelvara.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[MAIN]\r\nLeft=200\r\nTop=150\r\nWidth=900\r\nHeight=600\r\n");
+    ini.close();
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        TFormMain form(appDir());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QApplication::processEvents();
+        EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(200, 150));
+        EXPECT_EQ(form.size(), QSize(900, 600));
+        form.close();
+        ASSERT_TRUE(form.IsClosed());
+        const auto saved = ReadSharedIni(ini.fileName(), TIniEncoding::Utf8);
+        const struct {
+            const char *Key;
+            int Value;
+        } keys[] = {{"Left", 200}, {"Top", 150}, {"Width", 900}, {"Height", 600}};
+        for (const auto &k : keys)
+            EXPECT_EQ(saved->ReadInteger("MAIN", k.Key, -1), k.Value) << k.Key;
+    }
 }
 
 } // namespace

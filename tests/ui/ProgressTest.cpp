@@ -1,6 +1,7 @@
 #include "ui/Progress.h"
 
 #include "engine/ConRun.h"
+#include "engine/PROCS.h"
 #include "foundation/Colors.h"
 #include "tests/engine/BatchFixture.h"
 
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kelvara;
@@ -284,10 +286,10 @@ TEST_F(FormProgress, LongFileNamesKeepTheirWholeText)
     form.ShowView();
     EXPECT_EQ(form.lblInputFile->text(), name);
     EXPECT_LE(form.width(), 1000); // a long name does not widen the window
-    form.SetStatusColor(0x000000FF);
-    EXPECT_EQ(form.lblStatus->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    form.SetStatusColor(clBtnFace); // a system colour is resolved, not read as dark red
-    EXPECT_EQ(form.lblStatus->palette().color(QPalette::WindowText), QColor(0xF0, 0xF0, 0xF0));
+    form.SetStatusColor(0x00000090);
+    EXPECT_EQ(form.lblStatus->palette().color(QPalette::WindowText), QColor(0x90, 0, 0));
+    form.SetStatusColor(clWindowText); // a system colour is resolved, not read as dark red
+    EXPECT_EQ(form.lblStatus->palette().color(QPalette::WindowText), QColor(0, 0, 0));
 }
 
 // --- A batch's files one after the other -----------------------------------------------------
@@ -320,11 +322,19 @@ TEST_F(FormProgress, ANewFileShowsOnlyItselfUntilItsFirstLine)
     AppParams.ffmpeg = test::ffmpegPath();
     AppParams.MediaInfoDll.clear();
 
+    // The analysis blocks the event loop: the screen shows only what the window painted.
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    PaintedValues painted;
+    painted.Watch({form.lblInputFile, form.lblOutputFile, form.lblStatus, form.lblTime,
+                   form.lblSize, form.lblBitrate, form.lblSpeed, form.pbFile});
+
     struct Seen {
         QString input, output, status, time, size, bitrate, speed, title, appTitle, mainCaption;
         int position;
     };
-    std::vector<Seen> atStart; // what each file's analysis saw
+    std::vector<Seen> atStart, paintedAtStart; // what each file's analysis saw, and the screen
     TBatchEnv env;
     env.Wait = [](int) {};
     env.Analyze = [&](const QString &, const QString &, TVideoFileInfo &info) {
@@ -333,6 +343,14 @@ TEST_F(FormProgress, ANewFileShowsOnlyItselfUntilItsFirstLine)
                            form.lblStatus->text(), form.lblTime->text(), form.lblSize->text(),
                            form.lblBitrate->text(), form.lblSpeed->text(), form.windowTitle(),
                            form.AppTitle(), mainCaption, form.pbFile->Position()});
+        // An emptied figure has no room left: the panel painted over its place.
+        const auto p = [&](QWidget *w) {
+            return w->width() > 0 ? painted.painted.value(w) : QString();
+        };
+        paintedAtStart.push_back({p(form.lblInputFile), p(form.lblOutputFile), p(form.lblStatus),
+                                  p(form.lblTime), p(form.lblSize), p(form.lblBitrate),
+                                  p(form.lblSpeed), form.windowTitle(), form.AppTitle(),
+                                  mainCaption, p(form.pbFile).toInt()});
     };
     env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
         test::WriteBytes(args.last(), "converted");
@@ -345,8 +363,11 @@ TEST_F(FormProgress, ANewFileShowsOnlyItselfUntilItsFirstLine)
     ConsoleLineHandler = nullptr;
     EXPECT_EQ(TBatch(rows, settings, windows, env).actConvertExecute(), TBatchEnd::Completed);
     ASSERT_EQ(atStart.size(), 3u);
-    for (std::size_t i = 1; i < atStart.size(); ++i) {
-        const Seen &s = atStart[i];
+    ASSERT_EQ(paintedAtStart.size(), 3u);
+    for (std::size_t n = 2; n < 2 * atStart.size(); ++n) {
+        const std::size_t i = n / 2;
+        const Seen &s = n % 2 ? paintedAtStart[i] : atStart[i];
+        SCOPED_TRACE(n % 2 ? "painted" : "set");
         const QString k = QString::number(i + 1);
         EXPECT_EQ(s.input, rows.rows[i].FullFileName) << i;
         EXPECT_TRUE(s.output.isEmpty()) << s.output.toStdString();
@@ -358,6 +379,89 @@ TEST_F(FormProgress, ANewFileShowsOnlyItselfUntilItsFirstLine)
         EXPECT_EQ(s.appTitle, "(" + k + "/3) 0 % - Kelvara");
         EXPECT_EQ(s.mainCaption, s.appTitle);
     }
+    ShowProgressIdle(form);
+    InitAppParams(AppParams);
+}
+
+// A file ends with its bar where the encoder left it: full when converted, where it stopped when
+// the encoder failed, empty when it wrote nothing.
+TEST_F(FormProgress, AFailedFileKeepsItsBarWhereItEnded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    InitAppParams(AppParams);
+    TFormProgress form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    PaintedValues painted;
+    painted.Watch({form.pbFile});
+
+    const struct {
+        const char *Name, *Line; // the encoder's last line, if any
+        unsigned Exit;
+        const char *Status;
+        int Bar;
+    } files[] = {
+        {"whole.wav", "size=       0kB time=00:00:08.00 bitrate=  64.0kbits/s speed=50x", 0, "OK",
+         100},
+        {"stopped.wav", "size=       0kB time=00:00:01.90 bitrate=  64.0kbits/s speed=50x", 1,
+         "Error (1)", 25},
+        {"nothing.wav", nullptr, 0, "Error", 0},
+    };
+    // The row's status is the last thing of a file; the bar as painted then.
+    struct Rows : test::TListRows {
+        std::function<void(const QString &)> Seen;
+        void SetStatus(int i, const QString &t) override
+        {
+            TListRows::SetStatus(i, t);
+            Seen(t);
+        }
+    } rows;
+    QStringList statuses;
+    std::vector<int> bars;
+    rows.Seen = [&](const QString &t) {
+        statuses << t;
+        bars.push_back(painted.painted.value(form.pbFile).toInt());
+    };
+    for (const auto &f : files)
+        rows.Add(dir.filePath(f.Name));
+    TMainSettings settings;
+    settings.OutDirMode = 4;
+    settings.OutDir = dir.filePath("out");
+    settings.OutputFormat = ofMP3;
+    settings.AudioBitrate = "64";
+    settings.TagSettings = 2;
+    AppParams.ffmpeg = test::ffmpegPath();
+    AppParams.MediaInfoDll.clear();
+    test::TFakeHost host;
+    test::TFakeErrors errors;
+    test::TFakeMessages messages;
+    test::TNoPump pump;
+    TBatchWindows windows{host, form, errors, messages, &pump};
+    TBatchEnv env;
+    env.Wait = [](int) {};
+    env.Analyze = [](const QString &, const QString &, TVideoFileInfo &info) { info.Seconds = 8; };
+    int run = 0;
+    env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
+        const auto &f = files[run++];
+        test::WriteBytes(args.last(), f.Line ? "converted" : "");
+        Batch.CurrentDurationSec = 8;
+        if (f.Line) {
+            lines->append(f.Line);
+            form.conev(0, lines->last());
+        }
+        return f.Exit;
+    };
+    ToolOutput.clear();
+    ConsoleLineHandler = nullptr;
+    TBatch(rows, settings, windows, env).actConvertExecute();
+    ASSERT_EQ(statuses.size(), std::size(files));
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        EXPECT_EQ(statuses[i], files[i].Status) << files[i].Name;
+        EXPECT_EQ(bars[i], files[i].Bar) << files[i].Name;
+    }
+    ClearErrorLog();
     ShowProgressIdle(form);
     InitAppParams(AppParams);
 }

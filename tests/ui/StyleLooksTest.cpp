@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyleOption>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -107,6 +108,54 @@ TEST_F(StyleLooks, TheProgressBarReadsFullAndEmptyAndItsPercentageReadsOnBoth)
     }
 }
 
+// The status line in the colours a batch gives it (the window text for "Please wait...", the
+// settings' colours of a file that converted and of one that failed) reads at 4.5:1 on the
+// panel, and an abort's red stays red.
+TEST_F(StyleLooks, TheProgressStatusReadsInEveryColourItTakes)
+{
+    TAppParams params;
+    InitAppParams(params);
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        auto form = Start(QLatin1String(style));
+        TFormProgress &progress = *form->FormProgress();
+        progress.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+        QLabel &status = *progress.lblStatus;
+        QFont large = status.font();
+        large.setPointSize(16); // strokes wide enough to read their colour from
+        large.setBold(true);
+        status.setFont(large);
+        const struct {
+            const char *Text;
+            TColor Colour;
+        } cases[] = {{"Please wait...", clWindowText},
+                     {"Done", params.ColorOK},
+                     {"Error", params.ColorError},
+                     {"Aborted", params.ColorError}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Text);
+            progress.SetStatusColor(c.Colour);
+            progress.SetStatus(QLatin1String(c.Text));
+            const QImage shot = InWindow(progress, status);
+            Save(shot, QStringLiteral("status-%1").arg(QLatin1String(c.Text).left(4)), style);
+            // The text begins at the label's left edge: its colour is the pixel that stands out
+            // most from the ground most of the label shows.
+            const QColor ground = GroundIn(shot, shot.rect());
+            QColor text = ground;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < std::min(shot.width(), 200); ++x)
+                    if (Contrast(shot.pixelColor(x, y), ground) > Contrast(text, ground))
+                        text = shot.pixelColor(x, y);
+            EXPECT_GE(Contrast(text, ground), 4.5) << Name(text) << " on " << Name(ground);
+            if (c.Colour == params.ColorError) {
+                EXPECT_GT(text.red(), text.green() + 40) << Name(text);
+            }
+        }
+        progress.hide();
+    }
+}
+
 // The edge of an unchecked row's box against its cell, and of a checked row's.
 TEST_F(StyleLooks, TheGridsCheckBoxesStandOutFromTheirCells)
 {
@@ -128,6 +177,39 @@ TEST_F(StyleLooks, TheGridsCheckBoxesStandOutFromTheirCells)
             QColor edge = shot.pixelColor(x, y);
             if (Contrast(shot.pixelColor(x + 1, y), ground) > Contrast(edge, ground))
                 edge = shot.pixelColor(x + 1, y);
+            EXPECT_GE(Contrast(edge, ground), 3.0) << Name(edge) << " on " << Name(ground);
+        }
+    }
+}
+
+// An unchecked box on the settings panels: its edge against the panel beside it.
+TEST_F(StyleLooks, TheCheckBoxesOnThePanelsStandOutFromThem)
+{
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        auto form = Start(QLatin1String(style));
+        const struct {
+            const char *Name;
+            QCheckBox *Box;
+        } boxes[] = {{"dates", form->chKeepDates},
+                     {"lowpass", form->chAudioLowpass},
+                     {"start", form->chTimeStart},
+                     {"end", form->chTimeEnd}};
+        for (const auto &b : boxes) {
+            SCOPED_TRACE(b.Name);
+            QCheckBox *box = b.Box;
+            box->setChecked(false);
+            const QImage shot = InWindow(*form, *box);
+            Save(shot, QStringLiteral("box-%1").arg(QLatin1String(b.Name)), style);
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect mark = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const int y = mark.center().y();
+            const QColor ground = shot.pixelColor(mark.right() + 2, y);
+            QColor edge = ground;
+            for (int x = mark.left(); x <= mark.left() + 1; ++x)
+                if (Contrast(shot.pixelColor(x, y), ground) > Contrast(edge, ground))
+                    edge = shot.pixelColor(x, y);
             EXPECT_GE(Contrast(edge, ground), 3.0) << Name(edge) << " on " << Name(ground);
         }
     }
@@ -285,6 +367,38 @@ TEST_F(StyleLooks, TheDisabledPasteButtonKeepsItsGlyphsShape)
         const qsizetype third = points.size() / 3;
         const QColor ink = mean(points.mid(0, third)), fill = mean(points.mid(2 * third));
         EXPECT_GE(Contrast(ink, fill), 1.3) << Name(ink) << " " << Name(fill);
+    }
+}
+
+// A button's focus ring stands 3:1 apart from its focused face: the ring of its own colour, or
+// the dotted one in the caption's.
+TEST_F(StyleLooks, TheButtonsFocusRingIsSeenOnItsFace)
+{
+    const auto face = [](const TQzpItemStateParams &s) {
+        if (!s.GradientEnabled())
+            return ToQColor(s.Color());
+        int r = 0, g = 0, b = 0;
+        for (const TColor c : {s.UpperGradient().ColorFrom(), s.UpperGradient().ColorTo(),
+                               s.BottomGradient().ColorFrom(), s.BottomGradient().ColorTo()}) {
+            r += ToQColor(c).red();
+            g += ToQColor(c).green();
+            b += ToQColor(c).blue();
+        }
+        return QColor(r / 4, g / 4, b / 4);
+    };
+    for (const char *style : TenStyles) {
+        SCOPED_TRACE(style);
+        auto form = Start(QLatin1String(style));
+        for (TQzpPngButton *button : {form->FormProgress()->btnAbort,
+                                      form->FormOptions()->btnOK, form->btnTagCopy}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            const TQzpButtonAppearance &a = button->Appearance();
+            const QColor ring = a.FocusRect().FocusType() == frtCustom
+                                    ? ToQColor(a.FocusRect().Pen().Color())
+                                    : ToQColor(a.Focused().Font().Color());
+            const QColor on = face(a.Focused());
+            EXPECT_GE(Contrast(ring, on), 3.0) << Name(ring) << " on " << Name(on);
+        }
     }
 }
 
