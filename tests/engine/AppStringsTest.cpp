@@ -242,6 +242,15 @@ const char *const kLanguageKeys[] = {
     "MAIN.OutputNoLength",
     "MAIN.OutputSmaller",
     "MAIN.OutputLength",
+    "MAIN.CutInsideLastBox",
+    "MAIN.CutInsideLastElement",
+    "MAIN.CutInsideLastChunk",
+    "MAIN.CutInsideLastTag",
+    "MAIN.CutInsideLastPage",
+    "MAIN.CutInsideLastPacket",
+    "MAIN.CutZeroTail",
+    "MAIN.OutputNoUnit",
+    "MAIN.DeclaredMoreThan",
     "MAIN.ListFileTooBig",
     "MAIN.DirListUnreadable",
     "MAIN.CannotReadFile",
@@ -444,7 +453,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 380u);
+    EXPECT_EQ(std::size(kLanguageKeys), 389u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 

@@ -25,7 +25,7 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
             info.ToolTimedOut = "The encoder did not answer.";
     };
     env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
-        WriteBytes(args.last(), "new audio");
+        WriteEncoded(args.last());
         if (tool == Fails) {
             *lines << "song.wav: Invalid data found when processing input";
             return 1u;
@@ -52,11 +52,11 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
     } cases[] = {
         // clang-format off
         {"converted", Converts, false, 0, TBatchEnd::Completed, "OK", "Done", 0, "",
-         {"song.mp3"}, "new audio"},
+         {"song.mp3"}, Encoded()},
         {"converted under another name", Converts, true, 0, TBatchEnd::Completed, "OK - Renamed",
          "Done", 0, "song_001.mp3", {"song.mp3", "song_001.mp3"}, "older"},
         {"converted over the older file", Converts, true, 1, TBatchEnd::Completed,
-         "OK - Overwritten", "Done", 0, "", {"song.mp3"}, "new audio"},
+         "OK - Overwritten", "Done", 0, "", {"song.mp3"}, Encoded()},
         {"skipped", Converts, true, 2, TBatchEnd::Completed, "Skipped", "Done", 0, "skipped",
          {"song.mp3"}, "older"},
         {"failed by the encoder", Fails, true, 1, TBatchEnd::Completed, "Error (1)", "Error (1)",
@@ -100,7 +100,9 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
         }
         EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), c.left)
             << c.what;
-        if (!c.song.isEmpty()) {
+        if (c.song == Encoded()) {
+            EXPECT_TRUE(HoldsEncoded(readFile(Out("song.mp3")))) << c.what;
+        } else if (!c.song.isEmpty()) {
             EXPECT_EQ(readFile(Out("song.mp3")), c.song) << c.what;
         }
         // Only a part a stop left is offered for deletion.
