@@ -279,7 +279,7 @@ QString checkEndedEarlyText(const QString &text, TSaid said)
 {
     // What shows the cut, then what was converted or how the encoder that gave up on it ended.
     static const QRegularExpression cut(QStringLiteral(
-        "input ended early: [a-z][^,]*, (.*\\d+\\.\\d s|the encoder (was ended|.*exit code))"));
+        "input ended early: [a-z][^,]*, (.*\\d+\\.\\d s|the encoder('s exit code| was ended))"));
     static const QRegularExpression bare(QStringLiteral("input ended early: \\d"));
     static const QRegularExpression declared(
         QStringLiteral("input ended early: .*declared (\\d+\\.\\d) s, converted (\\d+\\.\\d) s"));
