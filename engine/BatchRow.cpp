@@ -272,14 +272,23 @@ void TBatch::Judge(TRow &r)
                                     FramingCutText(r.InputFraming) + QStringLiteral(", ") +
                                         EncoderEndText(r.ExitCode))
                     : QString();
-    if (r.ExitCode != 0 || noAudio || !endedEarly.isEmpty()) {
+    // A signal ended the encoder (a wrapper may hide it behind exit 0): said as such, never as
+    // an early end of the input.
+    const int encoderSignal = r.EncoderRan && !Aborting() && !signalled ? r.Report.EndSignal : 0;
+    const QString signalText =
+        encoderSignal != 0
+            ? ConsoleText(AppStrings.Console.EndedBySignal,
+                          {SignalName(encoderSignal), QString::number(encoderSignal)})
+            : QString();
+    if (r.ExitCode != 0 || noAudio || !endedEarly.isEmpty() || !signalText.isEmpty()) {
         TRowFailure f;
         f.Output = ToolOutput;
         f.Params = r.Params;
-        const QString reason = !endedEarly.isEmpty() ? endedEarly
-                               : noAudio             ? AppStrings.Main.NoAudioWritten
-                               : !cutShown.isEmpty() ? cutShown
-                                                     : QString();
+        const QString reason = !signalText.isEmpty()   ? signalText
+                               : !endedEarly.isEmpty() ? endedEarly
+                               : noAudio               ? AppStrings.Main.NoAudioWritten
+                               : !cutShown.isEmpty()   ? cutShown
+                                                       : QString();
         r.Status = !reason.isEmpty()
                        ? FStrError
                        : FStrError + QStringLiteral(" (") + QString::number(r.ExitCode) + u')';

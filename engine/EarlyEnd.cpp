@@ -99,6 +99,8 @@ TInputReport ReadInputReport(const QStringList &output)
     static const QRegularExpression rate(QStringLiteral(", (\\d+) Hz"));
     // "... muxing overhead: 27.03%" ("unknown" when no packet was written).
     static const QRegularExpression overhead(QStringLiteral(" audio:.* muxing overhead: \\d"));
+    static const QRegularExpression signal(
+        QStringLiteral("^Exiting normally, received signal (\\d{1,2})\\.$"));
     // Where a line stands: a report is its header line ("Input #0, flv, from 'name':",
     // "Output #0, mp3, to 'name':", the name maybe over several lines) and the indented lines
     // after it.
@@ -147,6 +149,8 @@ TInputReport ReadInputReport(const QStringList &output)
             r.WrittenKiB = p.SizeKiB;
         } else if (overhead.match(line).hasMatch()) {
             r.PacketsWritten = true;
+        } else if (const QRegularExpressionMatch m = signal.match(line); m.hasMatch()) {
+            r.EndSignal = m.captured(1).toInt();
         } else if (EncoderSays(line)) {
             if (std::any_of(std::begin(EndMarks), std::end(EndMarks),
                             [&line](QLatin1String m) { return line.contains(m); }))

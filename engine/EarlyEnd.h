@@ -32,6 +32,9 @@ struct TInputReport {
     // The encoder's summary gives the share of the output that is not its packets: some were
     // written, however short (a sound of a few milliseconds ends at time 0.00).
     bool PacketsWritten = false;
+    // The signal the encoder says it was ended by ("Exiting normally, received signal 15."),
+    // even where a wrapper around it exits 0; 0 when none.
+    int EndSignal = 0;
 };
 
 TInputReport ReadInputReport(const QStringList &output);

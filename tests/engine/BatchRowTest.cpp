@@ -18,7 +18,7 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
     rows.Add(dir.filePath("song.wav"));
     AppParams.RunParams.bAutoConvert = true; // the lines on standard error, a window still seen
 
-    enum TTool { Converts, Fails, NoAudio, StoppedWhileRunning, AnalysisHangs };
+    enum TTool { Converts, Fails, NoAudio, StoppedWhileRunning, AnalysisHangs, Signalled };
     TTool tool = Converts;
     env.Analyze = [&](const QString &, const QString &, TVideoFileInfo &info) {
         if (tool == AnalysisHangs)
@@ -32,6 +32,9 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
         }
         if (tool != NoAudio)
             *lines << ProgressLine;
+        // A wrapper around the encoder that hides the end of a signal behind exit 0.
+        if (tool == Signalled)
+            *lines << "Exiting normally, received signal 15.";
         if (tool == StoppedWhileRunning)
             Batch.AbortRequested = true; // the encoder had just ended well
         return 0u;
@@ -63,6 +66,8 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
          1, "not converted: the encoder's exit code is 1", {"song.mp3"}, "older"},
         {"failed without audio", NoAudio, false, 0, TBatchEnd::Completed, "Error", "Error", 1,
          "no audio was written", {}, ""},
+        {"ended by a signal", Signalled, true, 1, TBatchEnd::Completed, "Error", "Error", 1,
+         "not converted: the encoder was ended by the signal SIGTERM (15)", {"song.mp3"}, "older"},
         {"failed before naming", AnalysisHangs, false, 0, TBatchEnd::Completed, "Error", "Error",
          1, "The encoder did not answer.", {}, ""},
         {"stopped", StoppedWhileRunning, false, 0, TBatchEnd::Aborted, "Aborted", "Aborted", 0, "",
