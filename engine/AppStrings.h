@@ -57,6 +57,9 @@ struct TMainModuleStrings {
         SettingsUnusedLines, SettingsKeptAsBad, SettingsCannotKeepBad, IniOpenHeader,
         IniOutsideSection, IniNotText, NoFreeOutputName, ChapterNoTimeRange,
         FolderKeepsNoFileNumbers;
+    // What shows a cut in the words of the container's unit, and what an output lacks.
+    QString CutInsideLastBox, CutInsideLastElement, CutInsideLastChunk, CutInsideLastTag,
+        CutInsideLastPage, CutInsideLastPacket, CutZeroTail, OutputNoUnit, DeclaredMoreThan;
     QString AudioBitratesFileMissing;
     QString AddressNotOpened; // no browser or handler could open a link: the address to copy
     QString FileNotOpened;    // no program could open a file of ours: its name

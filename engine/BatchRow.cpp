@@ -44,6 +44,13 @@ TTagPanel TagPanelOf(const TMainSettings &s)
     return p;
 }
 
+TOutputMade OutputMade(const TMainSettings &s, const TRow &r, bool wholeFile)
+{
+    // Extract to WAV decodes; every other extract copies the stream.
+    const bool copied = s.OutputFormat == ofExtract && r.Ext != QStringLiteral(".WAV");
+    return copied && !wholeFile ? TOutputMade::PartCopied : TOutputMade::Whole;
+}
+
 } // namespace
 
 TOutputStamp TOutputStamp::Of(const QString &fileName)
@@ -267,7 +274,9 @@ void TBatch::Judge(TRow &r)
     // leaves is a header no player opens.
     const bool ranWell = r.EncoderRan && r.ExitCode == 0 && !Aborting();
     r.Report = ReadInputReport(ToolOutput);
-    const bool noAudio = ranWell && !(r.Report.ConvertedSeconds > 0);
+    // (A sound of a few milliseconds ends at time 0.00: the encoder's count of what it wrote
+    // tells it from a header alone.)
+    const bool noAudio = ranWell && !(r.Report.ConvertedSeconds > 0) && !r.Report.PacketsWritten;
     // A whole file or a chapter that converts only in part is broken.
     const bool wholeFile =
         !r.Chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
@@ -276,13 +285,33 @@ void TBatch::Judge(TRow &r)
     const QString endedEarly = ranWell && (wholeFile || r.Chapter)
                                    ? InputEndedEarlyText(r.Report, r.InputFraming, range)
                                    : QString();
-    if (r.ExitCode != 0 || noAudio || !endedEarly.isEmpty()) {
+    // An encoder that gave up on an input its framing shows cut gave up on the cut: say what
+    // shows it beside the exit code (a signal's end is the signal's, never the input's).
+    const bool signalled = r.ExitCode == ExitCodeSignaled && LastRunEndSignal != 0;
+    const bool gaveUpOnCut = r.EncoderRan && r.ExitCode != 0 && !signalled && !Aborting() &&
+                             r.InputFraming.Verdict == TFramingVerdict::Cut;
+    const QString cutShown =
+        gaveUpOnCut ? FormatLangStr(AppStrings.Main.InputEndedEarly,
+                                    FramingCutText(r.InputFraming) + QStringLiteral(", ") +
+                                        EncoderEndText(r.ExitCode))
+                    : QString();
+    // A signal ended the encoder (a wrapper may hide it behind exit 0): said as such, never as
+    // an early end of the input.
+    const int encoderSignal = r.EncoderRan && !Aborting() && !signalled ? r.Report.EndSignal : 0;
+    const QString signalText =
+        encoderSignal != 0
+            ? ConsoleText(AppStrings.Console.EndedBySignal,
+                          {SignalName(encoderSignal), QString::number(encoderSignal)})
+            : QString();
+    if (r.ExitCode != 0 || noAudio || !endedEarly.isEmpty() || !signalText.isEmpty()) {
         TRowFailure f;
         f.Output = ToolOutput;
         f.Params = r.Params;
-        const QString reason = !endedEarly.isEmpty() ? endedEarly
-                               : noAudio             ? AppStrings.Main.NoAudioWritten
-                                                     : QString();
+        const QString reason = !signalText.isEmpty()   ? signalText
+                               : !endedEarly.isEmpty() ? endedEarly
+                               : noAudio               ? AppStrings.Main.NoAudioWritten
+                               : !cutShown.isEmpty()   ? cutShown
+                                                       : QString();
         r.Status = !reason.isEmpty()
                        ? FStrError
                        : FStrError + QStringLiteral(" (") + QString::number(r.ExitCode) + u')';
@@ -302,7 +331,9 @@ void TBatch::Judge(TRow &r)
         Fail(r, ConsoleText(AppStrings.Main.OutputMissing, {r.Output}));
         r.Status = FStrError;
     } else if (const QString notWhole =
-                   ranWell ? OutputNotWholeText(r.File, r.Output, r.Report) : QString();
+                   ranWell ? OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Encoded,
+                                                OutputMade(FSettings, r, wholeFile))
+                           : QString();
                !notWhole.isEmpty()) {
         // An encoder that ended well may still have left a cut file.
         Fail(r, notWhole);
@@ -332,8 +363,11 @@ void TBatch::WriteTags(TRow &r)
                                       [this] { return Aborting(); });
     if (error == 0) {
         // The tags must leave the file whole.
+        const bool wholeFile =
+            !r.Chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
         if (const QString notWhole =
-                OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Tagged);
+                OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Tagged,
+                                   OutputMade(FSettings, r, wholeFile));
             !notWhole.isEmpty()) {
             Fail(r, notWhole);
             r.Status = FStrError;

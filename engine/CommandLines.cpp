@@ -6,6 +6,7 @@
 #include "engine/ToolPaths.h"
 #include "foundation/Conversion.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -347,11 +348,15 @@ void GetEncodingParams(TEncodingParams &ep, const TMainSettings &s, const TVideo
     ep.ParamsPreviewEncoding = GetPreviewParams_Encoding(ep);
     ep.ParamsALL = ep.ParamsAudio + u' ' + ep.ParamsAdditional;
 
+    // A WAV's 32-bit sizes end at 4 GiB: a longer one the encoder writes as RF64 when asked,
+    // else it leaves sizes that declare nothing.
+    const bool wav = QFileInfo(ep.fOut).suffix().compare(u"wav", Qt::CaseInsensitive) == 0;
+    const QString rf64 = wav ? QStringLiteral("-rf64 auto ") : QString();
     const QString head = QStringLiteral("-y ") + quick + QStringLiteral(" -i ");
     ep.Params_OnePass = head + Q + ep.fIn + Q + u' ' + slow + ep.ParamsAudio + u' ' +
-                        ep.ParamsAdditional + u' ' + Q + ep.fOut + Q;
+                        ep.ParamsAdditional + u' ' + rf64 + Q + ep.fOut + Q;
     ep.Args_OnePass = splitPlain(head) + QStringList{ep.fIn} + splitPlain(slow) + audioArgs +
-                      additionalArgs + QStringList{ep.fOut};
+                      additionalArgs + splitPlain(rf64) + QStringList{ep.fOut};
 }
 
 bool ApplyWavDecodeRule(TEncodingParams &ep, const TMainSettings &s, const QString &extWithDot)

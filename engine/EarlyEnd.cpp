@@ -28,16 +28,79 @@ bool EncoderSays(const QString &line)
 
 QString oneDecimal(double seconds)
 {
+    return SecondsText(seconds);
+}
+
+// Longer than any real file: printed whole, a declared length of this size is noise.
+constexpr double AbsurdHours = 1000;
+
+bool Absurd(double seconds)
+{
+    return !(seconds <= AbsurdHours * 3600);
+}
+
+// The unit each container frames its data in, where the words differ from "frame".
+struct TUnitWords {
+    const char *Container;
+    QString TMainModuleStrings::*Words;
+};
+constexpr TUnitWords UnitWords[] = {
+    {"mp4", &TMainModuleStrings::CutInsideLastBox},
+    {"matroska", &TMainModuleStrings::CutInsideLastElement},
+    {"wav", &TMainModuleStrings::CutInsideLastChunk},
+    {"avi", &TMainModuleStrings::CutInsideLastChunk},
+    {"flv", &TMainModuleStrings::CutInsideLastTag},
+    {"ogg", &TMainModuleStrings::CutInsideLastPage},
+    {"mpegts", &TMainModuleStrings::CutInsideLastPacket},
+};
+
+} // namespace
+
+QString SecondsText(double seconds)
+{
     return QString::number(seconds, 'f', 1);
 }
 
-} // namespace
+QString DeclaredConvertedText(double declared, double converted)
+{
+    const TMainModuleStrings &s = AppStrings.Main;
+    if (Absurd(declared))
+        return DeclaredText(declared) + QStringLiteral(", ") +
+               FormatLangStr(s.EndedConverted, oneDecimal(converted));
+    return FormatLangStr(s.EndedDeclared, oneDecimal(declared), oneDecimal(converted));
+}
+
+QString DeclaredText(double declared)
+{
+    const TMainModuleStrings &s = AppStrings.Main;
+    if (Absurd(declared))
+        return FormatLangStr(s.DeclaredMoreThan, QString::number(AbsurdHours, 'f', 0));
+    return FormatLangStr(s.EndedDeclaredOnly, oneDecimal(declared));
+}
+
+QString FramingCutText(const TFraming &framing)
+{
+    const TMainModuleStrings &s = AppStrings.Main;
+    if (framing.Cut == TFramingCut::ZeroTail)
+        return FormatLangStr(
+            s.CutZeroTail,
+            QString::number((std::max<std::int64_t>(framing.ZeroTailBytes, 0) + 1023) / 1024));
+    if (framing.Cut == TFramingCut::EndsInsideLastUnit)
+        for (const TUnitWords &u : UnitWords)
+            if (framing.Container == QLatin1String(u.Container))
+                return s.*u.Words;
+    return FramingCutText(framing.Cut);
+}
 
 TInputReport ReadInputReport(const QStringList &output)
 {
     static const QRegularExpression mapping(QStringLiteral("^  Stream #0:(\\d+)\\S* -> #"));
     static const QRegularExpression stream(QStringLiteral("^  Stream #0:(\\d+)"));
     static const QRegularExpression rate(QStringLiteral(", (\\d+) Hz"));
+    // "... muxing overhead: 27.03%" ("unknown" when no packet was written).
+    static const QRegularExpression overhead(QStringLiteral(" audio:.* muxing overhead: \\d"));
+    static const QRegularExpression signal(
+        QStringLiteral("^Exiting normally, received signal (\\d{1,2})\\.$"));
     // Where a line stands: a report is its header line ("Input #0, flv, from 'name':",
     // "Output #0, mp3, to 'name':", the name maybe over several lines) and the indented lines
     // after it.
@@ -84,6 +147,10 @@ TInputReport ReadInputReport(const QStringList &output)
             const TProgressInfo p = ParseProgressLine(line);
             r.ConvertedSeconds = std::max(r.ConvertedSeconds, p.Seconds);
             r.WrittenKiB = p.SizeKiB;
+        } else if (overhead.match(line).hasMatch()) {
+            r.PacketsWritten = true;
+        } else if (const QRegularExpressionMatch m = signal.match(line); m.hasMatch()) {
+            r.EndSignal = m.captured(1).toInt();
         } else if (EncoderSays(line)) {
             if (std::any_of(std::begin(EndMarks), std::end(EndMarks),
                             [&line](QLatin1String m) { return line.contains(m); }))
@@ -126,6 +193,8 @@ QString FramingCutText(TFramingCut cut)
         return s.CutNoEndOfStream;
     case TFramingCut::MissingPart:
         return s.CutMissingPart;
+    case TFramingCut::ZeroTail:
+        return FormatLangStr(s.CutZeroTail, QString::number(ZeroPaddingBytes / 1024));
     case TFramingCut::Damaged:
     case TFramingCut::None:
         break;
@@ -148,26 +217,26 @@ QString InputEndedEarlyText(const TInputReport &r, const TFraming &framing,
     // What shows the file cut, whatever the conversion reached.
     QStringList why;
     if (framing.Verdict == TFramingVerdict::Cut)
-        why << FramingCutText(framing.Cut);
+        why << FramingCutText(framing);
     else if (r.EndedPrematurely)
         why << s.CutEncoderSays;
     if (!range.Chapter) {
         const bool short_ = declared > 0 && r.ConvertedSeconds < declared - slack;
         if (why.isEmpty() && !short_)
             return {};
-        why << (declared > 0 ? FormatLangStr(s.EndedDeclared, oneDecimal(declared),
-                                             oneDecimal(r.ConvertedSeconds))
+        why << (declared > 0 ? DeclaredConvertedText(declared, r.ConvertedSeconds)
                              : FormatLangStr(s.EndedConverted, oneDecimal(r.ConvertedSeconds)));
         return FormatLangStr(s.InputEndedEarly, why.join(QStringLiteral(", ")));
     }
     // A chapter fails only where it runs into the missing part: one wholly before the cut
-    // converts its whole range.
+    // converts its whole range. The chapter table says where it ends, so it is held to that
+    // also where the file declares nothing (a file written to a pipe, cut at a unit's edge).
     const double end = declared > 0 ? std::min(range.EndSeconds, declared) : range.EndSeconds;
     const double reached = range.StartSeconds + r.ConvertedSeconds;
-    if ((why.isEmpty() && declared <= 0) || reached >= end - slack)
+    if (reached >= end - slack)
         return {};
     if (declared > 0)
-        why << FormatLangStr(s.EndedDeclaredOnly, oneDecimal(declared));
+        why << DeclaredText(declared);
     why << ConsoleText(s.EndedChapter, {oneDecimal(range.StartSeconds),
                                         oneDecimal(range.EndSeconds), oneDecimal(reached)});
     return FormatLangStr(s.InputEndedEarly, why.join(QStringLiteral(", ")));

@@ -29,6 +29,12 @@ struct TInputReport {
     // The output's size in kB by the encoder's last progress line (the one after it finished
     // the file); -1 when there is none.
     std::int64_t WrittenKiB = -1;
+    // The encoder's summary gives the share of the output that is not its packets: some were
+    // written, however short (a sound of a few milliseconds ends at time 0.00).
+    bool PacketsWritten = false;
+    // The signal the encoder says it was ended by ("Exiting normally, received signal 15."),
+    // even where a wrapper around it exits 0; 0 when none.
+    int EndSignal = 0;
 };
 
 TInputReport ReadInputReport(const QStringList &output);
@@ -43,6 +49,16 @@ double DeclaredSeconds(const TFraming &framing, const TInputReport &report);
 
 // The words for what shows a file cut ("the file ends inside its last frame").
 QString FramingCutText(TFramingCut cut);
+// The same in the words of the file's container ("... its last box") and its zeros' amount.
+QString FramingCutText(const TFraming &framing);
+
+// A length in seconds as the messages give it: one decimal.
+QString SecondsText(double seconds);
+// A declared length beside the converted one ("declared 240.0 s, converted 60.0 s"); one past
+// any real file's is said as "declared more than 1000 hours".
+QString DeclaredConvertedText(double declared, double converted);
+// A declared length alone ("declared 240.0 s").
+QString DeclaredText(double declared);
 
 // The part of the input a row converts: the whole file, or a chapter's range.
 struct TConvertedRange {

@@ -15,6 +15,11 @@ namespace kelvara
 
 TFramingReader::TFramingReader(QFile &file) : FFile(file), FSize(file.size()) {}
 
+TFramingReader::TFramingReader(QFile &file, std::int64_t size)
+    : FFile(file), FSize(std::clamp<std::int64_t>(size, 0, file.size()))
+{
+}
+
 QByteArray TFramingReader::Read(std::int64_t offset, std::int64_t length)
 {
     if (offset < 0 || length <= 0 || offset >= FSize)
@@ -35,7 +40,9 @@ bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned f
         fieldBytes >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * fieldBytes)) - 1;
     if (declared == allOnes)
         return true;
-    return fieldBytes == 4 && declared >= 0x7FFF0000u && declared > available;
+    // The band's low end leaves room for the header bytes a writer takes off its round size.
+    return fieldBytes == 4 && declared >= 0x7FFFF000u - 4096 && declared <= 0x7FFFFFFFu &&
+           declared > available;
 }
 
 namespace
@@ -50,6 +57,88 @@ bool IsMp4ByName(const QByteArray &head, const QString &suffix)
     const QByteArray first = head.mid(4, 4);
     return head.size() >= 8 && Suffixes.contains(suffix) &&
            (first == "mdat" || first == "wide" || first == "free" || first == "skip");
+}
+
+// How far back a zero run is followed: a longer one is no padding wherever it starts.
+constexpr std::int64_t ZeroWalkBytes = 16 * 1024 * 1024;
+// The shortest run of zeros judged as one: the high bytes of a size field are zeros too.
+constexpr std::int64_t MinZeroRun = 16;
+
+// Where the run of zero bytes that ends the file starts, looking no further back than floor;
+// -1 when it runs on past the walk's reach.
+std::int64_t ZeroRunStart(TFramingReader &reader, std::int64_t floor)
+{
+    constexpr std::int64_t Block = 64 * 1024;
+    std::int64_t at = reader.Size();
+    while (at > floor) {
+        if (reader.Size() - at >= ZeroWalkBytes)
+            return -1;
+        const std::int64_t from = std::max(floor, at - Block);
+        const QByteArray bytes = reader.Read(from, at - from);
+        if (bytes.size() != at - from)
+            return at;
+        for (qsizetype i = bytes.size(); i > 0; --i)
+            if (bytes.at(i - 1) != '\0')
+                return from + i;
+        at = from;
+    }
+    return at;
+}
+
+bool DeclaresLength(const TFraming &f)
+{
+    return f.FileSeconds > 0 || std::any_of(f.StreamSeconds.begin(), f.StreamSeconds.end(),
+                                            [](double s) { return s > 0; });
+}
+
+// A file that ends in more zeros than padding is judged as if it ended where they start: the
+// units before them are whole only when they reach a length the file declares (which the
+// conversion is then held to); else the zeros stand where units must go on.
+TFraming WithZeroTail(QFile &file, const TFramingRule &rule, TFramingReader &reader, TFraming f)
+{
+    const std::int64_t size = reader.Size();
+    const std::int64_t floor = std::max<std::int64_t>(f.ZerosAllowedTo, 0);
+    if (f.Verdict == TFramingVerdict::Whole && size - floor <= ZeroPaddingBytes)
+        return f;
+    const std::int64_t start = ZeroRunStart(reader, floor);
+    TFraming cut;
+    cut.Verdict = TFramingVerdict::Cut;
+    cut.Cut = TFramingCut::ZeroTail;
+    cut.StreamSeconds = f.StreamSeconds;
+    cut.FileSeconds = f.FileSeconds;
+    cut.WholeBytes = start;
+    cut.ZeroTailBytes = start >= 0 ? size - start : size - floor;
+    if (start >= 0 && size - start <= ZeroPaddingBytes) {
+        // A few KB of zeros after the last unit are padding (a FLAC encoder's, a copy's last
+        // block): where the rule cannot tell the file's end, the units before them are judged,
+        // and zeros after a cut unit stand where it goes on. (A few zero bytes may be a size
+        // field's high bytes: no run to judge.)
+        if (f.Verdict != TFramingVerdict::Unknown || start <= floor || size - start < MinZeroRun)
+            return f;
+        TFramingReader before(file, start);
+        TFraming g = rule.Judge(before);
+        if (g.Verdict == TFramingVerdict::Whole)
+            return g;
+        if (g.Verdict != TFramingVerdict::Cut)
+            return f;
+        if (g.WholeBytes >= 0)
+            cut.WholeBytes = std::min(g.WholeBytes, start);
+        return cut;
+    }
+    if (f.Verdict == TFramingVerdict::Cut && f.WholeBytes >= 0)
+        cut.WholeBytes = start >= 0 ? std::min(f.WholeBytes, start) : f.WholeBytes;
+    if (start < 0 || f.Verdict == TFramingVerdict::Cut)
+        return cut;
+    TFramingReader before(file, start);
+    TFraming g = rule.Judge(before);
+    if (g.Verdict == TFramingVerdict::Whole && DeclaresLength(g)) {
+        g.ZeroTailBytes = size - start;
+        g.WholeBytes = start;
+        return g;
+    }
+    if (g.Verdict == TFramingVerdict::Cut && g.WholeBytes >= 0)
+        cut.WholeBytes = std::min(g.WholeBytes, start);
+    return cut;
 }
 
 } // namespace
@@ -106,7 +195,7 @@ TFraming ReadFraming(const QString &fileName)
     const QString suffix = fi.suffix().toLower();
     for (const TFramingRule &rule : FramingRules()) {
         if (rule.Matches(head, suffix)) {
-            TFraming f = rule.Judge(reader);
+            TFraming f = WithZeroTail(file, rule, reader, rule.Judge(reader));
             f.Container = QString::fromLatin1(rule.Container);
             return f;
         }

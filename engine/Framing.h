@@ -3,8 +3,10 @@
 // data with sizes (boxes, elements, chunks, tags, pages, frames, packets). A file is cut when
 // its last unit ends before the size it declares or a declared size runs past the file's end;
 // whole when its last unit is whole (trailing tags, padding and void elements allowed) and its
-// declared sizes fit. A placeholder size (0, 0xFFFFFFFF, or one near 2 GiB that exceeds the
-// file, as tools writing to a pipe leave) declares nothing. Files are read in bounded pieces
+// declared sizes fit. A placeholder size (0, all ones, or one of the few values just under
+// 2 GiB that tools writing to a pipe leave) declares nothing. A run of zeros at the end, past
+// the few KB of padding whole files carry, is where units must go on: a cut, unless the units
+// before it are whole and reach a length the file declares. Files are read in bounded pieces
 // (their start, their end, a walk of top-level units), never whole when they are large.
 #include <QByteArray>
 #include <QList>
@@ -33,6 +35,7 @@ enum class TFramingCut {
     Damaged,            // a unit where one must start does not (a broken size chain)
     MissingPart,        // a part every whole file has is missing (an MP4's movie box, a
                         // WAV's data, an AVI's "movi" list): the file ends before it
+    ZeroTail,           // the file ends in zeros where its units must go on
 };
 
 struct TFraming {
@@ -52,6 +55,12 @@ struct TFraming {
     // Where the whole data stops: the end of the last whole unit (the file's size when whole);
     // -1 when unknown.
     std::int64_t WholeBytes = -1;
+    // The end of the last bytes that may well be zeros in a whole file (sample data that is
+    // silence): zeros before it are content, not a cut. -1 when there are none.
+    std::int64_t ZerosAllowedTo = -1;
+    // How many zero bytes end the file past that and past the padding whole files carry
+    // (where units must go on); 0 when none.
+    std::int64_t ZeroTailBytes = 0;
 };
 
 // Bounded reads of one open file.
@@ -59,6 +68,8 @@ class TFramingReader
 {
   public:
     explicit TFramingReader(QFile &file);
+    // The same, seeing the file as if it ended after its first size bytes.
+    TFramingReader(QFile &file, std::int64_t size);
     std::int64_t Size() const { return FSize; }
     // Up to length bytes at offset (fewer at the end of the file, none past it).
     QByteArray Read(std::int64_t offset, std::int64_t length);
@@ -88,8 +99,12 @@ const QList<TFramingRule> &FramingRules();
 // The verdict for a file; Unknown when it cannot be opened or no rule matches.
 TFraming ReadFraming(const QString &fileName);
 
-// A size field that declares nothing: 0, all ones, or one at or above about 0x7FFF0000 that
-// runs past the file's end (recorders and editors writing to a pipe leave these).
+// A size field that declares nothing: 0, all ones, or, in a 4-byte field, one in the band
+// 0x7FFFF000-0x7FFFFFFF less a header's bytes that runs past the file's end (a sound
+// recorder's 0x7FFFFFFF, an editor's 0x7FFFF000). Any other size declares what it says.
 bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned fieldBytes = 4);
+
+// Zeros whole files carry at their end (a block's padding): a longer run is no padding.
+constexpr std::int64_t ZeroPaddingBytes = 16 * 1024;
 
 } // namespace kelvara

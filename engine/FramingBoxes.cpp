@@ -185,6 +185,21 @@ QList<double> MovieTrackSeconds(const QByteArray &moov)
     return out;
 }
 
+// The whole movie's length a fragmented file declares up front (its movie extends header),
+// in seconds; 0 when it declares none.
+double FragmentedSeconds(const QByteArray &moov)
+{
+    const TBox all{"moov", 0, moov.size()};
+    const std::optional<TBox> mvhd = Child(moov, all, "mvhd");
+    const std::optional<TBox> mehd = Path(moov, all, {"mvex", "mehd"});
+    if (!mvhd || !mehd)
+        return 0;
+    const std::uint64_t scale = ScaleAndDuration(moov, *mvhd).first;
+    const std::uint64_t duration =
+        Byte(moov, mehd->Start) == 1 ? BE(moov, mehd->Start + 4, 8) : BE(moov, mehd->Start + 4, 4);
+    return scale && duration ? double(duration) / double(scale) : 0;
+}
+
 // Where a track's samples end in the file, by its sample table: the end of its last chunk in
 // the file. 0 when the table is empty (fragments), incomplete, or its data lies in another
 // file (a reference movie).
@@ -263,6 +278,36 @@ bool IsMp4(const QByteArray &head, const QString &suffix)
            SuffixIn(suffix, {"mov", "qt", "mp4", "m4a", "m4v", "m4b", "3gp", "3g2"});
 }
 
+namespace
+{
+
+// The movie box's children that hold lengths, read box by box: a cover in its user data can make
+// the box larger than a unit read whole.
+QByteArray MovieBoxContent(TFramingReader &reader, std::int64_t from, std::int64_t to)
+{
+    QByteArray content;
+    for (std::int64_t p = from; p + 8 <= to;) {
+        const QByteArray h = reader.Read(p, 16);
+        std::uint64_t n = BE(h, 0, 4);
+        std::int64_t header = 8;
+        if (n == 1) {
+            n = BE(h, 8, 8);
+            header = 16;
+        } else if (n == 0) {
+            n = std::uint64_t(to - p);
+        }
+        if (h.size() < header || n < std::uint64_t(header) || n > std::uint64_t(to - p))
+            break;
+        const QByteArray type = h.mid(4, 4);
+        if (type != "udta" && type != "meta" && std::int64_t(n) <= SmallUnit)
+            content += reader.Read(p, std::int64_t(n));
+        p += std::int64_t(n);
+    }
+    return content;
+}
+
+} // namespace
+
 TFraming JudgeMp4(TFramingReader &reader)
 {
     const std::int64_t size = reader.Size();
@@ -272,10 +317,14 @@ TFraming JudgeMp4(TFramingReader &reader)
     QByteArray moov;
     while (pos < size) {
         const QByteArray h = reader.Read(pos, 16);
-        if (h.size() < 8)
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
-        if (!FourCC(h, 4))
-            return Cut(TFramingCut::Damaged, pos);
+        // A few bytes after the last box that frame nothing: whole when the movie's samples all
+        // lie before them.
+        if (h.size() < 8 || !FourCC(h, 4)) {
+            if (movie && !fragmentOpen && size - pos <= ZeroPaddingBytes &&
+                MovieDataEnd(moov) <= std::uint64_t(pos))
+                break;
+            return Cut(h.size() < 8 ? TFramingCut::EndsInsideLastUnit : TFramingCut::Damaged, pos);
+        }
         std::uint64_t boxSize = BE(h, 0, 4);
         std::int64_t header = 8;
         if (boxSize == 1) {
@@ -293,8 +342,9 @@ TFraming JudgeMp4(TFramingReader &reader)
         const QByteArray type = h.mid(4, 4);
         if (type == "moov") {
             movie = true;
-            if (std::int64_t(boxSize) <= SmallUnit)
-                moov = reader.Read(pos + header, std::int64_t(boxSize) - header);
+            moov = std::int64_t(boxSize) <= SmallUnit
+                       ? reader.Read(pos + header, std::int64_t(boxSize) - header)
+                       : MovieBoxContent(reader, pos + header, pos + std::int64_t(boxSize));
         } else if (type == "moof") {
             fragmentOpen = true;
         } else if (type == "mdat") {
@@ -308,6 +358,7 @@ TFraming JudgeMp4(TFramingReader &reader)
         return Cut(TFramingCut::EndsBeforeDeclared, size);
     TFraming f = Whole(size);
     f.StreamSeconds = MovieTrackSeconds(moov);
+    f.FileSeconds = FragmentedSeconds(moov);
     return f;
 }
 
@@ -641,6 +692,7 @@ TFraming JudgeWav(TFramingReader &reader)
     std::int64_t pos = 12;
     std::uint64_t formatTag = 0, sampleRate = 0, blockAlign = 0;
     bool dataSeen = false;
+    std::int64_t dataEnd = -1; // sample data, which may be silence
     double seconds = 0;
     while (pos < limit) {
         const QByteArray h = reader.Read(pos, 8);
@@ -673,6 +725,7 @@ TFraming JudgeWav(TFramingReader &reader)
                     return Cut(TFramingCut::EndsInsideLastUnit,
                                start + bytes - bytes % std::int64_t(blockAlign));
                 pos = limit;
+                dataEnd = limit;
                 break;
             }
             if (chunk > std::uint64_t(size - start)) {
@@ -684,6 +737,7 @@ TFraming JudgeWav(TFramingReader &reader)
             const bool pcm = formatTag == 1 || formatTag == 3 || formatTag == 6 || formatTag == 7;
             if (pcm && blockAlign && sampleRate)
                 seconds = double(chunk / blockAlign) / double(sampleRate);
+            dataEnd = start + std::int64_t(chunk);
         } else {
             if (chunk > std::uint64_t(size - start))
                 return Cut(TFramingCut::EndsInsideLastUnit, pos);
@@ -698,13 +752,17 @@ TFraming JudgeWav(TFramingReader &reader)
         }
         pos = start + std::int64_t(chunk) + std::int64_t(chunk & 1);
     }
-    if (riffDeclared && riffSize > std::uint64_t(size - 8))
+    // A writer that counts the RIFF header's own 8 bytes in its size, its chunks ending at the
+    // file's end, wrote a whole file.
+    const bool countsItsHeader = riffSize == std::uint64_t(size) && dataEnd == size;
+    if (riffDeclared && riffSize > std::uint64_t(size - 8) && !countsItsHeader)
         return Cut(TFramingCut::DeclaredPastEnd, std::min(pos, size));
     if (!dataSeen)
         return Cut(TFramingCut::MissingPart, std::min(pos, size));
     TFraming f = Whole(size);
     if (seconds > 0)
         f.StreamSeconds = {seconds};
+    f.ZerosAllowedTo = dataEnd;
     return f;
 }
 
@@ -715,12 +773,31 @@ bool IsAvi(const QByteArray &head, const QString &)
     return head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "AVI ";
 }
 
+namespace
+{
+
+// The frames an AVI's header list counts: its main header's (the first part's) and, in an
+// OpenDML file, its extended header's (every part's). 0 where a header is missing.
+std::pair<std::uint64_t, std::uint64_t> AviFrames(const QByteArray &hdrl)
+{
+    const qsizetype avih = hdrl.indexOf("avih");
+    // Only a list's: a writer reserves the same bytes in a JUNK chunk until a second part
+    // comes.
+    const qsizetype odml = hdrl.indexOf("odmldmlh");
+    const bool listed = odml >= 8 && hdrl.mid(odml - 8, 4) == "LIST";
+    return {avih >= 0 ? LE(hdrl, avih + 8 + 16, 4) : 0, listed ? LE(hdrl, odml + 12, 4) : 0};
+}
+
+} // namespace
+
 TFraming JudgeAvi(TFramingReader &reader)
 {
     const std::int64_t size = reader.Size();
     std::int64_t pos = 0;
     bool first = true;
     bool movi = false;
+    int parts = 0;
+    std::pair<std::uint64_t, std::uint64_t> frames{0, 0};
     while (pos < size) {
         const QByteArray h = reader.Read(pos, 12);
         if (!first && (h.size() < 12 || !h.startsWith("RIFF")))
@@ -746,6 +823,8 @@ TFraming JudgeAvi(TFramingReader &reader)
             const std::int64_t start = p + 8;
             if (openMovi && id == "RIFF")
                 break;
+            if (first && id == "LIST" && c.mid(8, 4) == "hdrl")
+                frames = AviFrames(reader.Read(start, std::min<std::int64_t>(chunk, 65536)));
             if (id == "LIST" && c.mid(8, 4) == "movi") {
                 movi = true;
                 if (PlaceholderSize(chunk, std::uint64_t(size - start))) {
@@ -766,10 +845,15 @@ TFraming JudgeAvi(TFramingReader &reader)
         if (declared && end > size)
             return Cut(TFramingCut::DeclaredPastEnd, std::min(p, size));
         first = false;
+        ++parts;
         pos = declared ? end : p;
     }
     if (!movi)
         return Cut(TFramingCut::MissingPart, size);
+    // An OpenDML header counting more frames than the first part holds declares the parts
+    // after it: a file of one part has lost them.
+    if (parts == 1 && frames.first > 0 && frames.second > frames.first)
+        return Cut(TFramingCut::EndsBeforeDeclared, size);
     return Whole(size);
 }
 
@@ -848,6 +932,7 @@ TFraming JudgeFlv(TFramingReader &reader)
     TFlvMeta meta;
     bool metaRead = false;
     bool tagSeen = false;
+    bool lastSizeLeftOut = false;
     // One read a tag: its header, and at its end its trailing size with the next one's header.
     QByteArray t = reader.Read(pos, 11);
     while (pos < size) {
@@ -858,6 +943,13 @@ TFraming JudgeFlv(TFramingReader &reader)
             return Cut(TFramingCut::Damaged, pos);
         const std::int64_t dataSize = std::int64_t(BE(t, 1, 3));
         const std::int64_t tagEnd = pos + 11 + dataSize;
+        // Some writers leave out the size after the last tag: the tag itself is whole, and a
+        // file size that counts it declares nothing more.
+        if (tagEnd == size && tagSeen) {
+            lastSizeLeftOut = true;
+            pos = size;
+            break;
+        }
         if (tagEnd + 4 > size)
             return Cut(TFramingCut::EndsInsideLastUnit, pos);
         if (type == 18 && !metaRead) {
@@ -875,10 +967,11 @@ TFraming JudgeFlv(TFramingReader &reader)
         return Cut(TFramingCut::MissingPart, size);
     // A finished file's metadata holds its size: one past the end shows bytes missing at a
     // tag boundary; one equal to it vouches for the duration beside it.
-    if (meta.FileSize > double(size))
+    const double fileSize = double(size) + (lastSizeLeftOut ? 4 : 0);
+    if (meta.FileSize > fileSize)
         return Cut(TFramingCut::EndsBeforeDeclared, size);
     TFraming f = Whole(size);
-    if (meta.FileSize == double(size) && meta.Duration > 0)
+    if ((meta.FileSize == double(size) || meta.FileSize == fileSize) && meta.Duration > 0)
         f.FileSeconds = meta.Duration;
     return f;
 }

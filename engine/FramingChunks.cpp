@@ -178,6 +178,8 @@ TFraming Aiff(TFramingReader &r)
     TFraming f = Whole(size);
     if (framesDeclared && rate > 0)
         f.StreamSeconds = {double(frames) / rate};
+    // Zero samples are silence, as in a WAV's data.
+    f.ZerosAllowedTo = soundStart + soundBytes;
     return f;
 }
 

@@ -904,13 +904,18 @@ TFraming JudgeFlac(TFramingReader &r)
         return WholeTo(size);
     }
 
+    // Where the end shows no frame, the sample count STREAMINFO declares still holds the
+    // conversion to its length.
+    TFraming unknown;
+    if (info.Samples > 0 && info.Rate > 0)
+        unknown.StreamSeconds = {double(info.Samples) / info.Rate};
     // The last frame: the latest frame header whose CRC-16 ends at the audio's end.
     const std::int64_t span =
         std::min(end - frames, std::max<std::int64_t>(PageWindow, 2 * info.MaxFrame + 64));
     const std::int64_t base = end - span;
     const QByteArray w = r.Read(base, span);
     if (w.size() != span || span < 2)
-        return {};
+        return unknown;
     const u8 *b = Bytes(w);
     const std::uint16_t stored = qFromBigEndian<quint16>(b + span - 2);
     std::int64_t lastHeader = -1;
@@ -935,7 +940,7 @@ TFraming JudgeFlac(TFramingReader &r)
         return f;
     }
     if (lastHeader < 0)
-        return {};
+        return unknown;
     return CutAt(TFramingCut::EndsInsideLastUnit, base + lastHeader);
 }
 

@@ -24,29 +24,58 @@ const QLatin1String LengthWritten[] = {QLatin1String("wav"), QLatin1String("m4a"
                                        QLatin1String("mp4"), QLatin1String("mka"),
                                        QLatin1String("mp3"), QLatin1String("ogg")};
 
-QString secondsText(double seconds)
+// The outputs whose format a framing rule knows: written by the program's encoder to a file
+// it can seek in, a whole one shows itself whole. (Where the bytes match a rule, the file is
+// held to it whatever its name.)
+const QLatin1String FramingKnown[] = {
+    QLatin1String("wav"),  QLatin1String("m4a"),  QLatin1String("m4b"), QLatin1String("mp4"),
+    QLatin1String("mov"),  QLatin1String("mka"),  QLatin1String("mkv"), QLatin1String("webm"),
+    QLatin1String("mp3"),  QLatin1String("mp2"),  QLatin1String("ogg"), QLatin1String("oga"),
+    QLatin1String("opus"), QLatin1String("flac"), QLatin1String("aac"), QLatin1String("flv"),
+    QLatin1String("avi"),  QLatin1String("ts")};
+
+bool In(const QString &ext, const QLatin1String *from, const QLatin1String *to)
 {
-    return QString::number(seconds, 'f', 1);
+    return std::any_of(from, to, [&ext](QLatin1String e) { return ext == e; });
 }
+
 
 } // namespace
 
 QString OutputNotWholeText(const QString &file, const QString &shownName,
-                           const TInputReport &report, TOutputStage stage)
+                           const TInputReport &report, TOutputStage stage, TOutputMade made)
 {
-    const TFraming f = ReadFraming(file);
+    TFraming f = ReadFraming(file);
+    if (made == TOutputMade::PartCopied) {
+        // The whole input's count, copied into a part of it, declares nothing of the part.
+        f.StreamSeconds.clear();
+        f.FileSeconds = 0;
+        if (f.Verdict == TFramingVerdict::Cut && f.Cut == TFramingCut::EndsBeforeDeclared)
+            f.Verdict = TFramingVerdict::Whole;
+    }
     const TMainModuleStrings &s = AppStrings.Main;
     const QString ext = QFileInfo(shownName).suffix().toLower();
-    const bool written = std::any_of(std::begin(LengthWritten), std::end(LengthWritten),
-                                     [&ext](QLatin1String e) { return ext == e; });
+    const bool written = In(ext, std::begin(LengthWritten), std::end(LengthWritten));
+    const bool known =
+        !f.Container.isEmpty() || In(ext, std::begin(FramingKnown), std::end(FramingKnown));
     // The output holds one stream.
     const double length = f.StreamSeconds.value(0) > 0 ? f.StreamSeconds.value(0) : f.FileSeconds;
     const std::int64_t size = QFileInfo(file).size();
     QString why;
     if (f.Verdict == TFramingVerdict::Cut) {
-        why = FramingCutText(f.Cut);
-    } else if (length <= 0 && written && f.Verdict == TFramingVerdict::Whole) {
-        // (Bytes in which no unit is found cannot tell: they convert, as such an input does.)
+        why = FramingCutText(f);
+    } else if (known && f.Verdict != TFramingVerdict::Whole) {
+        // What cannot be told whole is no pass for the program's own file: zeros where its
+        // head belongs, or bytes a share put there instead of the encoder's.
+        why = s.OutputNoUnit;
+    } else if (f.ZeroTailBytes > 0) {
+        // Whole up to the zeros, but an encoder writes no zeros after its last unit: the end
+        // of the file was lost.
+        TFraming zeros = f;
+        zeros.Cut = TFramingCut::ZeroTail;
+        why = FramingCutText(zeros);
+    } else if (length <= 0 && written && f.Verdict == TFramingVerdict::Whole &&
+               made == TOutputMade::Whole) {
         why = s.OutputNoLength;
     } else if (stage == TOutputStage::Encoded && report.WrittenKiB > 0 &&
                size < (report.WrittenKiB - 1) * 1024) {
@@ -56,8 +85,10 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
         why = ConsoleText(s.OutputSmaller,
                           {QString::number(size / 1024), QString::number(report.WrittenKiB)});
     } else if (length > report.ConvertedSeconds + FrameSlackSeconds(report.SampleRate)) {
-        why = ConsoleText(s.OutputLength,
-                          {secondsText(length), secondsText(report.ConvertedSeconds)});
+        why = length > 3600.0 * 1000
+                  ? DeclaredConvertedText(length, report.ConvertedSeconds)
+                  : ConsoleText(s.OutputLength, {SecondsText(length),
+                                                 SecondsText(report.ConvertedSeconds)});
     }
     if (why.isEmpty())
         return {};

@@ -16,9 +16,14 @@ namespace kelvara
 // tags' as well as the encoder's).
 enum class TOutputStage { Encoded, Tagged };
 
+// What the row made of its input: a part of it (a chapter, a time range) with the stream copied
+// keeps headers that speak of the whole input (FLAC's sample count): its length is the part's.
+enum class TOutputMade { Whole, PartCopied };
+
 // Empty when file reads back whole against what the encoder reported of its run; else the row's
 // failure, naming shownName (the output's name the user knows) and what is missing.
 QString OutputNotWholeText(const QString &file, const QString &shownName,
-                           const TInputReport &report, TOutputStage stage = TOutputStage::Encoded);
+                           const TInputReport &report, TOutputStage stage = TOutputStage::Encoded,
+                           TOutputMade made = TOutputMade::Whole);
 
 } // namespace kelvara

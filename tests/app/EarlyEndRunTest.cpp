@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
@@ -150,8 +151,9 @@ std::vector<TCutMediaInput> batchInputs(TBatchOf of, int batch)
     std::vector<TCutMediaInput> inputs = cutMediaInputs();
     std::erase_if(inputs, [of](const TCutMediaInput &in) {
         return of == TBatchOf::Whole ? in.Keep < 1.0
-               : of == TBatchOf::Cut ? in.Keep == 1.0
-                                     : in.Keep == 1.0 || in.Keep != in.Case->Cuts.back();
+               : of == TBatchOf::Cut
+                   ? in.Keep == 1.0
+                   : in.Keep == 1.0 || in.Zeros || in.Keep != in.Case->Cuts.back();
     });
     const std::size_t from = std::size_t(batch) * BatchSize;
     if (from >= inputs.size())
@@ -285,3 +287,82 @@ TEST(EarlyEndRunRealTool, TheEncodersWordsInTheOutputFoldersNameSayNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+// A WAV whose RIFF size counts its own 8 header bytes, as some writers leave it.
+bool riffCountsItsHeader(const QString &path)
+{
+    QByteArray b = readFile(path);
+    if (!b.startsWith("RIFF"))
+        return false;
+    qToLittleEndian(quint32(b.size()), b.data() + 4);
+    writeFile(path, b);
+    return true;
+}
+
+} // namespace
+
+// Whole files once refused: a sound of a few milliseconds and a WavPack file of one block (the
+// encoder's time stays 00:00:00.00), and a WAV whose RIFF size counts its own header. Each
+// converts in WAV and in copy mode, with its length, over the user's older output.
+TEST(EarlyEndRunRealTool, WholeFormsOnceRefusedConvert)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char *name;
+        const char *ext;
+        QStringList make;
+        double seconds;
+        const char *copyExt;
+    } inputs[] = {
+        {"click",
+         ".wav",
+         {"-f", "lavfi", "-i", "sine=d=0.005", "-c:a", "pcm_s16le"},
+         0.005,
+         ".wav"},
+        {"one block",
+         ".wv",
+         {"-f", "lavfi", "-i", "sine=d=0.004", "-c:a", "wavpack"},
+         0.004,
+         ".wv"},
+        {"riff counts its header",
+         ".wav",
+         {"-f", "lavfi", "-i", "sine=d=2", "-c:a", "pcm_s16le"},
+         2.0,
+         ".wav"},
+    };
+    const QString program = copyProgram(dir.filePath("prog"), true);
+    ASSERT_FALSE(program.isEmpty());
+    QStringList files;
+    for (const auto &in : inputs) {
+        const QString path = dir.filePath(QString(in.name) + in.ext);
+        ASSERT_TRUE(runFfmpeg(in.make + QStringList{path})) << in.name;
+        if (QString(in.name).startsWith("riff")) {
+            ASSERT_TRUE(riffCountsItsHeader(path));
+        }
+        files << path;
+    }
+    for (const TOutput mode : {TOutput::Wav, TOutput::Copy}) {
+        const QString out = dir.filePath(mode == TOutput::Wav ? "out wav" : "out copy");
+        ASSERT_TRUE(QDir().mkpath(out));
+        for (const auto &in : inputs)
+            kelvara::test::writeFile(
+                out + '/' + in.name + (mode == TOutput::Wav ? ".wav" : in.copyExt), Older);
+        const TRunResult r = runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                                    "-OVERWRITE=OVERWRITE", "-OUTDIR=" + out}
+                                            << modeArgs(dir.path(), mode) << files,
+                                        TRunSetup{program, {}, 240000, {}});
+        ASSERT_TRUE(r.Finished);
+        const std::string err = r.StdErr.toStdString();
+        EXPECT_EQ(r.ExitCode, 0) << err;
+        for (const auto &in : inputs) {
+            const QString output =
+                out + '/' + in.name + (mode == TOutput::Wav ? ".wav" : in.copyExt);
+            EXPECT_NE(kelvara::test::readFile(output), Older) << in.name << ": " << err;
+            EXPECT_NEAR(audioSeconds(output), in.seconds, 0.05) << in.name << ": " << err;
+        }
+    }
+}

@@ -68,6 +68,21 @@ TEST(OutputCheckRunRealTool, AnOutputCutAfterTheEncoderEndedWellIsNotPublished)
          "  printf '\\377\\377\\377\\377' | dd of=\"$last\" bs=1 seek=$seek conv=notrunc\n"
          "done 2>/dev/null",
          true, "its header's length was never written", ".wav"},
+        // Lost to zeros with the size kept, as a share or a stick that drops its writes
+        // leaves it: what no unit shows is no pass for the program's own file.
+        {"mp3 all zeros", "dd if=/dev/zero of=\"$last\" bs=$size count=1 conv=notrunc 2>&-", false,
+         "the file ends in "},
+        {"mp3 zeros from the half",
+         "truncate -s $((size / 2)) \"$last\" && truncate -s $size \"$last\"", false,
+         "the file ends in "},
+        {"mp3 zeros over the last quarter",
+         "truncate -s $((size * 3 / 4)) \"$last\" && truncate -s $size \"$last\"", false, ""},
+        {"mp3 head zeroed", "dd if=/dev/zero of=\"$last\" bs=512 count=1 conv=notrunc 2>&-", false,
+         "its header's length was never written"},
+        {"copied wav all zeros", "dd if=/dev/zero of=\"$last\" bs=$size count=1 conv=notrunc 2>&-",
+         true, "no whole unit of its format is found in it", ".wav"},
+        {"copied wav head zeroed", "dd if=/dev/zero of=\"$last\" bs=512 count=1 conv=notrunc 2>&-",
+         true, "no whole unit of its format is found in it", ".wav"},
         {"left as written", ": nothing", false, nullptr},
         {"left as written copied", ": nothing", true, nullptr, ".wav"},
         {"left as written ac3", ": nothing", true, nullptr, ".ac3"},

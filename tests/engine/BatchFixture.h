@@ -15,6 +15,8 @@
 #include "tests/support/Rows.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -122,6 +124,29 @@ inline bool WriteBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A stand-in encoder's output: a second of tone in the format the output's extension names, as
+// the real encoder writes it (the batch publishes only what reads back whole).
+inline const QByteArray &Encoded(const QString &ext = QStringLiteral("mp3"))
+{
+    static QMap<QString, QByteArray> made;
+    if (!made.contains(ext))
+        made.insert(ext, test::encodedMedia(ext, 1.0));
+    return *made.constFind(ext);
+}
+
+inline bool WriteEncoded(const QString &path)
+{
+    const QByteArray &bytes = Encoded(QFileInfo(path).suffix());
+    return !bytes.isEmpty() && WriteBytes(path, bytes);
+}
+
+// Whether a published MP3 is the stand-in's: the tag writer rewrites its tags, not its audio.
+inline bool HoldsEncoded(const QByteArray &published)
+{
+    const QByteArray &e = Encoded();
+    return !e.isEmpty() && published.contains(e.right(2048));
 }
 
 // --- The fixture: fresh globals, fake windows, a fake power control ---------------------------

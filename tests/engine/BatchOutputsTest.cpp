@@ -72,7 +72,7 @@ TEST_F(BatchTest, ANameTakenWhileConvertingFollowsThePolicy)
     QString rivalName = "song.mp3";
     env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
         EXPECT_NE(args.last(), Out(rivalName)); // never written under the name itself
-        WriteBytes(args.last(), "ours");
+        WriteEncoded(args.last());
         *lines << ProgressLine;
         WriteBytes(Out(rivalName), "rival"); // the other run, done first
         return 0u;
@@ -93,7 +93,7 @@ TEST_F(BatchTest, ANameTakenWhileConvertingFollowsThePolicy)
          "OK - Renamed",
          "song_002.mp3"},
         {2, false, {"song.mp3"}, "rival", "Skipped", "skipped"},
-        {1, false, {"song.mp3"}, "ours", "OK - Overwritten", nullptr},
+        {1, false, {"song.mp3"}, Encoded(), "OK - Overwritten", nullptr},
     };
     for (const auto &c : cases) {
         QDir(dir.filePath("out")).removeRecursively();
@@ -107,9 +107,13 @@ TEST_F(BatchTest, ANameTakenWhileConvertingFollowsThePolicy)
         EXPECT_EQ(Run(), TBatchEnd::Completed) << c.policy;
         EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), c.files)
             << c.policy;
-        EXPECT_EQ(readFile(Out(rivalName)), c.named) << c.policy;
+        if (c.named == Encoded()) {
+            EXPECT_TRUE(HoldsEncoded(readFile(Out(rivalName)))) << c.policy;
+        } else {
+            EXPECT_EQ(readFile(Out(rivalName)), c.named) << c.policy;
+        }
         if (c.files.size() > 1) {
-            EXPECT_EQ(readFile(Out(c.files.last())), "ours");
+            EXPECT_TRUE(HoldsEncoded(readFile(Out(c.files.last()))));
         }
         EXPECT_EQ(rows.rows[0].Status, c.status) << c.policy;
         EXPECT_EQ(Batch.ErrorCount, 0) << c.policy;
@@ -135,7 +139,7 @@ TEST_F(BatchTest, ANameThatIsAnInputWhenPublishedIsNeverReplaced)
     env.Analyze = [](const QString &, const QString &, TVideoFileInfo &) {};
     int runs = 0;
     env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
-        WriteBytes(args.last(), "ours");
+        WriteEncoded(args.last());
         *lines << ProgressLine;
         if (++runs == 1)
             WriteBytes(Out("song.mp3"), "the user's");
@@ -144,7 +148,7 @@ TEST_F(BatchTest, ANameThatIsAnInputWhenPublishedIsNeverReplaced)
     EXPECT_EQ(Run(), TBatchEnd::Completed);
     SetReportSink(previous);
     EXPECT_EQ(readFile(Out("song.mp3")), "the user's");
-    EXPECT_EQ(readFile(Out("song_001.mp3")), "ours");
+    EXPECT_TRUE(HoldsEncoded(readFile(Out("song_001.mp3"))));
     EXPECT_EQ(rows.rows[0].Status, "OK - Renamed");
     EXPECT_TRUE(reported.join('\n').contains(
         FormatLangStr(AppStrings.Main.OutputTakenInBatch, Out("song.mp3"), Out("song_001.mp3"))))
@@ -165,7 +169,7 @@ TEST_F(BatchTest, AnEncoderThatEndsWellWithoutItsOutputFailsTheRow)
     enum { Removed, Emptied, FolderRemoved };
     int what = Removed;
     env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
-        WriteBytes(args.last(), "ours");
+        WriteEncoded(args.last());
         *lines << ProgressLine;
         if (what == Removed)
             QFile::remove(args.last());
@@ -240,7 +244,7 @@ TEST_F(BatchTest, RealTool_ATruncatedInputFailsAndKeepsAnOlderOutput)
             const QString log = ErrorLogLines().join('\n');
             // What shows the cut, beside what was converted.
             EXPECT_TRUE(log.contains(QRegularExpression(
-                "input ended early: the file ends inside its last frame, \\d+\\.\\d s converted")))
+                "input ended early: the file ends inside its last element, \\d+\\.\\d s converted")))
                 << what << log.toStdString();
         }
     }

@@ -18,20 +18,23 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
     rows.Add(dir.filePath("song.wav"));
     AppParams.RunParams.bAutoConvert = true; // the lines on standard error, a window still seen
 
-    enum TTool { Converts, Fails, NoAudio, StoppedWhileRunning, AnalysisHangs };
+    enum TTool { Converts, Fails, NoAudio, StoppedWhileRunning, AnalysisHangs, Signalled };
     TTool tool = Converts;
     env.Analyze = [&](const QString &, const QString &, TVideoFileInfo &info) {
         if (tool == AnalysisHangs)
             info.ToolTimedOut = "The encoder did not answer.";
     };
     env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
-        WriteBytes(args.last(), "new audio");
+        WriteEncoded(args.last());
         if (tool == Fails) {
             *lines << "song.wav: Invalid data found when processing input";
             return 1u;
         }
         if (tool != NoAudio)
             *lines << ProgressLine;
+        // A wrapper around the encoder that hides the end of a signal behind exit 0.
+        if (tool == Signalled)
+            *lines << "Exiting normally, received signal 15.";
         if (tool == StoppedWhileRunning)
             Batch.AbortRequested = true; // the encoder had just ended well
         return 0u;
@@ -52,17 +55,19 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
     } cases[] = {
         // clang-format off
         {"converted", Converts, false, 0, TBatchEnd::Completed, "OK", "Done", 0, "",
-         {"song.mp3"}, "new audio"},
+         {"song.mp3"}, Encoded()},
         {"converted under another name", Converts, true, 0, TBatchEnd::Completed, "OK - Renamed",
          "Done", 0, "song_001.mp3", {"song.mp3", "song_001.mp3"}, "older"},
         {"converted over the older file", Converts, true, 1, TBatchEnd::Completed,
-         "OK - Overwritten", "Done", 0, "", {"song.mp3"}, "new audio"},
+         "OK - Overwritten", "Done", 0, "", {"song.mp3"}, Encoded()},
         {"skipped", Converts, true, 2, TBatchEnd::Completed, "Skipped", "Done", 0, "skipped",
          {"song.mp3"}, "older"},
         {"failed by the encoder", Fails, true, 1, TBatchEnd::Completed, "Error (1)", "Error (1)",
          1, "not converted: the encoder's exit code is 1", {"song.mp3"}, "older"},
         {"failed without audio", NoAudio, false, 0, TBatchEnd::Completed, "Error", "Error", 1,
          "no audio was written", {}, ""},
+        {"ended by a signal", Signalled, true, 1, TBatchEnd::Completed, "Error", "Error", 1,
+         "not converted: the encoder was ended by the signal SIGTERM (15)", {"song.mp3"}, "older"},
         {"failed before naming", AnalysisHangs, false, 0, TBatchEnd::Completed, "Error", "Error",
          1, "The encoder did not answer.", {}, ""},
         {"stopped", StoppedWhileRunning, false, 0, TBatchEnd::Aborted, "Aborted", "Aborted", 0, "",
@@ -100,7 +105,9 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
         }
         EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), c.left)
             << c.what;
-        if (!c.song.isEmpty()) {
+        if (c.song == Encoded()) {
+            EXPECT_TRUE(HoldsEncoded(readFile(Out("song.mp3")))) << c.what;
+        } else if (!c.song.isEmpty()) {
             EXPECT_EQ(readFile(Out("song.mp3")), c.song) << c.what;
         }
         // Only a part a stop left is offered for deletion.

@@ -618,7 +618,10 @@ TEST_F(BatchTest, AbortAtTheNextFilesStartAsksNothing)
         int runs = 0;
         env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
             ++runs;
-            WriteBytes(args.last(), runs == 1 ? "converted" : "header");
+            if (runs == 1)
+                WriteEncoded(args.last());
+            else
+                WriteBytes(args.last(), "header");
             if (runs == 1)
                 lines->append(ProgressLine);
             else
@@ -631,7 +634,7 @@ TEST_F(BatchTest, AbortAtTheNextFilesStartAsksNothing)
         EXPECT_EQ(runs, inAnalysis ? 1 : 2);
         EXPECT_EQ(rows.rows[1].Status, "Aborted");
         EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
-        EXPECT_EQ(readFile(Out("a.mp3")), "converted");
+        EXPECT_TRUE(HoldsEncoded(readFile(Out("a.mp3"))));
         EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden),
                   QStringList{"a.mp3"});
     }
@@ -669,14 +672,14 @@ TEST_F(BatchTest, NoFreeNumberedNameFailsTheRow)
     QStringList outputs;
     env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
         outputs << args.last();
-        WriteBytes(args.last(), "c");
+        WriteEncoded(args.last());
         lines->append(ProgressLine);
         return 0u;
     };
     EXPECT_EQ(Run(), TBatchEnd::Completed);
     ASSERT_EQ(outputs.size(), 1); // the encoder never got an empty name
     EXPECT_EQ(QFileInfo(outputs[0]).path(), dir.filePath("out"));
-    EXPECT_EQ(readFile(Out("c.mp3")), "c");
+    EXPECT_TRUE(HoldsEncoded(readFile(Out("c.mp3"))));
     EXPECT_EQ(rows.rows[0].Status, "Error");
     EXPECT_EQ(Batch.ErrorCount, 1);
     EXPECT_TRUE(ErrorLogLines().contains("Error # 1"));
@@ -831,7 +834,7 @@ TEST_F(BatchTest, AnAutomaticRunNamesEveryFailedAndSkippedRowOnStandardError)
         // The encoder writes a temporary file; the input tells the rows apart.
         const QString in = args[args.indexOf("-i") + 1];
         const QString out = in.left(in.size() - 3) + "mp3";
-        WriteBytes(args.last(), "header");
+        WriteEncoded(args.last());
         if (out.endsWith("bad.mp3")) {
             *lines << "ffmpeg version 5.1"
                    << "  configuration: --x"

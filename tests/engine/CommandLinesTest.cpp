@@ -518,9 +518,9 @@ TEST(CommandLines, WavRuleDropsTheCopyBehindTheInputOnly)
     const QString ext = GetExt(s, info, true);
     ASSERT_EQ(ext, ".WAV");
     EXPECT_TRUE(ApplyWavDecodeRule(ep, s, ext));
-    EXPECT_EQ(ep.Params_OnePass, "-y  -i \"/m/-c:a copy.webm\" -vn -sn   \"/o/x.WAV\"");
-    EXPECT_EQ(ep.Args_OnePass,
-              (QStringList{"-y", "-i", "/m/-c:a copy.webm", "-vn", "-sn", "/o/x.WAV"}));
+    EXPECT_EQ(ep.Params_OnePass, "-y  -i \"/m/-c:a copy.webm\" -vn -sn   -rf64 auto \"/o/x.WAV\"");
+    EXPECT_EQ(ep.Args_OnePass, (QStringList{"-y", "-i", "/m/-c:a copy.webm", "-vn", "-sn", "-rf64",
+                                            "auto", "/o/x.WAV"}));
     // Not extract, or not ".WAV" exactly: nothing changes.
     TEncodingParams again = ep;
     EXPECT_FALSE(ApplyWavDecodeRule(again, s, ".wav"));
@@ -737,4 +737,35 @@ TEST(CommandLinesEnv, WithoutResolversTheProgramsToolPathsAreUsed)
     EXPECT_EQ(ep.ffmpeg, AppParams.ffmpeg); // the resolver stores what it found
     EXPECT_EQ(ep.ffplay, AppParams.ffplay);
     EXPECT_FALSE(ep.ffmpeg.isEmpty()); // the system's ffmpeg at least
+}
+
+// A WAV's 32-bit sizes end at 4 GiB: every WAV output asks the encoder for RF64 when it grows
+// past them (a long multichannel file), which the framing reads back whole; others do not.
+TEST(CommandLines, WavOutputsAskForRf64)
+{
+    const struct {
+        std::int32_t format;
+        const char *out;
+        bool rf64;
+    } cases[] = {
+        {ofWAV, "/o/x.wav", true},
+        {ofExtract, "/o/x.WAV", true},
+        {ofMP3, "/o/x.mp3", false},
+        {ofExtract, "/o/x.m4a", false},
+    };
+    for (const auto &c : cases) {
+        TMainSettings s;
+        s.OutputFormat = c.format;
+        TEncodingParams ep;
+        ep.fIn = "/m/long.mkv";
+        ep.fOut = c.out;
+        GetEncodingParams(ep, s, fileWith({{"aac", 0, 1}}), false, nullptr, -1, env());
+        const qsizetype at = ep.Args_OnePass.indexOf("-rf64");
+        EXPECT_EQ(at >= 0, c.rf64) << c.out;
+        if (c.rf64) {
+            EXPECT_EQ(ep.Args_OnePass.mid(at), (QStringList{"-rf64", "auto", c.out})) << c.out;
+            EXPECT_TRUE(ep.Params_OnePass.endsWith(QString("-rf64 auto \"") + c.out + '"'))
+                << c.out;
+        }
+    }
 }

@@ -154,6 +154,12 @@ TFraming framing(TFramingVerdict verdict, QList<double> streams = {}, double fil
     return f;
 }
 
+TFraming zeros(TFraming f)
+{
+    f.ZeroTailBytes = 400 * 1024;
+    return f;
+}
+
 } // namespace
 
 TEST(EarlyEndRule, TheFramingAndExactLengthsDecideEstimatesNever)
@@ -225,7 +231,31 @@ TEST(EarlyEndRule, TheFramingAndExactLengthsDecideEstimatesNever)
          framing(V::Whole, {27}),
          {true, 20, 30},
          {}},
-        {"chapter of a whole file", reportOf("00:00:07.00"), framing(V::Whole), {true, 20, 30}, {}},
+        {"chapter of a whole file", reportOf("00:00:10.00"), framing(V::Whole), {true, 20, 30}, {}},
+        // The chapter table says where it ends, also where the file declares nothing (a file
+        // written to a pipe, cut exactly at a unit's edge).
+        {"chapter short of its range, nothing declared",
+         reportOf("00:00:04.90"),
+         framing(V::Whole),
+         {true, 20, 30},
+         "input ended early: the chapter runs from 20.0 s to 30.0 s, converted to 24.9 s"},
+        {"chapter short of its range, nothing known",
+         reportOf("00:00:04.90"),
+         framing(V::Unknown),
+         {true, 20, 30},
+         "input ended early: the chapter runs from 20.0 s to 30.0 s, converted to 24.9 s"},
+        // A declared length past any real file's is not printed whole.
+        {"absurd declared length",
+         reportOf("00:01:00.00"),
+         framing(V::Whole, {1e300}),
+         {},
+         "input ended early: declared more than 1000 hours, 60.0 s converted"},
+        // Zeros where the units go on, the length before them declared.
+        {"zeros after whole units that declare the length",
+         reportOf("00:00:09.90"),
+         zeros(framing(V::Whole, {20})),
+         {},
+         "input ended early: declared 20.0 s, converted 9.9 s"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(InputEndedEarlyText(c.log, c.framing, c.range), c.said) << c.what;

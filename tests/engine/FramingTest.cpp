@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Framing.h"
+#include "tests/support/CutMedia.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
 #include "tests/support/Printers.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 
 using namespace kelvara;
 using namespace kelvara::test;
@@ -239,6 +241,10 @@ QByteArray list(const char *type, const QByteArray &content, quint32 size = 0)
 const QByteArray hdrl = list("hdrl", chunk("avih", fill(56, '\0')));
 const QByteArray movi = list("movi", chunk("00dc", fill(30)) + chunk("01wb", fill(21)));
 const QByteArray idx1 = chunk("idx1", fill(32, '\0'));
+// An OpenDML header: 10 frames in the first part, 20 in all.
+const QByteArray openDmlHdrl =
+    list("hdrl", chunk("avih", fill(16, '\0') + le32(10) + fill(36, '\0')) +
+                     list("odml", chunk("dmlh", le32(20) + fill(244, '\0'))));
 
 QByteArray riff(const char *form, const QByteArray &content, quint32 size = 0)
 {
@@ -306,7 +312,9 @@ std::vector<TByteCase> byteCases()
         {"mp4 last box one byte short", dropLast(wholeMp4), V::Cut, C::EndsInsideLastUnit},
         {"mp4 data box one byte short", dropLast(ftyp + moov + mdat), V::Cut,
          C::EndsInsideLastUnit},
-        {"mp4 half a box header after the end", wholeMp4 + be32(100), V::Cut,
+        {"mp4 4 bytes after its last box, the samples before them", wholeMp4 + be32(100), V::Whole},
+        {"mp4 16 zeros after its last box", wholeMp4 + fill(16, '\0'), V::Whole},
+        {"mp4 bytes after the data box, no movie box yet", ftyp + mdat + be32(100), V::Cut,
          C::EndsInsideLastUnit},
         {"mp4 data box of size 0 runs to the end", ftyp + moov + be32(0) + "mdat" + fill(99),
          V::Whole},
@@ -389,6 +397,24 @@ std::vector<TByteCase> byteCases()
          V::Cut, C::EndsInsideLastUnit},
         {"wav ends before its data", "RIFF" + le32(0xFFFFFFFF) + "WAVE" + fmt16, V::Cut,
          C::MissingPart},
+        {"wav declaring 2.2 GB, cut", wav(0x83000000, 0x82FFFFDC, frames), V::Cut,
+         C::EndsInsideLastUnit},
+        {"wav sizes under the placeholders' band, cut", wav(0x7FFF8000, 0x7FFF7FDC, frames), V::Cut,
+         C::EndsInsideLastUnit},
+        {"wav RIFF size counting its own header",
+         wav(quint32(12 + fmt16.size() + 8 + frames.size()), quint32(frames.size()), frames),
+         V::Whole},
+        {"wav RIFF size counting its own header, a chunk after the data",
+         wav(quint32(12 + fmt16.size() + 8 + frames.size() + listChunk.size()),
+             quint32(frames.size()), frames, listChunk),
+         V::Cut, C::DeclaredPastEnd},
+        {"wav of silence", wavWhole(fill(64 * 1024, '\0')), V::Whole},
+        {"wav of silence from a pipe", wav(0xFFFFFFFF, 0xFFFFFFFF, fill(64 * 1024, '\0')),
+         V::Whole},
+        {"wav zeros over the chunks after its data",
+         wavWhole(frames, listChunk + fill(32 * 1024, '\0')), V::Cut, C::ZeroTail},
+        {"wav a few KB of zeros after its chunks", wavWhole(frames, listChunk + fill(4096, '\0')),
+         V::Whole},
         // AVI
         {"avi whole", wholeAvi, V::Whole, C::None, "avi"},
         {"avi index one byte short", dropLast(wholeAvi), V::Cut, C::EndsInsideLastUnit},
@@ -398,6 +424,10 @@ std::vector<TByteCase> byteCases()
         {"avi OpenDML part one byte short", dropLast(wholeAvi + riff("AVIX", movi)), V::Cut,
          C::EndsInsideLastUnit},
         {"avi bytes after its end", wholeAvi + fill(300, '\x03'), V::Whole},
+        {"avi OpenDML, cut after its first part", riff("AVI ", openDmlHdrl + movi + idx1), V::Cut,
+         C::EndsBeforeDeclared},
+        {"avi OpenDML with its second part",
+         riff("AVI ", openDmlHdrl + movi + idx1) + riff("AVIX", movi), V::Whole},
         {"avi from a pipe", riff("AVI ", hdrl + list("movi", movi.mid(12), 0xFFFFFFFF), 0xFFFFFFFF),
          V::Whole},
         {"avi from a pipe, last chunk one byte short",
@@ -406,8 +436,10 @@ std::vector<TByteCase> byteCases()
         {"avi without its movi list", riff("AVI ", hdrl), V::Cut, C::MissingPart},
         // FLV
         {"flv whole", flv(2.5, 0, flvAudio), V::Whole, C::None, "flv"},
-        {"flv last tag's size missing", dropLast(flv(2.5, 0, flvAudio), 4), V::Cut,
-         C::EndsInsideLastUnit},
+        {"flv without the size after its last tag (a writer's habit)",
+         dropLast(flv(2.5, 0, flvAudio), 4), V::Whole},
+        {"flv cut at a tag without the size after it, the file size past the end",
+         dropLast(flv(2.5, 0, flvAudio), 56 + 4), V::Cut, C::EndsBeforeDeclared},
         {"flv last tag one byte short", dropLast(flv(2.5, 0, flvAudio), 5), V::Cut,
          C::EndsInsideLastUnit},
         {"flv half a tag header after the end", flv(2.5, 5, flvAudio) + fill(5, '\x08'), V::Cut,
@@ -461,6 +493,13 @@ TEST(Framing, ExactLengthsComeFromWhatTheFileDeclaresExactly)
     f = ReadFraming(path);
     ASSERT_EQ(f.StreamSeconds.size(), 1);
     EXPECT_DOUBLE_EQ(f.StreamSeconds[0], 2.0);
+
+    // A fragmented MP4's movie extends header declares the whole movie's length up front.
+    writeFile(path, ftyp +
+                        box("moov", timeHeader("mvhd", 1000, 0) +
+                                        box("mvex", box("mehd", be32(0) + be32(20040)))) +
+                        box("moof", fill(20)) + mdat);
+    EXPECT_DOUBLE_EQ(ReadFraming(path).FileSeconds, 20.04);
 
     // WAV: PCM data counts its sample frames; a pipe's WAV declares nothing.
     writeFile(path, wavWhole(fill(176400 / 2)));
@@ -711,5 +750,73 @@ TEST(Framing, RealTool_AWavFromAPipeCutAtASampleFrameShowsNothing)
         EXPECT_TRUE(f.StreamSeconds.isEmpty()) << frames;
         writeFile(path, whole.left(whole.size() - 4 * frames - 2));
         EXPECT_EQ(ReadFraming(path).Verdict, V::Cut) << frames;
+    }
+}
+
+namespace
+{
+
+// The file as a copy or a download that sets its size first leaves it when stopped: the bytes
+// from the share on are zeros.
+QByteArray zeroTail(QByteArray b, double share)
+{
+    const qsizetype from = qsizetype(double(b.size()) * share);
+    std::fill(b.begin() + from, b.end(), '\0');
+    return b;
+}
+
+bool declaresLength(const TFraming &f)
+{
+    return f.FileSeconds > 0 || std::any_of(f.StreamSeconds.begin(), f.StreamSeconds.end(),
+                                            [](double s) { return s > 0; });
+}
+
+} // namespace
+
+// Every container written every way, its end lost to zeros with its size kept, or cut where a
+// copy stops (a multiple of 4096 bytes): each shows the cut, or is whole up to the zeros and
+// declares the length the conversion is then held to. Zeros in a WAV's sample data are
+// silence; a WAV that declares no size, cut at a block, is a whole one as far as it shows.
+TEST(Framing, RealTool_ZerosAndBlockCutsShowEveryWayOfWriting)
+{
+    QTemporaryDir dir;
+    for (const TCutMediaCase &c : cutMediaCases()) {
+        const std::string what = c.Name.toStdString();
+        const QString whole = makeCutMedia(dir.path(), TCutMediaInput{&c, 1.0, c.Name});
+        ASSERT_FALSE(whole.isEmpty()) << what;
+        const QByteArray bytes = readFile(whole);
+        const bool wav = c.Ext == ".wav";
+        const bool sizesDeclareNothing =
+            wav && (c.Writing == TWriting::Pipe || c.Edit == TMediaEdit::Recorder ||
+                    c.Edit == TMediaEdit::Editor);
+        const qsizetype block = bytes.size() / 2 / 4096 * 4096;
+        // Zeros no longer than the padding a whole file may carry tell the cut only where the
+        // units before them show it: these short files' last 5 % are that short.
+        const auto beyondPadding = [&bytes](double share) {
+            return bytes.size() - qsizetype(double(bytes.size()) * share) > ZeroPaddingBytes;
+        };
+        const struct {
+            const char *damage;
+            QByteArray bytes;
+            bool whole;
+            bool told = true;
+        } rows[] = {
+            {"zeros from 50 %", zeroTail(bytes, 0.5), wav, wav || beyondPadding(0.5)},
+            {"zeros from 95 %", zeroTail(bytes, 0.95), wav, wav || beyondPadding(0.95)},
+            {"cut at a block", bytes.left(block), sizesDeclareNothing},
+        };
+        for (const auto &row : rows) {
+            const QString path = dir.filePath("damaged" + c.Ext);
+            writeFile(path, row.bytes);
+            const TFraming f = ReadFraming(path);
+            const bool shown = f.Verdict == V::Cut ||
+                               (f.Verdict == V::Whole && f.ZeroTailBytes > 0 && declaresLength(f));
+            if (!row.told)
+                continue;
+            EXPECT_EQ(!shown, row.whole) << what << ", " << row.damage;
+            if (row.whole) {
+                EXPECT_EQ(f.Verdict, V::Whole) << what << ", " << row.damage;
+            }
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace kelvara::test
@@ -216,6 +217,13 @@ std::vector<TCutMediaInput> cutMediaInputs()
         for (double keep : c.Cuts)
             inputs.push_back({&c, keep, c.Name + QStringLiteral(" cut at %1").arg(keep * 100)});
     }
+    // The framing suite walks every case's zeros; these few go through the program.
+    static const char *const zeroed[] = {"flac",           "mp3", "adts", "ts", "ogg",
+                                         "mp4 moov first", "avi", "wav"};
+    for (const char *name : zeroed)
+        for (const TCutMediaCase &c : cutMediaCases())
+            if (c.Name == QLatin1String(name))
+                inputs.push_back({&c, 0.5, c.Name + QStringLiteral(" zeros from 50"), true});
     return inputs;
 }
 
@@ -254,7 +262,9 @@ QString makeCutMedia(const QString &dir, const TCutMediaInput &in)
         break;
     }
     // An odd number of bytes: never at the end of a sample, a packet or a page by chance.
-    if (in.Keep < 1.0)
+    if (in.Keep < 1.0 && in.Zeros)
+        std::fill(bytes.begin() + qsizetype(bytes.size() * in.Keep), bytes.end(), '\0');
+    else if (in.Keep < 1.0)
         bytes.truncate(qsizetype(bytes.size() * in.Keep) | 1);
     writeFile(input, bytes);
     return input;
@@ -272,8 +282,9 @@ QString outputExt(const TCutMediaCase &c, TOutput output)
 
 QString checkEndedEarlyText(const QString &text, TSaid said)
 {
-    static const QRegularExpression cut(
-        QStringLiteral("input ended early: [a-z][^,]*, .*\\d+\\.\\d s"));
+    // What shows the cut, then what was converted or how the encoder that gave up on it ended.
+    static const QRegularExpression cut(QStringLiteral(
+        "input ended early: [a-z][^,]*, (.*\\d+\\.\\d s|the encoder('s exit code| was ended))"));
     static const QRegularExpression bare(QStringLiteral("input ended early: \\d"));
     static const QRegularExpression declared(
         QStringLiteral("input ended early: .*declared (\\d+\\.\\d) s, converted (\\d+\\.\\d) s"));

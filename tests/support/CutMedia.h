@@ -59,12 +59,19 @@ struct TCutMediaInput {
     const TCutMediaCase *Case = nullptr;
     double Keep = 1.0;
     QString Name; // the input's base name (the case's, with the share kept when cut)
-    TSaid Said() const { return Keep < 1.0 ? TSaid::Cut : Case->WholeSaid; }
+    // The bytes past the share kept are zeros, the size kept (a copy or a download that sets
+    // its size first, stopped); a WAV's sample data of zeros is silence, and converts.
+    bool Zeros = false;
+    TSaid Said() const
+    {
+        return Keep < 1.0 && !(Zeros && Case->Ext == QLatin1String(".wav")) ? TSaid::Cut
+                                                                            : Case->WholeSaid;
+    }
 };
 
 // Every row of the table.
 const std::vector<TCutMediaCase> &cutMediaCases();
-// Every case whole and each of its cuts.
+// Every case whole and each of its cuts; a few with their second half lost to zeros.
 std::vector<TCutMediaInput> cutMediaInputs();
 
 // Makes the input in dir (the whole file, its edit, then its cut); its path, empty on failure.

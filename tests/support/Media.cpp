@@ -41,6 +41,24 @@ bool makeMedia(const QString &path, double seconds, const QStringList &codecArgs
     return runFfmpeg(args);
 }
 
+QByteArray encodedMedia(const QString &ext, double seconds)
+{
+    static QTemporaryDir dir;
+    static QMap<QString, QByteArray> made;
+    const QString key = ext.toLower() + u'/' + QString::number(seconds, 'f', 3);
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
+    const QString path = dir.filePath(QString::number(made.size()) + u'.' + ext.toLower());
+    QByteArray bytes;
+    if (dir.isValid() && makeMedia(path, seconds, {})) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+    }
+    made.insert(key, bytes);
+    return bytes;
+}
+
 QString runFfprobe(const QStringList &args)
 {
     QProcess p;

@@ -17,6 +17,11 @@ bool runFfmpeg(const QStringList &args, QString *output = nullptr);
 // codecArgs (for example {"-c:a", "libopus"}). The container follows the path's extension.
 bool makeMedia(const QString &path, double seconds, const QStringList &codecArgs, bool video = false);
 
+// The bytes of a small real file as the program's encoder writes it (a tone of the given
+// length, its format by the extension: "mp3", "wav", "m4a"...), made once per process; for
+// stand-in encoders, whose output must read back whole. Empty when ffmpeg failed.
+QByteArray encodedMedia(const QString &ext, double seconds = 1.0);
+
 // Runs ffprobe with args and returns its standard output (empty on failure).
 QString runFfprobe(const QStringList &args);
 

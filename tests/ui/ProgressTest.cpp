@@ -353,7 +353,7 @@ TEST_F(FormProgress, ANewFileShowsOnlyItselfUntilItsFirstLine)
                                   mainCaption, p(form.pbFile).toInt()});
     };
     env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
-        test::WriteBytes(args.last(), "converted");
+        test::WriteBytes(args.last(), test::encodedMedia("mp3"));
         lines->append("size=      10kB time=00:00:01.00 bitrate=  64.0kbits/s speed=50x");
         Batch.CurrentDurationSec = 1;
         form.conev(0, lines->last());
