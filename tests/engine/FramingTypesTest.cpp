@@ -260,6 +260,8 @@ TEST(FramingTypes, EachRuleJudgesItsEdges)
     const QByteArray qcpChunks = "fmt " + le32(4) + zeros(4) + "data" + le32(6) + zeros(6);
     const TCase cases[] = {
         {"aiff whole", "aiff", aiff(comm(10) + ssnd(sound)), V::Whole, C::None},
+        {"aiff ending in silence", "aiff", aiff(comm(10 + 16384) + ssnd(sound + zeros(32768))),
+         V::Whole, C::None},
         {"aiff with a tag chunk", "aif", aiff(comm(10) + ssnd(sound) + aiffChunk("ID3 ", "abc")),
          V::Whole, C::None},
         {"aiff sound one byte short", "aiff", dropLast(aiff(comm(10) + ssnd(sound))), V::Cut,
