@@ -6,20 +6,58 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 
 namespace kelvara
 {
 
-TFramingReader::TFramingReader(QFile &file) : FFile(file), FSize(file.size()) {}
+namespace
+{
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+TFramingReader::TFramingReader(QFile &file)
+    : FFile(file), FSize(file.size()), FStartedMs(steadyMs())
+{
+}
+
+bool TFramingReader::Spend(std::int64_t units)
+{
+    if (FExhausted)
+        return false;
+    FUnits += units;
+    // The clock is looked at now and then: a unit costs less than a look.
+    if (FUnits > UnitBudget || ((FUnits & 1023) < units && steadyMs() - FStartedMs > TimeBudgetMs))
+        FExhausted = true;
+    return !FExhausted;
+}
 
 QByteArray TFramingReader::Read(std::int64_t offset, std::int64_t length)
 {
-    if (offset < 0 || length <= 0 || offset >= FSize)
+    if (offset < 0 || length <= 0 || offset >= FSize || !Spend())
         return {};
     ++FReads;
-    if (!FFile.seek(offset))
-        return {};
-    QByteArray bytes = FFile.read(std::min<std::int64_t>(length, FSize - offset));
+    length = std::min<std::int64_t>(length, FSize - offset);
+    QByteArray bytes;
+    if (FWindowAt >= 0 && offset >= FWindowAt && offset + length <= FWindowAt + FWindow.size()) {
+        bytes = FWindow.mid(offset - FWindowAt, length);
+    } else if (length > WindowBytes / 2) {
+        // A large piece (a movie box, a track list) is read as it is, past the window.
+        if (FFile.seek(offset))
+            bytes = FFile.read(length);
+    } else {
+        FWindowAt = -1;
+        if (FFile.seek(offset)) {
+            FWindow = FFile.read(std::min<std::int64_t>(WindowBytes, FSize - offset));
+            FWindowAt = offset;
+            bytes = FWindow.left(length);
+        }
+    }
     FBytesRead += bytes.size();
     return bytes;
 }
@@ -63,7 +101,8 @@ TFraming ReadFraming(const QString &fileName)
     if (!fi.isFile())
         return {};
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: the reader's window is the only buffer, each refill one read at its place.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
     TFramingReader reader(file);
     const QByteArray head = reader.Read(0, 4096);
@@ -71,6 +110,10 @@ TFraming ReadFraming(const QString &fileName)
     for (const TFramingRule &rule : FramingRules()) {
         if (rule.Matches(head, suffix)) {
             TFraming f = rule.Judge(reader);
+            if (reader.Exhausted()) {
+                f = TFraming{};
+                f.OverBudget = true;
+            }
             f.Container = QString::fromLatin1(rule.Container);
             return f;
         }

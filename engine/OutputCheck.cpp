@@ -1,14 +1,17 @@
 #include "engine/OutputCheck.h"
 
 #include "engine/AppStrings.h"
+#include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
 #include "engine/EarlyEnd.h"
 #include "engine/Framing.h"
+#include "engine/MediaInfoAhead.h"
 
 #include <QFileInfo>
 #include <QLatin1String>
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace kelvara
 {
@@ -34,8 +37,21 @@ QString secondsText(double seconds)
 QString OutputNotWholeText(const QString &file, const QString &shownName,
                            const TInputReport &report, TOutputStage stage)
 {
-    const TFraming f = ReadFraming(file);
     const TMainModuleStrings &s = AppStrings.Main;
+    // On a worker with the short-call limit: the output's share may stop answering too. A stop
+    // needs no word here: nothing is published after it.
+    auto read = std::make_shared<TFraming>();
+    switch (RunAside([read, file] { *read = ReadFraming(file); }, ShortRunLimitMs)) {
+    case TAsideRead::Read:
+        break;
+    case TAsideRead::TimedOut:
+        return ConsoleText(s.OutputNotWhole,
+                           {shownName, ConsoleText(s.OutputNotReadBack,
+                                                   {QString::number(ShortRunLimitMs / 1000.0)})});
+    default:
+        return {};
+    }
+    const TFraming f = *read;
     const QString ext = QFileInfo(shownName).suffix().toLower();
     const bool written = std::any_of(std::begin(LengthWritten), std::end(LengthWritten),
                                      [&ext](QLatin1String e) { return ext == e; });
@@ -43,7 +59,9 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
     const double length = f.StreamSeconds.value(0) > 0 ? f.StreamSeconds.value(0) : f.FileSeconds;
     const std::int64_t size = QFileInfo(file).size();
     QString why;
-    if (f.Verdict == TFramingVerdict::Cut) {
+    if (f.OverBudget) {
+        why = s.OutputNotJudged; // what the program wrote is never taken on trust
+    } else if (f.Verdict == TFramingVerdict::Cut) {
         why = FramingCutText(f.Cut);
     } else if (length <= 0 && written && f.Verdict == TFramingVerdict::Whole) {
         // (Bytes in which no unit is found cannot tell: they convert, as such an input does.)

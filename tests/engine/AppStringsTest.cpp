@@ -240,6 +240,9 @@ const char *const kLanguageKeys[] = {
     "MAIN.EndedChapter",
     "MAIN.OutputNotWhole",
     "MAIN.OutputNoLength",
+    "MAIN.OutputNotJudged",
+    "MAIN.OutputNotReadBack",
+    "MAIN.TagsNotReadUnits",
     "MAIN.OutputSmaller",
     "MAIN.OutputLength",
     "MAIN.ListFileTooBig",
@@ -378,6 +381,9 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.ToolHangsEveryCall",
     "CONSOLE.ChaptersNotRead",
     "CONSOLE.MediaInfoNotRead",
+    "CONSOLE.MediaInfoNotAdded",
+    "CONSOLE.TagsNotAdded",
+    "CONSOLE.FileNotAnswered",
     "CONSOLE.RowSkipped",
     "CONSOLE.CannotReadList",
     "CONSOLE.ListTooBig",
@@ -444,7 +450,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 380u);
+    EXPECT_EQ(std::size(kLanguageKeys), 386u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
