@@ -80,6 +80,8 @@ bool writeRepeated(const QString &path, const QByteArray &head, const QByteArray
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.write(head);
+    if (unit.isEmpty())
+        return f.write(tail) == tail.size();
     const QByteArray block = unit.repeated(qMax<qsizetype>(1, (1 << 20) / unit.size()));
     qint64 written = head.size();
     while (written + block.size() <= bytes) {
@@ -115,10 +117,13 @@ void measure(const char *name, const QString &path)
     const TFraming f = ReadFraming(path);
     const qint64 ms = t.elapsed();
     const qint64 read = procValue("/proc/self/io", "rchar:") - readBefore;
-    const qint64 peak = procValue("/proc/self/status", "VmHWM:") - rssBefore;
-    std::printf("%-34s %8.1f MB  read %10.3f MB (%6.3f %%)  %6lld ms  peak +%6.1f MB  %s\n", name,
-                size / 1048576.0, read / 1048576.0, size ? 100.0 * read / size : 0.0,
-                static_cast<long long>(ms), peak / 1024.0, verdictName(f));
+    // The peak is the whole process's (what it held before counts): the rise is a lower bound,
+    // the peak an upper one.
+    const qint64 peak = procValue("/proc/self/status", "VmHWM:");
+    std::printf("%-34s %8.1f MB  read %10.3f MB (%6.3f %%)  %6lld ms  peak %6.1f MB (+%6.1f)  %s\n",
+                name, size / 1048576.0, read / 1048576.0, size ? 100.0 * read / size : 0.0,
+                static_cast<long long>(ms), peak / 1024.0, (peak - rssBefore) / 1024.0,
+                verdictName(f));
     std::fflush(stdout);
     QFile::remove(path);
 }
@@ -132,6 +137,8 @@ int main()
         std::fprintf(stderr, "FramingBench: no temporary folder or no ffmpeg\n");
         return 1;
     }
+    // KELVARA_BENCH_FRAMING_CRAFTED_ONLY=1 leaves the real files out.
+    const bool craftedOnly = qEnvironmentVariableIntValue("KELVARA_BENCH_FRAMING_CRAFTED_ONLY") == 1;
     const qint64 mb = qEnvironmentVariableIsSet("KELVARA_BENCH_FRAMING_MB")
                           ? qEnvironmentVariableIntValue("KELVARA_BENCH_FRAMING_MB")
                           : 1024;
@@ -161,6 +168,8 @@ int main()
         {"flv", "real.flv", stereo, false},
     };
     for (const auto &r : real) {
+        if (craftedOnly)
+            break;
         const QString path = dir.filePath(r.file);
         const bool made =
             r.piped ? ffmpeg(r.args + QStringList{"pipe:1"}, path) : ffmpeg(r.args + QStringList{path});
@@ -226,11 +235,11 @@ int main()
          [&](const QString &p) {
              return writeRepeated(p, flacHead, QByteArray::fromHex("01000000"), bytes);
          }},
-        {"matroska, 2 MB of tracks and tags",
+        {"matroska, 20,000 tracks and tags",
          [&](const QString &p) {
              return writeRepeated(p, tracksAndTags(20000), QByteArray(), 0);
          }},
-        {"matroska, 25 MB of tracks and tags",
+        {"matroska, 250,000 tracks and tags",
          [&](const QString &p) {
              return writeRepeated(p, tracksAndTags(250000), QByteArray(), 0);
          }},

@@ -51,9 +51,14 @@ QByteArray TFramingReader::Read(std::int64_t offset, std::int64_t length)
         if (FFile.seek(offset))
             bytes = FFile.read(length);
     } else {
+        // A walk that goes on past the window gets a whole window; one that jumps far (over a
+        // cluster, a movie's data) a small one, as it may jump on again at once.
+        const bool near = FWindowAt >= 0 && offset >= FWindowAt &&
+                          offset <= FWindowAt + FWindow.size() + WindowBytes;
+        const std::int64_t refill = std::max(near ? WindowBytes : JumpBytes, length);
         FWindowAt = -1;
         if (FFile.seek(offset)) {
-            FWindow = FFile.read(std::min<std::int64_t>(WindowBytes, FSize - offset));
+            FWindow = FFile.read(std::min<std::int64_t>(refill, FSize - offset));
             FWindowAt = offset;
             bytes = FWindow.left(length);
         }

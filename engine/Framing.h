@@ -56,8 +56,8 @@ struct TFraming {
 };
 
 // Bounded reads of one open file, with the walk's budget. Reads come through one window of the
-// reader's own (a positioned read of WindowBytes where it moves), so a walk of tiny units costs
-// a copy per header, not a seek and a read. Every read spends one unit, and a rule spends more
+// reader's own (a positioned read of WindowBytes where the walk moves on, of JumpBytes where it
+// jumps far), so a walk of tiny units costs a copy per header, not a seek and a read. Every read spends one unit, and a rule spends more
 // for what it counts inside what it read (Spend); once the units or the time are spent, reads
 // give nothing and the verdict tells nothing (Exhausted): a crafted file of millions of units
 // must not hold the run.
@@ -65,6 +65,7 @@ class TFramingReader
 {
   public:
     static constexpr std::int64_t WindowBytes = 64 * 1024;
+    static constexpr std::int64_t JumpBytes = 4 * 1024; // the window after a far jump
     static constexpr std::int64_t UnitBudget = 1000000;
     static constexpr int TimeBudgetMs = 1500;
 
