@@ -5,6 +5,7 @@
 
 #include "engine/Framing.h"
 #include "engine/FramingUnits.h"
+#include "engine/OutputCheck.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
 
@@ -99,6 +100,11 @@ TEST(FramingBudget, TinyUnitsAreReadByTheWindowAndTooManyTellNothing)
             EXPECT_EQ(f.OverBudget, s.overBudget);
             ASSERT_GE(before, 0);
             EXPECT_LE(read, bytes.size() + TFramingReader::WindowBytes) << read;
+            // What the program wrote is never taken as whole on a verdict that told nothing.
+            if (s.overBudget) {
+                EXPECT_TRUE(OutputNotWholeText(path, path, {}).contains(
+                    "holds more units than can be walked to judge it"));
+            }
             QFile::remove(path);
         }
 }
