@@ -5,7 +5,9 @@
 #include "engine/AppStrings.h"
 #include "engine/BatchInputs.h"
 #include "engine/CloseGuard.h"
+#include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
+#include "engine/FramingUnits.h"
 #include "engine/MediaInfoAhead.h"
 #include "engine/MediaInfoLib.h"
 #include "engine/Metadata.h"
@@ -40,13 +42,22 @@ bool Stopping()
 {
     return Closing || platform::StopSignalNumber() != 0;
 }
+
+QString LimitSeconds()
+{
+    return QString::number(ShortRunLimitMs / 1000.0);
+}
 } // namespace
 
 TAddFilesTools DefaultAddFilesTools()
 {
     TAddFilesTools tools;
+    // The program's own reads of the file, each on a worker with the short-call limit: a
+    // stalled share must not hold the adding (the row is added from what is known).
     tools.AnalyzeMediaInfo = [](const QString &path, TVideoFileInfo &info) {
-        AnalyzeWithMediaInfo(path, GetMediaInfoDll(AppParams), info);
+        if (ReadMediaInfoAside(path, GetMediaInfoDll(AppParams), ShortRunLimitMs, info) ==
+            TAsideRead::TimedOut)
+            ReportLine(ConsoleText(AppStrings.Console.MediaInfoNotAdded, {path, LimitSeconds()}));
     };
     // The batch reuses this report while the file stays unchanged.
     tools.AnalyzeFFmpeg = [](const QString &path, TVideoFileInfo &info) {
@@ -75,7 +86,27 @@ TAddFilesTools DefaultAddFilesTools()
     tools.ReadChapters = [](const QString &path, TVideoFileInfo &info) {
         ReadChaptersFFprobe(path, GetFFprobeExe(AppParams), info);
     };
-    tools.ReadTags = [](const QString &path, TTagRec &tags) { ReadTags(path, tags); };
+    tools.ReadTags = [](const QString &path, TTagRec &tags) {
+        struct TRead {
+            bool Crafted = false;
+            TTagRec Tags;
+        };
+        auto read = std::make_shared<TRead>();
+        const TAsideRead done = RunAside(
+            [path, read] {
+                read->Crafted = TooManyTopLevelUnits(path);
+                if (!read->Crafted)
+                    ReadTags(path, read->Tags);
+            },
+            ShortRunLimitMs);
+        if (done == TAsideRead::Read) {
+            tags = read->Tags;
+            if (read->Crafted)
+                ReportLine(ConsoleText(AppStrings.Main.TagsNotReadUnits, {path}));
+        } else if (done == TAsideRead::TimedOut) {
+            ReportLine(ConsoleText(AppStrings.Console.TagsNotAdded, {path, LimitSeconds()}));
+        }
+    };
     return tools;
 }
 
@@ -589,9 +620,19 @@ void TFileAdder::AddPaths(const QStringList &names, const std::function<bool(qsi
             ++next;
         }
         TPrepared &front = ahead.front();
-        runs.WaitUntil([&] { return front.Reading < 0 || readings.Finished(front.Reading); });
-        if (front.Reading >= 0 && !readings.Finished(front.Reading))
-            break; // a stopping signal ended the wait: the reader may never come back
+        runs.WaitUntil([&] { return front.Reading < 0 || readings.Finished(front.Reading); },
+                       front.Reading >= 0 ? ShortRunLimitMs : -1);
+        if (front.Reading >= 0 && !readings.Finished(front.Reading)) {
+            if (Stopping())
+                break; // a stopping signal ended the wait: the reader may never come back
+            // The library did not read it in time (a stalled share): the row is added from
+            // what the encoder reports, and the next file is not held.
+            readings.Abandon(front.Reading);
+            front.Reading = -1;
+            ReportLine(
+                ConsoleText(AppStrings.Console.MediaInfoNotAdded, {front.Path, LimitSeconds()}));
+            StartReport(front, runs);
+        }
         if (front.Reading >= 0)
             FinishReading(front, runs, readings);
         TPrepared current = std::move(front);

@@ -5,6 +5,7 @@
 #include "engine/AppStrings.h"
 #include "engine/ConRun.h"
 #include "engine/HungTools.h"
+#include "engine/MediaInfoAhead.h"
 #include "engine/MediaInfoLib.h"
 #include "foundation/Conversion.h"
 #include "foundation/Strings.h"
@@ -495,9 +496,10 @@ void AnalyzeWithFFmpeg(const QString &fileName, const QString &ffmpegExe, TVideo
 {
     AnalyzeWithFFmpegUsing(
         fileName, ffmpegExe, info, run, [mediaInfo](const QString &file, TVideoFileInfo &record) {
+            // On a worker with the short-call limit: a stalled share must not hold the caller.
             if (!mediaInfo ||
                 !FillFromMediaInfoAnswers(*mediaInfo, file, AppParams.MediaInfoDll, record))
-                AnalyzeWithMediaInfo(file, AppParams.MediaInfoDll, record);
+                ReadMediaInfoAside(file, AppParams.MediaInfoDll, ShortRunLimitMs, record);
         });
 }
 

@@ -344,6 +344,14 @@ constexpr TAppStringsEntry kTable[] = {
      "the written file \"%s\" does not read back whole: %s", true},
     {"MAIN", "OutputNoLength", FIELD(Main, OutputNoLength),
      "its header's length was never written", true},
+    // A written file whose framing could not be judged: too many units, or no answer in time.
+    {"MAIN", "OutputNotJudged", FIELD(Main, OutputNotJudged),
+     "it holds more units than can be walked to judge it", true},
+    {"MAIN", "OutputNotReadBack", FIELD(Main, OutputNotReadBack),
+     "it could not be read back within %s s", true},
+    // Tags not read from a file whose framing holds too many units for them.
+    {"MAIN", "TagsNotReadUnits", FIELD(Main, TagsNotReadUnits),
+     "\"%s\": it holds too many units for its tags to be read; it is added without them", true},
     {"MAIN", "OutputSmaller", FIELD(Main, OutputSmaller),
      "it holds %s kB of the %s kB the encoder wrote", true},
     {"MAIN", "OutputLength", FIELD(Main, OutputLength),
@@ -562,6 +570,15 @@ constexpr TAppStringsEntry kTable[] = {
      "\"%s\": the media library did not read the file within %s s; it is converted by what the "
      "encoder reports",
      true},
+    // The program's own reads of a file that did not come within the short-call limit.
+    {"CONSOLE", "MediaInfoNotAdded", FIELD(Console, MediaInfoNotAdded),
+     "\"%s\": the media library did not read the file within %s s; it is added by what the "
+     "encoder reports",
+     true},
+    {"CONSOLE", "TagsNotAdded", FIELD(Console, TagsNotAdded),
+     "\"%s\": its tags were not read within %s s; it is added without them", true},
+    {"CONSOLE", "FileNotAnswered", FIELD(Console, FileNotAnswered),
+     "\"%s\" could not be read within %s s: the folder \"%s\" did not answer", true},
     {"CONSOLE", "ChaptersNotRead", FIELD(Console, ChaptersNotRead),
      "\"%s\": the chapters could not be read (%s); the file is converted whole", true},
     {"CONSOLE", "RowSkipped", FIELD(Console, RowSkipped),

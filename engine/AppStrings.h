@@ -66,6 +66,10 @@ struct TMainModuleStrings {
     QString ProfileNotRead;   // a chosen profile that is gone or cannot be read
     QString actExploreDirectoryNone; // the grid menu's "Open directory" with no row chosen
     QString ToolTakenAsHanging; // a row's tool was not started: it hung on every call before
+    // A written file whose framing could not be judged: too many units, or no answer in time.
+    QString OutputNotJudged, OutputNotReadBack;
+    // Tags not read from a file whose framing holds too many units for them.
+    QString TagsNotReadUnits;
 };
 
 struct TErrorsModuleStrings {
@@ -131,6 +135,8 @@ struct TConsoleModuleStrings {
     QString ToolHangsEveryCall, ChaptersNotRead, MediaInfoNotRead;
     // A file the encoder found no sound in; a start that needs a window and has no display.
     QString NoAudioStream, NoDisplay;
+    // The program's own reads of a file that did not come within the short-call limit.
+    QString MediaInfoNotAdded, TagsNotAdded, FileNotAnswered;
 };
 
 class TAppStrings

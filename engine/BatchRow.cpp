@@ -6,6 +6,7 @@
 #include "engine/ConsoleReport.h"
 #include "engine/EarlyEnd.h"
 #include "engine/EndTexts.h"
+#include "engine/MediaInfoAhead.h"
 #include "engine/Metadata.h"
 #include "engine/OutputCheck.h"
 #include "engine/PublishReport.h"
@@ -249,7 +250,21 @@ std::optional<TRowOutcome> TBatch::Encode(TRow &r)
 {
     if (Aborting())
         return {};
-    r.InputFraming = ReadFraming(r.Input);
+    // The program's own read of the input, on a worker with the short-call limit: a share that
+    // stops answering fails this file alone, and a stop is not held by it.
+    auto framing = std::make_shared<TFraming>();
+    const TAsideRead read =
+        RunAside([framing, input = r.Input] { *framing = ReadFraming(input); }, ShortRunLimitMs);
+    if (read != TAsideRead::Read) {
+        if (read == TAsideRead::TimedOut && !Aborting()) {
+            Fail(r, ConsoleText(AppStrings.Console.FileNotAnswered,
+                                {r.Input, QString::number(ShortRunLimitMs / 1000.0),
+                                 QFileInfo(r.Input).absolutePath()}));
+            r.Status = FStrError;
+        }
+        return {}; // the temporary file goes when the row is published
+    }
+    r.InputFraming = *framing;
     r.Before = TOutputStamp::Of(r.File);
     r.EncoderRan = true;
     try {

@@ -9,25 +9,68 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 
 namespace kelvara
 {
 
-TFramingReader::TFramingReader(QFile &file) : FFile(file), FSize(file.size()) {}
+namespace
+{
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+TFramingReader::TFramingReader(QFile &file)
+    : FFile(file), FSize(file.size()), FStartedMs(steadyMs())
+{
+}
+
+bool TFramingReader::Spend(std::int64_t units)
+{
+    if (FExhausted)
+        return false;
+    FUnits += units;
+    // The clock is looked at now and then: a unit costs less than a look.
+    if (FUnits > UnitBudget || ((FUnits & 1023) < units && steadyMs() - FStartedMs > TimeBudgetMs))
+        FExhausted = true;
+    return !FExhausted;
+}
 
 TFramingReader::TFramingReader(QFile &file, std::int64_t size)
-    : FFile(file), FSize(std::clamp<std::int64_t>(size, 0, file.size()))
+    : FFile(file), FSize(std::clamp<std::int64_t>(size, 0, file.size())), FStartedMs(steadyMs())
 {
 }
 
 QByteArray TFramingReader::Read(std::int64_t offset, std::int64_t length)
 {
-    if (offset < 0 || length <= 0 || offset >= FSize)
+    if (offset < 0 || length <= 0 || offset >= FSize || !Spend())
         return {};
     ++FReads;
-    if (!FFile.seek(offset))
-        return {};
-    QByteArray bytes = FFile.read(std::min<std::int64_t>(length, FSize - offset));
+    length = std::min<std::int64_t>(length, FSize - offset);
+    QByteArray bytes;
+    if (FWindowAt >= 0 && offset >= FWindowAt && offset + length <= FWindowAt + FWindow.size()) {
+        bytes = FWindow.mid(offset - FWindowAt, length);
+    } else if (length > WindowBytes / 2) {
+        // A large piece (a movie box, a track list) is read as it is, past the window.
+        if (FFile.seek(offset))
+            bytes = FFile.read(length);
+    } else {
+        // A walk that goes on past the window gets a whole window; one that jumps far (over a
+        // cluster, a movie's data) a small one, as it may jump on again at once.
+        const bool near = FWindowAt >= 0 && offset >= FWindowAt &&
+                          offset <= FWindowAt + FWindow.size() + WindowBytes;
+        const std::int64_t refill = std::max(near ? WindowBytes : JumpBytes, length);
+        FWindowAt = -1;
+        if (FFile.seek(offset)) {
+            FWindow = FFile.read(std::min<std::int64_t>(refill, FSize - offset));
+            FWindowAt = offset;
+            bytes = FWindow.left(length);
+        }
+    }
     FBytesRead += bytes.size();
     return bytes;
 }
@@ -188,14 +231,21 @@ TFraming ReadFraming(const QString &fileName)
     if (!fi.isFile())
         return {};
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: the reader's window is the only buffer, each refill one read at its place.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
     TFramingReader reader(file);
     const QByteArray head = reader.Read(0, 4096);
     const QString suffix = fi.suffix().toLower();
     for (const TFramingRule &rule : FramingRules()) {
         if (rule.Matches(head, suffix)) {
-            TFraming f = WithZeroTail(file, rule, reader, rule.Judge(reader));
+            TFraming f = rule.Judge(reader);
+            if (!reader.Exhausted())
+                f = WithZeroTail(file, rule, reader, f);
+            if (reader.Exhausted()) {
+                f = TFraming{};
+                f.OverBudget = true;
+            }
             f.Container = QString::fromLatin1(rule.Container);
             return f;
         }

@@ -1,5 +1,6 @@
 #include "engine/FramingBoxes.h"
 
+#include <QHash>
 #include <QList>
 #include <algorithm>
 #include <cmath>
@@ -450,20 +451,21 @@ struct TElement {
     qsizetype End = 0;
 };
 
-// The elements of known size one after another in b's range [from, to).
-QList<TElement> Elements(const QByteArray &b, qsizetype from, qsizetype to)
+// Each element of known size one after another in b's range [from, to), handed to visit
+// without a list of them: a crafted element holds millions.
+template <typename TVisit> void ForEachElement(const QByteArray &b, qsizetype from, qsizetype to,
+                                               TVisit visit)
 {
-    QList<TElement> out;
     qsizetype p = from;
     while (p < to) {
         const TEbml e = EbmlHeader(b, p);
         if (e.State != TEbmlRead::Ok || e.UnknownSize || p + e.HeaderBytes > to ||
             e.Size > std::uint64_t(to - p - e.HeaderBytes))
             break;
-        out.push_back({e.Id, p + e.HeaderBytes, p + e.HeaderBytes + qsizetype(e.Size)});
-        p = out.back().End;
+        const TElement element{e.Id, p + e.HeaderBytes, p + e.HeaderBytes + qsizetype(e.Size)};
+        visit(element);
+        p = element.End;
     }
-    return out;
 }
 
 std::uint64_t EbmlUnsigned(const QByteArray &b, const TElement &e)
@@ -504,63 +506,72 @@ double TagSeconds(QByteArray text)
     return okH && okM && okS ? h * 3600 + m * 60 + s : 0;
 }
 
+// The encoder opens at most this many streams of a file (its demuxers' default): a track past
+// them has no stream index to give a length to.
+constexpr qsizetype MaxTracks = 1000;
+
 struct TSegmentLengths {
     double ScaleNs = 1000000; // the TimecodeScale's default
     double Duration = 0;      // in scale units
     QList<std::uint64_t> TrackUids;
-    QList<std::pair<std::uint64_t, double>> TagSeconds; // by TagTrackUID
+    QHash<std::uint64_t, double> TagSeconds; // by TagTrackUID, the last tag of a track winning
 };
 
 void ReadInfo(const QByteArray &b, TSegmentLengths &l)
 {
-    for (const TElement &e : Elements(b, 0, b.size())) {
+    ForEachElement(b, 0, b.size(), [&](const TElement &e) {
         if (e.Id == 0x2AD7B1)
             l.ScaleNs = double(EbmlUnsigned(b, e));
         else if (e.Id == 0x4489 && std::isfinite(EbmlFloat(b, e)) && EbmlFloat(b, e) > 0)
             l.Duration = EbmlFloat(b, e);
-    }
+    });
 }
 
-void ReadTracks(const QByteArray &b, TSegmentLengths &l)
+// Each entry read spends a unit of the walk's budget.
+void ReadTracks(const QByteArray &b, TSegmentLengths &l, TFramingReader &reader)
 {
-    for (const TElement &entry : Elements(b, 0, b.size())) {
-        if (entry.Id != 0xAE)
-            continue;
+    ForEachElement(b, 0, b.size(), [&](const TElement &entry) {
+        if (entry.Id != 0xAE || l.TrackUids.size() >= MaxTracks || !reader.Spend())
+            return;
         std::uint64_t uid = 0;
-        for (const TElement &e : Elements(b, entry.Start, entry.End))
+        ForEachElement(b, entry.Start, entry.End, [&](const TElement &e) {
             if (e.Id == 0x73C5)
                 uid = EbmlUnsigned(b, e);
+        });
         l.TrackUids.push_back(uid);
-    }
+    });
 }
 
-void ReadTags(const QByteArray &b, TSegmentLengths &l)
+void ReadTags(const QByteArray &b, TSegmentLengths &l, TFramingReader &reader)
 {
-    for (const TElement &tag : Elements(b, 0, b.size())) {
-        if (tag.Id != 0x7373)
-            continue;
+    ForEachElement(b, 0, b.size(), [&](const TElement &tag) {
+        if (tag.Id != 0x7373 || !reader.Spend())
+            return;
         std::uint64_t uid = 0;
         double seconds = 0;
-        for (const TElement &e : Elements(b, tag.Start, tag.End)) {
+        ForEachElement(b, tag.Start, tag.End, [&](const TElement &e) {
+            if (!reader.Spend())
+                return;
             if (e.Id == 0x63C0) { // Targets
-                for (const TElement &t : Elements(b, e.Start, e.End))
+                ForEachElement(b, e.Start, e.End, [&](const TElement &t) {
                     if (t.Id == 0x63C5)
                         uid = EbmlUnsigned(b, t);
+                });
             } else if (e.Id == 0x67C8) { // SimpleTag
                 QByteArray name, value;
-                for (const TElement &t : Elements(b, e.Start, e.End)) {
+                ForEachElement(b, e.Start, e.End, [&](const TElement &t) {
                     if (t.Id == 0x45A3)
                         name = b.mid(t.Start, t.End - t.Start);
                     else if (t.Id == 0x4487)
                         value = b.mid(t.Start, t.End - t.Start);
-                }
+                });
                 if (name.toUpper() == "DURATION")
                     seconds = TagSeconds(value);
             }
-        }
+        });
         if (uid && seconds > 0)
-            l.TagSeconds.push_back({uid, seconds});
-    }
+            l.TagSeconds.insert(uid, seconds);
+    });
 }
 
 } // namespace
@@ -632,9 +643,9 @@ TFraming JudgeMatroska(TFramingReader &reader)
                 if (c.Id == IdInfo)
                     ReadInfo(reader.Read(cStart, std::int64_t(c.Size)), lengths);
                 else if (c.Id == IdTracks)
-                    ReadTracks(reader.Read(cStart, std::int64_t(c.Size)), lengths);
+                    ReadTracks(reader.Read(cStart, std::int64_t(c.Size)), lengths, reader);
                 else if (c.Id == IdTags)
-                    ReadTags(reader.Read(cStart, std::int64_t(c.Size)), lengths);
+                    ReadTags(reader.Read(cStart, std::int64_t(c.Size)), lengths, reader);
             }
             p = cStart + std::int64_t(c.Size);
         }
@@ -648,13 +659,8 @@ TFraming JudgeMatroska(TFramingReader &reader)
     // A file written to a pipe holds no lengths it could only know at its end.
     if (finished) {
         f.FileSeconds = lengths.Duration * lengths.ScaleNs / 1e9;
-        for (const std::uint64_t uid : lengths.TrackUids) {
-            double seconds = 0;
-            for (const auto &[tagUid, s] : lengths.TagSeconds)
-                if (uid && tagUid == uid)
-                    seconds = s;
-            f.StreamSeconds.push_back(seconds);
-        }
+        for (const std::uint64_t uid : lengths.TrackUids)
+            f.StreamSeconds.push_back(uid ? lengths.TagSeconds.value(uid, 0) : 0);
     }
     return f;
 }

@@ -144,6 +144,21 @@ TMediaInfoAnswers TMediaInfoAhead::Take(int ticket)
     return std::move(job.Answers);
 }
 
+void TMediaInfoAhead::Abandon(int ticket)
+{
+    if (ticket < 0 || std::size_t(ticket) >= FJobs.size() || FJobs[std::size_t(ticket)]->Taken)
+        return;
+    const std::shared_ptr<TJob> job = FJobs[std::size_t(ticket)];
+    job->Taken = true;
+    --FUnfinished;
+    std::lock_guard<std::mutex> lock(FShared->Lock);
+    const auto queued = std::find(FShared->Queue.begin(), FShared->Queue.end(), job);
+    if (queued != FShared->Queue.end())
+        FShared->Queue.erase(queued);
+    else if (!job->Done)
+        FLeaveBusy = true;
+}
+
 void TMediaInfoAhead::ClearWake()
 {
     FShared->Wake.Clear();
@@ -174,6 +189,58 @@ TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, i
             reader.ClearWake();
     }
     FillFromRecordedAnswers(reader.Take(ticket), info);
+    return TAsideRead::Read;
+}
+
+TAsideRead RunAside(std::function<void()> job, int limitMs)
+{
+    struct TState {
+        std::mutex Lock;
+        bool Done = false;
+        platform::WakeSignal Wake;
+    };
+    if (platform::StopSignalNumber() != 0)
+        return TAsideRead::Stopped;
+    auto state = std::make_shared<TState>();
+    if (state->Wake.Fd() < 0) {
+        job();
+        return TAsideRead::Read;
+    }
+    try {
+        ++g_readersAlive;
+        std::thread([state, job = std::move(job)] {
+            job();
+            {
+                std::lock_guard<std::mutex> lock(state->Lock);
+                state->Done = true;
+            }
+            state->Wake.Give();
+            --g_readersAlive;
+        }).detach();
+    } catch (const std::system_error &) {
+        --g_readersAlive;
+        job(); // no thread to be had: read here, as before
+        return TAsideRead::Read;
+    }
+    const auto done = [&] {
+        std::lock_guard<std::mutex> lock(state->Lock);
+        return state->Done;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (platform::StopSignalNumber() != 0)
+            return TAsideRead::Stopped;
+        if (left <= 0)
+            return TAsideRead::TimedOut;
+        std::vector<platform::Watched> watched{{state->Wake.Fd()}};
+        if (platform::StopSignalFd() >= 0)
+            watched.push_back({platform::StopSignalFd()});
+        if (platform::WaitForInput(watched, int(std::min<long long>(left, 60000))) > 0)
+            state->Wake.Clear();
+    }
     return TAsideRead::Read;
 }
 

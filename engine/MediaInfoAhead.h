@@ -40,6 +40,13 @@ enum class TAsideRead {
 TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, int limitMs,
                               TVideoFileInfo &info);
 
+// Runs job on a worker of its own and waits for it at most limitMs and not past a stopping
+// signal: for the program's own reads of a user's file (its tags, its framing), which a
+// stalled share can hold for ever. Read when job has returned; otherwise the worker is left
+// to finish on its own (it counts among MediaInfoReadersAlive), so job must own what it
+// writes to (a shared_ptr), and the caller must not look at that again.
+TAsideRead RunAside(std::function<void()> job, int limitMs);
+
 class TMediaInfoAhead
 {
   public:
@@ -54,6 +61,9 @@ class TMediaInfoAhead
     bool Finished(int ticket) const;
     // The answers of a finished job, once.
     TMediaInfoAnswers Take(int ticket);
+    // A job given up (not done within the caller's limit): it is never taken, a job not begun
+    // is dropped, and one being read is left to finish on its own, its worker left at the end.
+    void Abandon(int ticket);
     // Jobs queued or being read and not yet taken.
     int Unfinished() const { return FUnfinished; }
 

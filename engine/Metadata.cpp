@@ -1,7 +1,10 @@
 #include "engine/Metadata.h"
 
+#include "engine/FramingUnits.h"
+
 #include "engine/AppStrings.h"
 #include "engine/AppTitle.h"
+#include "engine/FramingUnits.h"
 
 #include "engine/MediaTables.h"
 #include "engine/TagFileStream.h"
@@ -115,14 +118,24 @@ TagLib::File *audioFileOf(const TagLib::FileRef &ref)
     return ref.file();
 }
 
+// A file of more top-level units than any real one is not given to the tag library, which
+// keeps an entry for each (FramingUnits.h): it has no tags to read.
 struct Opened {
-    explicit Opened(const QString &path) : ref(QFile::encodeName(path).constData(), false) {}
-    // Read through a stream that a stop ends.
-    Opened(const QString &path, const TTagFileStream::TStopped &stopped)
-        : stream(std::make_unique<TTagFileStream>(path, true, stopped)), ref(stream.get(), false)
+    explicit Opened(const QString &path)
+        : crafted(TooManyTopLevelUnits(path)),
+          ref(crafted ? TagLib::FileRef()
+                      : TagLib::FileRef(QFile::encodeName(path).constData(), false))
     {
     }
-    TagLib::File *file() const { return audioFileOf(ref); }
+    // Read through a stream that a stop ends.
+    Opened(const QString &path, const TTagFileStream::TStopped &stopped)
+        : crafted(TooManyTopLevelUnits(path)),
+          stream(crafted ? nullptr : std::make_unique<TTagFileStream>(path, true, stopped)),
+          ref(crafted ? TagLib::FileRef() : TagLib::FileRef(stream.get(), false))
+    {
+    }
+    TagLib::File *file() const { return crafted ? nullptr : audioFileOf(ref); }
+    bool crafted; // first: the others are made by it
     std::unique_ptr<TTagFileStream> stream;
     TagLib::FileRef ref;
 };

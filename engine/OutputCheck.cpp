@@ -1,14 +1,17 @@
 #include "engine/OutputCheck.h"
 
 #include "engine/AppStrings.h"
+#include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
 #include "engine/EarlyEnd.h"
 #include "engine/Framing.h"
+#include "engine/MediaInfoAhead.h"
 
 #include <QFileInfo>
 #include <QLatin1String>
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace kelvara
 {
@@ -45,7 +48,21 @@ bool In(const QString &ext, const QLatin1String *from, const QLatin1String *to)
 QString OutputNotWholeText(const QString &file, const QString &shownName,
                            const TInputReport &report, TOutputStage stage, TOutputMade made)
 {
-    TFraming f = ReadFraming(file);
+    const TMainModuleStrings &s = AppStrings.Main;
+    // On a worker with the short-call limit: the output's share may stop answering too. A stop
+    // needs no word here: nothing is published after it.
+    auto read = std::make_shared<TFraming>();
+    switch (RunAside([read, file] { *read = ReadFraming(file); }, ShortRunLimitMs)) {
+    case TAsideRead::Read:
+        break;
+    case TAsideRead::TimedOut:
+        return ConsoleText(s.OutputNotWhole,
+                           {shownName, ConsoleText(s.OutputNotReadBack,
+                                                   {QString::number(ShortRunLimitMs / 1000.0)})});
+    default:
+        return {};
+    }
+    TFraming f = *read;
     if (made == TOutputMade::PartCopied) {
         // The whole input's count, copied into a part of it, declares nothing of the part.
         f.StreamSeconds.clear();
@@ -53,7 +70,6 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
         if (f.Verdict == TFramingVerdict::Cut && f.Cut == TFramingCut::EndsBeforeDeclared)
             f.Verdict = TFramingVerdict::Whole;
     }
-    const TMainModuleStrings &s = AppStrings.Main;
     const QString ext = QFileInfo(shownName).suffix().toLower();
     const bool written = In(ext, std::begin(LengthWritten), std::end(LengthWritten));
     const bool known =
@@ -62,7 +78,9 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
     const double length = f.StreamSeconds.value(0) > 0 ? f.StreamSeconds.value(0) : f.FileSeconds;
     const std::int64_t size = QFileInfo(file).size();
     QString why;
-    if (f.Verdict == TFramingVerdict::Cut) {
+    if (f.OverBudget) {
+        why = s.OutputNotJudged; // what the program wrote is never taken on trust
+    } else if (f.Verdict == TFramingVerdict::Cut) {
         why = FramingCutText(f);
     } else if (known && f.Verdict != TFramingVerdict::Whole) {
         // What cannot be told whole is no pass for the program's own file: zeros where its

@@ -7,11 +7,22 @@
 
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <utility>
 
 namespace kelvara
 {
+
+namespace
+{
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
 
 int DefaultToolRunSlots()
 {
@@ -193,6 +204,11 @@ bool TToolRuns::poll()
         startQueued();
         return ended;
     }
+    if (FWaitEndsMs >= 0) {
+        const int left = int(std::max<std::int64_t>(FWaitEndsMs - steadyMs(), 0));
+        if (waitMs < 0 || left < waitMs)
+            waitMs = left;
+    }
     const std::size_t wakeAt = fds.size();
     if (FWakeFd >= 0)
         fds.push_back({FWakeFd});
@@ -225,13 +241,17 @@ bool TToolRuns::poll()
     return true;
 }
 
-void TToolRuns::WaitUntil(const std::function<bool()> &done)
+void TToolRuns::WaitUntil(const std::function<bool()> &done, int limitMs)
 {
+    FWaitEndsMs = limitMs >= 0 ? steadyMs() + limitMs : -1;
     while (!done()) {
+        if (FWaitEndsMs >= 0 && steadyMs() >= FWaitEndsMs)
+            break;
         startQueued();
         if (!poll())
-            return;
+            break;
     }
+    FWaitEndsMs = -1;
 }
 
 TToolOutput TToolRuns::Wait(int ticket)

@@ -46,8 +46,9 @@ class TToolRuns
     TToolOutput Wait(int ticket);
     // Reads every running tool until done() holds, or until nothing is left running or
     // watched that could change it. A stopping signal ends the wait once the tools are ended:
-    // what else is watched (a busy media-library reader) is not waited for.
-    void WaitUntil(const std::function<bool()> &done);
+    // what else is watched (a busy media-library reader) is not waited for. With limitMs at
+    // 0 or above, the wait ends after that long too (done() may still not hold then).
+    void WaitUntil(const std::function<bool()> &done, int limitMs = -1);
 
     // Watches fd too while waiting: each time it has become readable, onWake runs on this
     // thread between two looks at the tools; it may queue runs. A negative fd watches nothing.
@@ -74,6 +75,7 @@ class TToolRuns
     bool FStopSeen = false;
     std::size_t FNextToStart = 0;
     int FWakeFd = -1;
+    std::int64_t FWaitEndsMs = -1; // on the steady clock: the end of a limited WaitUntil
     std::function<void()> FOnWake;
     std::vector<std::unique_ptr<TRun>> FRuns; // by ticket, the questions after them
     std::vector<std::pair<QString, QStringList>> FQuestionsDue; // the program, the hung call

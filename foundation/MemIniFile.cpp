@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -265,17 +266,44 @@ void TIniDocument::DropUnusedText()
             return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F ||
                    c.unicode() == 0xFFFD;
         });
+        s = s.trimmed();
+    };
+    // A line is written only when it reads back as the same line of the same section: what
+    // cleaning turned into a section header, a comment, a blank or another key stays out.
+    const auto readsBack = [](const TEntry &e) {
+        const QString line = e.HasEquals ? e.Name + u'=' + e.Value : e.Value;
+        const QStringView s = trimView(line);
+        if (s.isEmpty() || s.front() == u';')
+            return false;
+        const qsizetype eq = s.indexOf(u'=');
+        if (s.front() == u'[' && (eq < 0 || s.back() == u']'))
+            return false;
+        if (!e.HasEquals)
+            return eq < 0 && s == e.Value;
+        return eq >= 0 && trimView(s.first(eq)) == e.Name && trimView(s.sliced(eq + 1)) == e.Value;
     };
     parseAllPending();
-    for (TSection &sec : FSections) {
-        clean(sec.Name);
-        std::erase_if(sec.Entries,
-                      [](const TEntry &e) { return !e.HasEquals && e.Value.startsWith(u'['); });
-        for (TEntry &e : sec.Entries) {
+    QSet<TIniName> names;
+    for (const TSection &sec : FSections)
+        names.insert(key(sec.Name));
+    // A section whose cleaned name is another's would merge into it when read back.
+    std::erase_if(FSections, [&](TSection &sec) {
+        QString name = sec.Name;
+        clean(name);
+        if (name == sec.Name)
+            return false;
+        if (names.contains(key(name)))
+            return true;
+        names.insert(key(name));
+        sec.Name = name;
+        return false;
+    });
+    for (TSection &sec : FSections)
+        std::erase_if(sec.Entries, [&](TEntry &e) {
             clean(e.Name);
             clean(e.Value);
-        }
-    }
+            return !readsBack(e);
+        });
     reindex();
     FUnused = {};
 }

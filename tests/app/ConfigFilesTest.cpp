@@ -1,6 +1,7 @@
 // The built program and its configuration files: an automatic run writes none, a list that
 // cannot be read is never overwritten, a FIFO never blocks the start, and a program folder
 // that cannot be written keeps the settings in the XDG configuration folder.
+#include "foundation/MemIniFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
 #include "tests/support/RunProgram.h"
@@ -370,10 +371,16 @@ TEST_F(ConfigFilesRealTool, AnUnreadableSettingsFileIsKeptAsBadBeforeItIsReplace
     const struct {
         const char *name;
         QByteArray bytes;
+        bool outDirRead; // the reader took OutDir as a key of [MAIN]
     } cases[] = {
-        {"a header without its ]", "[MAIN\r\nLeft=0\r\nOutDir=/my/music\r\n"},
+        {"a header without its ]", "[MAIN\r\nLeft=0\r\nOutDir=/my/music\r\n", false},
         {"bytes that are not text",
-         QByteArray("[MAIN]\r\nLeft=0\r\nOutDir=/my/music\r\nLastDir=/x\xFF\x01\r\n")},
+         QByteArray("[MAIN]\r\nLeft=0\r\nOutDir=/my/music\r\nLastDir=/x\xFF\x01\r\n"), true},
+        // Cleaned, neither line may turn into or remove a header in the new file.
+        {"a control byte before [",
+         QByteArray("[MAIN]\r\nLeft=0\r\n\x7f[AUDIO]\r\nOutDir=/my/music\r\n"), true},
+        {"a control byte after ]",
+         QByteArray("[MAIN]\r\nLeft=0\r\n[AUDIO]\x7f\r\nOutDir=/my/music\r\n"), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,6 +402,11 @@ TEST_F(ConfigFilesRealTool, AnUnreadableSettingsFileIsKeptAsBadBeforeItIsReplace
         // The new file reads back whole: nothing more is kept at the next close.
         const QByteArray saved = readAll(ini);
         EXPECT_TRUE(saved.contains("\r\n[MAIN]\r\n") || saved.startsWith("\xEF\xBB\xBF[MAIN]\r\n"));
+        // Every key reads back from the section it was read in.
+        if (c.outDirRead) {
+            const kelvara::TQzpMemIniFile back(ini, kelvara::TIniEncoding::Utf8);
+            EXPECT_EQ(back.ReadString("MAIN", "OutDir", "-"), "/my/music") << saved.toStdString();
+        }
         ASSERT_TRUE(QFile::remove(ini + ".bad"));
         const TRun again = run({}, 4000);
         ASSERT_TRUE(again.Finished);

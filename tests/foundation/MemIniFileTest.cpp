@@ -460,6 +460,36 @@ TEST(IniDocumentUnusedLines, FoundNamedAndDroppedForTheNextText)
     }
 }
 
+// A line that is not text, cleaned for the new file, must not become or remove a section header
+// there: every key reads back from the section it was read in, nowhere else.
+TEST(IniDocumentUnusedLines, EveryKeyReadsBackFromTheSectionItWasReadIn)
+{
+    const char *const badLines[] = {
+        "\x7f[AUDIO]",   "[AUDIO]\x7f",   "\x01 [AUDIO]",   "\x7f[AUDIO]=]", "[AU\x01" "DIO]",
+        "\x01;[AUDIO]",  "x\x01=[y]",     "\x01=1",         "[\x01MAIN]",    "Top\x01=9",
+        "\xef\xbf\xbd[AUDIO]", "plain line\x01",
+    };
+    for (const char *bad : badLines) {
+        SCOPED_TRACE(QString::fromUtf8(bad).toStdString());
+        TIniDocument doc;
+        doc.SetText("[MAIN]\r\nTop=1\r\n" + QString::fromUtf8(bad) +
+                    "\r\nWidth=2\r\n[AUDIO]\r\nBitrate=3\r\n");
+        EXPECT_NE(doc.FirstUnusedLine().Line, 0);
+        TIniDocument dropped = doc;
+        dropped.DropUnusedText();
+        TIniDocument again;
+        again.SetText(dropped.Text());
+        EXPECT_EQ(again.FirstUnusedLine().Line, 0) << dropped.Text().toStdString();
+        EXPECT_EQ(again.ReadSections(), QStringList({"MAIN", "AUDIO"}))
+            << dropped.Text().toStdString();
+        for (const char *section : {"MAIN", "AUDIO"})
+            for (const char *key : {"Top", "Width", "Bitrate"})
+                EXPECT_EQ(again.ReadString(section, key, "-"), doc.ReadString(section, key, "-"))
+                    << section << "." << key << "\n"
+                    << dropped.Text().toStdString();
+    }
+}
+
 // A section's lines become entries only when it is first used. Whatever is used first, and
 // whatever the document went through before, it reads and writes as though read at once.
 TEST(IniDocumentLateSections, ReadAndWrittenAsThoughReadAtOnce)

@@ -1,7 +1,18 @@
 // Preloaded into the program, this stands in for a slow share: every positioned read and write
 // (the calls the tag writing makes) waits KELVARA_TEST_SLOW_IO_MS for each mebibyte it moves.
+// It stands in for a share that stops answering too: in the program's own process (not in the
+// tools it starts, which inherit the preload), opening a file whose path ends with
+// KELVARA_TEST_STALL_NAME never returns, as a read of a hung network share does not. With
+// KELVARA_TEST_STALL_WHEN_FILLED set to a folder, only while that folder holds an entry (the
+// share stalls once the batch has begun its output); KELVARA_TEST_STALL_MARK names a file made
+// when a stall begins.
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,6 +37,53 @@ template <typename T> T Real(const char *name)
     return reinterpret_cast<T>(::dlsym(RTLD_NEXT, name));
 }
 
+using TFOpen = FILE *(*)(const char *, const char *);
+
+bool InProgram()
+{
+    static const bool program = [] {
+        char exe[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n <= 0)
+            return false;
+        exe[n] = 0;
+        const char *base = std::strrchr(exe, '/');
+        return std::strcmp(base ? base + 1 : exe, "kelvara") == 0;
+    }();
+    return program;
+}
+
+void StallOn(const char *path)
+{
+    const char *name = std::getenv("KELVARA_TEST_STALL_NAME");
+    if (!path || !name || !*name || !InProgram())
+        return;
+    const size_t length = std::strlen(path), nameLength = std::strlen(name);
+    if (length < nameLength || std::strcmp(path + length - nameLength, name) != 0)
+        return;
+    if (const char *folder = std::getenv("KELVARA_TEST_STALL_WHEN_FILLED")) {
+        DIR *dir = ::opendir(folder);
+        if (!dir)
+            return;
+        bool filled = false;
+        while (const dirent *entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                filled = true;
+        ::closedir(dir);
+        if (!filled)
+            return;
+    }
+    if (const char *mark = std::getenv("KELVARA_TEST_STALL_MARK"))
+        if (FILE *made = Real<TFOpen>("fopen")(mark, "w"))
+            std::fclose(made);
+    for (;;) {
+        timespec t{3600, 0};
+        ::nanosleep(&t, nullptr);
+    }
+}
+
+using TOpen = int (*)(const char *, int, ...);
+using TOpenAt = int (*)(int, const char *, int, ...);
 using TRead = ssize_t (*)(int, void *, size_t, off_t);
 using TWrite = ssize_t (*)(int, const void *, size_t, off_t);
 
@@ -57,4 +115,52 @@ extern "C" ssize_t pwrite64(int fd, const void *buf, size_t count, off_t offset)
     static const auto real = Real<TWrite>("pwrite64");
     Wait(count);
     return real(fd, buf, count, offset);
+}
+
+#define KELVARA_STALL_OPEN(name)                                                                   \
+    extern "C" int name(const char *path, int flags, ...)                                          \
+    {                                                                                              \
+        static const auto real = Real<TOpen>(#name);                                               \
+        mode_t mode = 0;                                                                           \
+        if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                                                       \
+            va_list args;                                                                          \
+            va_start(args, flags);                                                                 \
+            mode = mode_t(va_arg(args, int));                                                      \
+            va_end(args);                                                                          \
+        }                                                                                          \
+        StallOn(path);                                                                             \
+        return real(path, flags, mode);                                                            \
+    }
+KELVARA_STALL_OPEN(open)
+KELVARA_STALL_OPEN(open64)
+
+#define KELVARA_STALL_OPENAT(name)                                                                 \
+    extern "C" int name(int dir, const char *path, int flags, ...)                                 \
+    {                                                                                              \
+        static const auto real = Real<TOpenAt>(#name);                                             \
+        mode_t mode = 0;                                                                           \
+        if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                                                       \
+            va_list args;                                                                          \
+            va_start(args, flags);                                                                 \
+            mode = mode_t(va_arg(args, int));                                                      \
+            va_end(args);                                                                          \
+        }                                                                                          \
+        StallOn(path);                                                                             \
+        return real(dir, path, flags, mode);                                                       \
+    }
+KELVARA_STALL_OPENAT(openat)
+KELVARA_STALL_OPENAT(openat64)
+
+extern "C" FILE *fopen(const char *path, const char *mode)
+{
+    static const auto real = Real<TFOpen>("fopen");
+    StallOn(path);
+    return real(path, mode);
+}
+
+extern "C" FILE *fopen64(const char *path, const char *mode)
+{
+    static const auto real = Real<TFOpen>("fopen64");
+    StallOn(path);
+    return real(path, mode);
 }

@@ -1,0 +1,85 @@
+#include "engine/FramingUnits.h"
+
+#include "engine/Framing.h"
+#include "engine/FramingBoxes.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kelvara
+{
+
+namespace
+{
+
+std::uint64_t BigEndian(const QByteArray &b, int at, int bytes)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | std::uint8_t(b[at + i]);
+    return v;
+}
+
+std::uint64_t LittleEndian(const QByteArray &b, int at, int bytes)
+{
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | std::uint8_t(b[at + i]);
+    return v;
+}
+
+// Walks the units from pos on; the walk ends at a unit that does not fit (the framing verdict
+// judges that, not this count).
+bool TooMany(TFramingReader &reader, std::int64_t pos, bool riff)
+{
+    const std::int64_t size = reader.Size();
+    for (std::int64_t units = 0; pos < size; ++units) {
+        if (units > MaxTagUnits)
+            return true;
+        const QByteArray h = reader.Read(pos, 16);
+        if (reader.Exhausted())
+            return true;
+        if (h.size() < 8)
+            return false;
+        std::uint64_t length = 0;
+        if (riff) {
+            length = LittleEndian(h, 4, 4);
+            length = 8 + length + (length & 1);
+        } else {
+            length = BigEndian(h, 0, 4);
+            if (length == 1 && h.size() >= 16)
+                length = BigEndian(h, 8, 8);
+            if (length == 0) // to the end of the file
+                return false;
+            if (length < 8)
+                return false;
+        }
+        if (length > std::uint64_t(size - pos))
+            return false;
+        pos += std::int64_t(length);
+    }
+    return false;
+}
+
+} // namespace
+
+bool TooManyTopLevelUnits(const QString &fileName)
+{
+    const QFileInfo fi(fileName);
+    if (!fi.isFile())
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    TFramingReader reader(file);
+    const QByteArray head = reader.Read(0, 4096);
+    const QString suffix = fi.suffix().toLower();
+    if (IsMp4(head, suffix))
+        return TooMany(reader, 0, false);
+    // A RIFF file's chunks follow its 12-byte header (an AVI's lists among them).
+    if (IsWav(head, suffix) || IsAvi(head, suffix))
+        return TooMany(reader, 12, true);
+    return false;
+}
+
+} // namespace kelvara

@@ -1,0 +1,148 @@
+// The verdict's budget: a walk of tiny units costs one window read per window, not a read per
+// header, and a file of more units than the budget tells nothing (never "cut") instead of
+// holding the run. The bytes are counted by the operating system (/proc/self/io).
+#include <gtest/gtest.h>
+
+#include "engine/Framing.h"
+#include "engine/FramingUnits.h"
+#include "engine/OutputCheck.h"
+#include "tests/support/Files.h"
+#include "tests/support/Media.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <functional>
+
+using namespace kelvara;
+using namespace kelvara::test;
+
+namespace budgetcases
+{
+
+QByteArray bigEndian32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+QByteArray littleEndian32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// The bytes this process has read through the system so far.
+qint64 bytesReadSoFar()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+} // namespace budgetcases
+
+// Real files with many tiny units after their sound (MP4 "free" boxes, WAV "JUNK" chunks), and a
+// live Matroska segment of Void elements: under the budget they are whole, over it they tell
+// nothing; either way the file is read about once, never once per header.
+TEST(FramingBudget, TinyUnitsAreReadByTheWindowAndTooManyTellNothing)
+{
+    using namespace budgetcases;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString m4a = dir.filePath("real.m4a"), wav = dir.filePath("real.wav");
+    ASSERT_TRUE(makeMedia(m4a, 1.0, {"-c:a", "aac"}));
+    ASSERT_TRUE(makeMedia(wav, 1.0, {"-c:a", "pcm_s16le"}));
+    const QByteArray realM4a = readAll(m4a), realWav = readAll(wav);
+    ASSERT_FALSE(realM4a.isEmpty());
+    ASSERT_FALSE(realWav.isEmpty());
+
+    const struct {
+        const char *name;
+        std::function<QByteArray(int units)> make;
+    } containers[] = {
+        {"mp4", [&](int units) { return realM4a + (bigEndian32(8) + "free").repeated(units); }},
+        {"wav",
+         [&](int units) {
+             QByteArray b = realWav + QByteArray("JUNK\0\0\0\0", 8).repeated(units);
+             b.replace(4, 4, littleEndian32(quint32(b.size() - 8)));
+             return b;
+         }},
+        {"matroska",
+         [](int units) {
+             return QByteArray("\x1A\x45\xDF\xA3\x80"
+                               "\x18\x53\x80\x67\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+                               17) +
+                    QByteArray("\xEC\x80", 2).repeated(units);
+         }},
+    };
+    const struct {
+        int units;
+        bool overBudget;
+    } sizes[] = {{20000, false}, {int(TFramingReader::UnitBudget) + 100000, true}};
+    for (const auto &c : containers)
+        for (const auto &s : sizes) {
+            SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(s.units) + " units");
+            const QString path = dir.filePath(QStringLiteral("crafted.%1").arg(c.name));
+            const QByteArray bytes = c.make(s.units);
+            writeFile(path, bytes);
+            const qint64 before = bytesReadSoFar();
+            const TFraming f = ReadFraming(path);
+            const qint64 read = bytesReadSoFar() - before;
+            EXPECT_EQ(f.Container, QString::fromLatin1(c.name));
+            EXPECT_EQ(f.Verdict, s.overBudget ? TFramingVerdict::Unknown : TFramingVerdict::Whole);
+            EXPECT_EQ(f.OverBudget, s.overBudget);
+            ASSERT_GE(before, 0);
+            EXPECT_LE(read, bytes.size() + TFramingReader::WindowBytes) << read;
+            // What the program wrote is never taken as whole on a verdict that told nothing.
+            if (s.overBudget) {
+                EXPECT_TRUE(OutputNotWholeText(path, path, {}).contains(
+                    "holds more units than can be walked to judge it"));
+            }
+            QFile::remove(path);
+        }
+}
+
+// The tag library is kept from files of more top-level units than any real one; a real file,
+// and one of many units under that count, are its to read.
+TEST(FramingBudget, TagsAreNotReadFromAFileOfTooManyTopLevelUnits)
+{
+    using namespace budgetcases;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString m4a = dir.filePath("real.m4a"), wav = dir.filePath("real.wav");
+    ASSERT_TRUE(makeMedia(m4a, 1.0, {"-c:a", "aac"}));
+    ASSERT_TRUE(makeMedia(wav, 1.0, {"-c:a", "pcm_s16le"}));
+    const QByteArray realM4a = readAll(m4a), realWav = readAll(wav);
+    const auto riff = [](QByteArray b) {
+        b.replace(4, 4, littleEndian32(quint32(b.size() - 8)));
+        return b;
+    };
+    const struct {
+        const char *name;
+        const char *ext;
+        QByteArray bytes;
+        bool tooMany;
+    } cases[] = {
+        {"a real m4a", "m4a", realM4a, false},
+        {"a real wav", "wav", realWav, false},
+        {"an m4a with many boxes", "m4a",
+         realM4a + (bigEndian32(8) + "free").repeated(MaxTagUnits / 2), false},
+        {"an m4a with too many boxes", "m4a",
+         realM4a + (bigEndian32(8) + "free").repeated(MaxTagUnits + 10), true},
+        {"a wav with too many chunks", "wav",
+         riff(realWav + QByteArray("JUNK\0\0\0\0", 8).repeated(MaxTagUnits + 10)), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("file.%1").arg(c.ext));
+        writeFile(path, c.bytes);
+        EXPECT_EQ(TooManyTopLevelUnits(path), c.tooMany);
+    }
+}
