@@ -359,8 +359,10 @@ class TFileAdder::TAddingScope
   public:
     explicit TAddingScope(TFileAdder &adder) : FAdder(adder)
     {
-        if (FAdder.FAddingLevel++ == 0)
+        if (FAdder.FAddingLevel++ == 0) {
+            FAdder.FTarget.AddingStarts();
             FAdder.View().InitControls();
+        }
     }
     ~TAddingScope()
     {

@@ -34,6 +34,8 @@ class IFileRowTarget
     virtual bool IsFileOnList(const QString &fName) const = 0;
     // Appends rows in order, numbering them after the rows already there.
     virtual void AppendRows(const QVector<TFileRow> &rows) = 0;
+    // An adding run starts: what the rows knew of the folders from the last one may be stale.
+    virtual void AddingStarts() {}
 };
 
 // The window's chores between files; each does nothing by default.

@@ -109,6 +109,15 @@ bool IsTemporaryOutputName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+QString NewTemporaryLetters()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString random;
+    for (int i = 0; i < RandomLength; ++i)
+        random += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+    return random;
+}
+
 int LeftoverAgeMs = DefaultLeftoverAgeMs;
 
 int LeftoverAgeFromSetting(const QString &value)
@@ -196,13 +205,9 @@ bool TTemporaryOutput::Create(const QString &output, bool replace, const TIsInpu
         RemoveLeftoverTemporaryOutputs(folder, isInput);
     }
     const platform::FileMode mode = CreationMode(output, replace);
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     FError = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString random;
-        for (int i = 0; i < RandomLength; ++i)
-            random += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
-        const QString file = TemporaryOutputName(output, random);
+        const QString file = TemporaryOutputName(output, NewTemporaryLetters());
         const QByteArray name = Native(folder + u'/' + file);
         // The rights it will have from the start: a folder that refuses a change of rights
         // keeps these.

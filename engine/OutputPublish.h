@@ -26,6 +26,8 @@ namespace kelvara
 QString TemporaryOutputName(const QString &output, const QString &letters);
 // Whether name (a file name without its folder) is one the rule makes.
 bool IsTemporaryOutputName(const QString &name);
+// Twelve random letters and digits for a new temporary name.
+QString NewTemporaryLetters();
 
 // How long a leftover must have gone unwritten before a sweep removes it.
 inline constexpr int DefaultLeftoverAgeMs = 10 * 60 * 1000;

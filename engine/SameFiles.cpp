@@ -1,5 +1,8 @@
 #include "engine/SameFiles.h"
 
+#include "engine/OutputPublish.h"
+#include "platform/OpenFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +67,30 @@ bool SameStart(const QString &a, const QString &b)
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
         return false;
     return fa.read(4096) == fb.read(4096);
+}
+
+// Whether other shows a new file made in own under its name. The file is hidden and named as
+// the program's temporary files are, so that a sweep knows it should this run die before it
+// goes; its bytes are its random name, so no older file of that name passes for it.
+bool OtherShowsOwnFile(const QString &own, const QString &other)
+{
+    const QString letters = NewTemporaryLetters();
+    const QString name = TemporaryOutputName(QString(), letters);
+    const QString ownPath = Join(own, name);
+    const QByteArray native = QFile::encodeName(ownPath);
+    platform::OpenFile made = platform::OpenFile::CreateNew(native, 0600);
+    if (!made.IsOpen())
+        return false;
+    const QByteArray content = letters.toLatin1();
+    const bool written = made.WriteAt(0, content.constData(), content.size()) == content.size();
+    bool shown = made.Close() && written;
+    if (shown) {
+        const QString there = Join(other, name);
+        const auto seen = platform::ReadFileFacts(there, false);
+        shown = seen && seen->regular && seen->size == content.size() && SameStart(ownPath, there);
+    }
+    platform::RemoveNativeFile(native);
+    return shown;
 }
 
 } // namespace
@@ -152,6 +179,35 @@ bool TSameFiles::ProbeFolders(const QString &ownFile, const QStringList &folders
         learnt = true;
     }
     return learnt;
+}
+
+bool TSameFiles::AskFolders(const QString &folderA, const QString &folderB)
+{
+    const QString a = ResolvedFolder(folderA), b = ResolvedFolder(folderB);
+    if (a == b || OneOf(a) == OneOf(b))
+        return true;
+    const QString pair = a < b ? a + u'\n' + b : b + u'\n' + a;
+    if (FProbed.contains(pair))
+        return false;
+    FProbed.insert(pair);
+    const auto factsA = platform::ReadFileFacts(a), factsB = platform::ReadFileFacts(b);
+    // One device that numbers its own files: its inode numbers answer already.
+    if (!factsA || !factsB || !factsA->directory || !factsB->directory ||
+        (factsA->id.device == factsB->id.device && !factsA->fuse && !factsB->fuse))
+        return false;
+    // Either way round: a folder may refuse a file (no right to write), and a file made in an
+    // overlay's upper layer beneath it is shown by its merged folder less surely than the other
+    // way.
+    if (!OtherShowsOwnFile(a, b) && !OtherShowsOwnFile(b, a))
+        return false;
+    FOneWith.insert(OneOf(b), OneOf(a));
+    return true;
+}
+
+void TSameFiles::ForgetAsked()
+{
+    FOneWith.clear();
+    FProbed.clear();
 }
 
 void TSameFiles::Learn(const QString &folder, bool folds)

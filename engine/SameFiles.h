@@ -50,6 +50,13 @@ class TSameFiles
     // for the batch. folders are as links lead to them (TBatchFiles::Folders). True when it
     // found a pair not known before.
     bool ProbeFolders(const QString &ownFile, const QStringList &folders);
+    // Whether folders a and b are one folder by two paths where device and inode cannot tell
+    // (a FUSE folder, or a pair on two devices): a new hidden file of the program's temporary
+    // naming, made in one of them, is found under its name in the other; it goes at once. Asked
+    // once per pair until ForgetAsked. A pair where neither folder can be written stays two.
+    bool AskFolders(const QString &a, const QString &b);
+    // Forgets what the asking learnt (for the next adding run: mounts change between).
+    void ForgetAsked();
     // Whether a and b are one file.
     bool Same(const QString &a, const QString &b) const;
 

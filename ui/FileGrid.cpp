@@ -220,6 +220,20 @@ bool TFileGridModel::IsFileOnList(const QString &fName) const
     for (auto it = first; it != last; ++it)
         if (FSame.Same(*it, fName))
             return true;
+    const auto facts = platform::ReadFileFacts(fName);
+    if (!facts || !facts->regular)
+        return false;
+    const QFileInfo file(fName);
+    const auto [firstNamed, lastNamed] = FByName.equal_range(file.fileName().toCaseFolded());
+    for (auto it = firstNamed; it != lastNamed; ++it) {
+        // Only a pair that could be one file: a mirror may keep times to the second only.
+        const auto row = platform::ReadFileFacts(*it);
+        if (!row || row->size != facts->size || row->lastWrite.seconds != facts->lastWrite.seconds)
+            continue;
+        if (FSame.AskFolders(QFileInfo(*it).absolutePath(), file.absolutePath()) &&
+            FSame.Same(*it, fName))
+            return true;
+    }
     return false;
 }
 
@@ -229,6 +243,7 @@ void TFileGridModel::AddPath(const TFileRow &row)
     if (++FPaths[path] > 1)
         return;
     FByFolded.insert(path.toCaseFolded(), path);
+    FByName.insert(QFileInfo(path).fileName().toCaseFolded(), path);
     if (const auto facts = platform::ReadFileFacts(path)) {
         FByInode.insert(facts->id.inode, path);
         FInodeOf.insert(path, facts->id.inode);
@@ -243,6 +258,7 @@ void TFileGridModel::RemovePath(const TFileRow &row)
         return;
     FPaths.erase(it);
     FByFolded.remove(path.toCaseFolded(), path);
+    FByName.remove(QFileInfo(path).fileName().toCaseFolded(), path);
     if (const auto inode = FInodeOf.constFind(path); inode != FInodeOf.constEnd()) {
         FByInode.remove(*inode, path);
         FInodeOf.erase(inode);
@@ -360,6 +376,7 @@ void TFileGridModel::Clear()
     FByInode.clear();
     FInodeOf.clear();
     FByFolded.clear();
+    FByName.clear();
     FSame.Clear();
     FCheckedCount = 0;
     endResetModel();

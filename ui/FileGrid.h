@@ -90,6 +90,7 @@ class TFileGridModel : public QAbstractTableModel, public IFileRows, public IFil
     // IFileRowTarget
     bool IsFileOnList(const QString &fName) const override;
     void AppendRows(const QVector<TFileRow> &rows) override;
+    void AddingStarts() override { FSame.ForgetAsked(); }
 
     int GetNgCheckedCount() const { return FCheckedCount; }
     QString GetNgDirectory(int row) const;
@@ -156,7 +157,12 @@ class TFileGridModel : public QAbstractTableModel, public IFileRows, public IFil
     QMultiHash<std::uint64_t, QString> FByInode;
     QHash<QString, std::uint64_t> FInodeOf;
     QMultiHash<QString, QString> FByFolded;
-    TSameFiles FSame;
+    // The rows' files by the case fold of the name alone: where device and inode cannot tell
+    // (a mirror that numbers files itself, an overlay, a share), a row of the name, size and
+    // time may be the file by another path, and the file system is asked whether the two
+    // folders are one (which adds no row, so the model stays as it is to its viewers).
+    QMultiHash<QString, QString> FByName;
+    mutable TSameFiles FSame;
     const TImageList *FImages = nullptr;
 };
 

@@ -118,7 +118,8 @@ TEST_F(OneFolderRealTool, AnInputIsNeverReplacedByItsOutputThroughAnotherPath)
 }
 
 // a.webm named by its folder, through a linked folder and through each second path that
-// mounts: one row, one output.
+// mounts (where the overlay and the numbering mirror number it otherwise, the folders are
+// asked by a file of the program's own, which goes at once): one row, one output.
 TEST_F(OneFolderRealTool, OneFileNamedTwiceIsOneRow)
 {
     const QString made = dir.filePath("a.webm");
@@ -129,20 +130,23 @@ TEST_F(OneFolderRealTool, OneFileNamedTwiceIsOneRow)
     const auto twice = [&](const std::string &fs, const QString &real, const QString &second) {
         for (const QString &f : filesIn(out))
             QFile::remove(out + '/' + f);
+        // Through the second path: an overlay's upper layer is not changed beneath it.
         if (!QFileInfo::exists(real + "/a.webm")) {
-            ASSERT_TRUE(QFile::copy(made, real + "/a.webm"));
+            ASSERT_TRUE(QFile::copy(made, second + "/a.webm"));
         }
         const TRunResult r =
             run({"-OVERWRITE=RENAME", "-OUTDIR=" + out, real + "/a.webm", second + "/a.webm"});
         ASSERT_TRUE(r.Finished) << fs;
         EXPECT_EQ(r.ExitCode, 0) << fs << ": " << r.StdErr.toStdString();
         EXPECT_EQ(filesIn(out), QStringList({"a.mp3"})) << fs << ": " << r.StdErr.toStdString();
+        EXPECT_EQ(filesIn(real), QStringList({"a.webm"})) << fs;
     };
     const QString linkedReal = dir.filePath("linked");
     ASSERT_TRUE(QDir().mkpath(linkedReal));
     ASSERT_TRUE(QFile::link(linkedReal, dir.filePath("link")));
     twice("a linked folder", linkedReal, dir.filePath("link"));
-    onEach({TMountKind::Bind, TMountKind::Bindfs}, why, twice);
+    onEach({TMountKind::Bind, TMountKind::Bindfs, TMountKind::Overlay, TMountKind::Numbering}, why,
+           twice);
     // On a stick whose names fold case, a.webm and A.WEBM are one file.
     const QString stick = dir.filePath("stick");
     ASSERT_TRUE(QDir().mkpath(stick));
@@ -157,6 +161,41 @@ TEST_F(OneFolderRealTool, OneFileNamedTwiceIsOneRow)
         EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
         EXPECT_EQ(filesIn(out), QStringList({"a.mp3"})) << "exFAT: " << r.StdErr.toStdString();
     }
+}
+
+// Two files of one name, size and time, one in a plain folder and one in a folder shown by an
+// overlay or a numbering mirror: the file system says their folders are two, so they are two
+// rows and two outputs, and the file it was asked with is gone from both.
+TEST_F(OneFolderRealTool, TwoFilesOfOneNameSizeAndTimeAreTwoRows)
+{
+    const QString made = dir.filePath("a.webm");
+    ASSERT_TRUE(makeMedia(made, 1, {"-c:a", "libopus"}));
+    const QString out = dir.filePath("out"), plain = dir.filePath("plain");
+    ASSERT_TRUE(QDir().mkpath(out) && QDir().mkpath(plain));
+    QStringList why;
+    const int tried = onEach(
+        {TMountKind::Overlay, TMountKind::Numbering}, why,
+        [&](const std::string &fs, const QString &real, const QString &second) {
+            for (const QString &folder : {out, plain})
+                for (const QString &f : filesIn(folder))
+                    QFile::remove(folder + '/' + f);
+            ASSERT_TRUE(QFile::copy(made, second + "/a.webm")) << fs;
+            ASSERT_TRUE(QFile::copy(made, plain + "/a.webm")) << fs;
+            const auto times = platform::ReadFileTimes(second + "/a.webm");
+            ASSERT_TRUE(times && platform::SetFileTimes(plain + "/a.webm", times->lastAccess,
+                                                        times->lastWrite))
+                << fs;
+            const TRunResult r =
+                run({"-OVERWRITE=RENAME", "-OUTDIR=" + out, plain + "/a.webm", second + "/a.webm"});
+            ASSERT_TRUE(r.Finished) << fs;
+            EXPECT_EQ(r.ExitCode, 0) << fs << ": " << r.StdErr.toStdString();
+            EXPECT_EQ(filesIn(out), QStringList({"a.mp3", "a_001.mp3"}))
+                << fs << ": " << r.StdErr.toStdString();
+            EXPECT_EQ(filesIn(plain), QStringList({"a.webm"})) << fs;
+            EXPECT_EQ(filesIn(real), QStringList({"a.webm"})) << fs;
+        });
+    if (tried == 0)
+        GTEST_SKIP() << why.join("; ").toStdString();
 }
 
 // A folder whose files get a new number at every call: every row fails, saying why, and no
