@@ -15,7 +15,7 @@ namespace {
 
 const QString kVersion = "N-100739-gda607832b5";
 
-void writeFile(const QString &path, const QByteArray &bytes, mode_t mode = 0644)
+void writeToolFile(const QString &path, const QByteArray &bytes, mode_t mode = 0644)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     QFile f(path);
@@ -48,11 +48,11 @@ class ToolPathsTest : public ::testing::Test
     // A shared ffmpeg: its version file and, unless told otherwise, the tool beside it.
     void shareFfmpeg(const QString &dir, bool withTool = true, const QByteArray &ver = QByteArray())
     {
-        writeFile(dir + "/ffmpeg.ver",
+        writeToolFile(dir + "/ffmpeg.ver",
                   ver.isEmpty() ? verFile("FFmpeg", settings.ExpectedBits, kVersion.toUpper())
                                 : ver);
         if (withTool)
-            writeFile(dir + "/ffmpeg", "#!/bin/sh\n", 0755);
+            writeToolFile(dir + "/ffmpeg", "#!/bin/sh\n", 0755);
     }
 
     QTemporaryDir tmp;
@@ -137,8 +137,8 @@ TEST_F(ToolPathsTest, SystemToolsAreTheLastResort)
 
 TEST_F(ToolPathsTest, ConfiguredPathWinsAndIsNeverErased)
 {
-    writeFile(params.ToolsDir + "/FFmpeg/ffmpeg", "tools", 0755);
-    writeFile(root + "/elsewhere/my-ffmpeg", "mine",
+    writeToolFile(params.ToolsDir + "/FFmpeg/ffmpeg", "tools", 0755);
+    writeToolFile(root + "/elsewhere/my-ffmpeg", "mine",
               0775); // the user's own: no shared-folder rules
     settings.ffmpeg = root + "/elsewhere/my-ffmpeg";
     EXPECT_EQ(resolve(TTool::ffmpeg), settings.ffmpeg);
@@ -161,7 +161,7 @@ TEST_F(ToolPathsTest, ConfiguredPathWinsAndIsNeverErased)
 
 TEST_F(ToolPathsTest, ToolsFolderThenNothing)
 {
-    writeFile(params.ToolsDir + "/MediaInfo/libmediainfo.so.0", "lib");
+    writeToolFile(params.ToolsDir + "/MediaInfo/libmediainfo.so.0", "lib");
     EXPECT_EQ(resolve(TTool::MediaInfo), params.ToolsDir + "/MediaInfo/libmediainfo.so.0");
     EXPECT_EQ(resolve(TTool::ffplay), "");
     EXPECT_EQ(params.ffplay, "");
@@ -218,8 +218,8 @@ TEST_F(ToolPathsTest, VersionFileEncodingsAndBlanks)
     QByteArray utf16("\xFF\xFE");
     for (QChar c : text)
         utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-    writeFile(root + "/_common/mi/MediaInfo.ver", utf16);
-    writeFile(root + "/_common/mi/libmediainfo.so.0", "lib");
+    writeToolFile(root + "/_common/mi/MediaInfo.ver", utf16);
+    writeToolFile(root + "/_common/mi/libmediainfo.so.0", "lib");
     EXPECT_EQ(resolve(TTool::MediaInfo), root + "/_common/mi/libmediainfo.so.0");
 }
 
