@@ -445,7 +445,11 @@ TEST_F(FormProgress, AFailedFileKeepsItsBarWhereItEnded)
     int run = 0;
     env.Run = [&](const QString &, const QStringList &args, QStringList *lines) {
         const auto &f = files[run++];
-        test::WriteBytes(args.last(), f.Line ? "converted" : "");
+        // A converted file is real audio: only what reads back whole is published.
+        if (f.Line)
+            test::WriteEncoded(args.last());
+        else
+            test::WriteBytes(args.last(), "");
         Batch.CurrentDurationSec = 8;
         if (f.Line) {
             lines->append(f.Line);
