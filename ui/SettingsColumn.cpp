@@ -177,6 +177,33 @@ bool TSettingsColumn::Collapsed() const
     return SettingsPanelCollapsed;
 }
 
+void TSettingsColumn::PutBarBeforePanels()
+{
+    QWidget *first = nullptr;
+    for (QWidget *w = window()->nextInFocusChain(); w && w != window(); w = w->nextInFocusChain())
+        if (FScroll->isAncestorOf(w) && w->focusPolicy() & Qt::TabFocus) {
+            first = w;
+            break;
+        }
+    if (!first)
+        return;
+    QList<QWidget *> bar{btnShowSettingsPanel};
+    for (QAction *a : tbNav->actions())
+        if (QWidget *b = tbNav->widgetForAction(a))
+            bar << b;
+    bar << btnPanelsExpand << btnPanelsCollapse << spbtnExpander;
+    // After the Tab stop before the first control: a container there would take the bar
+    // behind its own children.
+    QWidget *before = first->previousInFocusChain();
+    while (before != window() &&
+           (!(before->focusPolicy() & Qt::TabFocus) || before->isAncestorOf(first)))
+        before = before->previousInFocusChain();
+    for (QWidget *w : bar) {
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
+}
+
 void TSettingsColumn::actShowHideSettingsPanelExecute()
 {
     SetCollapsed(!SettingsPanelCollapsed);

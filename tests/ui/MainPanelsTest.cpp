@@ -259,10 +259,9 @@ TEST_F(MainPanels, TabTakesTheControlsInLayoutOrder)
     QToolButton *toOutput = ButtonOf(form.tbNav, form.actPanels_ShowOutput);
     QToolButton *toAdditional = ButtonOf(form.tbNav, form.actPanels_ShowAdditional);
     ASSERT_TRUE(toOutput && toAdditional);
-    // The panel links are Tab stops, in their row's order.
-    EXPECT_LT(at(toOutput), at(ButtonOf(form.tbNav, form.actPanels_ShowProfile)));
-    EXPECT_LT(at(ButtonOf(form.tbNav, form.actPanels_ShowAudio)), at(toAdditional));
     const std::vector<std::vector<QWidget *>> groups = {
+        {toOutput, ButtonOf(form.tbNav, form.actPanels_ShowProfile),
+         ButtonOf(form.tbNav, form.actPanels_ShowAudio), toAdditional, form.cbOutDir},
         {form.cbProfileNew, load, save, form.btnLoadSelectedProfile},
         {form.cbOutDir, form.btnEditOutputDirList, form.btnBrowseOutDir},
         {form.cbTagSettings, form.btnTagCopy, form.btnTagPaste, form.btnTagClear,
