@@ -87,6 +87,50 @@ TColor ButtonTextColor(const QWidget &w, bool enabled)
         w.palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
 }
 
+// Relative luminance contrast of two colours (1 to 21).
+double InkContrast(const QColor &A, const QColor &B)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](const QColor &c) {
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double a = luminance(A), b = luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// A disabled glyph's ink standing this near the enabled glyph's strength on its face reads as
+// enabled; it is then faded to this share of that strength, as most styles' disabled inks are.
+constexpr double DisabledInkMostShare = 0.75;
+constexpr double DisabledInkShare = 0.5;
+
+// The disabled ink: the disabled caption's colour, unless a style's disabled caption is dark
+// enough to make the glyph look as strong as when enabled.
+QColor DisabledInk(const QColor &Caption, const QImage &Glyph, const QColor &OnFace,
+                   const QColor &OffFace)
+{
+    double strongest = 1.0;
+    for (int y = 0; y < Glyph.height(); ++y)
+        for (int x = 0; x < Glyph.width(); ++x)
+            if (const QRgb p = Glyph.pixel(x, y); qAlpha(p) > 128)
+                strongest = std::max(strongest, InkContrast(QColor(p), OnFace));
+    if (InkContrast(Caption, OffFace) <= DisabledInkMostShare * strongest)
+        return Caption;
+    const double wanted = std::max(1.0, DisabledInkShare * strongest);
+    constexpr int Steps = 64;
+    for (int i = 1; i <= Steps; ++i) {
+        const double t = double(i) / Steps;
+        const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+        const QColor c(mix(Caption.red(), OffFace.red()), mix(Caption.green(), OffFace.green()),
+                       mix(Caption.blue(), OffFace.blue()));
+        if (InkContrast(c, OffFace) <= wanted)
+            return c;
+    }
+    return OffFace;
+}
+
 } // namespace
 
 // --- TQzpItemStateParams -------------------------------------------------------------------
@@ -596,8 +640,9 @@ void TQzpPngButton::PaintStyleHook(QPainter &Painter, const TPngButtonPaintFlags
         // takes the disabled caption's colour, as a caption beside it does, and its lighter
         // fills go most of the way to the face, so its lines still draw its shape.
         QImage shape = ToGlyphImage(FPngImage).convertToFormat(QImage::Format_ARGB32);
-        const QColor ink = ToQColor(color);
         const QColor face = palette().color(QPalette::Disabled, QPalette::Button);
+        const QColor ink = DisabledInk(ToQColor(color), shape,
+                                       palette().color(QPalette::Active, QPalette::Button), face);
         int darkest = 255, lightest = 0;
         for (int y = 0; y < shape.height(); ++y)
             for (int x = 0; x < shape.width(); ++x)

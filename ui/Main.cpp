@@ -74,6 +74,7 @@ TFormMain::TFormMain(const QString &AppDir, const QStringList &Params, QWidget *
     InitStyleColors(VisualStyleColors);
     InstallHintTime();
     BuildWindow();
+    FColumn->PutBarBeforePanels();
     FListEscape = new TListEscape(this);
     ConnectHandlers();
     ConnectMainCommands();

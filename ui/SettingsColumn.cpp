@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -46,6 +47,24 @@ int WidthForEntries(const QComboBox &cb)
                                   QSize(text + 4, cb.fontMetrics().height()), &cb)
                .width();
 }
+
+// Enter or Return on a focused button clicks it, as Space does.
+class TEnterClicks : public QObject
+{
+  public:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(Event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                if (auto *b = qobject_cast<QAbstractButton *>(Watched)) {
+                    b->click();
+                    return true;
+                }
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+};
 
 } // namespace
 
@@ -79,6 +98,16 @@ TSettingsColumn::TSettingsColumn(TFormMain &Form, QWidget *Scroll, QWidget *Pare
     btnShowSettingsPanel->setFixedWidth(NavPanelCollapsedWidth - 2);
     tbNav->addActions({Form.actPanels_ShowOutput, Form.actPanels_ShowProfile,
                        Form.actPanels_ShowAudio, Form.actPanels_ShowAdditional});
+    // The panel links are reached by Tab like the buttons beside them, and open their panel
+    // with Enter as well as Space.
+    auto *enterClicks = new TEnterClicks;
+    enterClicks->setParent(this);
+    for (QAction *a : tbNav->actions())
+        if (auto *b = qobject_cast<QToolButton *>(tbNav->widgetForAction(a))) {
+            b->setObjectName(QStringLiteral("btn") + a->objectName());
+            b->setFocusPolicy(Qt::TabFocus);
+            b->installEventFilter(enterClicks);
+        }
     // Expand and collapse show their pictures only, beside the toolbar with the expander: the
     // four panel captions take the toolbar's room, and a long translation only pushes one of
     // them into the toolbar's overflow menu.
@@ -146,6 +175,33 @@ TSettingsColumn::TSettingsColumn(TFormMain &Form, QWidget *Scroll, QWidget *Pare
 bool TSettingsColumn::Collapsed() const
 {
     return SettingsPanelCollapsed;
+}
+
+void TSettingsColumn::PutBarBeforePanels()
+{
+    QWidget *first = nullptr;
+    for (QWidget *w = window()->nextInFocusChain(); w && w != window(); w = w->nextInFocusChain())
+        if (FScroll->isAncestorOf(w) && w->focusPolicy() & Qt::TabFocus) {
+            first = w;
+            break;
+        }
+    if (!first)
+        return;
+    QList<QWidget *> bar{btnShowSettingsPanel};
+    for (QAction *a : tbNav->actions())
+        if (QWidget *b = tbNav->widgetForAction(a))
+            bar << b;
+    bar << btnPanelsExpand << btnPanelsCollapse << spbtnExpander;
+    // After the Tab stop before the first control: a container there would take the bar
+    // behind its own children.
+    QWidget *before = first->previousInFocusChain();
+    while (before != window() &&
+           (!(before->focusPolicy() & Qt::TabFocus) || before->isAncestorOf(first)))
+        before = before->previousInFocusChain();
+    for (QWidget *w : bar) {
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
 }
 
 void TSettingsColumn::actShowHideSettingsPanelExecute()

@@ -25,6 +25,8 @@ class TSettingsColumn : public QWidget
     QToolButton *btnShowSettingsPanel; // "<<", shown only while collapsed
     QToolButton *spbtnExpander;        // ">>>", right of the toolbar
 
+    // Once the window is built: Tab takes the bar above the panels before the panels' controls.
+    void PutBarBeforePanels();
     bool Collapsed() const;
     // actShowHideSettingsPanel: flips the state.
     void actShowHideSettingsPanelExecute();

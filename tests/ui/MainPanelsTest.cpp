@@ -256,7 +256,12 @@ TEST_F(MainPanels, TabTakesTheControlsInLayoutOrder)
     QToolButton *save = ButtonOf(profile, form.actSaveProfile);
     ASSERT_TRUE(load && save);
     // Each group in Tab's order: rows top to bottom, each row left to right, as laid out.
+    QToolButton *toOutput = ButtonOf(form.tbNav, form.actPanels_ShowOutput);
+    QToolButton *toAdditional = ButtonOf(form.tbNav, form.actPanels_ShowAdditional);
+    ASSERT_TRUE(toOutput && toAdditional);
     const std::vector<std::vector<QWidget *>> groups = {
+        {toOutput, ButtonOf(form.tbNav, form.actPanels_ShowProfile),
+         ButtonOf(form.tbNav, form.actPanels_ShowAudio), toAdditional, form.cbOutDir},
         {form.cbProfileNew, load, save, form.btnLoadSelectedProfile},
         {form.cbOutDir, form.btnEditOutputDirList, form.btnBrowseOutDir},
         {form.cbTagSettings, form.btnTagCopy, form.btnTagPaste, form.btnTagClear,
@@ -284,6 +289,15 @@ TEST_F(MainPanels, TabTakesTheControlsInLayoutOrder)
             EXPECT_TRUE(sameRow ? now.x() > prev.x() : now.y() > prev.y())
                 << a->objectName().toStdString() << " before " << b->objectName().toStdString();
         }
+    // A panel link opens its panel with Enter and with Space.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        form.fpAdditional->SetExpanded(false);
+        toAdditional->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(toAdditional, key);
+        QApplication::processEvents();
+        EXPECT_TRUE(form.fpAdditional->Expanded());
+    }
 }
 
 // Tab from the grid into the settings column of a low window lands on a control it shows;

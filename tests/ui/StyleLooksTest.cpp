@@ -367,6 +367,16 @@ TEST_F(StyleLooks, TheDisabledPasteButtonKeepsItsGlyphsShape)
         const qsizetype third = points.size() / 3;
         const QColor ink = mean(points.mid(0, third)), fill = mean(points.mid(2 * third));
         EXPECT_GE(Contrast(ink, fill), 1.3) << Name(ink) << " " << Name(fill);
+        // And it looks fainter than the enabled glyph: its strongest pixel stands well below
+        // the enabled one's against each face.
+        const QColor offFace = off.pixelColor(3, off.height() / 2);
+        double strongestOn = 1.0, strongestOff = 1.0;
+        for (int y = glyph.top(); y <= glyph.bottom(); ++y)
+            for (int x = glyph.left(); x <= glyph.right(); ++x) {
+                strongestOn = std::max(strongestOn, Contrast(on.pixelColor(x, y), face));
+                strongestOff = std::max(strongestOff, Contrast(off.pixelColor(x, y), offFace));
+            }
+        EXPECT_LE(strongestOff, 0.75 * strongestOn) << strongestOff << " vs " << strongestOn;
     }
 }
 
