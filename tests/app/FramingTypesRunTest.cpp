@@ -208,6 +208,11 @@ void runBatch(const std::vector<TInput> &inputs, TOutput output)
 }
 
 enum class TBatchOf { Whole, Cut, AlignedCut };
+// A failing case prints what it ran by name.
+void PrintTo(TBatchOf of, std::ostream *os)
+{
+    *os << (of == TBatchOf::Whole ? "Whole" : of == TBatchOf::Cut ? "Cut" : "AlignedCut");
+}
 constexpr int BatchSize = 6;
 
 std::vector<TInput> batchInputs(TBatchOf of, int batch)
