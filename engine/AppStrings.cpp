@@ -556,6 +556,9 @@ constexpr TAppStringsEntry kTable[] = {
      "\"%s\": its tags were not read within %s s; it is added without them", true},
     {"CONSOLE", "FileNotAnswered", FIELD(Console, FileNotAnswered),
      "\"%s\" could not be read within %s s: the folder \"%s\" did not answer", true},
+    // The input's tags for its output, read within the short-call limit.
+    {"CONSOLE", "TagsNotCopied", FIELD(Console, TagsNotCopied),
+     "\"%s\": its tags were not read within %s s; its output is written without them", true},
     {"CONSOLE", "ChaptersNotRead", FIELD(Console, ChaptersNotRead),
      "\"%s\": the chapters could not be read (%s); the file is converted whole", true},
     {"CONSOLE", "RowSkipped", FIELD(Console, RowSkipped),

@@ -131,6 +131,8 @@ struct TConsoleModuleStrings {
     QString ToolHangsEveryCall, ChaptersNotRead, MediaInfoNotRead;
     // The program's own reads of a file that did not come within the short-call limit.
     QString MediaInfoNotAdded, TagsNotAdded, FileNotAnswered;
+    // The input's tags for its output, read within the short-call limit.
+    QString TagsNotCopied;
 };
 
 class TAppStrings

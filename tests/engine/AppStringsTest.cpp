@@ -384,6 +384,7 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.MediaInfoNotAdded",
     "CONSOLE.TagsNotAdded",
     "CONSOLE.FileNotAnswered",
+    "CONSOLE.TagsNotCopied",
     "CONSOLE.RowSkipped",
     "CONSOLE.CannotReadList",
     "CONSOLE.ListTooBig",
@@ -450,7 +451,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 386u);
+    EXPECT_EQ(std::size(kLanguageKeys), 387u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
