@@ -352,6 +352,9 @@ constexpr TAppStringsEntry kTable[] = {
     // Tags not read from a file whose framing holds too many units for them.
     {"MAIN", "TagsNotReadUnits", FIELD(Main, TagsNotReadUnits),
      "\"%s\": it holds too many units for its tags to be read; it is added without them", true},
+    // The same on the row, in its status.
+    {"MAIN", "ReadyTagsNotRead", FIELD(Main, ReadyTagsNotRead),
+     "Ready, without tags: too many units to read them", true},
     {"MAIN", "OutputSmaller", FIELD(Main, OutputSmaller),
      "it holds %s kB of the %s kB the encoder wrote", true},
     {"MAIN", "OutputLength", FIELD(Main, OutputLength),

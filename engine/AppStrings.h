@@ -66,6 +66,8 @@ struct TMainModuleStrings {
     QString OutputNotJudged, OutputNotReadBack;
     // Tags not read from a file whose framing holds too many units for them.
     QString TagsNotReadUnits;
+    // The same on the row, in its status.
+    QString ReadyTagsNotRead;
 };
 
 struct TErrorsModuleStrings {

@@ -243,6 +243,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.OutputNotJudged",
     "MAIN.OutputNotReadBack",
     "MAIN.TagsNotReadUnits",
+    "MAIN.ReadyTagsNotRead",
     "MAIN.OutputSmaller",
     "MAIN.OutputLength",
     "MAIN.ListFileTooBig",
@@ -451,7 +452,7 @@ TEST_F(AppStringsTest, TableHoldsEveryLanguageKeyOnce)
         table.insert(key);
     }
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(std::size(kLanguageKeys), 387u);
+    EXPECT_EQ(std::size(kLanguageKeys), 388u);
     EXPECT_EQ(unread, 2); // the two actClose texts that follow the error window's
 }
 
