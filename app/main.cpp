@@ -1,6 +1,7 @@
 // The program's main block: the application, the windows in their order, the automatic run of
 // the command line before the event loop, and the exit status.
 #include "ui/Main.h"
+#include "engine/CloseGuard.h"
 #include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
 #include "engine/EndTexts.h"
@@ -91,6 +92,8 @@ int main(int argc, char *argv[])
     // library turns wide names into bytes, must as well.
     platform::MakeCTypeUtf8();
     SetQtOffscreenRun(QGuiApplication::platformName() == QLatin1String("offscreen"));
+    // The window repaints while its thread waits for a read of a user's file.
+    SetWaitEventPump(ProcessEventsButInput);
     // The program ends when the main window closes, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
     // The built-in look before the first window exists, so every window starts from it.

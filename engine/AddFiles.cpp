@@ -86,7 +86,7 @@ TAddFilesTools DefaultAddFilesTools()
     tools.ReadChapters = [](const QString &path, TVideoFileInfo &info) {
         ReadChaptersFFprobe(path, GetFFprobeExe(AppParams), info);
     };
-    tools.ReadTags = [](const QString &path, TTagRec &tags) {
+    tools.ReadTags = [](const QString &path, TTagRec &tags, QString &rowStatus) {
         struct TRead {
             bool Crafted = false;
             TTagRec Tags;
@@ -101,8 +101,10 @@ TAddFilesTools DefaultAddFilesTools()
             ShortRunLimitMs);
         if (done == TAsideRead::Read) {
             tags = read->Tags;
-            if (read->Crafted)
+            if (read->Crafted) {
                 ReportLine(ConsoleText(AppStrings.Main.TagsNotReadUnits, {path}));
+                rowStatus = AppStrings.Main.ReadyTagsNotRead;
+            }
         } else if (done == TAsideRead::TimedOut) {
             ReportLine(ConsoleText(AppStrings.Console.TagsNotAdded, {path, LimitSeconds()}));
         }
@@ -451,6 +453,7 @@ struct TFileAdder::TPrepared {
     TAnalysisSettings Settings;
     TVideoFileInfo Info;
     TTagRec Tags;
+    QString Status; // the row's status when not "Ready"
     std::shared_ptr<const TMediaInfoAnswers> MediaInfo;
     std::function<void(TVideoFileInfo &)> AnalyzeAhead;
 };
@@ -509,7 +512,7 @@ void TFileAdder::Prepare(const QString &fName, TToolRuns &runs, TMediaInfoAhead 
     if (FTools.AnalyzeMediaInfo)
         FTools.AnalyzeMediaInfo(path, out.Info);
     if (FTools.ReadTags)
-        FTools.ReadTags(path, out.Tags);
+        FTools.ReadTags(path, out.Tags, out.Status);
     StartReport(out, runs);
 }
 
@@ -522,7 +525,7 @@ void TFileAdder::FinishReading(TPrepared &out, TToolRuns &runs, TMediaInfoAhead 
     else if (FTools.AnalyzeMediaInfo) // changed since, or another library by now
         FTools.AnalyzeMediaInfo(out.Path, out.Info);
     if (FTools.ReadTags)
-        FTools.ReadTags(out.Path, out.Tags);
+        FTools.ReadTags(out.Path, out.Tags, out.Status);
     StartReport(out, runs);
 }
 
@@ -544,18 +547,20 @@ TAddResult TFileAdder::AddPrepared(const QString &fName, bool checked, TPrepared
 
     TVideoFileInfo info;
     TTagRec tags;
+    QString status;
     std::function<void(TVideoFileInfo &)> analyzeAhead;
     const TFileAnalysis analysis = AppParams.FileAnalysis;
     const bool analysed = IsAnalysed(analysis);
     if (prepared && prepared->Path == path && prepared->Settings == CurrentAnalysisSettings()) {
         info = std::move(prepared->Info);
         tags = std::move(prepared->Tags);
+        status = std::move(prepared->Status);
         analyzeAhead = std::move(prepared->AnalyzeAhead);
     } else if (analysed) {
         if (FTools.AnalyzeMediaInfo)
             FTools.AnalyzeMediaInfo(path, info);
         if (FTools.ReadTags)
-            FTools.ReadTags(path, tags);
+            FTools.ReadTags(path, tags, status);
     }
     if (analysis == faFull && FTools.AnalyzeFFmpeg && NeedsEncoderReport(info)) {
         if (analyzeAhead)
@@ -578,8 +583,11 @@ TAddResult TFileAdder::AddPrepared(const QString &fName, bool checked, TPrepared
     // An analysis may have let events run; a window that began to close gets no more rows.
     if (Stopping())
         return TAddResult::Closing;
-    FTarget.AppendRows(
-        BuildFileRows(path, checked, size, analysed, info, tags, icon, FTools.ChapterIcon));
+    QVector<TFileRow> rows =
+        BuildFileRows(path, checked, size, analysed, info, tags, icon, FTools.ChapterIcon);
+    if (!status.isEmpty())
+        rows.front().Status = status;
+    FTarget.AppendRows(rows);
     // Inside a loop the window catches up every few files and at the end, not per file.
     if (!Adding())
         View().InitControls();

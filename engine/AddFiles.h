@@ -79,7 +79,9 @@ struct TAddFilesTools {
         StartFFmpegAhead;
     // The prober's chapters into the record.
     std::function<void(const QString &path, TVideoFileInfo &info)> ReadChapters;
-    std::function<void(const QString &path, TTagRec &tags)> ReadTags;
+    // The file's tags into the record; rowStatus, when it is set, is the row's status instead
+    // of "Ready" (tags left out of a file that is added all the same).
+    std::function<void(const QString &path, TTagRec &tags, QString &rowStatus)> ReadTags;
     // The index of the file's icon in the icon list, -1 when there is none. Asked on the GUI
     // thread where the rows are made: the window's icon theme is not for other threads.
     std::function<int(const QString &path)> FileIconIndex;

@@ -352,6 +352,9 @@ constexpr TAppStringsEntry kTable[] = {
     // Tags not read from a file whose framing holds too many units for them.
     {"MAIN", "TagsNotReadUnits", FIELD(Main, TagsNotReadUnits),
      "\"%s\": it holds too many units for its tags to be read; it is added without them", true},
+    // The same on the row, in its status.
+    {"MAIN", "ReadyTagsNotRead", FIELD(Main, ReadyTagsNotRead),
+     "Ready, without tags: too many units to read them", true},
     {"MAIN", "OutputSmaller", FIELD(Main, OutputSmaller),
      "it holds %s kB of the %s kB the encoder wrote", true},
     {"MAIN", "OutputLength", FIELD(Main, OutputLength),
@@ -579,6 +582,9 @@ constexpr TAppStringsEntry kTable[] = {
      "\"%s\": its tags were not read within %s s; it is added without them", true},
     {"CONSOLE", "FileNotAnswered", FIELD(Console, FileNotAnswered),
      "\"%s\" could not be read within %s s: the folder \"%s\" did not answer", true},
+    // The input's tags for its output, read within the short-call limit.
+    {"CONSOLE", "TagsNotCopied", FIELD(Console, TagsNotCopied),
+     "\"%s\": its tags were not read within %s s; its output is written without them", true},
     {"CONSOLE", "ChaptersNotRead", FIELD(Console, ChaptersNotRead),
      "\"%s\": the chapters could not be read (%s); the file is converted whole", true},
     {"CONSOLE", "RowSkipped", FIELD(Console, RowSkipped),

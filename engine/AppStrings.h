@@ -70,6 +70,8 @@ struct TMainModuleStrings {
     QString OutputNotJudged, OutputNotReadBack;
     // Tags not read from a file whose framing holds too many units for them.
     QString TagsNotReadUnits;
+    // The same on the row, in its status.
+    QString ReadyTagsNotRead;
 };
 
 struct TErrorsModuleStrings {
@@ -137,6 +139,8 @@ struct TConsoleModuleStrings {
     QString NoAudioStream, NoDisplay;
     // The program's own reads of a file that did not come within the short-call limit.
     QString MediaInfoNotAdded, TagsNotAdded, FileNotAnswered;
+    // The input's tags for its output, read within the short-call limit.
+    QString TagsNotCopied;
 };
 
 class TAppStrings

@@ -374,8 +374,13 @@ void TBatch::WriteTags(TRow &r)
         return;
     // A disk that fills while the tags go in leaves a cut file: never published. A stop ends
     // the tags at once, and the file, changed only in part, goes.
-    const int error = ApplyOutputTags(r.Input, r.File, r.Index, FRows, TagPanelOf(FSettings),
-                                      [this] { return Aborting(); });
+    bool inputTagsLate = false;
+    const int error = ApplyOutputTags(
+        r.Input, r.File, r.Index, FRows, TagPanelOf(FSettings), [this] { return Aborting(); },
+        &inputTagsLate);
+    if (inputTagsLate)
+        ReportLine(ConsoleText(AppStrings.Console.TagsNotCopied,
+                               {r.Input, QString::number(ShortRunLimitMs / 1000.0)}));
     if (error == 0) {
         // The tags must leave the file whole.
         const bool wholeFile =

@@ -1,6 +1,8 @@
 #include "engine/CloseGuard.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
 
 namespace kelvara
 {
@@ -15,7 +17,38 @@ TEventPump &Pump()
     static TEventPump pump;
     return pump;
 }
+TEventPump &WaitPump()
+{
+    static TEventPump pump;
+    return pump;
+}
 } // namespace
+
+bool WaitEventsWanted()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return WaitPump() && app && QThread::currentThread() == app->thread();
+}
+
+void ProcessWaitEvents()
+{
+    if (!WaitEventsWanted())
+        return;
+    TNestedEvents nested;
+    WaitPump()();
+}
+
+TEventPump SetWaitEventPump(TEventPump pump)
+{
+    TEventPump previous = std::move(WaitPump());
+    WaitPump() = std::move(pump);
+    return previous;
+}
+
+void ProcessEventsButInput()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 void ProcessPendingEvents()
 {

@@ -31,6 +31,20 @@ void ProcessPendingEvents();
 using TEventPump = std::function<void()>;
 TEventPump SetEventPump(TEventPump pump);
 
+// Lets paint and timer events run while the window's thread waits for a worker's read of a
+// user's file (within the short-call limit), so the window repaints meanwhile. Counted as
+// nested, as the tool runner's line handler is (a close waits for the wait to end). Only on
+// the application's thread, and only once a pump is set (the interactive program sets
+// ProcessEventsButInput): a console run or a test waits as before.
+void ProcessWaitEvents();
+// Whether ProcessWaitEvents does anything here: a wait then polls in short steps.
+bool WaitEventsWanted();
+// Sets ProcessWaitEvents' pump (empty: none); returns the previous one.
+TEventPump SetWaitEventPump(TEventPump pump);
+// Paint, timer and other posted events, never user input: nothing the user does inside a wait
+// can start a second batch or adding.
+void ProcessEventsButInput();
+
 // Called by a window's close request: sets Closing and answers whether the window may close
 // now. False while events are processed inside a loop: the caller refuses this close and asks
 // again from a timer.

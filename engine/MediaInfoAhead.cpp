@@ -1,5 +1,7 @@
 #include "engine/MediaInfoAhead.h"
 
+#include "engine/CloseGuard.h"
+
 #include "platform/StopSignals.h"
 #include "platform/Wake.h"
 
@@ -164,6 +166,26 @@ void TMediaInfoAhead::ClearWake()
     FShared->Wake.Clear();
 }
 
+namespace
+{
+// One step of a wait for a worker's wake or a stopping signal, at most leftMs; true when the
+// wake came. On the window's thread of the interactive program the steps are short and paint
+// and timer events run between them, so the window repaints while the read is waited for.
+bool waitStep(int wakeFd, long long leftMs)
+{
+    const bool pumping = WaitEventsWanted();
+    std::vector<platform::Watched> watched{{wakeFd}};
+    if (platform::StopSignalFd() >= 0)
+        watched.push_back({platform::StopSignalFd()});
+    const bool woken =
+        platform::WaitForInput(watched, int(std::min<long long>(leftMs, pumping ? 50 : 60000))) >
+        0;
+    if (pumping)
+        ProcessWaitEvents();
+    return woken;
+}
+} // namespace
+
 TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, int limitMs,
                               TVideoFileInfo &info)
 {
@@ -182,10 +204,7 @@ TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, i
             reader.LeaveBusyReaders();
             return stopped ? TAsideRead::Stopped : TAsideRead::TimedOut;
         }
-        std::vector<platform::Watched> watched{{reader.WakeFd()}};
-        if (platform::StopSignalFd() >= 0)
-            watched.push_back({platform::StopSignalFd()});
-        if (platform::WaitForInput(watched, int(std::min<long long>(left, 60000))) > 0)
+        if (waitStep(reader.WakeFd(), left))
             reader.ClearWake();
     }
     FillFromRecordedAnswers(reader.Take(ticket), info);
@@ -235,10 +254,7 @@ TAsideRead RunAside(std::function<void()> job, int limitMs)
             return TAsideRead::Stopped;
         if (left <= 0)
             return TAsideRead::TimedOut;
-        std::vector<platform::Watched> watched{{state->Wake.Fd()}};
-        if (platform::StopSignalFd() >= 0)
-            watched.push_back({platform::StopSignalFd()});
-        if (platform::WaitForInput(watched, int(std::min<long long>(left, 60000))) > 0)
+        if (waitStep(state->Wake.Fd(), left))
             state->Wake.Clear();
     }
     return TAsideRead::Read;

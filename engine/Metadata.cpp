@@ -6,8 +6,11 @@
 #include "engine/AppTitle.h"
 #include "engine/FramingUnits.h"
 
+#include "engine/ConRun.h"
+#include "engine/MediaInfoAhead.h"
 #include "engine/MediaTables.h"
 #include "engine/TagFileStream.h"
+#include "platform/StopSignals.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +34,7 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -734,30 +738,73 @@ bool stopped(TTagRun *run)
     return true;
 }
 
-bool copyTags(const QString &srcFile, const QString &targetFile, TTagType kind, TTagRun *run)
-{
-    if (stopped(run) || !fileExists(srcFile) || !fileExists(targetFile))
-        return false;
+// A source's tags and pictures as read, for writing into another file.
+struct SourceTags {
+    bool read = false;
     TagLib::PropertyMap props;
     Pictures pics;
-    {
-        const Opened src = run && run->stopped ? Opened(srcFile, run->stopped) : Opened(srcFile);
-        TagLib::File *f = src.file();
-        if (!f)
-            return false;
-        props = readProps(f);
-        pics = readPictures(f);
-    }
-    if (stopped(run))
+};
+
+void readSourceTags(const QString &srcFile, const TTagFileStream::TStopped &stop, SourceTags &out)
+{
+    if (!fileExists(srcFile))
+        return;
+    const Opened src = stop ? Opened(srcFile, stop) : Opened(srcFile);
+    TagLib::File *f = src.file();
+    if (!f)
+        return;
+    out.props = readProps(f);
+    out.pics = readPictures(f);
+    out.read = true;
+}
+
+bool writeSourceTags(const SourceTags &src, const QString &targetFile, TTagType kind, TTagRun *run)
+{
+    if (!src.read || stopped(run) || !fileExists(targetFile))
         return false;
     Writable dst(targetFile, run);
     TagLib::File *f = dst.file();
     const Target t = f ? resolve(f, kind) : Target::None;
     if (t == Target::None)
         return dst.Finish(std::nullopt, run);
-    writeProps(f, t, props);
-    writePictures(f, t, pics);
+    writeProps(f, t, src.props);
+    writePictures(f, t, src.pics);
     return dst.Finish(saveTarget(f, t), run);
+}
+
+bool copyTags(const QString &srcFile, const QString &targetFile, TTagType kind, TTagRun *run)
+{
+    if (stopped(run) || !fileExists(targetFile))
+        return false;
+    SourceTags src;
+    readSourceTags(srcFile, run ? run->stopped : TTagFileStream::TStopped(), src);
+    return writeSourceTags(src, targetFile, kind, run);
+}
+
+// The input's tags read on a worker with the short-call limit: a user's file on a share that
+// stops answering must not hold the batch, and a stop must not wait for it. The worker looks
+// at nothing of the caller's (it may outlive the wait); past the limit or after a stop it
+// gives up at its next block.
+TAsideRead readSourceTagsAside(const QString &srcFile, SourceTags &out)
+{
+    struct Shared {
+        std::atomic<bool> givenUp{false};
+        SourceTags tags;
+    };
+    auto shared = std::make_shared<Shared>();
+    const TAsideRead done = RunAside(
+        [shared, srcFile] {
+            readSourceTags(
+                srcFile,
+                [shared] { return shared->givenUp.load() || platform::StopSignalNumber() != 0; },
+                shared->tags);
+        },
+        ShortRunLimitMs);
+    if (done == TAsideRead::Read)
+        out = std::move(shared->tags);
+    else
+        shared->givenUp = true;
+    return done;
 }
 
 bool removeTags(const QString &fileName, TTagType kind, TTagRun *run)
@@ -874,19 +921,41 @@ bool AddTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowInde
 
 int ApplyOutputTags(const QString &inputFile, const QString &outputFile, std::int32_t RowIndex,
                     const IFileRows &rows, const TTagPanel &panel,
-                    const std::function<bool()> &stop)
+                    const std::function<bool()> &stop, bool *inputTagsLate)
 {
     const bool mp3 = QFileInfo(outputFile.trimmed()).suffix().toUpper() == QLatin1String("MP3");
     TTagRun run;
     run.stopped = stop;
+    if (inputTagsLate)
+        *inputTagsLate = false;
+    // The copied tags are read first, away from the caller's thread; the output is the
+    // program's own and is changed here.
+    const auto copy = [&](TTagType kind) {
+        if (stopped(&run))
+            return;
+        SourceTags src;
+        switch (readSourceTagsAside(inputFile, src)) {
+        case TAsideRead::Read:
+            writeSourceTags(src, outputFile, kind, &run);
+            break;
+        case TAsideRead::TimedOut:
+            if (inputTagsLate)
+                *inputTagsLate = true;
+            break;
+        default:
+            if (run.error == 0)
+                run.error = ECANCELED;
+            break;
+        }
+    };
     switch (panel.TagSettings) {
     case 0:
-        copyTags(inputFile, outputFile, ttAutomatic, &run);
+        copy(ttAutomatic);
         break;
     case 1: {
         const int choice = mp3 ? panel.MP3TagsToWrite : 0;
         const TTagType kind = choice == 1 ? ttID3v2 : choice == 2 ? ttID3v1 : ttAutomatic;
-        copyTags(inputFile, outputFile, kind, &run);
+        copy(kind);
         addTag(inputFile, outputFile, RowIndex, rows, panel, &run);
         if (choice == 1)
             removeTags(outputFile, ttID3v1, &run);

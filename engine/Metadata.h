@@ -78,10 +78,12 @@ bool AddTag(const QString &SrcFile, const QString &Mp3File, std::int32_t RowInde
 // to .mp3 outputs; any other output gets its format's own tag. 0 when every change that was
 // made went through (or none was needed), else the system's error number of the first write
 // that failed: the file is then no complete output. Once stop says so, the changes end at the
-// next block read or written, with ECANCELED.
+// next block read or written, with ECANCELED. The input's tags are read on a worker with the
+// short-call limit (rows are looked at only on the calling thread); past it the output goes on
+// without them and inputTagsLate (when given) is set.
 int ApplyOutputTags(const QString &inputFile, const QString &outputFile, std::int32_t RowIndex,
                     const IFileRows &rows, const TTagPanel &panel,
-                    const std::function<bool()> &stop = {});
+                    const std::function<bool()> &stop = {}, bool *inputTagsLate = nullptr);
 
 // --- Tag clipboard ---------------------------------------------------------------------------
 

@@ -49,23 +49,50 @@ TEST(StalledShareRealTool, TheStalledFileFailsAloneAndTheOthersAreConverted)
     const QString out = dir.filePath("out");
     QProcessEnvironment env = stalling("stalled.mp4");
     env.insert("KELVARA_SHORT_RUN_LIMIT_MS", "3000");
-    const TRunResult r =
-        runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + out} + inputs,
-                   180000, env);
+    const TRunResult r = runKelvara(
+        QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + out} + inputs, 180000,
+        env);
     ASSERT_TRUE(r.Finished) << "the run waited for the stalled file\n" << r.StdErr.toStdString();
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(filesIn(out), QStringList({"first.mp3", "last.mp3"})) << r.StdErr.toStdString();
-    EXPECT_TRUE(r.StdErr.contains("\"" + inputs[1] + "\": the media library did not read the file "
-                                                     "within 3 s; it is added by what the encoder "
-                                                     "reports"))
+    EXPECT_TRUE(r.StdErr.contains("\"" + inputs[1] +
+                                  "\": the media library did not read the file "
+                                  "within 3 s; it is added by what the encoder "
+                                  "reports"))
         << r.StdErr.toStdString();
-    EXPECT_TRUE(r.StdErr.contains("\"" + inputs[1] + "\" could not be read within 3 s: the folder \"" +
-                                  dir.path() + "\" did not answer"))
+    EXPECT_TRUE(r.StdErr.contains("\"" + inputs[1] +
+                                  "\" could not be read within 3 s: the folder \"" + dir.path() +
+                                  "\" did not answer"))
         << r.StdErr.toStdString();
 }
 
-// A stop while the program's own read of a file hangs, once while the file is added and once
-// in the batch (the share stalls once the output has begun): the run ends at once with status
+// A share that stalls only once the encoder has written: the input's tags for its output are
+// given up after the limit, and the output is published without them, saying so.
+TEST(StalledShareRealTool, TheTagsOfAStalledFileAreLeftOutOfItsOutput)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath("stalled.mp4");
+    ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "aac", "-metadata", "title=Copied"}));
+    const QString out = dir.filePath("out");
+    QProcessEnvironment env = stalling("stalled.mp4");
+    env.insert("KELVARA_SHORT_RUN_LIMIT_MS", "3000");
+    env.insert("KELVARA_TEST_STALL_WHEN_WRITTEN", out);
+    const TRunResult r =
+        runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + out, input},
+                   180000, env);
+    ASSERT_TRUE(r.Finished) << "the run waited for the stalled tags\n" << r.StdErr.toStdString();
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_EQ(filesIn(out), QStringList({"stalled.mp3"})) << r.StdErr.toStdString();
+    EXPECT_TRUE(r.StdErr.contains("\"" + input +
+                                  "\": its tags were not read within 3 s; its "
+                                  "output is written without them"))
+        << r.StdErr.toStdString();
+}
+
+// A stop while the program's own read of a file hangs, once while the file is added, once
+// in the batch (the share stalls once the output has begun) and once while its tags are read
+// for the output: the run ends at once with status
 // 1, leaving no output and no temporary file, and says it was stopped.
 TEST(StalledShareRealTool, AStopEndsARunHeldByAStalledFile)
 {
@@ -75,20 +102,24 @@ TEST(StalledShareRealTool, AStopEndsARunHeldByAStalledFile)
     ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "aac"}));
     const struct {
         const char *name;
-        bool inBatch;
-    } cases[] = {{"while adding", false}, {"in the batch", true}};
+        const char *stallWhen; // the folder's stage the stall waits for, none: at once
+    } cases[] = {{"while adding", nullptr},
+                 {"in the batch", "KELVARA_TEST_STALL_WHEN_FILLED"},
+                 {"while the tags are copied", "KELVARA_TEST_STALL_WHEN_WRITTEN"}};
+    int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString out = dir.filePath(QStringLiteral("out-%1").arg(c.inBatch));
-        const QString mark = dir.filePath(QStringLiteral("stalled-%1").arg(c.inBatch));
+        ++n;
+        const QString out = dir.filePath(QStringLiteral("out-%1").arg(n));
+        const QString mark = dir.filePath(QStringLiteral("stalled-%1").arg(n));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
         env.remove("QT_QPA_PLATFORM");
         env.insert(stalling("stalled.mp4"));
         env.insert("KELVARA_TEST_STALL_MARK", mark);
-        if (c.inBatch)
-            env.insert("KELVARA_TEST_STALL_WHEN_FILLED", out);
+        if (c.stallWhen)
+            env.insert(c.stallWhen, out);
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KELVARA_BINARY),

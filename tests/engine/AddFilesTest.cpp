@@ -323,7 +323,7 @@ TEST_F(AddFiles, AnalysisFollowsTheSetting)
         const double d = info.Duration;
         info = infoWithChapters(3, d);
     };
-    tools.ReadTags = [&](const QString &, TTagRec &t) {
+    tools.ReadTags = [&](const QString &, TTagRec &t, QString &) {
         ++tagReads;
         t.Title = "T";
     };

@@ -3,6 +3,7 @@
 // holding the run. The bytes are counted by the operating system (/proc/self/io).
 #include <gtest/gtest.h>
 
+#include "engine/AddFiles.h"
 #include "engine/Framing.h"
 #include "engine/FramingUnits.h"
 #include "engine/OutputCheck.h"
@@ -60,6 +61,9 @@ TEST(FramingBudget, TinyUnitsAreReadByTheWindowAndTooManyTellNothing)
     ASSERT_TRUE(makeMedia(m4a, 1.0, {"-c:a", "aac"}));
     ASSERT_TRUE(makeMedia(wav, 1.0, {"-c:a", "pcm_s16le"}));
     const QByteArray realM4a = readAll(m4a), realWav = readAll(wav);
+    const TAppParams saved = AppParams;
+    AppParams.FileAnalysis = faQuick;
+    AppParams.AcceptAllMediaFiles = true;
     ASSERT_FALSE(realM4a.isEmpty());
     ASSERT_FALSE(realWav.isEmpty());
 
@@ -109,8 +113,22 @@ TEST(FramingBudget, TinyUnitsAreReadByTheWindowAndTooManyTellNothing)
         }
 }
 
-// The tag library is kept from files of more top-level units than any real one; a real file,
-// and one of many units under that count, are its to read.
+namespace budgetcases
+{
+// The grid's rows as adding makes them.
+class TAddedRows : public IFileRowTarget
+{
+  public:
+    int RowCount() const override { return int(Rows.size()); }
+    bool IsFileOnList(const QString &) const override { return false; }
+    void AppendRows(const QVector<TFileRow> &rows) override { Rows += rows; }
+    QVector<TFileRow> Rows;
+};
+} // namespace budgetcases
+
+// The tag library is kept from files of more top-level units than any real one, and the row
+// of such a file says so when it is added, alone or in a loop; a real file, and one of many
+// units under that count, are its to read.
 TEST(FramingBudget, TagsAreNotReadFromAFileOfTooManyTopLevelUnits)
 {
     using namespace budgetcases;
@@ -120,6 +138,9 @@ TEST(FramingBudget, TagsAreNotReadFromAFileOfTooManyTopLevelUnits)
     ASSERT_TRUE(makeMedia(m4a, 1.0, {"-c:a", "aac"}));
     ASSERT_TRUE(makeMedia(wav, 1.0, {"-c:a", "pcm_s16le"}));
     const QByteArray realM4a = readAll(m4a), realWav = readAll(wav);
+    const TAppParams saved = AppParams;
+    AppParams.FileAnalysis = faQuick;
+    AppParams.AcceptAllMediaFiles = true;
     const auto riff = [](QByteArray b) {
         b.replace(4, 4, littleEndian32(quint32(b.size() - 8)));
         return b;
@@ -144,5 +165,17 @@ TEST(FramingBudget, TagsAreNotReadFromAFileOfTooManyTopLevelUnits)
         const QString path = dir.filePath(QStringLiteral("file.%1").arg(c.ext));
         writeFile(path, c.bytes);
         EXPECT_EQ(TooManyTopLevelUnits(path), c.tooMany);
+        const QString status = c.tooMany ? "Ready, without tags: too many units to read them"
+                                         : "Ready";
+        TAddFilesTools tools;
+        tools.ReadTags = DefaultAddFilesTools().ReadTags;
+        TAddedRows alone, inLoop;
+        TFileAdder(alone, nullptr, tools).AddToList(path, true);
+        TFileAdder(inLoop, nullptr, tools).AddInputs({path});
+        for (const TAddedRows *rows : {&alone, &inLoop}) {
+            ASSERT_EQ(rows->Rows.size(), 1);
+            EXPECT_EQ(rows->Rows.front().Status, status);
+        }
     }
+    AppParams = saved;
 }

@@ -1,8 +1,10 @@
 // The media library's readings done ahead on workers: each job runs once off the calling
 // thread, its answers are taken once, and stopping does not read the files not begun.
 #include "engine/MediaInfoAhead.h"
+#include "engine/CloseGuard.h"
 
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
@@ -124,4 +126,31 @@ TEST(MediaInfoAhead, AStopDoesNotWaitForABusyReader)
     release->set_value();
     loop.join();
     EXPECT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+}
+
+// The window's thread waiting for a worker's read runs its timers meanwhile (the window
+// repaints), counted as nested so that a close waits for the wait to end.
+TEST(MediaInfoAhead, TimersRunWhileTheWindowsThreadWaitsForARead)
+{
+    const TEventPump previous = SetWaitEventPump(ProcessEventsButInput);
+    auto fired = std::make_shared<std::atomic<bool>>(false);
+    bool nested = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        nested = NestedEventLevel > 0;
+        *fired = true;
+    });
+    timer.start();
+    // The read ends once the timer has fired, or gives up after a generous while.
+    const TAsideRead read = RunAside(
+        [fired] {
+            for (int i = 0; i < 2000 && !*fired; ++i)
+                QThread::msleep(10);
+        },
+        120000);
+    SetWaitEventPump(previous);
+    EXPECT_EQ(read, TAsideRead::Read);
+    EXPECT_TRUE(*fired) << "no timer ran while the read was waited for";
+    EXPECT_TRUE(nested);
 }

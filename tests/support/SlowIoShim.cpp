@@ -4,8 +4,9 @@
 // tools it starts, which inherit the preload), opening a file whose path ends with
 // KELVARA_TEST_STALL_NAME never returns, as a read of a hung network share does not. With
 // KELVARA_TEST_STALL_WHEN_FILLED set to a folder, only while that folder holds an entry (the
-// share stalls once the batch has begun its output); KELVARA_TEST_STALL_MARK names a file made
-// when a stall begins.
+// share stalls once the batch has begun its output), with KELVARA_TEST_STALL_WHEN_WRITTEN only
+// while it holds an entry that is not empty (once the encoder has written);
+// KELVARA_TEST_STALL_MARK names a file made when a stall begins.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,6 +55,24 @@ bool InProgram()
     return program;
 }
 
+// Whether folder holds an entry (with written: one that is not empty).
+bool Holds(const char *folder, bool written)
+{
+    DIR *dir = ::opendir(folder);
+    if (!dir)
+        return false;
+    bool holds = false;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat st;
+        if (!written || (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && st.st_size > 0))
+            holds = true;
+    }
+    ::closedir(dir);
+    return holds;
+}
+
 void StallOn(const char *path)
 {
     const char *name = std::getenv("KELVARA_TEST_STALL_NAME");
@@ -61,18 +81,12 @@ void StallOn(const char *path)
     const size_t length = std::strlen(path), nameLength = std::strlen(name);
     if (length < nameLength || std::strcmp(path + length - nameLength, name) != 0)
         return;
-    if (const char *folder = std::getenv("KELVARA_TEST_STALL_WHEN_FILLED")) {
-        DIR *dir = ::opendir(folder);
-        if (!dir)
+    if (const char *folder = std::getenv("KELVARA_TEST_STALL_WHEN_FILLED"))
+        if (!Holds(folder, false))
             return;
-        bool filled = false;
-        while (const dirent *entry = ::readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                filled = true;
-        ::closedir(dir);
-        if (!filled)
+    if (const char *folder = std::getenv("KELVARA_TEST_STALL_WHEN_WRITTEN"))
+        if (!Holds(folder, true))
             return;
-    }
     if (const char *mark = std::getenv("KELVARA_TEST_STALL_MARK"))
         if (FILE *made = Real<TFOpen>("fopen")(mark, "w"))
             std::fclose(made);
@@ -122,7 +136,7 @@ extern "C" ssize_t pwrite64(int fd, const void *buf, size_t count, off_t offset)
     {                                                                                              \
         static const auto real = Real<TOpen>(#name);                                               \
         mode_t mode = 0;                                                                           \
-        if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                                                       \
+        if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                               \
             va_list args;                                                                          \
             va_start(args, flags);                                                                 \
             mode = mode_t(va_arg(args, int));                                                      \
@@ -139,7 +153,7 @@ KELVARA_STALL_OPEN(open64)
     {                                                                                              \
         static const auto real = Real<TOpenAt>(#name);                                             \
         mode_t mode = 0;                                                                           \
-        if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                                                       \
+        if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                               \
             va_list args;                                                                          \
             va_start(args, flags);                                                                 \
             mode = mode_t(va_arg(args, int));                                                      \
