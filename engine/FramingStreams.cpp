@@ -560,8 +560,21 @@ TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
     if (!x.Found || !x.HasBytes || PlaceholderSize(x.Bytes, std::uint64_t(size)))
         return f;
     const std::int64_t bytes = dataEnd - first;
-    if (x.Bytes > bytes)
-        return CutAt(TFramingCut::DeclaredPastEnd, dataEnd);
+    if (x.Bytes > bytes) {
+        // A copy keeps the bytes after a stream's last frame and counts them in the header it
+        // writes: whole when the count ends exactly where the data does, unless they end in
+        // zeros, as a copy stopped in a pre-allocated file does. Its frame count then counts
+        // them too, so it is no exact length.
+        const std::int64_t counted = std::int64_t(x.Bytes);
+        const bool countsTrailingBytes = dataEnd < end &&
+                                         (counted == end - first || counted == end - first - m.Length) &&
+                                         r.Read(end - 1, 1) != QByteArray(1, '\0');
+        if (!countsTrailingBytes)
+            return CutAt(TFramingCut::DeclaredPastEnd, dataEnd);
+        f.WholeBytes = size;
+        f.CountsTrailingBytes = true;
+        return f;
+    }
     if (x.Bytes != bytes && x.Bytes != bytes - m.Length)
         return f;
     TMpegHeader audio;

@@ -334,6 +334,10 @@ TEST(EarlyEndRunRealTool, WholeFormsOnceRefusedConvert)
         double seconds;
         const char *copyExt;
         bool pipe = false;
+        QByteArray appended = {}; // bytes put after the encoder's file
+        // How far the output's length may be off: an MP3 copy's count takes in the packets the
+        // bytes after the last frame make.
+        double slack = 0.05;
     } inputs[] = {
         {"click",
          ".wav",
@@ -368,6 +372,14 @@ TEST(EarlyEndRunRealTool, WholeFormsOnceRefusedConvert)
          3.0,
          ".wav",
          true},
+        {"mp3 with bytes after its last frame",
+         ".mp3",
+         {"-f", "lavfi", "-i", "sine=d=3", "-c:a", "libmp3lame"},
+         3.0,
+         ".mp3",
+         false,
+         QByteArray("bytes after the last frame ").repeated(40),
+         0.1},
     };
     const QString program = copyProgram(dir.filePath("prog"), true);
     ASSERT_FALSE(program.isEmpty());
@@ -379,6 +391,8 @@ TEST(EarlyEndRunRealTool, WholeFormsOnceRefusedConvert)
         if (QString(in.name).startsWith("riff")) {
             ASSERT_TRUE(riffCountsItsHeader(path));
         }
+        if (!in.appended.isEmpty())
+            kelvara::test::writeFile(path, kelvara::test::readFile(path) + in.appended);
         files << path;
     }
     for (const TOutput mode : {TOutput::Wav, TOutput::Copy}) {
@@ -398,7 +412,7 @@ TEST(EarlyEndRunRealTool, WholeFormsOnceRefusedConvert)
             const QString output =
                 out + '/' + in.name + (mode == TOutput::Wav ? ".wav" : in.copyExt);
             EXPECT_NE(kelvara::test::readFile(output), Older) << in.name << ": " << err;
-            EXPECT_NEAR(audioSeconds(output), in.seconds, 0.05) << in.name << ": " << err;
+            EXPECT_NEAR(audioSeconds(output), in.seconds, in.slack) << in.name << ": " << err;
         }
     }
 }
