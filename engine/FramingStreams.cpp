@@ -572,7 +572,7 @@ TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
         if (!countsTrailingBytes)
             return CutAt(TFramingCut::DeclaredPastEnd, dataEnd);
         f.WholeBytes = size;
-        f.CountsTrailingBytes = true;
+        f.CountInexact = true;
         return f;
     }
     if (x.Bytes != bytes && x.Bytes != bytes - m.Length)
@@ -800,8 +800,11 @@ TFraming JudgeOgg(TFramingReader &r)
         return f;
     QList<double> seconds;
     for (const TOggStream &s : streams) {
-        const bool exact = s.Rate > 0 && s.FromZero && s.Seen && s.Ended && s.LastGranule > 0;
-        seconds.append(exact ? double(s.LastGranule - s.PreSkip) / s.Rate : 0.0);
+        const bool counted = s.Rate > 0 && s.Seen && s.Ended && s.LastGranule > 0;
+        seconds.append(counted && s.FromZero ? double(s.LastGranule - s.PreSkip) / s.Rate : 0.0);
+        // A stream copied from a container where it starts well after the picture begins late.
+        if (counted && !s.FromZero)
+            f.CountInexact = true;
     }
     if (std::any_of(seconds.cbegin(), seconds.cend(), [](double v) { return v > 0; }))
         f.StreamSeconds = seconds;

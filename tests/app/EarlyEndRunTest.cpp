@@ -321,8 +321,10 @@ bool ffmpegToPipe(const QStringList &make, const QString &path)
 
 // Whole files once refused: a sound of a few milliseconds and a WavPack file of one block (the
 // encoder's time stays 00:00:00.00), a WAV whose RIFF size counts its own header, and PCM
-// whose last block is silence (zeros inside a unit the file frames whole are its sound). Each
-// converts in WAV and in copy mode, with its length, over the user's older output.
+// whose last block is silence (zeros inside a unit the file frames whole are its sound), an MP3
+// with bytes after its last frame (its copy counts them) and a Vorbis track that starts well
+// after the picture. Each converts in WAV and in copy mode, with its length, over the user's
+// older output.
 TEST(EarlyEndRunRealTool, WholeFormsOnceRefusedConvert)
 {
     QTemporaryDir dir;
@@ -380,6 +382,12 @@ TEST(EarlyEndRunRealTool, WholeFormsOnceRefusedConvert)
          false,
          QByteArray("bytes after the last frame ").repeated(40),
          0.1},
+        {"vorbis starting 8 s after the picture",
+         ".mkv",
+         {"-f", "lavfi", "-i", "testsrc=s=32x24:r=5:d=10", "-itsoffset", "8", "-f", "lavfi", "-i",
+          "sine=d=2", "-c:v", "mpeg4", "-c:a", "libvorbis"},
+         2.0,
+         ".ogg"},
     };
     const QString program = copyProgram(dir.filePath("prog"), true);
     ASSERT_FALSE(program.isEmpty());

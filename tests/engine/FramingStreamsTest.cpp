@@ -628,6 +628,11 @@ TEST_F(FramingStreams, RealTool_OggFilesAreWholeAndCutOnesCut)
          TPatch::None, 1},
         {"speex.spx", makeArgs(Sine3, "-ar 16000 -c:a libspeex"), TWay::File, "", "ogg", 3.0,
          {0.5, 0.9, 0.99}},
+        // Its samples start 8 s in: the last granule says where it ends, not how long it lasts.
+        {"late vorbis.ogg",
+         "-f lavfi -i testsrc=s=32x24:r=5:d=10 -itsoffset 8 -f lavfi -i sine=d=2 -map 1:a "
+         "-c:a libvorbis",
+         TWay::File, "", "ogg", 0, {0.5, 0.9}},
     });
     // clang-format on
 }
