@@ -566,9 +566,9 @@ TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
         // zeros, as a copy stopped in a pre-allocated file does. Its frame count then counts
         // them too, so it is no exact length.
         const std::int64_t counted = std::int64_t(x.Bytes);
-        const bool countsTrailingBytes = dataEnd < end &&
-                                         (counted == end - first || counted == end - first - m.Length) &&
-                                         r.Read(end - 1, 1) != QByteArray(1, '\0');
+        const bool countsTrailingBytes =
+            dataEnd < end && (counted == end - first || counted == end - first - m.Length) &&
+            r.Read(end - 1, 1) != QByteArray(1, '\0');
         if (!countsTrailingBytes)
             return CutAt(TFramingCut::DeclaredPastEnd, dataEnd);
         f.WholeBytes = size;

@@ -300,10 +300,9 @@ bool riffCountsItsHeader(const QString &path)
 // block of zeros larger than any padding.
 QStringList toneThenSilence(const QStringList &codec)
 {
-    return QStringList{"-filter_complex",
-                       "sine=d=1:r=48000,aformat=channel_layouts=stereo[a];"
-                       "anullsrc=r=48000:cl=stereo,atrim=0:2[b];"
-                       "[a][b]concat=v=0:a=1,asetnsamples=n=24000"} +
+    return QStringList{"-filter_complex", "sine=d=1:r=48000,aformat=channel_layouts=stereo[a];"
+                                          "anullsrc=r=48000:cl=stereo,atrim=0:2[b];"
+                                          "[a][b]concat=v=0:a=1,asetnsamples=n=24000"} +
            codec;
 }
 
@@ -356,24 +355,13 @@ TEST(EarlyEndRunRealTool, WholeFormsOnceRefusedConvert)
          {"-f", "lavfi", "-i", "sine=d=2", "-c:a", "pcm_s16le"},
          2.0,
          ".wav"},
-        {"pcm mkv ending in silence on a pipe",
-         ".mkv",
-         toneThenSilence({"-c:a", "pcm_s16le", "-f", "matroska"}),
-         3.0,
-         ".wav",
-         true},
+        {"pcm mkv ending in silence on a pipe", ".mkv",
+         toneThenSilence({"-c:a", "pcm_s16le", "-f", "matroska"}), 3.0, ".wav", true},
         {"pcm mkv ending in silence", ".mkv", toneThenSilence({"-c:a", "pcm_s16le"}), 3.0, ".wav"},
-        {"pcm mov ending in silence",
-         ".mov",
-         toneThenSilence({"-c:a", "pcm_s16le", "-movflags", "+faststart"}),
-         3.0,
-         ".wav"},
-        {"pcm avi ending in silence on a pipe",
-         ".avi",
-         toneThenSilence({"-c:a", "pcm_s16le", "-f", "avi"}),
-         3.0,
-         ".wav",
-         true},
+        {"pcm mov ending in silence", ".mov",
+         toneThenSilence({"-c:a", "pcm_s16le", "-movflags", "+faststart"}), 3.0, ".wav"},
+        {"pcm avi ending in silence on a pipe", ".avi",
+         toneThenSilence({"-c:a", "pcm_s16le", "-f", "avi"}), 3.0, ".wav", true},
         {"mp3 with bytes after its last frame",
          ".mp3",
          {"-f", "lavfi", "-i", "sine=d=3", "-c:a", "libmp3lame"},
