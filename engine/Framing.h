@@ -58,6 +58,10 @@ struct TFraming {
     // The end of the last bytes that may well be zeros in a whole file (sample data that is
     // silence): zeros before it are content, not a cut. -1 when there are none.
     std::int64_t ZerosAllowedTo = -1;
+    // The file's writer filled in its count at the end, but it is no exact length: a count that
+    // takes in bytes after the last frame (as a copy keeps them), or the last granule of a
+    // stream whose samples start late (where it ends, not how long it lasts).
+    bool CountInexact = false;
     // How many zero bytes end the file past that and past the padding whole files carry
     // (where units must go on); 0 when none.
     std::int64_t ZeroTailBytes = 0;

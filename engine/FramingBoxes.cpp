@@ -265,6 +265,37 @@ std::uint64_t MovieDataEnd(const QByteArray &moov)
     return end;
 }
 
+// Whether a track's samples are PCM, where zeros are silence: its first sample entry's format.
+bool PcmTrack(const QByteArray &b, const TBox &trak)
+{
+    const std::optional<TBox> stsd = Path(b, trak, {"mdia", "minf", "stbl", "stsd"});
+    if (!stsd || stsd->End - stsd->Start < 16)
+        return false;
+    static const char *const pcm[] = {"sowt", "twos", "lpcm", "in24", "in32", "fl32",
+                                      "fl64", "raw ", "ipcm", "fpcm", "NONE"};
+    const QByteArray format = b.mid(stsd->Start + 12, 4);
+    return std::any_of(std::begin(pcm), std::end(pcm),
+                       [&format](const char *type) { return format == type; });
+}
+
+// Where zeros in the data may be sound: the end of the samples when every track holding
+// samples is PCM (silence reads as zeros); -1 when one is not, whose zeros are no frames.
+std::int64_t PcmDataEnd(const QByteArray &moov)
+{
+    std::uint64_t end = 0;
+    for (const TBox &box : Boxes(moov, 0, moov.size())) {
+        if (box.Type != "trak")
+            continue;
+        const std::uint64_t trackEnd = TrackDataEnd(moov, box);
+        if (trackEnd == 0)
+            continue;
+        if (!PcmTrack(moov, box))
+            return -1;
+        end = std::max(end, trackEnd);
+    }
+    return end > 0 ? std::int64_t(end) : -1;
+}
+
 } // namespace
 
 bool IsMp4(const QByteArray &head, const QString &suffix)
@@ -360,6 +391,7 @@ TFraming JudgeMp4(TFramingReader &reader)
     TFraming f = Whole(size);
     f.StreamSeconds = MovieTrackSeconds(moov);
     f.FileSeconds = FragmentedSeconds(moov);
+    f.ZerosAllowedTo = PcmDataEnd(moov);
     return f;
 }
 
@@ -589,6 +621,11 @@ TFraming JudgeMatroska(TFramingReader &reader)
     bool finished = false; // the first segment has a size, which only a finished file has
     TSegmentLengths lengths;
     const auto header = [&reader](std::int64_t at) { return EbmlHeader(reader.Read(at, 12), 0); };
+    // The end of the last block the walk read whole, and the last cluster of known size: zeros
+    // inside a block are its sound (PCM silence), zeros where a block's header stands are not.
+    std::int64_t blocksEnd = -1;
+    std::pair<std::int64_t, std::int64_t> sizedCluster{-1, -1};
+    const auto isBlock = [](std::uint32_t id) { return id == 0xA3 || id == 0xA0; };
     while (pos < size) {
         TEbml e = header(pos);
         if (segmentSeen && (e.State != TEbmlRead::Ok || (e.Id != IdEbml && e.Id != IdSegment)))
@@ -639,6 +676,10 @@ TFraming JudgeMatroska(TFramingReader &reader)
                 return Cut(TFramingCut::EndsInsideLastUnit, p);
             if (cStart > limit || c.Size > std::uint64_t(limit - cStart))
                 return Cut(TFramingCut::Damaged, p); // runs past its segment's end
+            if (inOpenCluster && isBlock(c.Id))
+                blocksEnd = cStart + std::int64_t(c.Size);
+            else if (c.Id == IdCluster)
+                sizedCluster = {cStart, cStart + std::int64_t(c.Size)};
             if (first && std::int64_t(c.Size) <= SmallUnit) {
                 if (c.Id == IdInfo)
                     ReadInfo(reader.Read(cStart, std::int64_t(c.Size)), lengths);
@@ -655,7 +696,20 @@ TFraming JudgeMatroska(TFramingReader &reader)
     }
     if (!segmentSeen)
         return Cut(TFramingCut::MissingPart, size);
+    if (sizedCluster.second > blocksEnd) {
+        for (std::int64_t p = sizedCluster.first; p < sizedCluster.second;) {
+            const TEbml c = header(p);
+            const std::int64_t cStart = p + c.HeaderBytes;
+            if (c.State != TEbmlRead::Ok || c.UnknownSize || cStart > sizedCluster.second ||
+                c.Size > std::uint64_t(sizedCluster.second - cStart))
+                break;
+            p = cStart + std::int64_t(c.Size);
+            if (isBlock(c.Id))
+                blocksEnd = p;
+        }
+    }
     TFraming f = Whole(size);
+    f.ZerosAllowedTo = blocksEnd;
     // A file written to a pipe holds no lengths it could only know at its end.
     if (finished) {
         f.FileSeconds = lengths.Duration * lengths.ScaleNs / 1e9;
@@ -804,6 +858,9 @@ TFraming JudgeAvi(TFramingReader &reader)
     bool movi = false;
     int parts = 0;
     std::pair<std::uint64_t, std::uint64_t> frames{0, 0};
+    // The end of the last stream chunk a "movi" list written to a pipe holds whole: zeros inside
+    // it are its sound (PCM silence), zeros where a chunk's header stands are not.
+    std::int64_t streamChunksEnd = -1;
     while (pos < size) {
         const QByteArray h = reader.Read(pos, 12);
         if (!first && (h.size() < 12 || !h.startsWith("RIFF")))
@@ -846,6 +903,9 @@ TFraming JudgeAvi(TFramingReader &reader)
             // missing last pad byte is a cut.
             if (next > size && !declared)
                 return Cut(TFramingCut::EndsInsideLastUnit, p);
+            const auto digit = [&id](int i) { return id.at(i) >= '0' && id.at(i) <= '9'; };
+            if (openMovi && digit(0) && digit(1))
+                streamChunksEnd = std::min(next, size);
             p = next;
         }
         if (declared && end > size)
@@ -860,7 +920,9 @@ TFraming JudgeAvi(TFramingReader &reader)
     // after it: a file of one part has lost them.
     if (parts == 1 && frames.first > 0 && frames.second > frames.first)
         return Cut(TFramingCut::EndsBeforeDeclared, size);
-    return Whole(size);
+    TFraming f = Whole(size);
+    f.ZerosAllowedTo = streamChunksEnd;
+    return f;
 }
 
 // ---- FLV ------------------------------------------------------------------------------------

@@ -560,8 +560,21 @@ TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
     if (!x.Found || !x.HasBytes || PlaceholderSize(x.Bytes, std::uint64_t(size)))
         return f;
     const std::int64_t bytes = dataEnd - first;
-    if (x.Bytes > bytes)
-        return CutAt(TFramingCut::DeclaredPastEnd, dataEnd);
+    if (x.Bytes > bytes) {
+        // A copy keeps the bytes after a stream's last frame and counts them in the header it
+        // writes: whole when the count ends exactly where the data does, unless they end in
+        // zeros, as a copy stopped in a pre-allocated file does. Its frame count then counts
+        // them too, so it is no exact length.
+        const std::int64_t counted = std::int64_t(x.Bytes);
+        const bool countsTrailingBytes =
+            dataEnd < end && (counted == end - first || counted == end - first - m.Length) &&
+            r.Read(end - 1, 1) != QByteArray(1, '\0');
+        if (!countsTrailingBytes)
+            return CutAt(TFramingCut::DeclaredPastEnd, dataEnd);
+        f.WholeBytes = size;
+        f.CountInexact = true;
+        return f;
+    }
     if (x.Bytes != bytes && x.Bytes != bytes - m.Length)
         return f;
     TMpegHeader audio;
@@ -787,8 +800,11 @@ TFraming JudgeOgg(TFramingReader &r)
         return f;
     QList<double> seconds;
     for (const TOggStream &s : streams) {
-        const bool exact = s.Rate > 0 && s.FromZero && s.Seen && s.Ended && s.LastGranule > 0;
-        seconds.append(exact ? double(s.LastGranule - s.PreSkip) / s.Rate : 0.0);
+        const bool counted = s.Rate > 0 && s.Seen && s.Ended && s.LastGranule > 0;
+        seconds.append(counted && s.FromZero ? double(s.LastGranule - s.PreSkip) / s.Rate : 0.0);
+        // A stream copied from a container where it starts well after the picture begins late.
+        if (counted && !s.FromZero)
+            f.CountInexact = true;
     }
     if (std::any_of(seconds.cbegin(), seconds.cend(), [](double v) { return v > 0; }))
         f.StreamSeconds = seconds;

@@ -93,7 +93,7 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
         zeros.Cut = TFramingCut::ZeroTail;
         why = FramingCutText(zeros);
     } else if (length <= 0 && written && f.Verdict == TFramingVerdict::Whole &&
-               made == TOutputMade::Whole) {
+               made == TOutputMade::Whole && !f.CountInexact) {
         why = s.OutputNoLength;
     } else if (stage == TOutputStage::Encoded && report.WrittenKiB > 0 &&
                size < (report.WrittenKiB - 1) * 1024) {

@@ -302,11 +302,34 @@ bool riffCountsItsHeader(const QString &path)
     return true;
 }
 
+// A second of tone then two of PCM silence in blocks of half a second: the file ends in a
+// block of zeros larger than any padding.
+QStringList toneThenSilence(const QStringList &codec)
+{
+    return QStringList{"-filter_complex", "sine=d=1:r=48000,aformat=channel_layouts=stereo[a];"
+                                          "anullsrc=r=48000:cl=stereo,atrim=0:2[b];"
+                                          "[a][b]concat=v=0:a=1,asetnsamples=n=24000"} +
+           codec;
+}
+
+// The encoder's output as written to its standard output.
+bool ffmpegToPipe(const QStringList &make, const QString &path)
+{
+    QProcess p;
+    p.setStandardOutputFile(path);
+    p.start(ffmpegPath(),
+            QStringList{"-hide_banner", "-loglevel", "error", "-y"} + make + QStringList{"pipe:1"});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 } // namespace
 
 // Whole files once refused: a sound of a few milliseconds and a WavPack file of one block (the
-// encoder's time stays 00:00:00.00), and a WAV whose RIFF size counts its own header. Each
-// converts in WAV and in copy mode, with its length, over the user's older output.
+// encoder's time stays 00:00:00.00), a WAV whose RIFF size counts its own header, and PCM
+// whose last block is silence (zeros inside a unit the file frames whole are its sound), an MP3
+// with bytes after its last frame (its copy counts them) and a Vorbis track that starts well
+// after the picture. Each converts in WAV and in copy mode, with its length, over the user's
+// older output.
 TEST(EarlyEndRunRealTool, WholeFormsOnceRefusedConvert)
 {
     QTemporaryDir dir;
@@ -317,6 +340,11 @@ TEST(EarlyEndRunRealTool, WholeFormsOnceRefusedConvert)
         QStringList make;
         double seconds;
         const char *copyExt;
+        bool pipe = false;
+        QByteArray appended = {}; // bytes put after the encoder's file
+        // How far the output's length may be off: an MP3 copy's count takes in the packets the
+        // bytes after the last frame make.
+        double slack = 0.05;
     } inputs[] = {
         {"click",
          ".wav",
@@ -333,16 +361,40 @@ TEST(EarlyEndRunRealTool, WholeFormsOnceRefusedConvert)
          {"-f", "lavfi", "-i", "sine=d=2", "-c:a", "pcm_s16le"},
          2.0,
          ".wav"},
+        {"pcm mkv ending in silence on a pipe", ".mkv",
+         toneThenSilence({"-c:a", "pcm_s16le", "-f", "matroska"}), 3.0, ".wav", true},
+        {"pcm mkv ending in silence", ".mkv", toneThenSilence({"-c:a", "pcm_s16le"}), 3.0, ".wav"},
+        {"pcm mov ending in silence", ".mov",
+         toneThenSilence({"-c:a", "pcm_s16le", "-movflags", "+faststart"}), 3.0, ".wav"},
+        {"pcm avi ending in silence on a pipe", ".avi",
+         toneThenSilence({"-c:a", "pcm_s16le", "-f", "avi"}), 3.0, ".wav", true},
+        {"mp3 with bytes after its last frame",
+         ".mp3",
+         {"-f", "lavfi", "-i", "sine=d=3", "-c:a", "libmp3lame"},
+         3.0,
+         ".mp3",
+         false,
+         QByteArray("bytes after the last frame ").repeated(40),
+         0.1},
+        {"vorbis starting 8 s after the picture",
+         ".mkv",
+         {"-f", "lavfi", "-i", "testsrc=s=32x24:r=5:d=10", "-itsoffset", "8", "-f", "lavfi", "-i",
+          "sine=d=2", "-c:v", "mpeg4", "-c:a", "libvorbis"},
+         2.0,
+         ".ogg"},
     };
     const QString program = copyProgram(dir.filePath("prog"), true);
     ASSERT_FALSE(program.isEmpty());
     QStringList files;
     for (const auto &in : inputs) {
         const QString path = dir.filePath(QString(in.name) + in.ext);
-        ASSERT_TRUE(runFfmpeg(in.make + QStringList{path})) << in.name;
+        ASSERT_TRUE(in.pipe ? ffmpegToPipe(in.make, path) : runFfmpeg(in.make + QStringList{path}))
+            << in.name;
         if (QString(in.name).startsWith("riff")) {
             ASSERT_TRUE(riffCountsItsHeader(path));
         }
+        if (!in.appended.isEmpty())
+            kelvara::test::writeFile(path, kelvara::test::readFile(path) + in.appended);
         files << path;
     }
     for (const TOutput mode : {TOutput::Wav, TOutput::Copy}) {
@@ -362,7 +414,7 @@ TEST(EarlyEndRunRealTool, WholeFormsOnceRefusedConvert)
             const QString output =
                 out + '/' + in.name + (mode == TOutput::Wav ? ".wav" : in.copyExt);
             EXPECT_NE(kelvara::test::readFile(output), Older) << in.name << ": " << err;
-            EXPECT_NEAR(audioSeconds(output), in.seconds, 0.05) << in.name << ": " << err;
+            EXPECT_NEAR(audioSeconds(output), in.seconds, in.slack) << in.name << ": " << err;
         }
     }
 }

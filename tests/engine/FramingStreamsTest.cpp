@@ -439,6 +439,8 @@ enum class TPatch {
     Joined,               // the file twice, one after the other (a chained Ogg, joined MP3s)
     Id3v2InFront,         // an ID3v2 tag put before the file (as some taggers do to FLAC)
     Id3v1Appended,        // an ID3v1 tag put after it
+    CopiedWithJunk,       // bytes put after its last frame, then the stream copied by ffmpeg,
+                          // whose header then counts them
 };
 
 struct TStreamRealCase {
@@ -522,11 +524,18 @@ void FramingStreams::checkRealCases(const std::vector<TStreamRealCase> &cases)
                 b += b;
             else if (c.Patch == TPatch::Id3v1Appended)
                 b += id3v1Tag();
+            else if (c.Patch == TPatch::CopiedWithJunk)
+                b += QByteArray("bytes after the last frame ").repeated(100);
             else if (c.Patch == TPatch::Id3v2InFront)
                 b.prepend(QByteArray("ID3\x03\0\0\0\0\x08\0", 10) + QByteArray(1024, '\0'));
             else
                 ASSERT_TRUE(doubleXingFrames(b, c.Patch == TPatch::XingFramesDoubledSum)) << what;
             writeFile(file, b);
+            if (c.Patch == TPatch::CopiedWithJunk) {
+                const QString source = file + ".source.mp3";
+                ASSERT_TRUE(QFile::rename(file, source)) << what;
+                ASSERT_TRUE(runFfmpeg({"-i", source, "-c:a", "copy", file})) << what;
+            }
         }
 
         const TFraming whole = ReadFraming(file);
@@ -585,10 +594,17 @@ TEST_F(FramingStreams, RealTool_Mp3FilesAreWholeAndCutOnesCut)
         {"wrong count summed.mp3", makeArgs(StereoSine3, "-c:a libmp3lame"),
          TWay::File, "", "mp3", 0, {0.5, 0.985}, true, TPatch::XingFramesDoubledSum},
         {"joined.mp3", mp3Cbr, TWay::File, "", "mp3", 0, {0.4, 0.985}, false, TPatch::Joined},
+        {"copied with junk.mp3", mp3Cbr, TWay::File, "", "mp3", 0, {0.5, 0.985}, true,
+         TPatch::CopiedWithJunk},
         {"layer2.mp2", makeArgs(Sine3, "-c:a mp2"), TWay::File, "", "mp3", 0, {0.5, 0.985},
          false},
     });
     // clang-format on
+    // The copy with its last bytes lost to zeros (a copy stopped in a pre-allocated file): the
+    // count its header keeps runs past the frames.
+    QByteArray zeroed = readFile(path("copied with junk.mp3"));
+    zeroed.replace(zeroed.size() - 1024, 1024, QByteArray(1024, '\0'));
+    EXPECT_EQ(judge("copied with junk zeroed.mp3", zeroed).Verdict, V::Cut);
 }
 
 // Ogg Vorbis, Opus, FLAC and Speex, to a file and to a pipe, chained, and with a picture
@@ -612,6 +628,11 @@ TEST_F(FramingStreams, RealTool_OggFilesAreWholeAndCutOnesCut)
          TPatch::None, 1},
         {"speex.spx", makeArgs(Sine3, "-ar 16000 -c:a libspeex"), TWay::File, "", "ogg", 3.0,
          {0.5, 0.9, 0.99}},
+        // Its samples start 8 s in: the last granule says where it ends, not how long it lasts.
+        {"late vorbis.ogg",
+         "-f lavfi -i testsrc=s=32x24:r=5:d=10 -itsoffset 8 -f lavfi -i sine=d=2 -map 1:a "
+         "-c:a libvorbis",
+         TWay::File, "", "ogg", 0, {0.5, 0.9}},
     });
     // clang-format on
 }
