@@ -490,6 +490,7 @@ void TFormMain::CreateSecondaryForms()
             FFormOptions->InitControls();
     });
     FFormProgress = std::make_unique<TFormProgress>(nullptr, &FEventPump);
+    FFormProgress->installEventFilter(this);
     connect(FFormProgress.get(), &TFormProgress::MainCaptionChanged, this,
             [this](const QString &text) { setWindowTitle(text); });
     // From now on every line of every tool run reaches the progress window; files analysed

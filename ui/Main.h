@@ -449,6 +449,7 @@ class TFormMain : public QMainWindow,
     QTimer *FTrayHostWatch = nullptr;
     void TrayHostWatchTimer();
     void TrayWindowEvent(QEvent::Type Type);
+    void ProgressStateChanged(); // the progress window minimised: this one goes down with it
     std::unique_ptr<TMainCommands> FCommands;
     std::unique_ptr<TFormFileInfo> FFormFileInfo;
     std::unique_ptr<TFormToolsInfo> FFormToolsInfo;

@@ -491,6 +491,9 @@ bool TFormMain::eventFilter(QObject *Watched, QEvent *Event)
     const bool handled = QMainWindow::eventFilter(Watched, Event);
     if (Watched == windowHandle())
         TrayWindowEvent(Event->type());
+    if (FFormProgress && Watched == FFormProgress.get() &&
+        Event->type() == QEvent::WindowStateChange)
+        ProgressStateChanged();
     return handled;
 }
 
@@ -522,6 +525,18 @@ void TFormMain::TrayHostWatchTimer()
     // screen to bring the program back.
     if (!FTray->Available() || !FTray->Visible())
         FCommands->ShowFromTray();
+}
+
+void TFormMain::ProgressStateChanged()
+{
+    // A batch's progress window minimised alone is often listed nowhere, and while it runs
+    // this window takes no input that could bring it back: the two go down as one, and
+    // restoring this window (changeEvent) brings the progress window back with it.
+    QTimer::singleShot(0, this, [this] {
+        if (Batch.ConversionRunning && FFormProgress && FFormProgress->isVisible() &&
+            FFormProgress->isMinimized() && isVisible() && !isMinimized())
+            showMinimized();
+    });
 }
 
 void TFormMain::changeEvent(QEvent *Event)

@@ -234,6 +234,7 @@ TFormProgress::TFormProgress(QWidget *parent, IEventPump *pump)
     FillProgressWindowsColors(VisualStyleColors[spWindows], TProgressLevelBar::DesignedColors);
     SetStyleColors(AppParams.StyleName);
     SetPngButtonFonts(btnAbort, QStringLiteral("Segoe UI"), 8);
+    KeepFocusedBorderSeen(btnAbort->Appearance());
 }
 
 void TFormProgress::conev(std::uint32_t pID, const QString &OutputLine)

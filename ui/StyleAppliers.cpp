@@ -248,8 +248,9 @@ namespace
 
 // The fonts a button had when a style first reached it, so a style that draws it through the
 // palette (or the Windows look) gives back the size a start in that style gives it: the looks
-// of their own set "Segoe UI" 8, which would otherwise stay and move the controls beside the button. Kept on
-// the button as: whether it took its parent's font, its font, its five states' fonts.
+// of their own set "Segoe UI" 8, which would otherwise stay and move the controls beside the
+// button. Kept on the button as: whether it took its parent's font, its font, its five states'
+// fonts.
 std::array<TFont *, 5> StateFonts(TQzpPngButton *Button)
 {
     TQzpButtonAppearance &a = Button->Appearance();
@@ -305,9 +306,10 @@ void KeepFocusRingSeen(TQzpButtonAppearance &a)
     constexpr int Steps = 32;
     for (int i = 0; i <= Steps; ++i) {
         const double t = double(i) / Steps;
-        const QColor c = QColor::fromRgbF(float(ring.redF() + (caption.redF() - ring.redF()) * t),
-                                          float(ring.greenF() + (caption.greenF() - ring.greenF()) * t),
-                                          float(ring.blueF() + (caption.blueF() - ring.blueF()) * t));
+        const QColor c =
+            QColor::fromRgbF(float(ring.redF() + (caption.redF() - ring.redF()) * t),
+                             float(ring.greenF() + (caption.greenF() - ring.greenF()) * t),
+                             float(ring.blueF() + (caption.blueF() - ring.blueF()) * t));
         if (ContrastRatio(c, face) >= 3.0) {
             a.FocusRect().Pen().SetColor(ToTColor(c));
             return;
@@ -318,6 +320,44 @@ void KeepFocusRingSeen(TQzpButtonAppearance &a)
 
 } // namespace
 
+// The Windows look marks focus by the focused face's border alone: where it stands less than
+// 3:1 apart from any shade of that face, the nearest colour towards black or white that does.
+void KeepFocusedBorderSeen(TQzpButtonAppearance &a)
+{
+    TQzpItemStateParams &focused = a.Focused();
+    QList<QColor> faces = {ToQColor(focused.Color())};
+    if (focused.GradientEnabled())
+        faces = {ToQColor(focused.UpperGradient().ColorFrom()),
+                 ToQColor(focused.UpperGradient().ColorTo()),
+                 ToQColor(focused.BottomGradient().ColorFrom()),
+                 ToQColor(focused.BottomGradient().ColorTo())};
+    const auto seen = [&faces](const QColor &c) {
+        return std::all_of(faces.begin(), faces.end(),
+                           [&c](const QColor &f) { return ContrastRatio(c, f) >= 3.0; });
+    };
+    const QColor border = ToQColor(focused.Border().Color());
+    // Towards black or white, whichever stands further from the face (a glyph-only button's
+    // caption colour may be none).
+    const QColor face = faces.first();
+    const QColor caption =
+        ContrastRatio(QColor(Qt::black), face) >= ContrastRatio(QColor(Qt::white), face)
+            ? QColor(Qt::black)
+            : QColor(Qt::white);
+    constexpr int Steps = 32;
+    for (int i = 0; i <= Steps; ++i) {
+        const double t = double(i) / Steps;
+        const QColor c =
+            QColor::fromRgbF(float(border.redF() + (caption.redF() - border.redF()) * t),
+                             float(border.greenF() + (caption.greenF() - border.greenF()) * t),
+                             float(border.blueF() + (caption.blueF() - border.blueF()) * t));
+        if (seen(c)) {
+            focused.Border().SetColor(ToTColor(c));
+            return;
+        }
+    }
+    focused.Border().SetColor(ToTColor(caption));
+}
+
 void SetPngButtonStyle(TQzpPngButton *Button, const QString &StyleName)
 {
     if (!Button)
@@ -325,9 +365,13 @@ void SetPngButtonStyle(TQzpPngButton *Button, const QString &StyleName)
     Button->SetStyleElements(seFont | seClient | seBorder);
     const QString look = PngButtonLookForStyle(StyleName);
     KeepOrRestoreFonts(Button, look.isEmpty() || look == QLatin1String("WINDOWS"));
-    if (look.isEmpty())
+    if (look.isEmpty()) {
+        KeepFocusedBorderSeen(Button->Appearance());
         return;
+    }
     SetPngButtonColorMapForStyle(Button, look);
+    if (look == QLatin1String("WINDOWS"))
+        KeepFocusedBorderSeen(Button->Appearance());
     if (Button->Appearance().FocusRect().FocusType() == frtCustom)
         KeepFocusRingSeen(Button->Appearance());
     if (look != QLatin1String("WINDOWS")) {
@@ -365,8 +409,10 @@ void SetWindowButtonsStyle(std::initializer_list<TQzpPngButton *> Buttons, const
     const bool windows = IsWindowsStyle(StyleName);
     for (TQzpPngButton *b : Buttons) {
         SetPngButtonStyle(b, StyleName);
-        if (windows && b && ButtonTemplate)
+        if (windows && b && ButtonTemplate) {
             b->Appearance().Assign(ButtonTemplate->Appearance());
+            KeepFocusedBorderSeen(b->Appearance());
+        }
     }
 }
 

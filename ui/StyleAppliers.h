@@ -19,6 +19,7 @@ class TQZNxFlipPanel;
 class TQZNxTrackBar6;
 class TQzpLinkLabel;
 class TQzpPngButton;
+class TQzpButtonAppearance;
 
 // The text of a selection in an unfocused grid: the palette's selection text where it reads on
 // the inactive selection, else the grid's text.
@@ -46,6 +47,9 @@ void SetTrackBarStyleColors(TQZNxTrackBar6 *Bar, const TStyleColors &C);
 // style's colour map and "Segoe UI" 8 for the styles with a button look of their own; else
 // nothing more (the button draws through the style, with its palette).
 void SetPngButtonStyle(TQzpPngButton *Button, const QString &StyleName);
+// A button whose focus shows only as its focused face's border: that border stands 3:1 apart
+// from every shade of the face.
+void KeepFocusedBorderSeen(TQzpButtonAppearance &Appearance);
 // The hidden button whose appearance the windows' buttons copy under the Windows style (the
 // main window's btnT); null when there is none.
 void SetPngButtonTemplate(TQzpPngButton *Template);

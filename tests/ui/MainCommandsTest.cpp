@@ -238,6 +238,31 @@ TEST_F(MainCommands, AMinimisedProgressWindowComesBackWithTheMainWindow)
     Batch.ConversionRunning = false;
 }
 
+TEST_F(MainCommands, AProgressWindowMinimisedWhileTheMainWindowIsActiveTakesItDownToo)
+{
+    // Restoring an already active window changes nothing a window could hear: the pair goes
+    // down as one, and the main window's restore brings both back.
+    auto form = newForm();
+    form->CreateSecondaryForms();
+    TFormProgress &progress = *form->FormProgress();
+    Batch.ConversionRunning = true;
+    form->DisableAll();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    progress.ShowView();
+    progress.showMinimized();
+    QTRY_VERIFY(form->isMinimized());
+    form->showNormal();
+    QTRY_VERIFY(!progress.isMinimized());
+    EXPECT_TRUE(progress.isVisible());
+    // After the batch, a minimised progress window is the user's own choice.
+    Batch.ConversionRunning = false;
+    progress.showMinimized();
+    QApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_FALSE(form->isMinimized());
+}
+
 TEST_F(MainCommands, WithoutATrayTheWindowIsMinimisedNeverHidden)
 {
     auto form = newForm(false);

@@ -29,8 +29,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QStyleOption>
 #include <QStandardItemModel>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -203,7 +203,8 @@ TEST_F(StyleLooks, TheCheckBoxesOnThePanelsStandOutFromThem)
             Save(shot, QStringLiteral("box-%1").arg(QLatin1String(b.Name)), style);
             QStyleOptionButton option;
             option.initFrom(box);
-            const QRect mark = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QRect mark =
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
             const int y = mark.center().y();
             const QColor ground = shot.pixelColor(mark.right() + 2, y);
             QColor edge = ground;
@@ -399,8 +400,8 @@ TEST_F(StyleLooks, TheButtonsFocusRingIsSeenOnItsFace)
     for (const char *style : TenStyles) {
         SCOPED_TRACE(style);
         auto form = Start(QLatin1String(style));
-        for (TQzpPngButton *button : {form->FormProgress()->btnAbort,
-                                      form->FormOptions()->btnOK, form->btnTagCopy}) {
+        for (TQzpPngButton *button :
+             {form->FormProgress()->btnAbort, form->FormOptions()->btnOK, form->btnTagCopy}) {
             SCOPED_TRACE(button->objectName().toStdString());
             const TQzpButtonAppearance &a = button->Appearance();
             const QColor ring = a.FocusRect().FocusType() == frtCustom
@@ -408,6 +409,20 @@ TEST_F(StyleLooks, TheButtonsFocusRingIsSeenOnItsFace)
                                     : ToQColor(a.Focused().Font().Color());
             const QColor on = face(a.Focused());
             EXPECT_GE(Contrast(ring, on), 3.0) << Name(ring) << " on " << Name(on);
+            // Without the dotted ring the focused face's border is what shows the focus: it
+            // stands apart from every shade of that face.
+            if (a.FocusRect().FocusType() != frtNone || button == form->btnTagCopy)
+                continue;
+            const TQzpItemStateParams &f = a.Focused();
+            const QColor border = ToQColor(f.Border().Color());
+            for (const TColor shade :
+                 {f.UpperGradient().ColorFrom(), f.UpperGradient().ColorTo(),
+                  f.BottomGradient().ColorFrom(), f.BottomGradient().ColorTo(), f.Color()}) {
+                if (!f.GradientEnabled() && shade != f.Color())
+                    continue;
+                EXPECT_GE(Contrast(border, ToQColor(shade)), 3.0)
+                    << Name(border) << " on " << Name(ToQColor(shade));
+            }
         }
     }
 }
