@@ -224,6 +224,39 @@ const QList<TFramingRule> &FramingRules()
     return rules;
 }
 
+TFraming FramingResult(TFramingVerdict verdict, TFramingCut cut, std::int64_t wholeBytes)
+{
+    TFraming f;
+    f.Verdict = verdict;
+    f.Cut = cut;
+    f.WholeBytes = wholeBytes;
+    return f;
+}
+
+namespace
+{
+unsigned ByteAt(const QByteArray &b, qsizetype at)
+{
+    return at >= 0 && at < b.size() ? static_cast<unsigned char>(b.at(at)) : 0u;
+}
+} // namespace
+
+std::uint64_t ReadBe(const QByteArray &b, qsizetype at, int n)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | ByteAt(b, at + i);
+    return v;
+}
+
+std::uint64_t ReadLe(const QByteArray &b, qsizetype at, int n)
+{
+    std::uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | ByteAt(b, at + i);
+    return v;
+}
+
 TFraming ReadFraming(const QString &fileName)
 {
     // Only a regular file is read: a name may lead to a device or a pipe.

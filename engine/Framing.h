@@ -71,10 +71,10 @@ struct TFraming {
 
 // Bounded reads of one open file, with the walk's budget. Reads come through one window of the
 // reader's own (a positioned read of WindowBytes where the walk moves on, of JumpBytes where it
-// jumps far), so a walk of tiny units costs a copy per header, not a seek and a read. Every read spends one unit, and a rule spends more
-// for what it counts inside what it read (Spend); once the units or the time are spent, reads
-// give nothing and the verdict tells nothing (Exhausted): a crafted file of millions of units
-// must not hold the run.
+// jumps far), so a walk of tiny units costs a copy per header, not a seek and a read. Every read
+// spends one unit, and a rule spends more for what it counts inside what it read (Spend); once the
+// units or the time are spent, reads give nothing and the verdict tells nothing (Exhausted): a
+// crafted file of millions of units must not hold the run.
 class TFramingReader
 {
   public:
@@ -129,6 +129,20 @@ TFraming ReadFraming(const QString &fileName);
 // 0x7FFFF000-0x7FFFFFFF less a header's bytes that runs past the file's end (a sound
 // recorder's 0x7FFFFFFF, an editor's 0x7FFFF000). Any other size declares what it says.
 bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned fieldBytes = 4);
+
+// The verdicts every rule gives, and the integers it reads from what the reader returned (bytes
+// past the piece read as zeros).
+TFraming FramingResult(TFramingVerdict verdict, TFramingCut cut, std::int64_t wholeBytes);
+inline TFraming CutVerdict(TFramingCut cut, std::int64_t wholeBytes)
+{
+    return FramingResult(TFramingVerdict::Cut, cut, wholeBytes);
+}
+inline TFraming WholeVerdict(std::int64_t wholeBytes)
+{
+    return FramingResult(TFramingVerdict::Whole, TFramingCut::None, wholeBytes);
+}
+std::uint64_t ReadBe(const QByteArray &bytes, qsizetype at, int n);
+std::uint64_t ReadLe(const QByteArray &bytes, qsizetype at, int n);
 
 // Zeros whole files carry at their end (a block's padding): a longer run is no padding.
 constexpr std::int64_t ZeroPaddingBytes = 16 * 1024;

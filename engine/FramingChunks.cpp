@@ -19,22 +19,6 @@ using u8 = unsigned char;
 // Chunks are few in these files; a walk that meets more is given up.
 constexpr int MaxChunks = 100000;
 
-std::uint64_t Be(const QByteArray &b, qsizetype at, int n)
-{
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | (at + i < b.size() ? u8(b.at(at + i)) : 0);
-    return v;
-}
-
-std::uint64_t Le(const QByteArray &b, qsizetype at, int n)
-{
-    std::uint64_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | (at + i < b.size() ? u8(b.at(at + i)) : 0);
-    return v;
-}
-
 // A chunk id of four printable characters.
 bool Printable(const QByteArray &b, qsizetype at)
 {
@@ -48,32 +32,13 @@ bool Printable(const QByteArray &b, qsizetype at)
     return true;
 }
 
-TFraming Result(TFramingVerdict verdict, TFramingCut cut, std::int64_t wholeBytes)
-{
-    TFraming f;
-    f.Verdict = verdict;
-    f.Cut = cut;
-    f.WholeBytes = wholeBytes;
-    return f;
-}
-
-TFraming Cut(TFramingCut cut, std::int64_t wholeBytes)
-{
-    return Result(TFramingVerdict::Cut, cut, wholeBytes);
-}
-
-TFraming Whole(std::int64_t wholeBytes)
-{
-    return Result(TFramingVerdict::Whole, TFramingCut::None, wholeBytes);
-}
-
 // ---- AIFF -----------------------------------------------------------------------------------
 
 // The 80-bit extended float of COMM's sample rate.
 double Extended(const QByteArray &b, qsizetype at)
 {
-    const int exponent = int(Be(b, at, 2) & 0x7FFF);
-    const std::uint64_t mantissa = Be(b, at + 2, 8);
+    const int exponent = int(ReadBe(b, at, 2) & 0x7FFF);
+    const std::uint64_t mantissa = ReadBe(b, at + 2, 8);
     if (exponent == 0 || mantissa == 0)
         return 0;
     return std::ldexp(double(mantissa), exponent - 16383 - 63);
@@ -94,7 +59,7 @@ TFraming Aiff(TFramingReader &r)
     const std::int64_t size = r.Size();
     const QByteArray form = r.Read(0, 12);
     const bool aifc = form.mid(8, 4) == "AIFC";
-    const std::uint64_t formSize = Be(form, 4, 4);
+    const std::uint64_t formSize = ReadBe(form, 4, 4);
     const bool formDeclared = !PlaceholderSize(formSize, std::uint64_t(size - 8));
     const std::int64_t formEnd = 8 + std::int64_t(formSize);
     const std::int64_t limit = formDeclared && formEnd < size ? formEnd : size;
@@ -115,20 +80,20 @@ TFraming Aiff(TFramingReader &r)
             // A pad byte or two within the declared FORM size.
             if (ssndSeen && formDeclared && formEnd <= size)
                 break;
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         }
         if (!Printable(h, 0)) {
             if (ssndSeen && !formDeclared)
                 break; // bytes after the chunks that no chunk frames
-            return Cut(TFramingCut::Damaged, pos);
+            return CutVerdict(TFramingCut::Damaged, pos);
         }
         const QByteArray id = h.left(4);
-        std::uint64_t chunk = Be(h, 4, 4);
+        std::uint64_t chunk = ReadBe(h, 4, 4);
         const std::int64_t start = pos + 8;
         if (id == "SSND") {
             ssndSeen = true;
             const QByteArray s = r.Read(start, 8);
-            soundStart = start + 8 + std::int64_t(Be(s, 0, 4));
+            soundStart = start + 8 + std::int64_t(ReadBe(s, 0, 4));
             if (PlaceholderSize(chunk, std::uint64_t(size - start))) {
                 // Written to a pipe: the sound runs to the end.
                 chunk = std::uint64_t(limit - start);
@@ -141,13 +106,13 @@ TFraming Aiff(TFramingReader &r)
                 break;
         } else {
             if (chunk > std::uint64_t(size - start))
-                return Cut(TFramingCut::EndsInsideLastUnit, pos);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
             if (id == "COMM") {
                 commSeen = true;
                 const QByteArray c = r.Read(start, std::min<std::int64_t>(std::int64_t(chunk), 22));
-                const int channels = int(Be(c, 0, 2));
-                frames = Be(c, 2, 4);
-                const int bits = int(Be(c, 6, 2));
+                const int channels = int(ReadBe(c, 0, 2));
+                frames = ReadBe(c, 2, 4);
+                const int bits = int(ReadBe(c, 6, 2));
                 rate = Extended(c, 8);
                 frameBytes = channels * ((bits + 7) / 8);
                 if (aifc)
@@ -163,19 +128,19 @@ TFraming Aiff(TFramingReader &r)
         return soundStart + whole;
     };
     if (soundCut)
-        return Cut(TFramingCut::EndsInsideLastUnit, frameEnd());
+        return CutVerdict(TFramingCut::EndsInsideLastUnit, frameEnd());
     if (formDeclared && formEnd > size)
-        return Cut(TFramingCut::DeclaredPastEnd, std::min(pos, size));
+        return CutVerdict(TFramingCut::DeclaredPastEnd, std::min(pos, size));
     if (!commSeen || !ssndSeen)
-        return Cut(TFramingCut::MissingPart, std::min(pos, size));
+        return CutVerdict(TFramingCut::MissingPart, std::min(pos, size));
     if (!pcm || frameBytes <= 0)
-        return Whole(size);
+        return WholeVerdict(size);
     const bool framesDeclared = !PlaceholderSize(frames, std::uint64_t(-1) >> 1);
     if (framesDeclared && std::uint64_t(soundBytes) / std::uint64_t(frameBytes) < frames)
-        return Cut(TFramingCut::EndsBeforeDeclared, frameEnd());
+        return CutVerdict(TFramingCut::EndsBeforeDeclared, frameEnd());
     if (soundBytes % frameBytes && !framesDeclared)
-        return Cut(TFramingCut::EndsInsideLastUnit, frameEnd());
-    TFraming f = Whole(size);
+        return CutVerdict(TFramingCut::EndsInsideLastUnit, frameEnd());
+    TFraming f = WholeVerdict(size);
     if (framesDeclared && rate > 0)
         f.StreamSeconds = {double(frames) / rate};
     // Zero samples are silence, as in a WAV's data.
@@ -196,26 +161,26 @@ TFraming Asf(TFramingReader &r)
 {
     const std::int64_t size = r.Size();
     const QByteArray top = r.Read(0, 30);
-    const std::uint64_t headerSize = Le(top, 16, 8);
+    const std::uint64_t headerSize = ReadLe(top, 16, 8);
     if (headerSize < 30)
-        return Cut(TFramingCut::Damaged, 0);
+        return CutVerdict(TFramingCut::Damaged, 0);
     if (headerSize > std::uint64_t(size))
-        return Cut(TFramingCut::EndsInsideLastUnit, 0);
+        return CutVerdict(TFramingCut::EndsInsideLastUnit, 0);
     // The file properties: the file's size, the data packets' count and their one size.
     std::uint64_t fileSize = 0, packets = 0, packetSize = 0;
     bool broadcast = true;
     const QByteArray header =
         r.Read(0, std::min<std::int64_t>(std::int64_t(headerSize), MaxAsfHeader));
     for (qsizetype p = 30; p + 24 <= header.size();) {
-        const std::uint64_t object = Le(header, p + 16, 8);
+        const std::uint64_t object = ReadLe(header, p + 16, 8);
         if (object < 24 || object > std::uint64_t(header.size() - p))
             break;
         if (header.mid(p, 16) == AsfFileProperties && object >= 104) {
-            fileSize = Le(header, p + 40, 8);
-            packets = Le(header, p + 56, 8);
-            broadcast = Le(header, p + 88, 4) & 1;
-            const std::uint64_t minPacket = Le(header, p + 92, 4);
-            if (minPacket == Le(header, p + 96, 4))
+            fileSize = ReadLe(header, p + 40, 8);
+            packets = ReadLe(header, p + 56, 8);
+            broadcast = ReadLe(header, p + 88, 4) & 1;
+            const std::uint64_t minPacket = ReadLe(header, p + 92, 4);
+            if (minPacket == ReadLe(header, p + 96, 4))
                 packetSize = minPacket;
         }
         p += qsizetype(object);
@@ -227,46 +192,46 @@ TFraming Asf(TFramingReader &r)
             return {};
         const QByteArray h = r.Read(pos, 50);
         if (h.size() < 24)
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
-        const std::uint64_t object = Le(h, 16, 8);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
+        const std::uint64_t object = ReadLe(h, 16, 8);
         if (h.left(16) == AsfData) {
             dataSeen = true;
             // Written to a pipe (broadcast): the data object's size and count declare nothing,
             // and whole packets run to the end.
             if (broadcast && (object <= 50 || object > std::uint64_t(size - pos))) {
                 if (h.size() < 50)
-                    return Cut(TFramingCut::EndsInsideLastUnit, pos);
+                    return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
                 const std::int64_t bytes = size - pos - 50;
                 if (packetSize == 0 || bytes % std::int64_t(packetSize))
                     return {};
-                return Whole(size);
+                return WholeVerdict(size);
             }
             if (object > std::uint64_t(size - pos))
-                return Cut(TFramingCut::EndsInsideLastUnit,
-                           packetSize ? pos + 50 +
-                                            (size - pos - 50) / std::int64_t(packetSize) *
-                                                std::int64_t(packetSize)
-                                      : pos);
-            const std::uint64_t count = Le(h, 40, 8);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit,
+                                  packetSize ? pos + 50 +
+                                                   (size - pos - 50) / std::int64_t(packetSize) *
+                                                       std::int64_t(packetSize)
+                                             : pos);
+            const std::uint64_t count = ReadLe(h, 40, 8);
             if (!broadcast && packetSize && count && object >= 50 &&
                 (object - 50) / packetSize < count)
-                return Cut(TFramingCut::EndsBeforeDeclared, pos + std::int64_t(object));
+                return CutVerdict(TFramingCut::EndsBeforeDeclared, pos + std::int64_t(object));
         } else if (object < 24) {
             if (dataSeen)
                 break; // bytes after the objects that none frames
-            return Cut(TFramingCut::Damaged, pos);
+            return CutVerdict(TFramingCut::Damaged, pos);
         } else if (object > std::uint64_t(size - pos)) {
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         }
         pos += std::int64_t(object);
     }
     if (!dataSeen)
-        return Cut(TFramingCut::MissingPart, std::min(pos, size));
+        return CutVerdict(TFramingCut::MissingPart, std::min(pos, size));
     if (!broadcast && fileSize > std::uint64_t(size) &&
         !PlaceholderSize(fileSize, std::uint64_t(size), 8))
-        return Cut(TFramingCut::DeclaredPastEnd, std::min(pos, size));
+        return CutVerdict(TFramingCut::DeclaredPastEnd, std::min(pos, size));
     (void)packets;
-    return Whole(size);
+    return WholeVerdict(size);
 }
 
 // ---- RealMedia ------------------------------------------------------------------------------
@@ -300,7 +265,7 @@ TPacketsEnd WalkRmPackets(TFramingReader &r, std::int64_t *p, std::uint64_t coun
             return count == 0 && rest.count('\0') == rest.size() ? TPacketsEnd::NoPacket
                                                                  : TPacketsEnd::Cut;
         }
-        const std::uint64_t version = Be(piece, at, 2), length = Be(piece, at + 2, 2);
+        const std::uint64_t version = ReadBe(piece, at, 2), length = ReadBe(piece, at + 2, 2);
         if (version > 1 || length < 12)
             return TPacketsEnd::NoPacket;
         if (std::int64_t(length) > size - *p)
@@ -321,39 +286,39 @@ TFraming RealMedia(TFramingReader &r)
             return {};
         const QByteArray h = r.Read(pos, 50);
         if (h.size() < 8)
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
-        const std::uint64_t chunk = Be(h, 4, 4);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
+        const std::uint64_t chunk = ReadBe(h, 4, 4);
         if (!Printable(h, 0) || chunk < 8) {
             // An index's last chunk ends the chunks with a zero next-index offset; writers
             // leave bytes after the data that no chunk frames.
             if (dataSeen)
                 break;
-            return Cut(TFramingCut::Damaged, pos);
+            return CutVerdict(TFramingCut::Damaged, pos);
         }
         const QByteArray id = h.left(4);
         if (id == "DATA") {
             dataSeen = true;
             if (h.size() < 18)
-                return Cut(TFramingCut::EndsInsideLastUnit, pos);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
             // Its packets are counted; its size is not always right (one muxer counts the
             // chunk's header twice), so the packets' own lengths tell where it ends.
             const bool sized = !PlaceholderSize(chunk, std::uint64_t(size - pos));
-            const std::uint64_t count = sized ? Be(h, 10, 4) : 0;
+            const std::uint64_t count = sized ? ReadBe(h, 10, 4) : 0;
             if (sized && chunk > std::uint64_t(MaxPacketWalk)) {
                 if (chunk > std::uint64_t(size - pos))
-                    return Cut(TFramingCut::EndsInsideLastUnit, pos);
+                    return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
                 pos += std::int64_t(chunk);
                 continue;
             }
             std::int64_t p = pos + 18;
             switch (WalkRmPackets(r, &p, count)) {
             case TPacketsEnd::Short:
-                return Cut(TFramingCut::EndsBeforeDeclared, p);
+                return CutVerdict(TFramingCut::EndsBeforeDeclared, p);
             case TPacketsEnd::Cut:
-                return Cut(TFramingCut::EndsInsideLastUnit, p);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, p);
             case TPacketsEnd::NoPacket:
                 if (count)
-                    return Cut(TFramingCut::Damaged, p);
+                    return CutVerdict(TFramingCut::Damaged, p);
                 break;
             case TPacketsEnd::Counted:
             case TPacketsEnd::AtEnd:
@@ -363,16 +328,16 @@ TFraming RealMedia(TFramingReader &r)
             continue;
         }
         if (chunk > std::uint64_t(size - pos))
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         if (id == "PROP" && h.size() >= 50)
-            indexOffset = Be(h, 38, 4);
+            indexOffset = ReadBe(h, 38, 4);
         pos += std::int64_t(chunk);
     }
     if (!dataSeen)
-        return Cut(TFramingCut::MissingPart, std::min(pos, size));
+        return CutVerdict(TFramingCut::MissingPart, std::min(pos, size));
     if (indexOffset > std::uint64_t(size) && !PlaceholderSize(indexOffset, std::uint64_t(size)))
-        return Cut(TFramingCut::DeclaredPastEnd, std::min(pos, size));
-    return Whole(size);
+        return CutVerdict(TFramingCut::DeclaredPastEnd, std::min(pos, size));
+    return WholeVerdict(size);
 }
 
 // ---- QCP ------------------------------------------------------------------------------------
@@ -380,7 +345,7 @@ TFraming RealMedia(TFramingReader &r)
 TFraming Qcp(TFramingReader &r)
 {
     const std::int64_t size = r.Size();
-    const std::uint64_t riffSize = Le(r.Read(4, 4), 0, 4);
+    const std::uint64_t riffSize = ReadLe(r.Read(4, 4), 0, 4);
     const bool declared = !PlaceholderSize(riffSize, std::uint64_t(size - 8));
     const std::int64_t end = 8 + std::int64_t(riffSize);
     const std::int64_t limit = declared && end < size ? end : size;
@@ -391,20 +356,20 @@ TFraming Qcp(TFramingReader &r)
             return {};
         const QByteArray h = r.Read(pos, 8);
         if (h.size() < 8 || pos + 8 > limit)
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         if (!Printable(h, 0))
-            return Cut(TFramingCut::Damaged, pos);
-        const std::uint64_t chunk = Le(h, 4, 4);
+            return CutVerdict(TFramingCut::Damaged, pos);
+        const std::uint64_t chunk = ReadLe(h, 4, 4);
         if (chunk > std::uint64_t(size - pos - 8))
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         dataSeen = dataSeen || h.left(4) == "data";
         pos += 8 + std::int64_t(chunk) + std::int64_t(chunk & 1);
     }
     if (declared && end > size)
-        return Cut(TFramingCut::DeclaredPastEnd, std::min(pos, size));
+        return CutVerdict(TFramingCut::DeclaredPastEnd, std::min(pos, size));
     if (!dataSeen)
-        return Cut(TFramingCut::MissingPart, std::min(pos, size));
-    return Whole(size);
+        return CutVerdict(TFramingCut::MissingPart, std::min(pos, size));
+    return WholeVerdict(size);
 }
 
 // ---- DTS-HD files ----------------------------------------------------------------------------
@@ -420,18 +385,18 @@ TFraming DtsHd(TFramingReader &r)
             return {};
         const QByteArray h = r.Read(pos, 16);
         if (h.size() < 16)
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         if (!Printable(h, 0) || !Printable(h, 4))
-            return Cut(TFramingCut::Damaged, pos);
-        const std::uint64_t chunk = Be(h, 8, 8);
+            return CutVerdict(TFramingCut::Damaged, pos);
+        const std::uint64_t chunk = ReadBe(h, 8, 8);
         if (chunk > std::uint64_t(size - pos - 16))
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         streamSeen = streamSeen || h.left(8) == "STRMDATA";
         pos += 16 + std::int64_t(chunk);
     }
     if (!streamSeen)
-        return Cut(TFramingCut::MissingPart, size);
-    return Whole(size);
+        return CutVerdict(TFramingCut::MissingPart, size);
+    return WholeVerdict(size);
 }
 
 // ---- AMV ------------------------------------------------------------------------------------
@@ -441,8 +406,8 @@ TFraming Amv(TFramingReader &r)
 {
     const std::int64_t size = r.Size();
     if (size >= 20 && r.Read(size - 8, 8) == "AMV_END_")
-        return Whole(size);
-    return Cut(TFramingCut::NoEndOfStream, size);
+        return WholeVerdict(size);
+    return CutVerdict(TFramingCut::NoEndOfStream, size);
 }
 
 } // namespace chunkwalk

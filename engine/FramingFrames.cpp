@@ -30,33 +30,6 @@ const u8 *Data(const QByteArray &b)
     return reinterpret_cast<const u8 *>(b.constData());
 }
 
-std::uint64_t Le(const QByteArray &b, qsizetype at, int n)
-{
-    std::uint64_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | (at + i >= 0 && at + i < b.size() ? u8(b.at(at + i)) : 0);
-    return v;
-}
-
-TFraming Result(TFramingVerdict verdict, TFramingCut cut, std::int64_t wholeBytes)
-{
-    TFraming f;
-    f.Verdict = verdict;
-    f.Cut = cut;
-    f.WholeBytes = wholeBytes;
-    return f;
-}
-
-TFraming Cut(TFramingCut cut, std::int64_t wholeBytes)
-{
-    return Result(TFramingVerdict::Cut, cut, wholeBytes);
-}
-
-TFraming Whole(std::int64_t wholeBytes)
-{
-    return Result(TFramingVerdict::Whole, TFramingCut::None, wholeBytes);
-}
-
 // Where the audio lies: after ID3v2 tags, before the trailing tags; false when a tag at the
 // start runs past the end.
 bool AudioSpan(TFramingReader &r, std::int64_t *start, std::int64_t *end)
@@ -214,7 +187,7 @@ TFraming JudgeSync(TFramingReader &r, const TSyncSyntax &s)
 {
     std::int64_t start = 0, end = 0;
     if (!AudioSpan(r, &start, &end))
-        return Cut(TFramingCut::DeclaredPastEnd, 0);
+        return CutVerdict(TFramingCut::DeclaredPastEnd, 0);
     const QByteArray head = r.Read(start, std::min<std::int64_t>(end - start, StartWindow));
     std::uint32_t key = 0;
     const std::int64_t q = FirstSyncFrame(head, end - start, s, &key);
@@ -241,14 +214,14 @@ TFraming JudgeSync(TFramingReader &r, const TSyncSyntax &s)
             break;
         wholeEnd = c.End;
         if (c.How == TChainEnd::Reached)
-            return Whole(r.Size());
+            return WholeVerdict(r.Size());
         if (c.How == TChainEnd::Overrun)
-            return Cut(TFramingCut::EndsInsideLastUnit, winStart + c.End);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, winStart + c.End);
         pos = c.End + 1;
     }
     if (wholeEnd < 0)
         return {};
-    return Whole(winStart + wholeEnd);
+    return WholeVerdict(winStart + wholeEnd);
 }
 
 // ---- TrueHD and MLP access units ----------------------------------------------------------
@@ -275,16 +248,16 @@ TFraming TrueHd(TFramingReader &r)
         std::int64_t p = at;
         for (;;) {
             if (p == n)
-                return Whole(size);
+                return WholeVerdict(size);
             if (n - p < 4)
-                return Cut(TFramingCut::EndsInsideLastUnit, winStart + p);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, winStart + p);
             // Discs' streams may carry AC-3 frames between the units: those are no unit, and
             // their sync word read as a length would run past the end.
             const std::int64_t len = (((b[p] & 0x0F) << 8) | b[p + 1]) * 2;
             if (len < 4 || (b[p] == 0x0B && b[p + 1] == 0x77))
                 break;
             if (p + len > n)
-                return Cut(TFramingCut::EndsInsideLastUnit, winStart + p);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, winStart + p);
             p += len;
         }
     }
@@ -306,19 +279,19 @@ bool ParseWvBlock(const QByteArray &b, qsizetype at, TWvBlock *out)
 {
     if (at + 32 > b.size() || b.mid(at, 4) != "wvpk")
         return false;
-    const std::uint64_t size = Le(b, at + 4, 4);
-    const std::uint64_t version = Le(b, at + 8, 2);
+    const std::uint64_t size = ReadLe(b, at + 4, 4);
+    const std::uint64_t version = ReadLe(b, at + 8, 2);
     if (version < 0x402 || version > 0x410 || size < 24 || size > (1u << 25) || (size & 1))
         return false;
     TWvBlock k;
     k.Bytes = std::int64_t(size) + 8;
-    const std::uint64_t total = Le(b, at + 12, 4);
+    const std::uint64_t total = ReadLe(b, at + 12, 4);
     // Written to a pipe, the count stays 0 or all ones.
     k.TotalKnown = !PlaceholderSize(total, 0);
-    k.Total = total | Le(b, at + 11, 1) << 32;
-    k.Index = Le(b, at + 16, 4) | Le(b, at + 10, 1) << 32;
-    k.Samples = Le(b, at + 20, 4);
-    k.Final = Le(b, at + 24, 4) & 0x1000;
+    k.Total = total | ReadLe(b, at + 11, 1) << 32;
+    k.Index = ReadLe(b, at + 16, 4) | ReadLe(b, at + 10, 1) << 32;
+    k.Samples = ReadLe(b, at + 20, 4);
+    k.Final = ReadLe(b, at + 24, 4) & 0x1000;
     *out = k;
     return true;
 }
@@ -327,7 +300,7 @@ TFraming WavPack(TFramingReader &r)
 {
     std::int64_t start = 0, end = 0;
     if (!AudioSpan(r, &start, &end))
-        return Cut(TFramingCut::DeclaredPastEnd, 0);
+        return CutVerdict(TFramingCut::DeclaredPastEnd, 0);
     TWvBlock first;
     if (!ParseWvBlock(r.Read(start, 32), 0, &first))
         return {};
@@ -348,22 +321,22 @@ TFraming WavPack(TFramingReader &r)
             if (p == w.size()) {
                 const std::int64_t wholeEnd = winStart + p;
                 if (!final)
-                    return Cut(TFramingCut::EndsInsideLastUnit, wholeEnd);
+                    return CutVerdict(TFramingCut::EndsInsideLastUnit, wholeEnd);
                 if (first.TotalKnown && reached < first.Total)
-                    return Cut(TFramingCut::EndsBeforeDeclared, wholeEnd);
+                    return CutVerdict(TFramingCut::EndsBeforeDeclared, wholeEnd);
                 // The total is no length to hold a copy to: a copy's time stops at its last
                 // block's start, and blocks last up to a second.
-                return Whole(r.Size());
+                return WholeVerdict(r.Size());
             }
             if (w.size() - p < 32) {
                 if (w.mid(p, 4) == QByteArray("wvpk").left(std::min<qsizetype>(4, w.size() - p)))
-                    return Cut(TFramingCut::EndsInsideLastUnit, winStart + p);
+                    return CutVerdict(TFramingCut::EndsInsideLastUnit, winStart + p);
                 break;
             }
             if (!ParseWvBlock(w, p, &k))
                 break;
             if (p + k.Bytes > w.size())
-                return Cut(TFramingCut::EndsInsideLastUnit, winStart + p);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, winStart + p);
             if (k.Samples)
                 reached = std::max(reached, k.Index + k.Samples);
             final = k.Final;
@@ -382,12 +355,12 @@ TFraming Tta(TFramingReader &r)
 {
     std::int64_t start = 0, end = 0;
     if (!AudioSpan(r, &start, &end))
-        return Cut(TFramingCut::DeclaredPastEnd, 0);
+        return CutVerdict(TFramingCut::DeclaredPastEnd, 0);
     const QByteArray h = r.Read(start, 22);
     if (h.size() < 22)
-        return Cut(TFramingCut::EndsInsideLastUnit, start);
-    const std::uint64_t rate = Le(h, 10, 4);
-    const std::uint64_t samples = Le(h, 14, 4);
+        return CutVerdict(TFramingCut::EndsInsideLastUnit, start);
+    const std::uint64_t rate = ReadLe(h, 10, 4);
+    const std::uint64_t samples = ReadLe(h, 14, 4);
     if (rate == 0 || rate > 1000000)
         return {};
     const std::uint64_t frameSamples = 256 * rate / 245;
@@ -397,18 +370,18 @@ TFraming Tta(TFramingReader &r)
         return {};
     const std::int64_t tableStart = start + 22;
     if (tableStart + tableBytes > r.Size())
-        return Cut(TFramingCut::DeclaredPastEnd, tableStart);
+        return CutVerdict(TFramingCut::DeclaredPastEnd, tableStart);
     const QByteArray table = r.Read(tableStart, tableBytes);
     std::int64_t pos = tableStart + tableBytes;
     for (std::uint64_t i = 0; i < frames; ++i) {
-        const std::int64_t frame = std::int64_t(Le(table, qsizetype(i) * 4, 4));
+        const std::int64_t frame = std::int64_t(ReadLe(table, qsizetype(i) * 4, 4));
         if (pos + frame > r.Size())
-            return Cut(i + 1 == frames ? TFramingCut::EndsInsideLastUnit
-                                       : TFramingCut::DeclaredPastEnd,
-                       pos);
+            return CutVerdict(i + 1 == frames ? TFramingCut::EndsInsideLastUnit
+                                              : TFramingCut::DeclaredPastEnd,
+                              pos);
         pos += frame;
     }
-    TFraming f = Whole(pos == end ? r.Size() : pos);
+    TFraming f = WholeVerdict(pos == end ? r.Size() : pos);
     f.StreamSeconds = {double(samples) / double(rate)};
     return f;
 }
@@ -419,21 +392,23 @@ TFraming Ape(TFramingReader &r)
 {
     std::int64_t start = 0, end = 0;
     if (!AudioSpan(r, &start, &end))
-        return Cut(TFramingCut::DeclaredPastEnd, 0);
+        return CutVerdict(TFramingCut::DeclaredPastEnd, 0);
     const QByteArray d = r.Read(start, 52);
-    if (d.size() < 52 || Le(d, 4, 2) < 3980)
+    if (d.size() < 52 || ReadLe(d, 4, 2) < 3980)
         return {}; // older files keep their lengths in another header
-    const std::uint64_t descriptor = Le(d, 8, 4);
-    const std::uint64_t declared = descriptor + Le(d, 12, 4) + Le(d, 16, 4) + Le(d, 20, 4) +
-                                   (Le(d, 24, 4) | Le(d, 28, 4) << 32) + Le(d, 32, 4);
+    const std::uint64_t descriptor = ReadLe(d, 8, 4);
+    const std::uint64_t declared = descriptor + ReadLe(d, 12, 4) + ReadLe(d, 16, 4) +
+                                   ReadLe(d, 20, 4) + (ReadLe(d, 24, 4) | ReadLe(d, 28, 4) << 32) +
+                                   ReadLe(d, 32, 4);
     const std::int64_t available = r.Size() - start;
     if (declared > std::uint64_t(available))
-        return Cut(TFramingCut::DeclaredPastEnd, start);
-    TFraming f =
-        Whole(start + std::int64_t(declared) == end ? r.Size() : start + std::int64_t(declared));
+        return CutVerdict(TFramingCut::DeclaredPastEnd, start);
+    TFraming f = WholeVerdict(
+        start + std::int64_t(declared) == end ? r.Size() : start + std::int64_t(declared));
     const QByteArray h = r.Read(start + std::int64_t(descriptor), 24);
-    const std::uint64_t perFrame = Le(h, 4, 4), finalBlocks = Le(h, 8, 4), frames = Le(h, 12, 4);
-    const std::uint64_t rate = Le(h, 20, 4);
+    const std::uint64_t perFrame = ReadLe(h, 4, 4), finalBlocks = ReadLe(h, 8, 4),
+                        frames = ReadLe(h, 12, 4);
+    const std::uint64_t rate = ReadLe(h, 20, 4);
     if (h.size() == 24 && frames > 0 && rate > 0)
         f.StreamSeconds = {double((frames - 1) * perFrame + finalBlocks) / double(rate)};
     return f;
@@ -445,11 +420,11 @@ TFraming Musepack(TFramingReader &r)
 {
     std::int64_t start = 0, end = 0;
     if (!AudioSpan(r, &start, &end))
-        return Cut(TFramingCut::DeclaredPastEnd, 0);
+        return CutVerdict(TFramingCut::DeclaredPastEnd, 0);
     // Every stream ends with its end packet: a key and a size of three bytes, no payload.
     if (end - start >= 7 && r.Read(end - 3, 3) == QByteArray("SE\x03", 3))
-        return Whole(r.Size());
-    return Cut(TFramingCut::NoEndOfStream, start);
+        return WholeVerdict(r.Size());
+    return CutVerdict(TFramingCut::NoEndOfStream, start);
 }
 
 // ---- GSM ------------------------------------------------------------------------------------
@@ -469,8 +444,8 @@ TFraming Gsm(TFramingReader &r)
         if ((u8(w.at(qsizetype(at))) >> 4) != 0xD)
             return {};
     if (rest)
-        return Cut(TFramingCut::EndsInsideLastUnit, whole);
-    return Whole(size);
+        return CutVerdict(TFramingCut::EndsInsideLastUnit, whole);
+    return WholeVerdict(size);
 }
 
 // ---- AMR ------------------------------------------------------------------------------------
@@ -504,13 +479,13 @@ TFraming Amr(TFramingReader &r)
         int frames = 0;
         for (;;) {
             if (p == n)
-                return Whole(size);
+                return WholeVerdict(size);
             if ((b[p] & 0x83) != 0)
                 break;
             const int len = sizes[std::size_t((b[p] >> 3) & 0xF)];
             if (p + len > n) {
                 if (frames >= AmrChain || winStart == audio)
-                    return Cut(TFramingCut::EndsInsideLastUnit, winStart + p);
+                    return CutVerdict(TFramingCut::EndsInsideLastUnit, winStart + p);
                 break;
             }
             p += len;

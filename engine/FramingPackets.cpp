@@ -66,15 +66,6 @@ bool PackAt(const u8 *p, std::int64_t n)
     return n >= 4 && p[3] == 0xBA && UnitAt(p, n, &length) == TUnit::Unit;
 }
 
-TFraming Result(TFramingVerdict verdict, TFramingCut cut, std::int64_t wholeBytes)
-{
-    TFraming f;
-    f.Verdict = verdict;
-    f.Cut = cut;
-    f.WholeBytes = wholeBytes;
-    return f;
-}
-
 TFraming MpegPs(TFramingReader &r)
 {
     const std::int64_t size = r.Size();
@@ -96,9 +87,10 @@ TFraming MpegPs(TFramingReader &r)
         std::int64_t length = 0;
         const TUnit u = UnitAt(b + p, n - p, &length);
         if (u == TUnit::Short || (u == TUnit::Unit && p + length > n))
-            return Result(TFramingVerdict::Cut, TFramingCut::EndsInsideLastUnit, winStart + p);
+            return FramingResult(TFramingVerdict::Cut, TFramingCut::EndsInsideLastUnit,
+                                 winStart + p);
         if (u == TUnit::EndCode)
-            return Result(TFramingVerdict::Whole, TFramingCut::None, winStart + p + 4);
+            return FramingResult(TFramingVerdict::Whole, TFramingCut::None, winStart + p + 4);
         if (u == TUnit::NoUnit) {
             // Bytes between packs, or after the last: search the next pack header.
             while (p < n && !PackAt(b + p, n - p))
@@ -108,8 +100,8 @@ TFraming MpegPs(TFramingReader &r)
         p += length;
         wholeEnd = p;
     }
-    return Result(TFramingVerdict::Whole, TFramingCut::None,
-                  wholeEnd == n ? size : winStart + wholeEnd);
+    return FramingResult(TFramingVerdict::Whole, TFramingCut::None,
+                         wholeEnd == n ? size : winStart + wholeEnd);
 }
 
 } // namespace packetwalk
