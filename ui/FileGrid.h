@@ -1,25 +1,22 @@
 #pragma once
-// The file grid of the main window: a table view over a model of typed rows in grid order,
-// its 31 columns, the footer sums, cell texts and colours, the check and remove actions, the
+// The file grid of the main window: a table view over the model of its rows (FileGridModel.h),
+// its 31 columns, the footer sums, the cell colours, the check and remove actions, the
 // column-visibility actions, the stored column layout and the delayed refresh of the selected
 // row's information. What is not drawing is kept in plain functions and in the model, so it is
 // tested without a window.
 #include "components/Timer.h"
 #include "engine/AddFiles.h"
 #include "engine/FileRows.h"
-#include "engine/SameFiles.h"
 #include "engine/Types.h"
 #include "ui/FileGridColumns.h"
+#include "ui/FileGridModel.h"
 
-#include <QAbstractTableModel>
-#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
 #include <array>
-#include <cstdint>
 #include <memory>
 
 class QAction;
@@ -37,13 +34,6 @@ struct TMainModuleStrings;
 // The stored layout of one column: TColumnInfo and its settings text (engine/Types.h).
 
 // --- Cells ------------------------------------------------------------------------------------
-
-// The text a cell shows (the get-draw-text rules; chapter rows' names indented by eight
-// blanks).
-QString CellText(const TFileRow &row, int col);
-
-// Footer captions by column (empty where there is none), over the checked rows.
-std::array<QString, GridColumnCount> CalcFooterTexts(const IFileRows &rows, int checkedCount);
 
 // The colours the grid draws with, from the active visual style.
 struct TGridPalette {
@@ -74,97 +64,6 @@ TCellColors CellColors(const TGridPalette &palette, const TFileRow &row, int col
 
 // "Kelvara 1.5  [64-bit] - " and the file name: the window caption for a selected row.
 QString RowInfoCaption(const QString &fullFileName);
-
-// --- The model --------------------------------------------------------------------------------
-
-class TFileGridModel : public QAbstractTableModel, public IFileRows, public IFileRowTarget
-{
-    Q_OBJECT
-  public:
-    explicit TFileGridModel(QObject *parent = nullptr);
-
-    // IFileRows
-    int RowCount() const override { return int(FRows.size()); }
-    const TFileRow &Row(int index) const override;
-    void SetStatus(int index, const QString &status) override;
-    // IFileRowTarget
-    bool IsFileOnList(const QString &fName) const override;
-    void AppendRows(const QVector<TFileRow> &rows) override;
-    void AddingStarts() override { FSame.ForgetAsked(); }
-
-    int GetNgCheckedCount() const { return FCheckedCount; }
-    QString GetNgDirectory(int row) const;
-    // The folder and the file name with one "/" between them; the path of its file for a
-    // chapter row; empty for an invalid index.
-    QString GetNgFullFileName(int row) const;
-    void RenumNg();
-
-    bool IsChecked(int row) const { return IsValidRowIndex(row) && FRows[row].Active; }
-    void SetChecked(int row, bool checked);
-    void CheckAll(bool checked);
-    void InvertChecks();
-    void CheckRows(const QVector<int> &rows, bool checked);
-    // Every checked row goes; a split file's row stays while its chapters go.
-    void RemoveChecked();
-    void Clear();
-    // Moves the rows (any order) so that they stand, in grid order, before the row that is
-    // now at dest (RowCount() for the end). Answers the new index of the first moved row.
-    int MoveRows(QVector<int> rows, int dest);
-    // The rows reordered by the column's sort type; equal values keep their order.
-    void SortByColumn(int col, Qt::SortOrder order);
-
-    void SetImageList(const TImageList *images) { FImages = images; }
-
-    // QAbstractTableModel
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    void sort(int column, Qt::SortOrder order) override { SortByColumn(column, order); }
-    Qt::DropActions supportedDropActions() const override;
-    QStringList mimeTypes() const override;
-    QMimeData *mimeData(const QModelIndexList &indexes) const override;
-    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                         const QModelIndex &parent) const override;
-    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                      const QModelIndex &parent) override;
-
-    // Re-reads the header texts (after a change of language).
-    void HeadersChanged();
-
-  Q_SIGNALS:
-    // A check box was clicked (the grid's after-edit).
-    void checksEdited();
-    // Files, folders or lists were dropped on the grid.
-    void filesDropped(const QStringList &names);
-    // Rows were moved by dragging.
-    void rowsDragged();
-
-  private:
-    void AddPath(const TFileRow &row);
-    void RemovePath(const TFileRow &row);
-    void RecountChecked();
-
-    QVector<TFileRow> FRows;
-    int FCheckedCount = 0;
-    // How many rows carry each full file name, so duplicates are found without a walk.
-    QHash<QString, int> FPaths;
-    // The rows' files by inode number and by the case fold of their full names: a file named by
-    // a second path (a linked folder, a bind mount, a mirror) or in another spelling where the
-    // folder folds case is the same row.
-    QMultiHash<std::uint64_t, QString> FByInode;
-    QHash<QString, std::uint64_t> FInodeOf;
-    QMultiHash<QString, QString> FByFolded;
-    // The rows' files by the case fold of the name alone: where device and inode cannot tell
-    // (a mirror that numbers files itself, an overlay, a share), a row of the name, size and
-    // time may be the file by another path, and the file system is asked whether the two
-    // folders are one (which adds no row, so the model stays as it is to its viewers).
-    QMultiHash<QString, QString> FByName;
-    mutable TSameFiles FSame;
-    const TImageList *FImages = nullptr;
-};
 
 // --- The widget -------------------------------------------------------------------------------
 

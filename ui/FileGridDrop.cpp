@@ -1,7 +1,7 @@
 #include "ui/FileGridDrop.h"
 
 #include "engine/AddFiles.h"
-#include "ui/FileGrid.h"
+#include "ui/FileGridModel.h"
 
 #include <QAbstractItemView>
 #include <QDataStream>

@@ -1,6 +1,6 @@
 #include "ui/FileGridSort.h"
 
-#include "ui/FileGrid.h"
+#include "ui/FileGridModel.h"
 
 #include <QCollator>
 #include <algorithm>
