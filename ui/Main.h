@@ -112,7 +112,8 @@ class TFormMain : public QMainWindow,
                        QWidget *Parent = nullptr);
     ~TFormMain() override;
 
-    // The secondary windows, created after the main window in the program's order.
+    // The secondary windows, created after the main window in the program's order
+    // (MainSecondaryForms.cpp).
     void CreateSecondaryForms();
 
     // --- Start-up and controls
