@@ -18,6 +18,7 @@
 #include "foundation/Strings.h"
 #include "foundation/WinFileSystem.h"
 #include "foundation/WinSystem.h"
+#include "platform/Sleep.h"
 #include "platform/StopSignals.h"
 
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
@@ -200,7 +200,7 @@ TBatch::TBatch(IFileRows &rows, const TMainSettings &settings, const TBatchWindo
             return RunCaptured(exe, args, lines, 0, QString());
         };
     if (!FEnv.Wait)
-        FEnv.Wait = [](int ms) { QThread::msleep(ms); };
+        FEnv.Wait = [](int ms) { platform::SleepFor(ms); };
     if (!FEnv.SpecialFolder)
         FEnv.SpecialFolder = [](int id) { return GetSpecialFolderPath(id); };
 }
@@ -282,7 +282,7 @@ void TBatch::OfferLeftPart(const TLeftPart &part)
     rules.IsInput = FInputs.Rule();
     QString output = part.Output;
     const TPublishResult result = PublishTemporaryOutput(FTemp, output, rules);
-    const TPublishWords words = WordPublishResult(result, QString(), QString(), output);
+    const TPublishWords words = WordPublishResult(result, QString(), output);
     if (!words.Notice.isEmpty())
         Report(words.Notice);
     if (!words.Failure.isEmpty())
@@ -293,10 +293,31 @@ QString TBatch::GetOutputFileName(std::int32_t xRow, const QString &Ext, bool bC
                                   QString &sStatus, QString &sErr)
 {
     QString base;
-    return OutputName(xRow, Ext, bChapter, sStatus, sErr, base);
+    TNameFound found = TNameFound::Free;
+    const QString name = OutputName(xRow, Ext, bChapter, found, sErr, base);
+    if (found == TNameFound::Skipped)
+        sErr = SkipMarker;
+    if (found != TNameFound::Free)
+        sStatus = NameStatus(found);
+    return name;
 }
 
-QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter, QString &sStatus,
+QString TBatch::NameStatus(TNameFound found)
+{
+    switch (found) {
+    case TNameFound::Overwritten:
+        return AppStrings.Main.OK_Overwritten;
+    case TNameFound::Renamed:
+        return AppStrings.Main.OK_Renamed;
+    case TNameFound::Skipped:
+        return AppStrings.Main.Skipped;
+    case TNameFound::Free:
+        break;
+    }
+    return {};
+}
+
+QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter, TNameFound &found,
                            QString &sErr, QString &base)
 {
     if (!FRows.IsValidRowIndex(xRow))
@@ -366,7 +387,7 @@ QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter,
         const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3, givenOut);
         if (!renamed.isEmpty())
             Report(FormatLangStr(AppStrings.Main.OutputTakenInBatch, name, renamed));
-        sStatus = AppStrings.Main.OK_Renamed;
+        found = TNameFound::Renamed;
         return renamed;
     }
 
@@ -378,15 +399,14 @@ QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter,
     if (platform::EntryExists(name)) {
         switch (OutputPolicy()) {
         case opSkip:
-            sStatus = AppStrings.Main.Skipped;
+            found = TNameFound::Skipped;
             if (!Batch.SaveBatMode)
-                FRows.SetStatus(xRow, sStatus);
-            FWin.Progress.SetStatus(sStatus);
+                FRows.SetStatus(xRow, NameStatus(found));
+            FWin.Progress.SetStatus(NameStatus(found));
             FWin.Progress.SetOutputFile(name);
-            sErr = SkipMarker;
             break;
         case opOverwrite:
-            sStatus = AppStrings.Main.OK_Overwritten;
+            found = TNameFound::Overwritten;
             // Never the input itself, whatever name or link leads to it.
             if (const TInputMatch match = FInputs.Match(name, input);
                 match == TInputMatch::RowInput) {
@@ -399,7 +419,7 @@ QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter,
                 const QString renamed = UniqueFileName(name, QStringLiteral("_"), 3, givenOut);
                 if (!renamed.isEmpty())
                     Report(FormatLangStr(AppStrings.Main.OutputTakenInBatch, name, renamed));
-                sStatus = AppStrings.Main.OK_Renamed;
+                found = TNameFound::Renamed;
                 name = renamed;
             }
             break;
@@ -408,7 +428,7 @@ QString TBatch::OutputName(std::int32_t xRow, const QString &Ext, bool bChapter,
             if (!renamed.isEmpty())
                 Report(FormatLangStr(AppStrings.Main.OutputExistsRenamed, name, renamed));
             name = renamed;
-            sStatus = AppStrings.Main.OK_Renamed;
+            found = TNameFound::Renamed;
             break;
         }
         }
@@ -420,9 +440,9 @@ std::optional<TRowOutcome> TBatch::NameOutput(TRow &r)
 {
     r.Ext = GetExt(FSettings, CurrentFileInfo, true);
     QString err;
-    r.Output = OutputName(r.Index, r.Ext, r.Chapter, r.Status, err, r.Base);
+    r.Output = OutputName(r.Index, r.Ext, r.Chapter, r.Name, err, r.Base);
     r.File = r.Output;
-    if (err == SkipMarker) {
+    if (r.Name == TNameFound::Skipped) {
         TRowOutcome o;
         o.End = TRowEnd::Skipped;
         o.ShowStatus = false; // the name's rule showed it
@@ -432,16 +452,16 @@ std::optional<TRowOutcome> TBatch::NameOutput(TRow &r)
     if (!err.isEmpty())
         return TRowOutcome::EndingBatch(err, MB_ICONWARNING | MB_TOPMOST, TBatchEnd::Stopped);
     // An existing file is replaced (the overwrite policy); a free name is simply written.
-    r.Replacing = !r.Output.isEmpty() && r.Status == AppStrings.Main.OK_Overwritten &&
-                  platform::EntryExists(r.Output);
+    r.Replacing =
+        !r.Output.isEmpty() && r.Name == TNameFound::Overwritten && platform::EntryExists(r.Output);
     if (r.Replacing && !platform::IsReplaceableEntry(r.Output)) {
         // A FIFO or a device would block the encoder forever; a folder is not a file. A link
         // (dangling or not) is replaced itself, never written through.
-        return FailedRow(FormatLangStr(AppStrings.Main.NotARegularFile, r.Output));
+        return TRowOutcome::Failing(FormatLangStr(AppStrings.Main.NotARegularFile, r.Output));
     }
     if (r.Output.isEmpty()) {
         // Every numbered name is taken: the encoder must not get an empty name.
-        return FailedRow(ConsoleText(
+        return TRowOutcome::Failing(ConsoleText(
             AppStrings.Main.NoFreeOutputName,
             {InFolder(QFileInfo(r.Input).path(), ChangeExt(NameOnly(r.Input), r.Ext))}));
     }

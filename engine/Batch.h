@@ -19,7 +19,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -203,15 +202,16 @@ class TBatch
                        const QStringList &output) const;
     // A stopping signal (SIGINT, SIGTERM, SIGHUP) counts as a hard abort.
     bool Aborting() const;
-    // The output name of GetOutputFileName, and base the name before a number was added.
-    QString OutputName(std::int32_t xRow, const QString &Ext, bool bChapter, QString &sStatus,
+    // The output name of GetOutputFileName, what the name's rules found, and base the name
+    // before a number was added.
+    QString OutputName(std::int32_t xRow, const QString &Ext, bool bChapter, TNameFound &found,
                        QString &sErr, QString &base);
     // The policy for an output name that exists: the command line's, else the settings'.
     TOverwriteParams OutputPolicy() const;
     void Report(const QString &text) const; // standard error, in an automatic run
 
-    // --- One row (engine/BatchRow.cpp): its steps in their order, each on the row's state; a
-    // step that ends the row gives its outcome.
+    // --- One row (engine/BatchRow.cpp): its steps in their order, each on the row's facts; a
+    // step that ends the row gives its outcome, and the steps after the encoder's still clean up.
     TRowOutcome ConvertRow(TRow &r, TCmdLineEnv &cmdEnv);
     void Analyse(TRow &r);
     std::optional<TRowOutcome> CheckAnalysis(TRow &r);
@@ -222,22 +222,33 @@ class TBatch
     // The output's name goes to a free one where its folder was found to hold an input or an
     // output of the batch under another path, and the policy would replace that file.
     void AvoidFoundFiles(TRow &r);
+    // The batch's end when the encoder cannot be started; a failure when the input does not
+    // answer.
     std::optional<TRowOutcome> Encode(TRow &r);
-    // Whether what the encoder did is a conversion: its exit code, its progress, the input's end.
-    void Judge(TRow &r);
+    // Whether what the encoder did is a conversion: its exit code, its progress, the input's
+    // end, and what it left in its file.
+    std::optional<TRowOutcome> Judge(TRow &r);
+    // What the encoder's lines and the row's range say of the run, read once it ended.
+    struct TEncoderRun;
+    TEncoderRun ReadEncoderRun(TRow &r) const;
+    // The encoder failed by its own account (an exit code, a signal, no audio, an early end).
+    std::optional<TRowFailure> EncoderFailure(const TRow &r, const TEncoderRun &run) const;
+    // The encoder ended well but its file is missing or not whole.
+    std::optional<TRowOutcome> OutputFailure(const TRow &r, const TEncoderRun &run) const;
     // What the encoder left in its file.
     void CheckOutput(TRow &r);
-    void WriteTags(TRow &r);
+    std::optional<TRowOutcome> WriteTags(TRow &r);
     void KeepDates(TRow &r);
-    void Publish(TRow &r);
-    TRowOutcome Finish(TRow &r);
-    // A failure of the row's own, before or after the encoder.
-    TRowOutcome FailedRow(const QString &reason) const;
-    static void Fail(TRow &r, const QString &reason);
+    // failed: the row failed before publishing.
+    std::optional<TRowOutcome> Publish(TRow &r, bool failed);
+    TRowOutcome Finish(const TRow &r, std::optional<TRowOutcome> end);
     // Whether this batch's encoder has written the row's file.
     static bool EncoderWroteOutput(const TRow &r);
+    // The status of a row whose output's name went as found.
+    static QString NameStatus(TNameFound found);
     // The row status, the console line and the error log of an outcome.
     void WordOutcome(const TRow &r, const TRowOutcome &o);
+    QString StatusOf(const TRow &r, const TRowOutcome &o) const;
 
     IFileRows &FRows;
     const TMainSettings &FSettings;

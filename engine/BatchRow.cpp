@@ -52,20 +52,22 @@ TOutputMade OutputMade(const TMainSettings &s, const TRow &r, bool wholeFile)
     return copied && !wholeFile ? TOutputMade::PartCopied : TOutputMade::Whole;
 }
 
-} // namespace
-
-TOutputStamp TOutputStamp::Of(const QString &fileName)
+// Whether the row converts its whole file (no chapter, no range): one that ends early is broken.
+bool RowConvertsWholeFile(const TRow &r)
 {
-    TOutputStamp st;
-    std::error_code ec;
-    const auto p = std::filesystem::path(QFile::encodeName(fileName).toStdString());
-    if (fileName.isEmpty() || !std::filesystem::exists(p, ec) || ec)
-        return st;
-    st.Exists = true;
-    st.Size = std::filesystem::is_regular_file(p, ec) ? std::filesystem::file_size(p, ec) : 0;
-    st.Time = std::filesystem::last_write_time(p, ec);
-    return st;
+    return !r.Chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
 }
+
+// Whether now is the file that was there before: its kind, size and time of last write as they
+// were.
+bool RowFileUnchanged(const platform::FileFacts &before, const platform::FileFacts &now)
+{
+    const auto size = [](const platform::FileFacts &f) { return f.regular ? f.size : 0; };
+    return before.regular == now.regular && size(before) == size(now) &&
+           before.lastWrite == now.lastWrite;
+}
+
+} // namespace
 
 TRowOutcome TRowOutcome::EndingBatch(const QString &message, unsigned flags, TBatchEnd end)
 {
@@ -75,6 +77,21 @@ TRowOutcome TRowOutcome::EndingBatch(const QString &message, unsigned flags, TBa
     o.Message = message;
     o.MessageFlags = flags;
     o.BatchEnd = end;
+    return o;
+}
+
+TRowOutcome TRowOutcome::Failing(const QString &reason)
+{
+    TRowOutcome o;
+    o.End = TRowEnd::Failed;
+    o.Failure = TRowFailure{reason, reason, QString(), {}, false};
+    return o;
+}
+
+TRowOutcome TRowOutcome::Ending(TRowEnd end)
+{
+    TRowOutcome o;
+    o.End = end;
     return o;
 }
 
@@ -99,23 +116,28 @@ TRowOutcome TBatch::ConvertRow(TRow &r, TCmdLineEnv &cmdEnv)
         return *end;
     if (auto end = BuildCommandLine(r, cmdEnv))
         return *end;
+    // From the encoder on, the first step that ends the row says how; the later ones clean up.
+    std::optional<TRowOutcome> end;
     if (!Batch.SaveBatMode) {
-        if (auto end = CreateTemporaryFile(r))
+        if (auto made = CreateTemporaryFile(r))
+            return *made;
+        end = Encode(r);
+        if (end && end->End == TRowEnd::EndsBatch)
             return *end;
-        if (auto end = Encode(r))
-            return *end;
-        Judge(r);
+        if (!end)
+            end = Judge(r);
     }
     // The encoder's step is over: the bar full, or where the stopped or failed file ended.
-    if (Aborting())
-        r.Status = FStrAborted;
-    else if (!r.Failed)
+    r.StopSeen = Aborting();
+    if (!r.StopSeen && !end)
         FWin.Progress.SetPosition(100);
     CheckOutput(r);
-    WriteTags(r);
+    if (!end)
+        end = WriteTags(r);
     KeepDates(r);
-    Publish(r);
-    return Finish(r);
+    if (auto published = Publish(r, end.has_value()))
+        end = published;
+    return Finish(r, std::move(end));
 }
 
 void TBatch::Analyse(TRow &r)
@@ -131,7 +153,7 @@ std::optional<TRowOutcome> TBatch::CheckAnalysis(TRow &r)
     FWin.Progress.SetStatusColor(ColorToRGB(clWindowText));
     // An encoder that hangs on the report would hang on the conversion as well.
     if (!CurrentFileInfo.ToolTimedOut.isEmpty())
-        return FailedRow(CurrentFileInfo.ToolTimedOut);
+        return TRowOutcome::Failing(CurrentFileInfo.ToolTimedOut);
     return {};
 }
 
@@ -173,14 +195,14 @@ std::optional<TRowOutcome> TBatch::BuildCommandLine(TRow &r, TCmdLineEnv &cmdEnv
     if (r.Chapter && !ChapterRangeValid(FRows.Row(r.Index))) {
         // Without its own range a chapter row would convert the whole file.
         const TFileRow &row = FRows.Row(r.Index);
-        return FailedRow(
+        return TRowOutcome::Failing(
             ConsoleText(AppStrings.Main.ChapterNoTimeRange,
                         {QString::number(row.ChapterNo), QString::number(row.ChapterStart),
                          QString::number(row.ChapterEnd)}));
     }
     // The encoder would write a header without a second of audio, and exit 0.
     if (TimeRangeOutsideFile(EncodingParams, FSettings, FRows, r.Index, CurrentFileInfo))
-        return FailedRow(AppStrings.Main.TimeRangeOutsideFile);
+        return TRowOutcome::Failing(AppStrings.Main.TimeRangeOutsideFile);
 
     FScript.AddFileHeader(r.Number);
     if (EncodingParams.ParamsAudio == ParamsErrorMarker) {
@@ -212,9 +234,10 @@ std::optional<TRowOutcome> TBatch::CreateTemporaryFile(TRow &r)
     // meanwhile. An old file stays until the new one is complete. The shown, logged and
     // exported command keeps the output's name.
     if (!FTemp.Create(r.Output, r.Replacing, FInputs.Rule()))
-        return FailedRow(FTemp.NumbersUnkept()
-                             ? FormatLangStr(AppStrings.Main.FolderKeepsNoFileNumbers, r.Output)
-                             : CannotWriteText(r.Output, FTemp.Error(), r.Replacing));
+        return TRowOutcome::Failing(
+            FTemp.NumbersUnkept()
+                ? FormatLangStr(AppStrings.Main.FolderKeepsNoFileNumbers, r.Output)
+                : CannotWriteText(r.Output, FTemp.Error(), r.Replacing));
     if (const std::optional<bool> folds = FTemp.FoldsCase())
         FSameFiles.Learn(QFileInfo(r.Output).path(), *folds);
     r.Publishing = true;
@@ -243,7 +266,7 @@ void TBatch::AvoidFoundFiles(TRow &r)
     Report(FormatLangStr(AppStrings.Main.OutputTakenInBatch, r.Output, renamed));
     r.Output = renamed;
     r.Replacing = false;
-    r.Status = AppStrings.Main.OK_Renamed;
+    r.Name = TNameFound::Renamed;
 }
 
 std::optional<TRowOutcome> TBatch::Encode(TRow &r)
@@ -256,16 +279,16 @@ std::optional<TRowOutcome> TBatch::Encode(TRow &r)
     const TAsideRead read =
         RunAside([framing, input = r.Input] { *framing = ReadFraming(input); }, ShortRunLimitMs);
     if (read != TAsideRead::Read) {
-        if (read == TAsideRead::TimedOut && !Aborting()) {
-            Fail(r, ConsoleText(AppStrings.Console.FileNotAnswered,
-                                {r.Input, QString::number(ShortRunLimitMs / 1000.0),
-                                 QFileInfo(r.Input).absolutePath()}));
-            r.Status = FStrError;
-        }
-        return {}; // the temporary file goes when the row is published
+        // The temporary file goes when the row is published.
+        if (read == TAsideRead::TimedOut && !Aborting())
+            return TRowOutcome::Failing(
+                ConsoleText(AppStrings.Console.FileNotAnswered,
+                            {r.Input, QString::number(ShortRunLimitMs / 1000.0),
+                             QFileInfo(r.Input).absolutePath()}));
+        return {};
     }
     r.InputFraming = *framing;
-    r.Before = TOutputStamp::Of(r.File);
+    r.Before = platform::ReadFileFacts(r.File);
     r.EncoderRan = true;
     try {
         r.ExitCode = FEnv.Run(EncodingParams.ffmpeg, r.RunArgs, &ToolOutput);
@@ -276,34 +299,47 @@ std::optional<TRowOutcome> TBatch::Encode(TRow &r)
         TRowOutcome o =
             TRowOutcome::EndingBatch(ToolCannotStartText(EncodingParams.ffmpeg, e.Message()),
                                      MB_ICONERROR, TBatchEnd::Failed);
-        o.ShowStatus = true;
-        o.Status = FStrError;
+        o.ShowStatus = true; // the row shows the error
         return o;
     }
     return {};
 }
 
-void TBatch::Judge(TRow &r)
+struct TBatch::TEncoderRun {
+    // The encoder ended well (exit 0, no stop).
+    bool RanWell = false;
+    // The row converts its whole file (no chapter, no range).
+    bool WholeFile = false;
+    // The encoder ended by a signal the runner saw.
+    bool Signalled = false;
+};
+
+TBatch::TEncoderRun TBatch::ReadEncoderRun(TRow &r) const
+{
+    TEncoderRun run;
+    run.RanWell = r.EncoderRan && r.ExitCode == 0 && !Aborting();
+    r.Report = ReadInputReport(ToolOutput);
+    run.WholeFile = RowConvertsWholeFile(r);
+    run.Signalled = r.ExitCode == ExitCodeSignaled && LastRunEndSignal != 0;
+    return run;
+}
+
+std::optional<TRowFailure> TBatch::EncoderFailure(const TRow &r, const TEncoderRun &run) const
 {
     // An encoder that ends well without having got past 0 s wrote no audio: the file it
     // leaves is a header no player opens.
-    const bool ranWell = r.EncoderRan && r.ExitCode == 0 && !Aborting();
-    r.Report = ReadInputReport(ToolOutput);
     // (A sound of a few milliseconds ends at time 0.00: the encoder's count of what it wrote
     // tells it from a header alone.)
-    const bool noAudio = ranWell && !(r.Report.ConvertedSeconds > 0) && !r.Report.PacketsWritten;
-    // A whole file or a chapter that converts only in part is broken.
-    const bool wholeFile =
-        !r.Chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
+    const bool noAudio =
+        run.RanWell && !(r.Report.ConvertedSeconds > 0) && !r.Report.PacketsWritten;
     const TConvertedRange range{r.Chapter, FRows.Row(r.Index).ChapterStart / 1000.0,
                                 FRows.Row(r.Index).ChapterEnd / 1000.0};
-    const QString endedEarly = ranWell && (wholeFile || r.Chapter)
+    const QString endedEarly = run.RanWell && (run.WholeFile || r.Chapter)
                                    ? InputEndedEarlyText(r.Report, r.InputFraming, range)
                                    : QString();
     // An encoder that gave up on an input its framing shows cut gave up on the cut: say what
     // shows it beside the exit code (a signal's end is the signal's, never the input's).
-    const bool signalled = r.ExitCode == ExitCodeSignaled && LastRunEndSignal != 0;
-    const bool gaveUpOnCut = r.EncoderRan && r.ExitCode != 0 && !signalled && !Aborting() &&
+    const bool gaveUpOnCut = r.EncoderRan && r.ExitCode != 0 && !run.Signalled && !Aborting() &&
                              r.InputFraming.Verdict == TFramingVerdict::Cut;
     const QString cutShown =
         gaveUpOnCut ? FormatLangStr(AppStrings.Main.InputEndedEarly,
@@ -312,48 +348,62 @@ void TBatch::Judge(TRow &r)
                     : QString();
     // A signal ended the encoder (a wrapper may hide it behind exit 0): said as such, never as
     // an early end of the input.
-    const int encoderSignal = r.EncoderRan && !Aborting() && !signalled ? r.Report.EndSignal : 0;
+    const int encoderSignal =
+        r.EncoderRan && !Aborting() && !run.Signalled ? r.Report.EndSignal : 0;
     const QString signalText =
         encoderSignal != 0
             ? ConsoleText(AppStrings.Console.EndedBySignal,
                           {SignalName(encoderSignal), QString::number(encoderSignal)})
             : QString();
-    if (r.ExitCode != 0 || noAudio || !endedEarly.isEmpty() || !signalText.isEmpty()) {
-        TRowFailure f;
-        f.Output = ToolOutput;
-        f.Params = r.Params;
-        const QString reason = !signalText.isEmpty()   ? signalText
-                               : !endedEarly.isEmpty() ? endedEarly
-                               : noAudio               ? AppStrings.Main.NoAudioWritten
-                               : !cutShown.isEmpty()   ? cutShown
-                                                       : QString();
-        r.Status = !reason.isEmpty()
-                       ? FStrError
-                       : FStrError + QStringLiteral(" (") + QString::number(r.ExitCode) + u')';
-        FilterFFmpegLog();
-        const QString head =
-            !reason.isEmpty() ? reason : QStringLiteral("ExitCode: ") + QString::number(r.ExitCode);
-        f.LogEntry = head + QStringLiteral("\r\n") + ToolOutput.join(QStringLiteral("\r\n"));
-        f.Reason = !reason.isEmpty() ? reason : EncoderEndText(r.ExitCode, f.Output);
-        r.Failure = f;
-        r.Failed = true;
+    if (r.ExitCode == 0 && !noAudio && endedEarly.isEmpty() && signalText.isEmpty())
+        return {};
+    TRowFailure f;
+    f.Output = ToolOutput;
+    f.Params = r.Params;
+    const QString reason = !signalText.isEmpty()   ? signalText
+                           : !endedEarly.isEmpty() ? endedEarly
+                           : noAudio               ? AppStrings.Main.NoAudioWritten
+                           : !cutShown.isEmpty()   ? cutShown
+                                                   : QString();
+    f.ShowsExitCode = reason.isEmpty();
+    // The error log holds the encoder's lines as filtered for it.
+    FilterFFmpegLog();
+    const QString head =
+        !reason.isEmpty() ? reason : QStringLiteral("ExitCode: ") + QString::number(r.ExitCode);
+    f.LogEntry = head + QStringLiteral("\r\n") + ToolOutput.join(QStringLiteral("\r\n"));
+    f.Reason = !reason.isEmpty() ? reason : EncoderEndText(r.ExitCode, f.Output);
+    return f;
+}
+
+std::optional<TRowOutcome> TBatch::OutputFailure(const TRow &r, const TEncoderRun &run) const
+{
+    if (!run.RanWell)
+        return {};
+    // Removed while it was written (its folder too), or left empty: no success.
+    if (!FTemp.Written())
+        return TRowOutcome::Failing(ConsoleText(AppStrings.Main.OutputMissing, {r.Output}));
+    // An encoder that ended well may still have left a cut file.
+    if (const QString notWhole =
+            OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Encoded,
+                               OutputMade(FSettings, r, run.WholeFile));
+        !notWhole.isEmpty())
+        return TRowOutcome::Failing(notWhole);
+    return {};
+}
+
+std::optional<TRowOutcome> TBatch::Judge(TRow &r)
+{
+    const TEncoderRun run = ReadEncoderRun(r);
+    if (std::optional<TRowFailure> failure = EncoderFailure(r, run)) {
         // Only what the encoder wrote: a failure before it opened the output leaves an older
         // file of that name alone.
         if (EncoderWroteOutput(r))
             ForceDeleteFile(r.File);
-    } else if (ranWell && !FTemp.Written()) {
-        // Removed while it was written (its folder too), or left empty: no success.
-        Fail(r, ConsoleText(AppStrings.Main.OutputMissing, {r.Output}));
-        r.Status = FStrError;
-    } else if (const QString notWhole =
-                   ranWell ? OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Encoded,
-                                                OutputMade(FSettings, r, wholeFile))
-                           : QString();
-               !notWhole.isEmpty()) {
-        // An encoder that ended well may still have left a cut file.
-        Fail(r, notWhole);
-        r.Status = FStrError;
+        TRowOutcome o = TRowOutcome::Ending(TRowEnd::Failed);
+        o.Failure = std::move(failure);
+        return o;
     }
+    return OutputFailure(r, run);
 }
 
 void TBatch::CheckOutput(TRow &r)
@@ -366,12 +416,12 @@ void TBatch::CheckOutput(TRow &r)
     r.Wrote = r.EncoderRan && EncoderWroteOutput(r);
 }
 
-void TBatch::WriteTags(TRow &r)
+std::optional<TRowOutcome> TBatch::WriteTags(TRow &r)
 {
     // The part of a row stopped before gets none: it is offered as the encoder left it.
-    if (r.ExitCode != 0 || r.Failed || Batch.SaveBatMode || !r.Wrote || Aborting() ||
+    if (r.ExitCode != 0 || Batch.SaveBatMode || !r.Wrote || Aborting() ||
         (FSettings.OutputFormat != ofMP3 && FSettings.OutputFormat != ofExtract))
-        return;
+        return {};
     // A disk that fills while the tags go in leaves a cut file: never published. A stop ends
     // the tags at once, and the file, changed only in part, goes.
     bool inputTagsLate = false;
@@ -383,25 +433,21 @@ void TBatch::WriteTags(TRow &r)
                                {r.Input, QString::number(ShortRunLimitMs / 1000.0)}));
     if (error == 0) {
         // The tags must leave the file whole.
-        const bool wholeFile =
-            !r.Chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
         if (const QString notWhole =
                 OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Tagged,
-                                   OutputMade(FSettings, r, wholeFile));
-            !notWhole.isEmpty()) {
-            Fail(r, notWhole);
-            r.Status = FStrError;
-        }
-        return;
+                                   OutputMade(FSettings, r, RowConvertsWholeFile(r)));
+            !notWhole.isEmpty())
+            return TRowOutcome::Failing(notWhole);
+        return {};
     }
     if (Aborting()) {
-        r.Failed = true;
-        r.Status = FStrAborted;
-        r.TagsStopped = platform::StopSignalNumber() != 0;
-    } else {
-        Fail(r, CannotWriteText(r.Output, error, r.Replacing));
-        r.Status = FStrError;
+        // Stopped, not failed: nothing is logged, and the console says so for a signal.
+        TRowOutcome o = TRowOutcome::Ending(TRowEnd::Stopped);
+        o.Aborted = true;
+        o.TellStop = platform::StopSignalNumber() != 0;
+        return o;
     }
+    return TRowOutcome::Failing(CannotWriteText(r.Output, error, r.Replacing));
 }
 
 void TBatch::KeepDates(TRow &r)
@@ -410,28 +456,27 @@ void TBatch::KeepDates(TRow &r)
         SetFileTimes(r.File, r.Times);
 }
 
-void TBatch::Publish(TRow &r)
+std::optional<TRowOutcome> TBatch::Publish(TRow &r, bool failed)
 {
     // Publishing may drop the encoder's part of a stopped row; whether it ended well is kept
     // for the stop's word on the row.
-    r.EndedWell = r.EncoderRan && r.ExitCode == 0 && !r.Failed;
+    r.EndedWell = r.EncoderRan && r.ExitCode == 0 && !failed;
     if (!r.Publishing)
-        return;
+        return {};
     const bool written = r.EndedWell && FTemp.Written();
     // Only a complete result is published, and only it replaces an old file; the part of a
     // stopped run stays hidden until the user is asked whether to keep it under a free name.
     // A run stopped before its first second of audio left only a header: nothing to offer.
     if (written && Aborting() && !r.Replacing && r.Report.ConvertedSeconds > 0) {
-        r.PartLeft = true;
         FLeftPart = TLeftPart{r.Output, r.Base};
-        return;
+        return TRowOutcome::Ending(TRowEnd::Stopped);
     }
     r.Publishing = false;
     r.File = r.Output;
     if (!written || Aborting()) {
         FTemp.Remove();
         r.EncoderRan = false; // nothing of the encoder's is left under the output's name
-        return;
+        return {};
     }
     TPublishRules rules;
     rules.Policy = OutputPolicy();
@@ -441,76 +486,80 @@ void TBatch::Publish(TRow &r)
     rules.IsInput = FInputs.Rule(r.Input);
     const TPublishResult result = PublishTemporaryOutput(FTemp, r.Output, rules);
     r.File = r.Output;
-    const TPublishWords words = WordPublishResult(result, r.Status, r.Input, r.Output);
-    r.Notice = words.Notice;
+    const TPublishWords words = WordPublishResult(result, r.Input, r.Output);
     if (result.End == TPublishEnd::Published) {
-        r.Status = words.Status;
-        r.Before = {}; // the file of that name is now the encoder's
+        // Not under the name it was meant for, or over an older file: the row says so.
+        if (!result.Taken.isEmpty())
+            r.Name = TNameFound::Renamed;
+        else if (result.Replaced)
+            r.Name = TNameFound::Overwritten;
+        r.Before.reset(); // the file of that name is now the encoder's
         if (FEnv.Published)
             FEnv.Published(r.Output);
-        return;
+        TRowOutcome o = TRowOutcome::Ending(r.Name == TNameFound::Renamed ? TRowEnd::Renamed
+                                                                          : TRowEnd::Converted);
+        o.Notice = words.Notice;
+        return o;
     }
     r.EncoderRan = false;
-    if (result.End == TPublishEnd::Skipped) {
-        r.Status = words.Status;
-        r.PublishSkipped = true;
-        return;
-    }
-    Fail(r, words.Failure);
-    r.Status = FStrError;
+    TRowOutcome o = result.End == TPublishEnd::Skipped ? TRowOutcome::Ending(TRowEnd::Skipped)
+                                                       : TRowOutcome::Failing(words.Failure);
+    o.Notice = words.Notice;
+    return o;
 }
 
-TRowOutcome TBatch::Finish(TRow &r)
+TRowOutcome TBatch::Finish(const TRow &r, std::optional<TRowOutcome> end)
 {
-    // A row published before a stop came is converted; a part left by the stop is not.
-    const bool converted =
-        !Batch.SaveBatMode && r.EncoderRan && r.ExitCode == 0 && !r.Failed && !r.PartLeft;
-    if (converted && r.Status.isEmpty())
-        r.Status = AppStrings.Main.OK; // under its own name, told apart from an untried row
     if (Batch.SaveBatMode || (r.ExitCode == 0 && r.EncoderRan && EncoderWroteOutput(r)))
         FBatchOutputs.Add(r.File);
 
-    TRowOutcome o;
-    o.End = Batch.SaveBatMode ? TRowEnd::Scripted
-            : converted
-                ? (r.Status == AppStrings.Main.OK_Renamed ? TRowEnd::Renamed : TRowEnd::Converted)
-            : r.Failure        ? TRowEnd::Failed
-            : r.PublishSkipped ? TRowEnd::Skipped
-                               : TRowEnd::Stopped;
-    o.Status = r.Status;
-    o.ErrorColour = Aborting() || r.ExitCode != 0 || r.Failed;
-    o.Failure = r.Failure;
-    o.Notice = r.Notice;
+    // A row that nothing ended went into the script, or was stopped (a part a stop left, or
+    // nothing of the encoder's published).
+    TRowOutcome o =
+        end ? std::move(*end)
+            : TRowOutcome::Ending(Batch.SaveBatMode ? TRowEnd::Scripted : TRowEnd::Stopped);
+    o.Name = r.Name;
+    o.Aborted = o.Aborted || r.StopSeen;
     o.EndsWalk = Aborting();
     // Its encoder ended well before the stop was seen and nothing was published: the row is
     // stopped all the same.
-    o.TellStop = r.TagsStopped || (o.EndsWalk && r.EndedWell && !converted && !r.Failed &&
-                                   !Batch.SaveBatMode && platform::StopSignalNumber() != 0);
+    o.TellStop = o.TellStop || (o.EndsWalk && r.EndedWell &&
+                                (o.End == TRowEnd::Stopped || o.End == TRowEnd::Skipped) &&
+                                platform::StopSignalNumber() != 0);
     return o;
-}
-
-TRowOutcome TBatch::FailedRow(const QString &reason) const
-{
-    TRowOutcome o;
-    o.End = TRowEnd::Failed;
-    o.Status = FStrError;
-    o.Failure = TRowFailure{reason, reason, QString(), {}};
-    return o;
-}
-
-void TBatch::Fail(TRow &r, const QString &reason)
-{
-    r.Failed = true;
-    r.Failure = TRowFailure{reason, reason, QString(), {}};
 }
 
 bool TBatch::EncoderWroteOutput(const TRow &r)
 {
     if (!r.EncoderRan || r.File.isEmpty())
         return false;
-    const TOutputStamp now = TOutputStamp::Of(r.File);
+    const std::optional<platform::FileFacts> now = platform::ReadFileFacts(r.File);
     // A file that was there before and is unchanged is the user's, not the encoder's.
-    return now.Exists && (!r.Before.Exists || !(now == r.Before));
+    return now && (!r.Before || !RowFileUnchanged(*r.Before, *now));
+}
+
+QString TBatch::StatusOf(const TRow &r, const TRowOutcome &o) const
+{
+    if (o.Aborted)
+        return FStrAborted;
+    switch (o.End) {
+    case TRowEnd::Failed:
+        return o.Failure && o.Failure->ShowsExitCode
+                   ? FStrError + QStringLiteral(" (") + QString::number(r.ExitCode) + u')'
+                   : FStrError;
+    case TRowEnd::EndsBatch:
+        return FStrError;
+    case TRowEnd::Skipped:
+        return AppStrings.Main.Skipped;
+    case TRowEnd::Converted:
+    case TRowEnd::Renamed:
+        // Under its own name, told apart from an untried row.
+        return o.Name == TNameFound::Free ? AppStrings.Main.OK : NameStatus(o.Name);
+    case TRowEnd::Stopped:
+    case TRowEnd::Scripted:
+        break;
+    }
+    return NameStatus(o.Name);
 }
 
 void TBatch::WordOutcome(const TRow &r, const TRowOutcome &o)
@@ -526,10 +575,13 @@ void TBatch::WordOutcome(const TRow &r, const TRowOutcome &o)
     if (o.TellStop)
         ReportFailure(r.Input, {}, {});
     if (o.ShowStatus) {
-        FWin.Progress.SetStatus(o.Status);
-        FWin.Progress.SetStatusColor(o.ErrorColour ? AppParams.ColorError : AppParams.ColorOK);
+        const QString status = StatusOf(r, o);
+        const bool errorColour =
+            o.End == TRowEnd::Failed || o.End == TRowEnd::EndsBatch || o.EndsWalk;
+        FWin.Progress.SetStatus(status);
+        FWin.Progress.SetStatusColor(errorColour ? AppParams.ColorError : AppParams.ColorOK);
         if (!Batch.SaveBatMode)
-            FRows.SetStatus(r.Index, o.Status);
+            FRows.SetStatus(r.Index, status);
     }
     if (!o.Message.isEmpty())
         Notify(o.Message, o.MessageFlags);

@@ -8,11 +8,11 @@
 #include "engine/EarlyEnd.h"
 #include "engine/Framing.h"
 #include "engine/PROCS.h"
+#include "platform/FileSystem.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 namespace kelvara
@@ -20,13 +20,12 @@ namespace kelvara
 
 enum class TBatchEnd;
 
-// A file as it was at one moment: whether it was there, its size and its time of last write.
-struct TOutputStamp {
-    bool Exists = false;
-    std::uintmax_t Size = 0;
-    std::filesystem::file_time_type Time{};
-    bool operator==(const TOutputStamp &) const = default;
-    static TOutputStamp Of(const QString &fileName);
+// What the rules of output names found for a row's output (which its status tells).
+enum class TNameFound {
+    Free,        // the name was free
+    Overwritten, // a file of that name exists and the policy overwrites it
+    Renamed,     // the output took another name
+    Skipped,     // a file of that name exists and the policy skips the row
 };
 
 // What a failed row logs: the reason the console gives, the error log's text, the command line
@@ -36,17 +35,19 @@ struct TRowFailure {
     QString LogEntry;
     QString Params;
     QStringList Output;
+    // The encoder failed with nothing to say but its exit code, which the row then shows.
+    bool ShowsExitCode = false;
 };
 
-// The state of one row while its steps run.
+// What one row has found and done while its steps run.
 struct TRow {
     std::int32_t Index = -1;
     int Number = 0; // its place among the checked rows, from 1
     QString Input;
     bool Chapter = false;
     QString Ext;
-    // What the row will show.
-    QString Status;
+    // What the rules of output names found (after publishing, what publishing did with the name).
+    TNameFound Name = TNameFound::Free;
     // The output's name before a number was added to it, and the output's name (after
     // publishing, the name it took).
     QString Base;
@@ -58,9 +59,10 @@ struct TRow {
     bool Publishing = false;
     // Output is an existing file that the overwrite policy replaces.
     bool Replacing = false;
-    // Whether the encoder was started for File, File as it was before, and the exit code.
+    // Whether the encoder was started for File, File as it was before (none: not there), and
+    // the exit code.
     bool EncoderRan = false;
-    TOutputStamp Before;
+    std::optional<platform::FileFacts> Before;
     std::uint32_t ExitCode = 0;
     QString Params;
     QStringList RunArgs;
@@ -68,18 +70,10 @@ struct TRow {
     bool TimesRead = false;
     // The encoder wrote File (what is left of it once an empty result went).
     bool Wrote = false;
-    // The output is no good (a failure, or tags stopped midway), and what the failure logs.
-    bool Failed = false;
-    std::optional<TRowFailure> Failure;
-    // A stop ended the tags: the console says the row stopped.
-    bool TagsStopped = false;
-    // The encoder had ended well before the tags and publishing.
+    // A stop was seen once the encoder's step was over.
+    bool StopSeen = false;
+    // The encoder had ended well, and nothing failed before publishing.
     bool EndedWell = false;
-    // Publishing: another run took the name and the policy skipped; a line for the console.
-    bool PublishSkipped = false;
-    QString Notice;
-    // A stop left the temporary file unpublished, for the final clean-up to offer.
-    bool PartLeft = false;
     // The input's own framing, read before the encoder runs: whether it is whole.
     TFraming InputFraming;
     // What the encoder's lines say of the run, read once when it ended.
@@ -97,13 +91,16 @@ enum class TRowEnd {
     EndsBatch, // its message ends the batch (a setting, the output folder, the encoder)
 };
 
+// How a row ended, with the facts its words are made of (TBatch::WordOutcome).
 struct TRowOutcome {
     TRowEnd End = TRowEnd::Failed;
-    // What the row and the progress window show, in the error colour or not; a row skipped by
-    // its name shows that already.
+    // Whether the row and the progress window show a status; a row skipped by its name shows
+    // that already.
     bool ShowStatus = true;
-    QString Status;
-    bool ErrorColour = true;
+    // What became of the output's name (the status of a converted, stopped or scripted row).
+    TNameFound Name = TNameFound::Free;
+    // A stop came once the encoder's step was over, or ended the tags: the row shows it aborted.
+    bool Aborted = false;
     std::optional<TRowFailure> Failure;
     QString Notice;        // a line for standard error (a skip, a name taken meanwhile)
     bool TellStop = false; // a stopping signal ended the row: standard error says so
@@ -116,6 +113,9 @@ struct TRowOutcome {
 
     // The outcome of a row whose message ends the batch.
     static TRowOutcome EndingBatch(const QString &message, unsigned flags, TBatchEnd end);
+    // The outcome of a row that failed for reason, logged without a command line.
+    static TRowOutcome Failing(const QString &reason);
+    static TRowOutcome Ending(TRowEnd end);
 };
 
 } // namespace kelvara

@@ -16,14 +16,12 @@ QString CannotWriteText(const QString &output, int error, bool replacing)
                          why, output);
 }
 
-TPublishWords WordPublishResult(const TPublishResult &result, const QString &status,
-                                const QString &input, const QString &output)
+TPublishWords WordPublishResult(const TPublishResult &result, const QString &input,
+                                const QString &output)
 {
     TPublishWords w;
-    w.Status = status;
     switch (result.End) {
     case TPublishEnd::Skipped:
-        w.Status = AppStrings.Main.Skipped;
         w.Notice = ConsoleText(AppStrings.Console.RowSkipped, {input, output});
         break;
     case TPublishEnd::Refused:
@@ -33,15 +31,11 @@ TPublishWords WordPublishResult(const TPublishResult &result, const QString &sta
                         : CannotWriteText(output, result.Error, result.ReplaceRefused);
         break;
     case TPublishEnd::Published:
-        if (!result.Taken.isEmpty()) {
-            // Not under the name it was meant for: the row and the line say where it went.
-            w.Status = AppStrings.Main.OK_Renamed;
+        // Not under the name it was meant for: the line says where it went.
+        if (!result.Taken.isEmpty())
             w.Notice = FormatLangStr(result.TakenByInput ? AppStrings.Main.OutputTakenInBatch
                                                          : AppStrings.Main.OutputTakenMeanwhile,
                                      result.Taken, output);
-        } else if (result.Replaced) {
-            w.Status = AppStrings.Main.OK_Overwritten;
-        }
         break;
     }
     return w;
