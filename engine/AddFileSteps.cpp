@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
 
 namespace kelvara
 {
@@ -44,9 +43,12 @@ TListRead ReadListFile(const QString &lstFile,
                        const std::function<bool(const QString &line)> &onLine)
 {
     QFile file;
-    if (!platform::OpenRegularFileForRead(file, lstFile)) {
-        if (errno == EINVAL)
-            return TListRead::NotRegular;
+    switch (platform::OpenRegularFileToRead(file, lstFile)) {
+    case platform::RegularOpen::Opened:
+        break;
+    case platform::RegularOpen::NotRegular:
+        return TListRead::NotRegular;
+    case platform::RegularOpen::Failed:
         return platform::EntryExists(lstFile) ? TListRead::Unreadable : TListRead::Missing;
     }
     if (file.size() > MaxListFileBytes)
