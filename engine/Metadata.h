@@ -1,6 +1,7 @@
 #pragma once
 // Tags of the output files: reading, copying, writing and removing them through TagLib, the
-// tag handling of a converted row, and the tag clipboard of the metadata panel.
+// tag handling of a converted row, and the tag clipboard of the metadata panel. What each format
+// keeps is read and written by MetadataMaps.h (the fields) and MetadataPictures.h (the covers).
 #include "engine/FileRows.h"
 #include "engine/Types.h"
 
