@@ -143,6 +143,18 @@ inline TFraming WholeVerdict(std::int64_t wholeBytes)
 }
 std::uint64_t ReadBe(const QByteArray &bytes, qsizetype at, int n);
 std::uint64_t ReadLe(const QByteArray &bytes, qsizetype at, int n);
+std::uint8_t ReadByte(const QByteArray &bytes, qsizetype at);
+// The same for a field that counts only when it lies whole in the piece: 0 when the piece ends
+// inside it (a size cut short declares nothing).
+std::uint64_t ReadBeWithin(const QByteArray &bytes, qsizetype at, int n);
+std::uint64_t ReadLeWithin(const QByteArray &bytes, qsizetype at, int n);
+// The piece's bytes, for walks that look at them one by one after checking the length.
+inline const unsigned char *BytesOf(const QByteArray &bytes)
+{
+    return reinterpret_cast<const unsigned char *>(bytes.constData());
+}
+// A four-character code as chunk and box names are written: printable ASCII.
+bool FourCharCode(const QByteArray &bytes, qsizetype at);
 
 // Zeros whole files carry at their end (a block's padding): a longer run is no padding.
 constexpr std::int64_t ZeroPaddingBytes = 16 * 1024;

@@ -12,22 +12,6 @@ namespace kelvara
 namespace
 {
 
-std::uint64_t BigEndian(const QByteArray &b, int at, int bytes)
-{
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v = (v << 8) | std::uint8_t(b[at + i]);
-    return v;
-}
-
-std::uint64_t LittleEndian(const QByteArray &b, int at, int bytes)
-{
-    std::uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | std::uint8_t(b[at + i]);
-    return v;
-}
-
 // Walks the units from pos on; the walk ends at a unit that does not fit (the framing verdict
 // judges that, not this count).
 bool TooMany(TFramingReader &reader, std::int64_t pos, bool riff)
@@ -43,12 +27,12 @@ bool TooMany(TFramingReader &reader, std::int64_t pos, bool riff)
             return false;
         std::uint64_t length = 0;
         if (riff) {
-            length = LittleEndian(h, 4, 4);
+            length = ReadLe(h, 4, 4);
             length = 8 + length + (length & 1);
         } else {
-            length = BigEndian(h, 0, 4);
+            length = ReadBe(h, 0, 4);
             if (length == 1 && h.size() >= 16)
-                length = BigEndian(h, 8, 8);
+                length = ReadBe(h, 8, 8);
             if (length == 0) // to the end of the file
                 return false;
             if (length < 8)
