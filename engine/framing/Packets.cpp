@@ -1,4 +1,4 @@
-#include "engine/FramingPackets.h"
+#include "engine/framing/Packets.h"
 
 #include <algorithm>
 

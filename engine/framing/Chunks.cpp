@@ -1,4 +1,4 @@
-#include "engine/FramingChunks.h"
+#include "engine/framing/Chunks.h"
 
 #include <algorithm>
 #include <cmath>

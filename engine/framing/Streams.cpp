@@ -1,4 +1,4 @@
-#include "engine/FramingStreams.h"
+#include "engine/framing/Streams.h"
 
 #include <algorithm>
 #include <array>

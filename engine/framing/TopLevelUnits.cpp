@@ -1,7 +1,7 @@
-#include "engine/FramingUnits.h"
+#include "engine/framing/TopLevelUnits.h"
 
-#include "engine/Framing.h"
-#include "engine/FramingBoxes.h"
+#include "engine/framing/Reader.h"
+#include "engine/framing/Boxes.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // The walks of the containers that frame their data in sized units one after another: MP4
 // boxes (MOV, 3GP, M4A alike), Matroska/WebM elements, RIFF chunks (WAV and AVI) and FLV tags.
 // Each walk reads only unit headers and the few small units that hold lengths.
-#include "engine/Framing.h"
+#include "engine/framing/Reader.h"
 
 namespace kelvara
 {

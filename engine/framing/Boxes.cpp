@@ -1,4 +1,4 @@
-#include "engine/FramingBoxes.h"
+#include "engine/framing/Boxes.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "engine/FramingFrames.h"
+#include "engine/framing/Frames.h"
 
-#include "engine/FramingStreams.h"
+#include "engine/framing/Streams.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,76 @@
+#pragma once
+// Whether a media file is whole or cut, told by the file itself: every container frames its
+// data with sizes (boxes, elements, chunks, tags, pages, frames, packets). A file is cut when
+// its last unit ends before the size it declares or a declared size runs past the file's end;
+// whole when its last unit is whole (trailing tags, padding and void elements allowed) and its
+// declared sizes fit. A placeholder size (0, all ones, or one of the few values just under
+// 2 GiB that tools writing to a pipe leave) declares nothing. A run of zeros at the end, past
+// the few KB of padding whole files carry, is where units must go on: a cut, unless the units
+// before it are whole and reach a length the file declares. Files are read in bounded pieces
+// (their start, their end, a walk of top-level units), never whole when they are large.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+namespace kelvara
+{
+
+enum class TFramingVerdict {
+    Unknown, // no rule knows the container, or nothing in it can show a cut
+    Whole,
+    Cut,
+};
+
+// What shows a cut; each has its words in the string table.
+enum class TFramingCut {
+    None,
+    EndsInsideLastUnit, // the file ends inside its last box, element, chunk, tag, page or frame
+    DeclaredPastEnd,    // a size the file declares runs past its end
+    EndsBeforeDeclared, // the units stop before the size a header declares
+    NoEndOfStream,      // a stream whose end is marked (Ogg's last page) lacks the mark
+    Damaged,            // a unit where one must start does not (a broken size chain)
+    MissingPart,        // a part every whole file has is missing (an MP4's movie box, a
+                        // WAV's data, an AVI's "movi" list): the file ends before it
+    ZeroTail,           // the file ends in zeros where its units must go on
+};
+
+struct TFraming {
+    TFramingVerdict Verdict = TFramingVerdict::Unknown;
+    TFramingCut Cut = TFramingCut::None;
+    // The rule's container: "mp4", "matroska", "wav", "avi", "flv", "ogg", "mp3", "adts",
+    // "flac", "mpegts", "aiff", "asf", "realmedia", "qcp", "dtshd", "amv", "wavpack", "tta", "ape",
+    // "musepack", "amr", "truehd", "dts", "ac3", "mpegps", "gsm"; empty when none matched.
+    QString Container;
+    // Exact lengths the file declares, in seconds, by the encoder's stream index (0 where a
+    // stream has none, or only an estimate): an MP4 track's sample table, a FLAC STREAMINFO
+    // sample count, a Xing frame count whose byte count matches the file.
+    QList<double> StreamSeconds;
+    // The exact length of the whole file where it declares one (a finished Matroska segment's
+    // Duration); 0 when it declares none.
+    double FileSeconds = 0;
+    // Where the whole data stops: the end of the last whole unit (the file's size when whole);
+    // -1 when unknown.
+    std::int64_t WholeBytes = -1;
+    // The end of the last bytes that may well be zeros in a whole file (sample data that is
+    // silence): zeros before it are content, not a cut. -1 when there are none.
+    std::int64_t ZerosAllowedTo = -1;
+    // The file's writer filled in its count at the end, but it is no exact length: a count that
+    // takes in bytes after the last frame (as a copy keeps them), or the last granule of a
+    // stream whose samples start late (where it ends, not how long it lasts).
+    bool CountInexact = false;
+    // How many zero bytes end the file past that and past the padding whole files carry
+    // (where units must go on); 0 when none.
+    std::int64_t ZeroTailBytes = 0;
+    // The walk spent its budget before it could tell (the verdict is Unknown).
+    bool OverBudget = false;
+};
+
+// The verdict for a file; Unknown when it cannot be opened, no rule matches, or the walk spent
+// its budget (then OverBudget is set, for the checks of what the program wrote).
+TFraming ReadFraming(const QString &fileName);
+
+// Zeros whole files carry at their end (a block's padding): a longer run is no padding.
+constexpr std::int64_t ZeroPaddingBytes = 16 * 1024;
+
+} // namespace kelvara
