@@ -1,6 +1,8 @@
 #include "engine/framing/Framing.h"
 
 #include "engine/framing/Rules.h"
+#include "platform/FileSystem.h"
+#include "platform/OpenFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +49,8 @@ bool DeclaresLength(const TFraming &f)
 // A file that ends in more zeros than padding is judged as if it ended where they start: the
 // units before them are whole only when they reach a length the file declares (which the
 // conversion is then held to); else the zeros stand where units must go on.
-TFraming WithZeroTail(QFile &file, const TFramingRule &rule, TFramingReader &reader, TFraming f)
+TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFramingReader &reader,
+                      TFraming f)
 {
     const std::int64_t size = reader.Size();
     const std::int64_t floor = std::max<std::int64_t>(f.ZerosAllowedTo, 0);
@@ -99,16 +102,15 @@ TFraming WithZeroTail(QFile &file, const TFramingRule &rule, TFramingReader &rea
 TFraming ReadFraming(const QString &fileName)
 {
     // Only a regular file is read: a name may lead to a device or a pipe.
-    const QFileInfo fi(fileName);
-    if (!fi.isFile())
+    if (!platform::IsRegularFile(fileName))
         return {};
-    QFile file(fileName);
-    // Unbuffered: the reader's window is the only buffer, each refill one read at its place.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Read by position: the reader's window is the only buffer, each refill one read at its place.
+    platform::OpenFile file = platform::OpenFile::Open(QFile::encodeName(fileName), true);
+    if (!file.IsOpen())
         return {};
     TFramingReader reader(file);
     const QByteArray head = reader.Read(0, 4096);
-    const QString suffix = fi.suffix().toLower();
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
     for (const TFramingRule &rule : FramingRules()) {
         if (rule.Matches(head, suffix)) {
             TFraming f = rule.Judge(reader);

@@ -1,5 +1,7 @@
 #include "engine/framing/Reader.h"
 
+#include "platform/OpenFile.h"
+
 #include <QFile>
 #include <algorithm>
 #include <chrono>
@@ -17,10 +19,19 @@ std::int64_t steadyMs()
 }
 } // namespace
 
-TFramingReader::TFramingReader(QFile &file)
-    : FFile(file), FSize(file.size()), FStartedMs(steadyMs())
+TFramingReader::TFramingReader(platform::OpenFile &file)
+    : FFile(&file), FSize(file.Size().value_or(0)), FStartedMs(steadyMs())
 {
 }
+
+TFramingReader::TFramingReader(QFile &file)
+    : FOwnFile(std::make_unique<platform::OpenFile>(
+          platform::OpenFile::Open(QFile::encodeName(file.fileName()), true))),
+      FFile(FOwnFile.get()), FSize(FFile->Size().value_or(0)), FStartedMs(steadyMs())
+{
+}
+
+TFramingReader::~TFramingReader() = default;
 
 bool TFramingReader::Spend(std::int64_t units)
 {
@@ -33,9 +44,24 @@ bool TFramingReader::Spend(std::int64_t units)
     return !FExhausted;
 }
 
-TFramingReader::TFramingReader(QFile &file, std::int64_t size)
-    : FFile(file), FSize(std::clamp<std::int64_t>(size, 0, file.size())), FStartedMs(steadyMs())
+TFramingReader::TFramingReader(platform::OpenFile &file, std::int64_t size)
+    : FFile(&file), FSize(std::clamp<std::int64_t>(size, 0, file.Size().value_or(0))),
+      FStartedMs(steadyMs())
 {
+}
+
+QByteArray TFramingReader::ReadFile(std::int64_t offset, std::int64_t length)
+{
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    std::int64_t got = 0;
+    while (got < length) {
+        const std::int64_t n = FFile->ReadAt(offset + got, bytes.data() + got, length - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(qsizetype(got));
+    return bytes;
 }
 
 QByteArray TFramingReader::Read(std::int64_t offset, std::int64_t length)
@@ -49,20 +75,16 @@ QByteArray TFramingReader::Read(std::int64_t offset, std::int64_t length)
         bytes = FWindow.mid(offset - FWindowAt, length);
     } else if (length > WindowBytes / 2) {
         // A large piece (a movie box, a track list) is read as it is, past the window.
-        if (FFile.seek(offset))
-            bytes = FFile.read(length);
+        bytes = ReadFile(offset, length);
     } else {
         // A walk that goes on past the window gets a whole window; one that jumps far (over a
         // cluster, a movie's data) a small one, as it may jump on again at once.
         const bool near = FWindowAt >= 0 && offset >= FWindowAt &&
                           offset <= FWindowAt + FWindow.size() + WindowBytes;
         const std::int64_t refill = std::max(near ? WindowBytes : JumpBytes, length);
-        FWindowAt = -1;
-        if (FFile.seek(offset)) {
-            FWindow = FFile.read(std::min<std::int64_t>(refill, FSize - offset));
-            FWindowAt = offset;
-            bytes = FWindow.left(length);
-        }
+        FWindow = ReadFile(offset, std::min<std::int64_t>(refill, FSize - offset));
+        FWindowAt = offset;
+        bytes = FWindow.left(length);
     }
     FBytesRead += bytes.size();
     return bytes;

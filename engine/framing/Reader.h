@@ -5,11 +5,17 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <memory>
 
 class QFile;
 
 namespace kelvara
 {
+
+namespace platform
+{
+class OpenFile;
+}
 
 // Bounded reads of one open file, with the walk's budget. Reads come through one window of the
 // reader's own (a positioned read of WindowBytes where the walk moves on, of JumpBytes where it
@@ -25,9 +31,15 @@ class TFramingReader
     static constexpr std::int64_t UnitBudget = 1000000;
     static constexpr int TimeBudgetMs = 1500;
 
-    explicit TFramingReader(QFile &file);
+    explicit TFramingReader(platform::OpenFile &file);
     // The same, seeing the file as if it ended after its first size bytes.
-    TFramingReader(QFile &file, std::int64_t size);
+    TFramingReader(platform::OpenFile &file, std::int64_t size);
+    // A file a caller holds as a QFile, read through a descriptor of the reader's own opened by
+    // its name.
+    explicit TFramingReader(QFile &file);
+    ~TFramingReader();
+    TFramingReader(const TFramingReader &) = delete;
+    TFramingReader &operator=(const TFramingReader &) = delete;
     std::int64_t Size() const { return FSize; }
     // Up to length bytes at offset (fewer at the end of the file, none past it; none once the
     // budget is spent).
@@ -41,7 +53,11 @@ class TFramingReader
     bool Exhausted() const { return FExhausted; }
 
   private:
-    QFile &FFile;
+    // One positioned read of length bytes: fewer only at the file's end or on an error.
+    QByteArray ReadFile(std::int64_t offset, std::int64_t length);
+
+    std::unique_ptr<platform::OpenFile> FOwnFile;
+    platform::OpenFile *FFile = nullptr;
     std::int64_t FSize = 0;
     int FReads = 0;
     std::int64_t FBytesRead = 0;

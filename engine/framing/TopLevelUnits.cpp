@@ -1,7 +1,9 @@
 #include "engine/framing/TopLevelUnits.h"
 
-#include "engine/framing/Reader.h"
 #include "engine/framing/Boxes.h"
+#include "engine/framing/Reader.h"
+#include "platform/FileSystem.h"
+#include "platform/OpenFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,15 +51,14 @@ bool TooMany(TFramingReader &reader, std::int64_t pos, bool riff)
 
 bool TooManyTopLevelUnits(const QString &fileName)
 {
-    const QFileInfo fi(fileName);
-    if (!fi.isFile())
+    if (!platform::IsRegularFile(fileName))
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    platform::OpenFile file = platform::OpenFile::Open(QFile::encodeName(fileName), true);
+    if (!file.IsOpen())
         return false;
     TFramingReader reader(file);
     const QByteArray head = reader.Read(0, 4096);
-    const QString suffix = fi.suffix().toLower();
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (IsMp4(head, suffix))
         return TooMany(reader, 0, false);
     // A RIFF file's chunks follow its 12-byte header (an AVI's lists among them).
