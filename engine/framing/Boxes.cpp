@@ -102,7 +102,8 @@ double TrackSeconds(const QByteArray &b, const TBox &trak, std::uint64_t movieSc
                 break;
             const std::uint64_t duration = ReadBeWithin(b, e, v1 ? 8 : 4);
             const std::int64_t mediaTime =
-                v1 ? std::int64_t(ReadBeWithin(b, e + 8, 8)) : std::int64_t(std::int32_t(ReadBeWithin(b, e + 4, 4)));
+                v1 ? std::int64_t(ReadBeWithin(b, e + 8, 8))
+                   : std::int64_t(std::int32_t(ReadBeWithin(b, e + 4, 4)));
             if (mediaTime != -1) // -1: an empty edit, a wait before the track starts
                 played += duration;
         }
@@ -141,8 +142,9 @@ double FragmentedSeconds(const QByteArray &moov)
     if (!mvhd || !mehd)
         return 0;
     const std::uint64_t scale = ScaleAndDuration(moov, *mvhd).first;
-    const std::uint64_t duration =
-        ReadByte(moov, mehd->Start) == 1 ? ReadBeWithin(moov, mehd->Start + 4, 8) : ReadBeWithin(moov, mehd->Start + 4, 4);
+    const std::uint64_t duration = ReadByte(moov, mehd->Start) == 1
+                                       ? ReadBeWithin(moov, mehd->Start + 4, 8)
+                                       : ReadBeWithin(moov, mehd->Start + 4, 4);
     return scale && duration ? double(duration) / double(scale) : 0;
 }
 
@@ -183,9 +185,11 @@ std::uint64_t TrackDataEnd(const QByteArray &b, const TBox &trak)
     std::uint64_t run = 0;
     for (std::uint64_t chunk = 0; chunk < chunks && sample < sampleCount; ++chunk) {
         // The run of chunks this one belongs to (first chunks are numbered from 1).
-        while (run + 1 < runs && ReadBeWithin(b, stsc->Start + 8 + qsizetype(run + 1) * 12, 4) <= chunk + 1)
+        while (run + 1 < runs &&
+               ReadBeWithin(b, stsc->Start + 8 + qsizetype(run + 1) * 12, 4) <= chunk + 1)
             ++run;
-        const std::uint64_t perChunk = ReadBeWithin(b, stsc->Start + 8 + qsizetype(run) * 12 + 4, 4);
+        const std::uint64_t perChunk =
+            ReadBeWithin(b, stsc->Start + 8 + qsizetype(run) * 12 + 4, 4);
         const std::uint64_t n = std::min(perChunk, sampleCount - sample);
         std::uint64_t bytes = sampleSize * n;
         if (!sampleSize)
@@ -243,6 +247,19 @@ std::int64_t PcmDataEnd(const QByteArray &moov)
 
 } // namespace
 
+namespace
+{
+
+// A top-level box other than "ftyp" or "moov" first, as old QuickTime files may start.
+bool StartsWithOtherBox(const QByteArray &head)
+{
+    const QByteArray first = head.mid(4, 4);
+    return head.size() >= 8 &&
+           (first == "mdat" || first == "wide" || first == "free" || first == "skip");
+}
+
+} // namespace
+
 bool IsMp4(const QByteArray &head, const QString &suffix)
 {
     if (head.size() < 8)
@@ -251,8 +268,14 @@ bool IsMp4(const QByteArray &head, const QString &suffix)
     if (first == "ftyp" || first == "moov")
         return true;
     // Old QuickTime files start with any top-level box.
-    return (first == "mdat" || first == "wide" || first == "free" || first == "skip") &&
+    return StartsWithOtherBox(head) &&
            SuffixIn(suffix, {"mov", "qt", "mp4", "m4a", "m4v", "m4b", "3gp", "3g2"});
+}
+
+bool IsMp4ByName(const QByteArray &head, const QString &suffix)
+{
+    return StartsWithOtherBox(head) && SuffixIn(suffix, {"f4v", "f4a", "f4b", "f4p", "m4r", "m4p",
+                                                         "3gpp", "3gp2", "3ga", "mp4v"});
 }
 
 namespace
@@ -300,7 +323,8 @@ TFraming JudgeMp4(TFramingReader &reader)
             if (movie && !fragmentOpen && size - pos <= ZeroPaddingBytes &&
                 MovieDataEnd(moov) <= std::uint64_t(pos))
                 break;
-            return CutVerdict(h.size() < 8 ? TFramingCut::EndsInsideLastUnit : TFramingCut::Damaged, pos);
+            return CutVerdict(h.size() < 8 ? TFramingCut::EndsInsideLastUnit : TFramingCut::Damaged,
+                              pos);
         }
         std::uint64_t boxSize = ReadBeWithin(h, 0, 4);
         std::int64_t header = 8;
@@ -430,8 +454,8 @@ struct TElement {
 
 // Each element of known size one after another in b's range [from, to), handed to visit
 // without a list of them: a crafted element holds millions.
-template <typename TVisit> void ForEachElement(const QByteArray &b, qsizetype from, qsizetype to,
-                                               TVisit visit)
+template <typename TVisit>
+void ForEachElement(const QByteArray &b, qsizetype from, qsizetype to, TVisit visit)
 {
     qsizetype p = from;
     while (p < to) {
@@ -728,7 +752,7 @@ TFraming JudgeWav(TFramingReader &reader)
                 const std::int64_t bytes = limit - start;
                 if (blockAlign && bytes % std::int64_t(blockAlign))
                     return CutVerdict(TFramingCut::EndsInsideLastUnit,
-                               start + bytes - bytes % std::int64_t(blockAlign));
+                                      start + bytes - bytes % std::int64_t(blockAlign));
                 pos = limit;
                 dataEnd = limit;
                 break;
@@ -736,7 +760,8 @@ TFraming JudgeWav(TFramingReader &reader)
             if (chunk > std::uint64_t(size - start)) {
                 const std::int64_t bytes = size - start;
                 return CutVerdict(TFramingCut::EndsInsideLastUnit,
-                           blockAlign ? start + bytes - bytes % std::int64_t(blockAlign) : start);
+                                  blockAlign ? start + bytes - bytes % std::int64_t(blockAlign)
+                                             : start);
             }
             // PCM (integer, float, A-law, mu-law, or extensible) counts its samples exactly.
             const bool pcm = formatTag == 1 || formatTag == 3 || formatTag == 6 || formatTag == 7;
@@ -790,7 +815,8 @@ std::pair<std::uint64_t, std::uint64_t> AviFrames(const QByteArray &hdrl)
     // comes.
     const qsizetype odml = hdrl.indexOf("odmldmlh");
     const bool listed = odml >= 8 && hdrl.mid(odml - 8, 4) == "LIST";
-    return {avih >= 0 ? ReadLeWithin(hdrl, avih + 8 + 16, 4) : 0, listed ? ReadLeWithin(hdrl, odml + 12, 4) : 0};
+    return {avih >= 0 ? ReadLeWithin(hdrl, avih + 8 + 16, 4) : 0,
+            listed ? ReadLeWithin(hdrl, odml + 12, 4) : 0};
 }
 
 } // namespace

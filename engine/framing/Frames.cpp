@@ -516,8 +516,7 @@ TFraming JudgeDts(TFramingReader &reader)
 
 bool MatchesTrueHd(const QByteArray &head, const QString &)
 {
-    return head.size() >= 8 &&
-           framewalk::MajorSync(BytesOf(head) + 4);
+    return head.size() >= 8 && framewalk::MajorSync(BytesOf(head) + 4);
 }
 
 TFraming JudgeTrueHd(TFramingReader &reader)

@@ -109,8 +109,7 @@ TFraming MpegPs(TFramingReader &r)
 
 bool MatchesMpegPs(const QByteArray &head, const QString &)
 {
-    return packetwalk::PackAt(BytesOf(head),
-                              head.size());
+    return packetwalk::PackAt(BytesOf(head), head.size());
 }
 
 TFraming JudgeMpegPs(TFramingReader &reader)

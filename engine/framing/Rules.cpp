@@ -6,26 +6,8 @@
 #include "engine/framing/Packets.h"
 #include "engine/framing/Streams.h"
 
-#include <QStringList>
-
 namespace kelvara
 {
-
-namespace
-{
-
-// Old QuickTime files start with any top-level box; the MP4 family's other names (Flash
-// video, ringtones, protected music) are judged as MP4 when their content is.
-bool IsMp4ByName(const QByteArray &head, const QString &suffix)
-{
-    static const QStringList Suffixes = {"f4v", "f4a",  "f4b",  "f4p", "m4r",
-                                         "m4p", "3gpp", "3gp2", "3ga", "mp4v"};
-    const QByteArray first = head.mid(4, 4);
-    return head.size() >= 8 && Suffixes.contains(suffix) &&
-           (first == "mdat" || first == "wide" || first == "free" || first == "skip");
-}
-
-} // namespace
 
 const QList<TFramingRule> &FramingRules()
 {

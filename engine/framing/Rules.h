@@ -20,5 +20,4 @@ struct TFramingRule {
 // The table, in the order the rules are asked (the first that matches judges).
 const QList<TFramingRule> &FramingRules();
 
-
 } // namespace kelvara
