@@ -3,7 +3,7 @@
 // file, and to a pipe where that changes the framing), and crafted ones of a million tiny units
 // or of huge track and tag lists. The files are made in a temporary folder under /tmp and
 // removed one by one; KELVARA_BENCH_FRAMING_MB sets the size of the large ones (1024).
-#include "engine/Framing.h"
+#include "engine/framing/Framing.h"
 
 #include <QDir>
 #include <QElapsedTimer>

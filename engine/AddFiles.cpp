@@ -7,7 +7,7 @@
 #include "engine/CloseGuard.h"
 #include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
-#include "engine/FramingUnits.h"
+#include "engine/framing/TopLevelUnits.h"
 #include "engine/MediaInfoAhead.h"
 #include "engine/MediaInfoLib.h"
 #include "engine/Metadata.h"

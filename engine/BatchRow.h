@@ -6,7 +6,7 @@
 // folder, command line, temporary file, encode, judge, check the output, tags, dates, publish,
 // status.
 #include "engine/EarlyEnd.h"
-#include "engine/Framing.h"
+#include "engine/framing/Framing.h"
 #include "engine/PROCS.h"
 #include "platform/FileSystem.h"
 

@@ -26,11 +26,6 @@ bool EncoderSays(const QString &line)
     return line.startsWith(QLatin1String("Error ")) || prefix.match(line).hasMatch();
 }
 
-QString oneDecimal(double seconds)
-{
-    return SecondsText(seconds);
-}
-
 // Longer than any real file: printed whole, a declared length of this size is noise.
 constexpr double AbsurdHours = 1000;
 
@@ -66,8 +61,8 @@ QString DeclaredConvertedText(double declared, double converted)
     const TMainModuleStrings &s = AppStrings.Main;
     if (Absurd(declared))
         return DeclaredText(declared) + QStringLiteral(", ") +
-               FormatLangStr(s.EndedConverted, oneDecimal(converted));
-    return FormatLangStr(s.EndedDeclared, oneDecimal(declared), oneDecimal(converted));
+               FormatLangStr(s.EndedConverted, SecondsText(converted));
+    return FormatLangStr(s.EndedDeclared, SecondsText(declared), SecondsText(converted));
 }
 
 QString DeclaredText(double declared)
@@ -75,7 +70,7 @@ QString DeclaredText(double declared)
     const TMainModuleStrings &s = AppStrings.Main;
     if (Absurd(declared))
         return FormatLangStr(s.DeclaredMoreThan, QString::number(AbsurdHours, 'f', 0));
-    return FormatLangStr(s.EndedDeclaredOnly, oneDecimal(declared));
+    return FormatLangStr(s.EndedDeclaredOnly, SecondsText(declared));
 }
 
 QString FramingCutText(const TFraming &framing)
@@ -225,7 +220,7 @@ QString InputEndedEarlyText(const TInputReport &r, const TFraming &framing,
         if (why.isEmpty() && !short_)
             return {};
         why << (declared > 0 ? DeclaredConvertedText(declared, r.ConvertedSeconds)
-                             : FormatLangStr(s.EndedConverted, oneDecimal(r.ConvertedSeconds)));
+                             : FormatLangStr(s.EndedConverted, SecondsText(r.ConvertedSeconds)));
         return FormatLangStr(s.InputEndedEarly, why.join(QStringLiteral(", ")));
     }
     // A chapter fails only where it runs into the missing part: one wholly before the cut
@@ -237,8 +232,8 @@ QString InputEndedEarlyText(const TInputReport &r, const TFraming &framing,
         return {};
     if (declared > 0)
         why << DeclaredText(declared);
-    why << ConsoleText(s.EndedChapter, {oneDecimal(range.StartSeconds),
-                                        oneDecimal(range.EndSeconds), oneDecimal(reached)});
+    why << ConsoleText(s.EndedChapter, {SecondsText(range.StartSeconds),
+                                        SecondsText(range.EndSeconds), SecondsText(reached)});
     return FormatLangStr(s.InputEndedEarly, why.join(QStringLiteral(", ")));
 }
 

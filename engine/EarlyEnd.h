@@ -5,7 +5,7 @@
 // that fits the file, a finished Matroska segment's duration). Estimates (the encoder's guess
 // from the bit rate, the media library's) never fail a row. Only the encoder's own lines
 // count: the input's and the output's report (their names, tags and chapters) say nothing.
-#include "engine/Framing.h"
+#include "engine/framing/Framing.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "engine/Metadata.h"
 
-#include "engine/FramingUnits.h"
+#include "engine/framing/TopLevelUnits.h"
 
 #include "engine/AppStrings.h"
 #include "engine/AppTitle.h"
-#include "engine/FramingUnits.h"
+#include "engine/framing/TopLevelUnits.h"
 
 #include "engine/ConRun.h"
 #include "engine/MediaInfoAhead.h"

@@ -4,7 +4,7 @@
 #include "engine/ConRun.h"
 #include "engine/ConsoleReport.h"
 #include "engine/EarlyEnd.h"
-#include "engine/Framing.h"
+#include "engine/framing/Framing.h"
 #include "engine/MediaInfoAhead.h"
 
 #include <QFileInfo>

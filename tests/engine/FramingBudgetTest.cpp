@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/AddFiles.h"
-#include "engine/Framing.h"
-#include "engine/FramingUnits.h"
+#include "engine/framing/Framing.h"
+#include "engine/framing/Reader.h"
+#include "engine/framing/TopLevelUnits.h"
 #include "engine/OutputCheck.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"

@@ -2,8 +2,8 @@
 // one byte short, trailing tags, placeholder and overlong sizes), and real files made with the
 // encoder the way tools write them (to a file, to a pipe, tagged, without a Xing header), each
 // whole and cut at a few points.
-#include "engine/FramingStreams.h"
-#include "engine/Framing.h"
+#include "engine/framing/Streams.h"
+#include "engine/framing/Framing.h"
 #include "engine/Metadata.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"

@@ -4,7 +4,8 @@
 // files that must not be read whole.
 #include <gtest/gtest.h>
 
-#include "engine/Framing.h"
+#include "engine/framing/Framing.h"
+#include "engine/framing/Rules.h"
 #include "tests/support/CutMedia.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"

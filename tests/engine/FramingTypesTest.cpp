@@ -5,7 +5,8 @@
 // unit's edge that only a declared count shows.
 #include <gtest/gtest.h>
 
-#include "engine/Framing.h"
+#include "engine/framing/Framing.h"
+#include "engine/framing/Rules.h"
 #include "tests/support/Files.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "engine/FramingPackets.h"
+#include "engine/framing/Packets.h"
 
 #include <algorithm>
 
@@ -73,7 +73,7 @@ TFraming MpegPs(TFramingReader &r)
     const QByteArray w = r.Read(winStart, size - winStart);
     if (w.size() != size - winStart)
         return {};
-    const u8 *b = reinterpret_cast<const u8 *>(w.constData());
+    const u8 *b = BytesOf(w);
     const std::int64_t n = w.size();
     // From the window's first pack header on, units follow each other; after bytes that are
     // no unit, the walk goes on at the next pack header.
@@ -109,8 +109,7 @@ TFraming MpegPs(TFramingReader &r)
 
 bool MatchesMpegPs(const QByteArray &head, const QString &)
 {
-    return packetwalk::PackAt(reinterpret_cast<const unsigned char *>(head.constData()),
-                              head.size());
+    return packetwalk::PackAt(BytesOf(head), head.size());
 }
 
 TFraming JudgeMpegPs(TFramingReader &reader)

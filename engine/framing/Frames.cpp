@@ -1,8 +1,7 @@
-#include "engine/FramingFrames.h"
+#include "engine/framing/Frames.h"
 
-#include "engine/FramingStreams.h"
+#include "engine/framing/Streams.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <array>
 
@@ -24,11 +23,6 @@ constexpr std::int64_t StartWindow = 64 * 1024;
 constexpr std::int64_t EndWindow = 256 * 1024;
 // WavPack blocks and TrueHD's runs between major syncs are larger than other frames.
 constexpr std::int64_t BlockWindow = 1024 * 1024;
-
-const u8 *Data(const QByteArray &b)
-{
-    return reinterpret_cast<const u8 *>(b.constData());
-}
 
 // Where the audio lies: after ID3v2 tags, before the trailing tags; false when a tag at the
 // start runs past the end.
@@ -124,7 +118,7 @@ struct TChain {
 
 TChain FollowSync(const QByteArray &w, std::int64_t q, std::uint32_t key, const TSyncSyntax &s)
 {
-    const u8 *b = Data(w);
+    const u8 *b = BytesOf(w);
     const std::int64_t n = w.size();
     TChain c;
     c.End = q;
@@ -162,7 +156,7 @@ TChain FollowSync(const QByteArray &w, std::int64_t q, std::uint32_t key, const 
 std::int64_t FirstSyncFrame(const QByteArray &head, std::int64_t audioBytes, const TSyncSyntax &s,
                             std::uint32_t *key)
 {
-    const u8 *b = Data(head);
+    const u8 *b = BytesOf(head);
     const std::int64_t n = head.size();
     for (std::int64_t q = 0; q + s.HeaderBytes <= n; ++q) {
         const int len = s.Length(b + q, key);
@@ -198,7 +192,7 @@ TFraming JudgeSync(TFramingReader &r, const TSyncSyntax &s)
     const QByteArray w = r.Read(winStart, end - winStart);
     if (w.size() != end - winStart)
         return {};
-    const u8 *b = Data(w);
+    const u8 *b = BytesOf(w);
     std::int64_t pos = 0, wholeEnd = -1;
     while (pos < w.size()) {
         bool accepted = false;
@@ -238,7 +232,7 @@ TFraming TrueHd(TFramingReader &r)
     const QByteArray w = r.Read(winStart, size - winStart);
     if (w.size() != size - winStart)
         return {};
-    const u8 *b = Data(w);
+    const u8 *b = BytesOf(w);
     const std::int64_t n = w.size();
     // Units carry no sync of their own: the walk starts at a major sync and follows their
     // lengths.
@@ -471,7 +465,7 @@ TFraming Amr(TFramingReader &r)
     const QByteArray w = r.Read(winStart, size - winStart);
     if (w.size() != size - winStart)
         return {};
-    const u8 *b = Data(w);
+    const u8 *b = BytesOf(w);
     const std::int64_t n = w.size();
     const std::int64_t starts = winStart == audio ? 1 : std::min<std::int64_t>(n, 64);
     for (std::int64_t at = 0; at < starts; ++at) {
@@ -522,8 +516,7 @@ TFraming JudgeDts(TFramingReader &reader)
 
 bool MatchesTrueHd(const QByteArray &head, const QString &)
 {
-    return head.size() >= 8 &&
-           framewalk::MajorSync(reinterpret_cast<const unsigned char *>(head.constData()) + 4);
+    return head.size() >= 8 && framewalk::MajorSync(BytesOf(head) + 4);
 }
 
 TFraming JudgeTrueHd(TFramingReader &reader)

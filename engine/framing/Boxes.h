@@ -2,13 +2,16 @@
 // The walks of the containers that frame their data in sized units one after another: MP4
 // boxes (MOV, 3GP, M4A alike), Matroska/WebM elements, RIFF chunks (WAV and AVI) and FLV tags.
 // Each walk reads only unit headers and the few small units that hold lengths.
-#include "engine/Framing.h"
+#include "engine/framing/Reader.h"
 
 namespace kelvara
 {
 
 // An ISO media file: "ftyp" (or a movie box) first.
 bool IsMp4(const QByteArray &head, const QString &suffix);
+// The MP4 family's other names (Flash video, ringtones, protected music), judged as MP4 when
+// they start as old QuickTime files may.
+bool IsMp4ByName(const QByteArray &head, const QString &suffix);
 // Top-level boxes whole (64-bit sizes, size 0 to the end), a movie box present, no fragment
 // header without its data; exact lengths from each track's media header and edit list.
 TFraming JudgeMp4(TFramingReader &reader);

@@ -1,6 +1,5 @@
-#include "engine/FramingChunks.h"
+#include "engine/framing/Chunks.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 
@@ -14,23 +13,8 @@ namespace
 namespace chunkwalk
 {
 
-using u8 = unsigned char;
-
 // Chunks are few in these files; a walk that meets more is given up.
 constexpr int MaxChunks = 100000;
-
-// A chunk id of four printable characters.
-bool Printable(const QByteArray &b, qsizetype at)
-{
-    if (b.size() < at + 4)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        const u8 c = u8(b.at(at + i));
-        if (c < 0x20 || c > 0x7E)
-            return false;
-    }
-    return true;
-}
 
 // ---- AIFF -----------------------------------------------------------------------------------
 
@@ -82,7 +66,7 @@ TFraming Aiff(TFramingReader &r)
                 break;
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         }
-        if (!Printable(h, 0)) {
+        if (!FourCharCode(h, 0)) {
             if (ssndSeen && !formDeclared)
                 break; // bytes after the chunks that no chunk frames
             return CutVerdict(TFramingCut::Damaged, pos);
@@ -288,7 +272,7 @@ TFraming RealMedia(TFramingReader &r)
         if (h.size() < 8)
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         const std::uint64_t chunk = ReadBe(h, 4, 4);
-        if (!Printable(h, 0) || chunk < 8) {
+        if (!FourCharCode(h, 0) || chunk < 8) {
             // An index's last chunk ends the chunks with a zero next-index offset; writers
             // leave bytes after the data that no chunk frames.
             if (dataSeen)
@@ -357,7 +341,7 @@ TFraming Qcp(TFramingReader &r)
         const QByteArray h = r.Read(pos, 8);
         if (h.size() < 8 || pos + 8 > limit)
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        if (!Printable(h, 0))
+        if (!FourCharCode(h, 0))
             return CutVerdict(TFramingCut::Damaged, pos);
         const std::uint64_t chunk = ReadLe(h, 4, 4);
         if (chunk > std::uint64_t(size - pos - 8))
@@ -386,7 +370,7 @@ TFraming DtsHd(TFramingReader &r)
         const QByteArray h = r.Read(pos, 16);
         if (h.size() < 16)
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        if (!Printable(h, 0) || !Printable(h, 4))
+        if (!FourCharCode(h, 0) || !FourCharCode(h, 4))
             return CutVerdict(TFramingCut::Damaged, pos);
         const std::uint64_t chunk = ReadBe(h, 8, 8);
         if (chunk > std::uint64_t(size - pos - 16))

@@ -1,6 +1,5 @@
-#include "engine/FramingStreams.h"
+#include "engine/framing/Streams.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -19,40 +18,6 @@ using u8 = unsigned char;
 constexpr std::int64_t StartWindow = 64 * 1024;
 constexpr std::int64_t FrameWindow = 64 * 1024;
 constexpr std::int64_t PageWindow = 256 * 1024;
-
-const u8 *Bytes(const QByteArray &b)
-{
-    return reinterpret_cast<const u8 *>(b.constData());
-}
-
-std::uint32_t Be32(const u8 *p)
-{
-    return qFromBigEndian<quint32>(p);
-}
-
-std::uint32_t Le32(const u8 *p)
-{
-    return qFromLittleEndian<quint32>(p);
-}
-
-TFraming Verdict(TFramingVerdict verdict, TFramingCut cut, std::int64_t wholeBytes)
-{
-    TFraming f;
-    f.Verdict = verdict;
-    f.Cut = cut;
-    f.WholeBytes = wholeBytes;
-    return f;
-}
-
-TFraming CutAt(TFramingCut cut, std::int64_t wholeBytes)
-{
-    return Verdict(TFramingVerdict::Cut, cut, wholeBytes);
-}
-
-TFraming WholeTo(std::int64_t wholeBytes)
-{
-    return Verdict(TFramingVerdict::Whole, TFramingCut::None, wholeBytes);
-}
 
 // ---- checksums the formats carry ----------------------------------------------------------
 
@@ -95,44 +60,54 @@ std::uint16_t LameCrc(const u8 *p, std::int64_t n)
 
 // ---- tags before and after the audio ------------------------------------------------------
 
-// The size of the ID3v2 tag at p (header, body and footer), 0 when none starts there.
-std::int64_t Id3v2Size(const u8 *p, std::int64_t avail)
+// The body size an ID3v2 header or footer at at declares in its four 7-bit bytes; -1 when a
+// byte has its high bit set (no tag's size).
+std::int64_t SyncSafeSize(const QByteArray &b, qsizetype at)
 {
-    if (avail < 10 || p[0] != 'I' || p[1] != 'D' || p[2] != '3' || p[3] == 0xFF || p[4] == 0xFF ||
-        ((p[6] | p[7] | p[8] | p[9]) & 0x80))
-        return 0;
-    const std::int64_t body = (std::int64_t(p[6]) << 21) | (p[7] << 14) | (p[8] << 7) | p[9];
-    return 10 + body + ((p[5] & 0x10) ? 10 : 0);
+    const std::uint64_t v = ReadBe(b, at, 4);
+    if (v & 0x80808080u)
+        return -1;
+    return std::int64_t((v & 0x7F) | (((v >> 8) & 0x7F) << 7) | (((v >> 16) & 0x7F) << 14) |
+                        (((v >> 24) & 0x7F) << 21));
 }
 
-// Where the audio starts after the ID3v2 tags at the file's start; -1 when a tag declares
-// more bytes than the file holds.
-std::int64_t SkipId3v2(TFramingReader &r, std::int64_t at)
+// The size of the ID3v2 tag at the start of h (header, body and footer), 0 when none starts
+// there.
+std::int64_t Id3v2Size(const QByteArray &h)
 {
+    const std::int64_t body = SyncSafeSize(h, 6);
+    if (h.size() < 10 || !h.startsWith("ID3") || ReadByte(h, 3) == 0xFF || ReadByte(h, 4) == 0xFF ||
+        body < 0)
+        return 0;
+    return 10 + body + ((ReadByte(h, 5) & 0x10) ? 10 : 0);
+}
+
+// Where the audio starts after the ID3v2 tags at the file's start, each header got by
+// header(at); -1 when a tag declares more bytes than end (end < 0: the end is not known).
+template <typename THeader> std::int64_t Id3v2End(THeader header, std::int64_t end)
+{
+    std::int64_t at = 0;
     for (int i = 0; i < 4; ++i) {
-        const QByteArray h = r.Read(at, 10);
-        const std::int64_t n = Id3v2Size(Bytes(h), h.size());
+        const std::int64_t n = Id3v2Size(header(at));
         if (n == 0)
             break;
-        if (at + n > r.Size())
+        if (end >= 0 && at + n > end)
             return -1;
         at += n;
     }
     return at;
 }
 
+std::int64_t SkipId3v2(TFramingReader &r)
+{
+    return Id3v2End([&r](std::int64_t at) { return r.Read(at, 10); }, r.Size());
+}
+
 // The same in the first bytes a matcher sees: the offset after the tags (which may lie past
 // the bytes seen).
 std::int64_t SkipId3v2(const QByteArray &head)
 {
-    std::int64_t at = 0;
-    for (int i = 0; i < 4 && at < head.size(); ++i) {
-        const std::int64_t n = Id3v2Size(Bytes(head) + at, head.size() - at);
-        if (n == 0)
-            break;
-        at += n;
-    }
-    return at;
+    return Id3v2End([&head](std::int64_t at) { return head.mid(at, 10); }, -1);
 }
 
 bool DigitsAt(const u8 *p, int n, std::int64_t *value)
@@ -156,7 +131,7 @@ std::int64_t TagsStart(TFramingReader &r, std::int64_t start, std::int64_t end)
         const QByteArray tail = r.Read(end - tailLen, tailLen);
         if (tail.size() != tailLen)
             break;
-        const u8 *t = Bytes(tail) + tailLen; // one past the end
+        const u8 *t = BytesOf(tail) + tailLen; // one past the end
         const auto has = [&](std::int64_t back, const char *what) {
             const std::int64_t n = std::int64_t(qstrlen(what));
             return back <= tailLen && std::equal(what, what + n, t - back);
@@ -172,8 +147,8 @@ std::int64_t TagsStart(TFramingReader &r, std::int64_t start, std::int64_t end)
             continue;
         }
         if (has(32, "APETAGEX")) {
-            const std::int64_t size = Le32(t - 32 + 12);
-            const bool header = Le32(t - 32 + 20) & 0x80000000u;
+            const std::int64_t size = std::int64_t(ReadLe(tail, tailLen - 32 + 12, 4));
+            const bool header = ReadLe(tail, tailLen - 32 + 20, 4) & 0x80000000u;
             const std::int64_t tagStart = end - size - (header ? 32 : 0);
             if (size < 32 || tagStart < start)
                 break;
@@ -200,11 +175,9 @@ std::int64_t TagsStart(TFramingReader &r, std::int64_t start, std::int64_t end)
         }
         if (has(10, "3DI")) {
             // A footer holds the header's fields: the tag is its body and both.
-            const u8 *footer = t - 10;
-            if ((footer[6] | footer[7] | footer[8] | footer[9]) & 0x80)
+            const std::int64_t body = SyncSafeSize(tail, tailLen - 10 + 6);
+            if (body < 0)
                 break;
-            const std::int64_t body =
-                (std::int64_t(footer[6]) << 21) | (footer[7] << 14) | (footer[8] << 7) | footer[9];
             const std::int64_t tagStart = end - 20 - body;
             if (tagStart < start || r.Read(tagStart, 3) != "ID3")
                 break;
@@ -254,6 +227,12 @@ constexpr std::array<std::array<short, 15>, 5> MpegBitrates{{
     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},         // MPEG-2 II, III
 }};
 
+// The row of MpegBitrates for a version and layer.
+int MpegBitrateTable(int version, int layer)
+{
+    return version == 3 ? layer - 1 : (layer == 1 ? 3 : 4);
+}
+
 int MpegFrameLength(int version, int layer, int bitrate, int sampleRate, int padding)
 {
     if (layer == 1)
@@ -277,7 +256,7 @@ bool ParseMpeg(const u8 *h, TMpegHeader *out)
     TMpegHeader m;
     m.Version = version;
     m.Layer = 4 - layerBits;
-    const int table = version == 3 ? m.Layer - 1 : (m.Layer == 1 ? 3 : 4);
+    const int table = MpegBitrateTable(version, m.Layer);
     m.Bitrate = MpegBitrates[table][rateIndex];
     static constexpr int Rates[3] = {44100, 48000, 32000};
     m.SampleRate = Rates[srIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
@@ -332,7 +311,7 @@ struct TChain {
 
 TChain FollowFrames(const QByteArray &w, std::int64_t q, std::uint32_t key, const TFrameSyntax &s)
 {
-    const u8 *b = Bytes(w);
+    const u8 *b = BytesOf(w);
     const std::int64_t n = w.size();
     TChain c;
     c.End = q;
@@ -375,7 +354,7 @@ struct TFrameWalk {
 TFrameWalk WalkFrames(const QByteArray &w, bool startsWithFrame, std::uint32_t key,
                       const TFrameSyntax &s)
 {
-    const u8 *b = Bytes(w);
+    const u8 *b = BytesOf(w);
     const std::int64_t n = w.size();
     TFrameWalk walk;
     std::int64_t pos = 0;
@@ -413,7 +392,7 @@ TFrameWalk WalkFrames(const QByteArray &w, bool startsWithFrame, std::uint32_t k
 std::int64_t FirstFrame(const QByteArray &head, std::int64_t audioBytes, const TFrameSyntax &s,
                         std::uint32_t *key)
 {
-    const u8 *b = Bytes(head);
+    const u8 *b = BytesOf(head);
     const std::int64_t n = head.size();
     for (std::int64_t q = 0; q + s.HeaderBytes <= n; ++q) {
         if (b[q] != 0xFF)
@@ -448,23 +427,23 @@ struct TXing {
 TXing ReadXing(const QByteArray &frame, const TMpegHeader &m)
 {
     TXing x;
-    const u8 *b = Bytes(frame);
+    const u8 *b = BytesOf(frame);
     const std::int64_t n = frame.size();
     const std::int64_t side = m.Version == 3 ? (m.Mono ? 17 : 32) : (m.Mono ? 9 : 17);
     std::int64_t at = 4 + side;
     if (m.Layer == 3 && at + 8 <= n && (frame.mid(at, 4) == "Xing" || frame.mid(at, 4) == "Info")) {
         x.Found = true;
         x.Cbr = frame.mid(at, 4) == "Info";
-        const std::uint32_t flags = Be32(b + at + 4);
+        const std::uint64_t flags = ReadBe(frame, at + 4, 4);
         std::int64_t p = at + 8;
         if ((flags & 1) && p + 4 <= n) {
             x.HasFrames = true;
-            x.Frames = Be32(b + p);
+            x.Frames = std::uint32_t(ReadBe(frame, p, 4));
             p += 4;
         }
         if ((flags & 2) && p + 4 <= n) {
             x.HasBytes = true;
-            x.Bytes = Be32(b + p);
+            x.Bytes = std::uint32_t(ReadBe(frame, p, 4));
             p += 4;
         }
         p += (flags & 4) ? 100 : 0;
@@ -474,7 +453,7 @@ TXing ReadXing(const QByteArray &frame, const TMpegHeader &m)
         if (p + 36 <= n && std::isalpha(b[p]) && std::isalnum(b[p + 1]) && std::isalnum(b[p + 2])) {
             x.Delay = (b[p + 21] << 4) | (b[p + 22] >> 4);
             x.Padding = ((b[p + 22] & 0xF) << 8) | b[p + 23];
-            const std::uint16_t stored = qFromBigEndian<quint16>(b + p + 34);
+            const std::uint16_t stored = std::uint16_t(ReadBe(frame, p + 34, 2));
             QByteArray first190 = frame.left(190);
             first190.resize(190, '\0');
             if (p + 36 <= 190) {
@@ -482,7 +461,7 @@ TXing ReadXing(const QByteArray &frame, const TMpegHeader &m)
                 first190[qsizetype(p + 35)] = 0;
             }
             x.Trusted = stored == LameCrc(b, p + 34) ||
-                        (p + 36 <= 190 && stored == LameCrc(Bytes(first190), 190));
+                        (p + 36 <= 190 && stored == LameCrc(BytesOf(first190), 190));
         }
         return x;
     }
@@ -490,8 +469,8 @@ TXing ReadXing(const QByteArray &frame, const TMpegHeader &m)
     if (m.Layer == 3 && at + 18 <= n && frame.mid(at, 4) == "VBRI") {
         x.Found = true;
         x.HasBytes = x.HasFrames = true;
-        x.Bytes = Be32(b + at + 10);
-        x.Frames = Be32(b + at + 14);
+        x.Bytes = std::uint32_t(ReadBe(frame, at + 10, 4));
+        x.Frames = std::uint32_t(ReadBe(frame, at + 14, 4));
     }
     return x;
 }
@@ -504,7 +483,7 @@ bool XingCountFits(const TXing &x, const TMpegHeader &m, const TMpegHeader *firs
 {
     if (!x.HasFrames || x.Frames == 0 || !x.Trusted)
         return false;
-    const int table = m.Version == 3 ? m.Layer - 1 : (m.Layer == 1 ? 3 : 4);
+    const int table = MpegBitrateTable(m.Version, m.Layer);
     const double mean = double(dataBytes) / x.Frames;
     const int smallest =
         MpegFrameLength(m.Version, m.Layer, MpegBitrates[table][1], m.SampleRate, 0);
@@ -526,9 +505,9 @@ bool XingCountFits(const TXing &x, const TMpegHeader &m, const TMpegHeader *firs
 TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
 {
     const std::int64_t size = r.Size();
-    const std::int64_t start = SkipId3v2(r, 0);
+    const std::int64_t start = SkipId3v2(r);
     if (start < 0)
-        return CutAt(TFramingCut::DeclaredPastEnd, 0);
+        return CutVerdict(TFramingCut::DeclaredPastEnd, 0);
     const std::int64_t end = TagsStart(r, start, size);
     const QByteArray head = r.Read(start, std::min<std::int64_t>(end - start, StartWindow));
     std::uint32_t key = 0;
@@ -545,8 +524,8 @@ TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
         return {};
     const std::int64_t dataEnd = winStart + walk.WholeEnd;
     if (walk.Cut)
-        return CutAt(TFramingCut::EndsInsideLastUnit, dataEnd);
-    TFraming f = WholeTo(dataEnd == end ? size : dataEnd);
+        return CutVerdict(TFramingCut::EndsInsideLastUnit, dataEnd);
+    TFraming f = WholeVerdict(dataEnd == end ? size : dataEnd);
     if (!mpeg)
         return f;
 
@@ -554,7 +533,7 @@ TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
     // cut at a frame's end; its frame count is an exact length only when its byte count is
     // the stream's.
     TMpegHeader m;
-    ParseMpeg(Bytes(head) + q, &m);
+    ParseMpeg(BytesOf(head) + q, &m);
     const QByteArray frame = head.mid(q, m.Length);
     const TXing x = ReadXing(frame, m);
     if (!x.Found || !x.HasBytes || PlaceholderSize(x.Bytes, std::uint64_t(size)))
@@ -570,7 +549,7 @@ TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
             dataEnd < end && (counted == end - first || counted == end - first - m.Length) &&
             r.Read(end - 1, 1) != QByteArray(1, '\0');
         if (!countsTrailingBytes)
-            return CutAt(TFramingCut::DeclaredPastEnd, dataEnd);
+            return CutVerdict(TFramingCut::DeclaredPastEnd, dataEnd);
         f.WholeBytes = size;
         f.CountInexact = true;
         return f;
@@ -579,7 +558,7 @@ TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
         return f;
     TMpegHeader audio;
     const bool hasAudio =
-        q + m.Length + 4 <= head.size() && ParseMpeg(Bytes(head) + q + m.Length, &audio);
+        q + m.Length + 4 <= head.size() && ParseMpeg(BytesOf(head) + q + m.Length, &audio);
     if (XingCountFits(x, m, hasAudio ? &audio : nullptr, bytes - m.Length)) {
         const double samples = double(x.Frames) * m.Samples - x.Delay - x.Padding;
         if (samples > 0)
@@ -598,17 +577,19 @@ struct TOggPage {
     std::int64_t Length = 0; // header, segment table and body
 };
 
-// The page whose header starts at p, when its header and segment table are within n bytes.
-bool ParseOggPage(const u8 *p, std::int64_t n, TOggPage *page)
+// The page whose header starts at w's offset at, when its header and segment table are in w.
+bool ParseOggPage(const QByteArray &w, std::int64_t at, TOggPage *page)
 {
+    const u8 *p = BytesOf(w) + at;
+    const std::int64_t n = w.size() - at;
     if (n < 27 || p[0] != 'O' || p[1] != 'g' || p[2] != 'g' || p[3] != 'S' || p[4] != 0)
         return false;
     const int segments = p[26];
     if (n < 27 + segments)
         return false;
     page->Type = p[5];
-    page->Granule = qFromLittleEndian<qint64>(p + 6);
-    page->Serial = Le32(p + 14);
+    page->Granule = std::int64_t(ReadLe(w, at + 6, 8));
+    page->Serial = std::uint32_t(ReadLe(w, at + 14, 4));
     page->Segments = segments;
     std::int64_t body = 0;
     for (int i = 0; i < segments; ++i)
@@ -617,29 +598,31 @@ bool ParseOggPage(const u8 *p, std::int64_t n, TOggPage *page)
     return true;
 }
 
-bool OggCrcFits(const u8 *p, std::int64_t length)
+bool OggCrcFits(const QByteArray &w, std::int64_t at, std::int64_t length)
 {
-    QByteArray page(reinterpret_cast<const char *>(p), length);
+    QByteArray page = w.mid(at, length);
     std::fill(page.begin() + 22, page.begin() + 26, '\0');
-    return Crc32(Bytes(page), length) == Le32(p + 22);
+    return Crc32(BytesOf(page), length) == ReadLe(w, at + 22, 4);
 }
 
 // The first whole page at or after from whose checksum fits, -1 when there is none.
 std::int64_t NextOggPage(const QByteArray &w, std::int64_t from)
 {
-    const u8 *b = Bytes(w);
+    const u8 *b = BytesOf(w);
     for (std::int64_t i = from; i + 27 <= w.size(); ++i) {
         TOggPage page;
-        if (b[i] == 'O' && ParseOggPage(b + i, w.size() - i, &page) &&
-            i + page.Length <= w.size() && OggCrcFits(b + i, page.Length))
+        if (b[i] == 'O' && ParseOggPage(w, i, &page) && i + page.Length <= w.size() &&
+            OggCrcFits(w, i, page.Length))
             return i;
     }
     return -1;
 }
 
-// Whether the n bytes at p are a page's header cut short by the file's end.
-bool OggHeaderCut(const u8 *p, std::int64_t n)
+// Whether w's bytes from at on are a page's header cut short by the file's end.
+bool OggHeaderCut(const QByteArray &w, std::int64_t at)
 {
+    const u8 *p = BytesOf(w) + at;
+    const std::int64_t n = w.size() - at;
     static const char Capture[] = "OggS";
     return n > 0 && std::equal(p, p + std::min<std::int64_t>(n, 4), Capture) &&
            (n < 27 || n < 27 + p[26]);
@@ -659,13 +642,13 @@ struct TOggStream {
 
 void IdentifyOgg(const QByteArray &packet, TOggStream *s)
 {
-    const u8 *b = Bytes(packet);
+    const u8 *b = BytesOf(packet);
     if (packet.size() >= 16 && packet.startsWith("\x01vorbis")) {
-        s->Rate = Le32(b + 12);
+        s->Rate = double(ReadLe(packet, 12, 4));
         s->MaxPacket = 8192;
     } else if (packet.size() >= 16 && packet.startsWith("OpusHead")) {
         s->Rate = 48000;
-        s->PreSkip = qFromLittleEndian<quint16>(b + 10);
+        s->PreSkip = std::int64_t(ReadLe(packet, 10, 2));
         s->MaxPacket = 5760;
     } else if (packet.size() >= 30 &&
                packet.startsWith("\x7F"
@@ -676,7 +659,7 @@ void IdentifyOgg(const QByteArray &packet, TOggStream *s)
         s->Rate = (si[10] << 12) | (si[11] << 4) | (si[12] >> 4);
         s->MaxPacket = 65535;
     } else if (packet.size() >= 40 && packet.startsWith("Speex   ")) {
-        s->Rate = Le32(b + 36);
+        s->Rate = double(ReadLe(packet, 36, 4));
         s->MaxPacket = 640 * 10;
     }
 }
@@ -727,15 +710,15 @@ TFraming JudgeOgg(TFramingReader &r)
     for (int pages = 0; pos < size && pages < 512; ++pages) {
         const QByteArray h = r.Read(pos, 27 + 255);
         TOggPage page;
-        if (!ParseOggPage(Bytes(h), h.size(), &page)) {
-            if (OggHeaderCut(Bytes(h), h.size()))
-                return CutAt(TFramingCut::EndsInsideLastUnit, pos);
+        if (!ParseOggPage(h, 0, &page)) {
+            if (OggHeaderCut(h, 0))
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
             if (pos == 0)
                 return {};
             break;
         }
         if (pos + page.Length > size)
-            return CutAt(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         if (inFirstPages && (page.Type & 2) && !streamOf(page.Serial)) {
             TOggStream s;
             s.Serial = page.Serial;
@@ -770,13 +753,12 @@ TFraming JudgeOgg(TFramingReader &r)
                 return {};
         }
     }
-    const u8 *b = Bytes(w);
     const std::int64_t n = w.size();
     while (p < n) {
         TOggPage page;
-        if (!ParseOggPage(b + p, n - p, &page)) {
-            if (OggHeaderCut(b + p, n - p))
-                return CutAt(TFramingCut::EndsInsideLastUnit, base + p);
+        if (!ParseOggPage(w, p, &page)) {
+            if (OggHeaderCut(w, p))
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, base + p);
             // Bytes that are no page: the walk goes on at a page found after them; where none
             // follows, they are none of the stream's.
             const std::int64_t next = NextOggPage(w, p + 1);
@@ -786,16 +768,16 @@ TFraming JudgeOgg(TFramingReader &r)
             continue;
         }
         if (p + page.Length > n)
-            return CutAt(TFramingCut::EndsInsideLastUnit, base + p);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, base + p);
         note(page, false);
         p += page.Length;
     }
     const std::int64_t dataEnd = base + p;
     for (const TOggStream &s : streams)
         if (s.Seen && !s.Ended)
-            return CutAt(TFramingCut::NoEndOfStream, dataEnd);
+            return CutVerdict(TFramingCut::NoEndOfStream, dataEnd);
 
-    TFraming f = WholeTo(dataEnd);
+    TFraming f = WholeVerdict(dataEnd);
     if (chained)
         return f;
     QList<double> seconds;
@@ -885,9 +867,9 @@ bool MatchesFlac(const QByteArray &head, const QString &suffix)
 TFraming JudgeFlac(TFramingReader &r)
 {
     const std::int64_t size = r.Size();
-    const std::int64_t start = SkipId3v2(r, 0);
+    const std::int64_t start = SkipId3v2(r);
     if (start < 0)
-        return CutAt(TFramingCut::DeclaredPastEnd, 0);
+        return CutVerdict(TFramingCut::DeclaredPastEnd, 0);
     if (r.Read(start, 4) != "fLaC")
         return {};
     // The metadata blocks, STREAMINFO first.
@@ -896,19 +878,19 @@ TFraming JudgeFlac(TFramingReader &r)
     for (bool last = false; !last;) {
         const QByteArray h = r.Read(pos, 4);
         if (h.size() < 4)
-            return CutAt(TFramingCut::EndsInsideLastUnit, pos);
-        const u8 *b = Bytes(h);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
+        const u8 *b = BytesOf(h);
         last = b[0] & 0x80;
         const std::int64_t length = (b[1] << 16) | (b[2] << 8) | b[3];
         if (pos + 4 + length > size)
-            return CutAt(TFramingCut::DeclaredPastEnd, pos);
+            return CutVerdict(TFramingCut::DeclaredPastEnd, pos);
         if ((b[0] & 0x7F) == 0 && length >= 34) {
             const QByteArray si = r.Read(pos + 4, 34);
-            const u8 *s = Bytes(si);
+            const u8 *s = BytesOf(si);
             info.MaxBlock = (s[2] << 8) | s[3];
             info.MaxFrame = (s[7] << 16) | (s[8] << 8) | s[9];
             info.Rate = (s[10] << 12) | (s[11] << 4) | (s[12] >> 4);
-            info.Samples = (std::int64_t(s[13] & 0xF) << 32) | Be32(s + 14);
+            info.Samples = (std::int64_t(s[13] & 0xF) << 32) | std::int64_t(ReadBe(si, 14, 4));
         }
         pos += 4 + length;
     }
@@ -916,8 +898,8 @@ TFraming JudgeFlac(TFramingReader &r)
     const std::int64_t end = TagsStart(r, frames, size);
     if (end == frames) {
         if (info.Samples > 0)
-            return CutAt(TFramingCut::EndsBeforeDeclared, frames);
-        return WholeTo(size);
+            return CutVerdict(TFramingCut::EndsBeforeDeclared, frames);
+        return WholeVerdict(size);
     }
 
     // Where the end shows no frame, the sample count STREAMINFO declares still holds the
@@ -932,8 +914,8 @@ TFraming JudgeFlac(TFramingReader &r)
     const QByteArray w = r.Read(base, span);
     if (w.size() != span || span < 2)
         return unknown;
-    const u8 *b = Bytes(w);
-    const std::uint16_t stored = qFromBigEndian<quint16>(b + span - 2);
+    const u8 *b = BytesOf(w);
+    const std::uint16_t stored = std::uint16_t(ReadBe(w, span - 2, 2));
     std::int64_t lastHeader = -1;
     int tried = 0;
     for (std::int64_t i = span - 2; i >= 0 && tried < 64; --i) {
@@ -949,15 +931,15 @@ TFraming JudgeFlac(TFramingReader &r)
         if (Crc16(b + i, span - i - 2) != stored)
             continue;
         if (info.Samples > 0 && first + samples < info.Samples)
-            return CutAt(TFramingCut::EndsBeforeDeclared, end);
-        TFraming f = WholeTo(size);
+            return CutVerdict(TFramingCut::EndsBeforeDeclared, end);
+        TFraming f = WholeVerdict(size);
         if (info.Samples > 0 && info.Rate > 0)
             f.StreamSeconds = {double(info.Samples) / info.Rate};
         return f;
     }
     if (lastHeader < 0)
         return unknown;
-    return CutAt(TFramingCut::EndsInsideLastUnit, base + lastHeader);
+    return CutVerdict(TFramingCut::EndsInsideLastUnit, base + lastHeader);
 }
 
 // ---- ADTS and MPEG audio --------------------------------------------------------------------
@@ -972,7 +954,7 @@ bool StartsWithFrames(const QByteArray &head, const TFrameSyntax &s)
     const std::int64_t at = SkipId3v2(head);
     if (at + s.HeaderBytes > head.size())
         return false;
-    const u8 *b = Bytes(head) + at;
+    const u8 *b = BytesOf(head) + at;
     std::uint32_t key = 0;
     const int len = s.Length(b, &key);
     if (len == 0)
@@ -1054,7 +1036,7 @@ TFraming JudgeMpegTs(TFramingReader &r)
     const QByteArray w = r.Read(base, size - base);
     if (w.size() != size - base)
         return {};
-    const u8 *b = Bytes(w);
+    const u8 *b = BytesOf(w);
     // Every packet boundary of the last packets holds the sync byte; where they stop and none
     // follow, what is left is none of the stream's.
     std::int64_t firstMissing = -1;
@@ -1069,12 +1051,12 @@ TFraming JudgeMpegTs(TFramingReader &r)
     if (firstMissing >= 0) {
         if (syncAgain)
             return {};
-        return WholeTo(base + firstMissing);
+        return WholeVerdict(base + firstMissing);
     }
     if (rest > 0)
-        return CutAt(TFramingCut::EndsInsideLastUnit, whole);
+        return CutVerdict(TFramingCut::EndsInsideLastUnit, whole);
     // A whole number of packets: nothing in the stream says how many there should be.
-    return WholeTo(size);
+    return WholeVerdict(size);
 }
 
 } // namespace kelvara
@@ -1084,7 +1066,7 @@ namespace kelvara
 
 std::int64_t AudioStart(TFramingReader &reader)
 {
-    return SkipId3v2(reader, 0);
+    return SkipId3v2(reader);
 }
 
 std::int64_t TrailingTagsStart(TFramingReader &reader, std::int64_t start, std::int64_t end)

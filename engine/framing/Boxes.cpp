@@ -1,4 +1,4 @@
-#include "engine/FramingBoxes.h"
+#include "engine/framing/Boxes.h"
 
 #include <QHash>
 #include <QList>
@@ -16,61 +16,6 @@ namespace
 // Units that hold lengths (an MP4 movie box, Matroska's Info, Tracks and Tags, FLV's
 // onMetaData) are read whole only up to this size; a larger one is walked past unread.
 constexpr std::int64_t SmallUnit = 16 * 1024 * 1024;
-
-std::uint64_t BE(const QByteArray &b, qsizetype at, int n)
-{
-    if (at < 0 || at + n > b.size())
-        return 0;
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | std::uint8_t(b.at(at + i));
-    return v;
-}
-
-std::uint64_t LE(const QByteArray &b, qsizetype at, int n)
-{
-    if (at < 0 || at + n > b.size())
-        return 0;
-    std::uint64_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | std::uint8_t(b.at(at + i));
-    return v;
-}
-
-std::uint8_t Byte(const QByteArray &b, qsizetype at)
-{
-    return at >= 0 && at < b.size() ? std::uint8_t(b.at(at)) : 0;
-}
-
-// A four-character code as chunk and box names are written: printable ASCII.
-bool FourCC(const QByteArray &b, qsizetype at)
-{
-    if (at < 0 || at + 4 > b.size())
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        const char c = b.at(at + i);
-        if (c < 0x20 || c > 0x7e)
-            return false;
-    }
-    return true;
-}
-
-TFraming Whole(std::int64_t bytes)
-{
-    TFraming f;
-    f.Verdict = TFramingVerdict::Whole;
-    f.WholeBytes = bytes;
-    return f;
-}
-
-TFraming Cut(TFramingCut why, std::int64_t wholeBytes)
-{
-    TFraming f;
-    f.Verdict = TFramingVerdict::Cut;
-    f.Cut = why;
-    f.WholeBytes = wholeBytes;
-    return f;
-}
 
 bool SuffixIn(const QString &suffix, std::initializer_list<const char *> list)
 {
@@ -94,12 +39,12 @@ QList<TBox> Boxes(const QByteArray &b, qsizetype from, qsizetype to)
     QList<TBox> out;
     qsizetype p = from;
     while (to - p >= 8) {
-        std::uint64_t s = BE(b, p, 4);
+        std::uint64_t s = ReadBeWithin(b, p, 4);
         qsizetype header = 8;
         if (s == 1) {
             if (to - p < 16)
                 break;
-            s = BE(b, p + 8, 8);
+            s = ReadBeWithin(b, p + 8, 8);
             header = 16;
         } else if (s == 0) {
             s = std::uint64_t(to - p);
@@ -135,10 +80,10 @@ std::optional<TBox> Path(const QByteArray &b, TBox box, std::initializer_list<co
 std::pair<std::uint64_t, std::uint64_t> ScaleAndDuration(const QByteArray &b, const TBox &header)
 {
     const qsizetype p = header.Start;
-    if (Byte(b, p) == 1)
-        return {BE(b, p + 20, 4), BE(b, p + 24, 8)};
-    const std::uint64_t d = BE(b, p + 16, 4);
-    return {BE(b, p + 12, 4), d == 0xFFFFFFFFu ? 0 : d};
+    if (ReadByte(b, p) == 1)
+        return {ReadBeWithin(b, p + 20, 4), ReadBeWithin(b, p + 24, 8)};
+    const std::uint64_t d = ReadBeWithin(b, p + 16, 4);
+    return {ReadBeWithin(b, p + 12, 4), d == 0xFFFFFFFFu ? 0 : d};
 }
 
 // A track's exact length: its edit list's played segments where it has one (that is what the
@@ -147,17 +92,18 @@ double TrackSeconds(const QByteArray &b, const TBox &trak, std::uint64_t movieSc
 {
     if (const std::optional<TBox> elst = Path(b, trak, {"edts", "elst"}); elst && movieScale) {
         const qsizetype p = elst->Start;
-        const bool v1 = Byte(b, p) == 1;
-        const std::uint64_t count = BE(b, p + 4, 4);
+        const bool v1 = ReadByte(b, p) == 1;
+        const std::uint64_t count = ReadBeWithin(b, p + 4, 4);
         const qsizetype entry = v1 ? 20 : 12;
         std::uint64_t played = 0;
         for (std::uint64_t i = 0; i < count; ++i) {
             const qsizetype e = p + 8 + qsizetype(i) * entry;
             if (e + entry > elst->End)
                 break;
-            const std::uint64_t duration = BE(b, e, v1 ? 8 : 4);
+            const std::uint64_t duration = ReadBeWithin(b, e, v1 ? 8 : 4);
             const std::int64_t mediaTime =
-                v1 ? std::int64_t(BE(b, e + 8, 8)) : std::int64_t(std::int32_t(BE(b, e + 4, 4)));
+                v1 ? std::int64_t(ReadBeWithin(b, e + 8, 8))
+                   : std::int64_t(std::int32_t(ReadBeWithin(b, e + 4, 4)));
             if (mediaTime != -1) // -1: an empty edit, a wait before the track starts
                 played += duration;
         }
@@ -196,8 +142,9 @@ double FragmentedSeconds(const QByteArray &moov)
     if (!mvhd || !mehd)
         return 0;
     const std::uint64_t scale = ScaleAndDuration(moov, *mvhd).first;
-    const std::uint64_t duration =
-        Byte(moov, mehd->Start) == 1 ? BE(moov, mehd->Start + 4, 8) : BE(moov, mehd->Start + 4, 4);
+    const std::uint64_t duration = ReadByte(moov, mehd->Start) == 1
+                                       ? ReadBeWithin(moov, mehd->Start + 4, 8)
+                                       : ReadBeWithin(moov, mehd->Start + 4, 4);
     return scale && duration ? double(duration) / double(scale) : 0;
 }
 
@@ -211,7 +158,7 @@ std::uint64_t TrackDataEnd(const QByteArray &b, const TBox &trak)
         return 0;
     if (const std::optional<TBox> dref = Path(b, trak, {"mdia", "minf", "dinf", "dref"})) {
         for (const TBox &entry : Boxes(b, dref->Start + 8, dref->End))
-            if (!(Byte(b, entry.Start + 3) & 1)) // not "self-contained"
+            if (!(ReadByte(b, entry.Start + 3) & 1)) // not "self-contained"
                 return 0;
     }
     const std::optional<TBox> stsz = Child(b, *stbl, "stsz");
@@ -222,15 +169,15 @@ std::uint64_t TrackDataEnd(const QByteArray &b, const TBox &trak)
         stco = Child(b, *stbl, "co64");
     if (!stsz || !stsc || !stco)
         return 0;
-    const std::uint64_t sampleSize = BE(b, stsz->Start + 4, 4);
-    const std::uint64_t sampleCount = BE(b, stsz->Start + 8, 4);
+    const std::uint64_t sampleSize = ReadBeWithin(b, stsz->Start + 4, 4);
+    const std::uint64_t sampleCount = ReadBeWithin(b, stsz->Start + 8, 4);
     if (!sampleSize && stsz->Start + 12 + qsizetype(sampleCount) * 4 > stsz->End)
         return 0;
-    const std::uint64_t chunks = BE(b, stco->Start + 4, 4);
+    const std::uint64_t chunks = ReadBeWithin(b, stco->Start + 4, 4);
     const qsizetype offsetBytes = wide ? 8 : 4;
     if (stco->Start + 8 + qsizetype(chunks) * offsetBytes > stco->End)
         return 0;
-    const std::uint64_t runs = BE(b, stsc->Start + 4, 4);
+    const std::uint64_t runs = ReadBeWithin(b, stsc->Start + 4, 4);
     if (stsc->Start + 8 + qsizetype(runs) * 12 > stsc->End)
         return 0;
     std::uint64_t end = 0;
@@ -238,16 +185,18 @@ std::uint64_t TrackDataEnd(const QByteArray &b, const TBox &trak)
     std::uint64_t run = 0;
     for (std::uint64_t chunk = 0; chunk < chunks && sample < sampleCount; ++chunk) {
         // The run of chunks this one belongs to (first chunks are numbered from 1).
-        while (run + 1 < runs && BE(b, stsc->Start + 8 + qsizetype(run + 1) * 12, 4) <= chunk + 1)
+        while (run + 1 < runs &&
+               ReadBeWithin(b, stsc->Start + 8 + qsizetype(run + 1) * 12, 4) <= chunk + 1)
             ++run;
-        const std::uint64_t perChunk = BE(b, stsc->Start + 8 + qsizetype(run) * 12 + 4, 4);
+        const std::uint64_t perChunk =
+            ReadBeWithin(b, stsc->Start + 8 + qsizetype(run) * 12 + 4, 4);
         const std::uint64_t n = std::min(perChunk, sampleCount - sample);
         std::uint64_t bytes = sampleSize * n;
         if (!sampleSize)
             for (std::uint64_t i = 0; i < n; ++i)
-                bytes += BE(b, stsz->Start + 12 + qsizetype(sample + i) * 4, 4);
+                bytes += ReadBeWithin(b, stsz->Start + 12 + qsizetype(sample + i) * 4, 4);
         const std::uint64_t offset =
-            BE(b, stco->Start + 8 + qsizetype(chunk) * offsetBytes, int(offsetBytes));
+            ReadBeWithin(b, stco->Start + 8 + qsizetype(chunk) * offsetBytes, int(offsetBytes));
         end = std::max(end, offset + bytes);
         sample += n;
     }
@@ -298,6 +247,19 @@ std::int64_t PcmDataEnd(const QByteArray &moov)
 
 } // namespace
 
+namespace
+{
+
+// A top-level box other than "ftyp" or "moov" first, as old QuickTime files may start.
+bool StartsWithOtherBox(const QByteArray &head)
+{
+    const QByteArray first = head.mid(4, 4);
+    return head.size() >= 8 &&
+           (first == "mdat" || first == "wide" || first == "free" || first == "skip");
+}
+
+} // namespace
+
 bool IsMp4(const QByteArray &head, const QString &suffix)
 {
     if (head.size() < 8)
@@ -306,8 +268,14 @@ bool IsMp4(const QByteArray &head, const QString &suffix)
     if (first == "ftyp" || first == "moov")
         return true;
     // Old QuickTime files start with any top-level box.
-    return (first == "mdat" || first == "wide" || first == "free" || first == "skip") &&
+    return StartsWithOtherBox(head) &&
            SuffixIn(suffix, {"mov", "qt", "mp4", "m4a", "m4v", "m4b", "3gp", "3g2"});
+}
+
+bool IsMp4ByName(const QByteArray &head, const QString &suffix)
+{
+    return StartsWithOtherBox(head) && SuffixIn(suffix, {"f4v", "f4a", "f4b", "f4p", "m4r", "m4p",
+                                                         "3gpp", "3gp2", "3ga", "mp4v"});
 }
 
 namespace
@@ -320,10 +288,10 @@ QByteArray MovieBoxContent(TFramingReader &reader, std::int64_t from, std::int64
     QByteArray content;
     for (std::int64_t p = from; p + 8 <= to;) {
         const QByteArray h = reader.Read(p, 16);
-        std::uint64_t n = BE(h, 0, 4);
+        std::uint64_t n = ReadBeWithin(h, 0, 4);
         std::int64_t header = 8;
         if (n == 1) {
-            n = BE(h, 8, 8);
+            n = ReadBeWithin(h, 8, 8);
             header = 16;
         } else if (n == 0) {
             n = std::uint64_t(to - p);
@@ -351,26 +319,27 @@ TFraming JudgeMp4(TFramingReader &reader)
         const QByteArray h = reader.Read(pos, 16);
         // A few bytes after the last box that frame nothing: whole when the movie's samples all
         // lie before them.
-        if (h.size() < 8 || !FourCC(h, 4)) {
+        if (h.size() < 8 || !FourCharCode(h, 4)) {
             if (movie && !fragmentOpen && size - pos <= ZeroPaddingBytes &&
                 MovieDataEnd(moov) <= std::uint64_t(pos))
                 break;
-            return Cut(h.size() < 8 ? TFramingCut::EndsInsideLastUnit : TFramingCut::Damaged, pos);
+            return CutVerdict(h.size() < 8 ? TFramingCut::EndsInsideLastUnit : TFramingCut::Damaged,
+                              pos);
         }
-        std::uint64_t boxSize = BE(h, 0, 4);
+        std::uint64_t boxSize = ReadBeWithin(h, 0, 4);
         std::int64_t header = 8;
         if (boxSize == 1) {
             if (h.size() < 16)
-                return Cut(TFramingCut::EndsInsideLastUnit, pos);
-            boxSize = BE(h, 8, 8);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
+            boxSize = ReadBeWithin(h, 8, 8);
             header = 16;
         } else if (boxSize == 0) {
             boxSize = std::uint64_t(size - pos); // the last box, up to the end of the file
         }
         if (boxSize < std::uint64_t(header))
-            return Cut(TFramingCut::Damaged, pos);
+            return CutVerdict(TFramingCut::Damaged, pos);
         if (boxSize > std::uint64_t(size - pos))
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         const QByteArray type = h.mid(4, 4);
         if (type == "moov") {
             movie = true;
@@ -385,10 +354,10 @@ TFraming JudgeMp4(TFramingReader &reader)
         pos += std::int64_t(boxSize);
     }
     if (!movie)
-        return Cut(TFramingCut::MissingPart, size);
+        return CutVerdict(TFramingCut::MissingPart, size);
     if (fragmentOpen || MovieDataEnd(moov) > std::uint64_t(size))
-        return Cut(TFramingCut::EndsBeforeDeclared, size);
-    TFraming f = Whole(size);
+        return CutVerdict(TFramingCut::EndsBeforeDeclared, size);
+    TFraming f = WholeVerdict(size);
     f.StreamSeconds = MovieTrackSeconds(moov);
     f.FileSeconds = FragmentedSeconds(moov);
     f.ZerosAllowedTo = PcmDataEnd(moov);
@@ -440,7 +409,7 @@ TEbml EbmlHeader(const QByteArray &b, qsizetype at)
         e.State = TEbmlRead::Short;
         return e;
     }
-    e.Id = std::uint32_t(BE(b, at, idLength));
+    e.Id = std::uint32_t(ReadBeWithin(b, at, idLength));
     std::uint64_t v = std::uint8_t(b.at(at + idLength)) & (0xFF >> sizeLength);
     for (int i = 1; i < sizeLength; ++i)
         v = (v << 8) | std::uint8_t(b.at(at + idLength + i));
@@ -485,8 +454,8 @@ struct TElement {
 
 // Each element of known size one after another in b's range [from, to), handed to visit
 // without a list of them: a crafted element holds millions.
-template <typename TVisit> void ForEachElement(const QByteArray &b, qsizetype from, qsizetype to,
-                                               TVisit visit)
+template <typename TVisit>
+void ForEachElement(const QByteArray &b, qsizetype from, qsizetype to, TVisit visit)
 {
     qsizetype p = from;
     while (p < to) {
@@ -502,19 +471,19 @@ template <typename TVisit> void ForEachElement(const QByteArray &b, qsizetype fr
 
 std::uint64_t EbmlUnsigned(const QByteArray &b, const TElement &e)
 {
-    return e.End - e.Start <= 8 ? BE(b, e.Start, int(e.End - e.Start)) : 0;
+    return e.End - e.Start <= 8 ? ReadBeWithin(b, e.Start, int(e.End - e.Start)) : 0;
 }
 
 double EbmlFloat(const QByteArray &b, const TElement &e)
 {
     if (e.End - e.Start == 4) {
-        const std::uint32_t bits = std::uint32_t(BE(b, e.Start, 4));
+        const std::uint32_t bits = std::uint32_t(ReadBeWithin(b, e.Start, 4));
         float v;
         std::memcpy(&v, &bits, 4);
         return v;
     }
     if (e.End - e.Start == 8) {
-        const std::uint64_t bits = BE(b, e.Start, 8);
+        const std::uint64_t bits = ReadBeWithin(b, e.Start, 8);
         double v;
         std::memcpy(&v, &bits, 8);
         return v;
@@ -631,15 +600,15 @@ TFraming JudgeMatroska(TFramingReader &reader)
         if (segmentSeen && (e.State != TEbmlRead::Ok || (e.Id != IdEbml && e.Id != IdSegment)))
             break; // bytes after the last segment are none of the file's
         if (e.State == TEbmlRead::Short)
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         if (e.State == TEbmlRead::Invalid)
-            return Cut(TFramingCut::Damaged, pos);
+            return CutVerdict(TFramingCut::Damaged, pos);
         const std::int64_t start = pos + e.HeaderBytes;
         if (e.Id != IdSegment) {
             if (e.UnknownSize)
-                return Cut(TFramingCut::Damaged, pos);
+                return CutVerdict(TFramingCut::Damaged, pos);
             if (e.Size > std::uint64_t(size - start))
-                return Cut(TFramingCut::EndsInsideLastUnit, pos);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
             pos = start + std::int64_t(e.Size);
             continue;
         }
@@ -657,25 +626,25 @@ TFraming JudgeMatroska(TFramingReader &reader)
         while (p < limit) {
             const TEbml c = header(p);
             if (c.State == TEbmlRead::Short)
-                return Cut(TFramingCut::EndsInsideLastUnit, p);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, p);
             if (c.State == TEbmlRead::Invalid)
-                return Cut(TFramingCut::Damaged, p);
+                return CutVerdict(TFramingCut::Damaged, p);
             if (!declared && c.Id == IdEbml)
                 break; // the next stream of a chain
             if (inOpenCluster && !ClusterChild(c.Id))
                 inOpenCluster = false;
             if (c.UnknownSize) {
                 if (c.Id != IdCluster || inOpenCluster)
-                    return Cut(TFramingCut::Damaged, p);
+                    return CutVerdict(TFramingCut::Damaged, p);
                 inOpenCluster = true;
                 p += c.HeaderBytes;
                 continue;
             }
             const std::int64_t cStart = p + c.HeaderBytes;
             if (c.Size > std::uint64_t(size - cStart))
-                return Cut(TFramingCut::EndsInsideLastUnit, p);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, p);
             if (cStart > limit || c.Size > std::uint64_t(limit - cStart))
-                return Cut(TFramingCut::Damaged, p); // runs past its segment's end
+                return CutVerdict(TFramingCut::Damaged, p); // runs past its segment's end
             if (inOpenCluster && isBlock(c.Id))
                 blocksEnd = cStart + std::int64_t(c.Size);
             else if (c.Id == IdCluster)
@@ -691,11 +660,11 @@ TFraming JudgeMatroska(TFramingReader &reader)
             p = cStart + std::int64_t(c.Size);
         }
         if (declared && e.Size > std::uint64_t(size - start))
-            return Cut(TFramingCut::DeclaredPastEnd, p);
+            return CutVerdict(TFramingCut::DeclaredPastEnd, p);
         pos = p;
     }
     if (!segmentSeen)
-        return Cut(TFramingCut::MissingPart, size);
+        return CutVerdict(TFramingCut::MissingPart, size);
     if (sizedCluster.second > blocksEnd) {
         for (std::int64_t p = sizedCluster.first; p < sizedCluster.second;) {
             const TEbml c = header(p);
@@ -708,7 +677,7 @@ TFraming JudgeMatroska(TFramingReader &reader)
                 blocksEnd = p;
         }
     }
-    TFraming f = Whole(size);
+    TFraming f = WholeVerdict(size);
     f.ZerosAllowedTo = blocksEnd;
     // A file written to a pipe holds no lengths it could only know at its end.
     if (finished) {
@@ -733,16 +702,16 @@ TFraming JudgeWav(TFramingReader &reader)
     const QByteArray riff = reader.Read(0, 12);
     const bool rf64 = riff.startsWith("RF64");
     // RF64 keeps its 64-bit sizes in a "ds64" chunk and all ones in the 32-bit fields.
-    std::uint64_t riffSize = LE(riff, 4, 4);
+    std::uint64_t riffSize = ReadLeWithin(riff, 4, 4);
     unsigned riffField = 4;
     std::uint64_t ds64Data = 0;
     if (rf64) {
         const QByteArray ds64 = reader.Read(12, 36);
         riffSize = 0;
         if (ds64.startsWith("ds64")) {
-            riffSize = LE(ds64, 8, 8);
+            riffSize = ReadLeWithin(ds64, 8, 8);
             riffField = 8;
-            ds64Data = LE(ds64, 16, 8);
+            ds64Data = ReadLeWithin(ds64, 16, 8);
         }
     }
     const bool riffDeclared = !PlaceholderSize(riffSize, std::uint64_t(size - 8), riffField);
@@ -760,15 +729,15 @@ TFraming JudgeWav(TFramingReader &reader)
             // A few bytes of padding within the declared RIFF size.
             if (dataSeen && riffDeclared)
                 break;
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         }
-        if (!FourCC(h, 0)) {
+        if (!FourCharCode(h, 0)) {
             if (dataSeen)
                 break; // bytes after the sound that no chunk frames: padding, a foreign tag
-            return Cut(TFramingCut::Damaged, pos);
+            return CutVerdict(TFramingCut::Damaged, pos);
         }
         const QByteArray id = h.left(4);
-        std::uint64_t chunk = LE(h, 4, 4);
+        std::uint64_t chunk = ReadLeWithin(h, 4, 4);
         const std::int64_t start = pos + 8;
         if (id == "data") {
             dataSeen = true;
@@ -782,16 +751,17 @@ TFraming JudgeWav(TFramingReader &reader)
                 // Written to a pipe: the sound runs to the end, in whole sample frames.
                 const std::int64_t bytes = limit - start;
                 if (blockAlign && bytes % std::int64_t(blockAlign))
-                    return Cut(TFramingCut::EndsInsideLastUnit,
-                               start + bytes - bytes % std::int64_t(blockAlign));
+                    return CutVerdict(TFramingCut::EndsInsideLastUnit,
+                                      start + bytes - bytes % std::int64_t(blockAlign));
                 pos = limit;
                 dataEnd = limit;
                 break;
             }
             if (chunk > std::uint64_t(size - start)) {
                 const std::int64_t bytes = size - start;
-                return Cut(TFramingCut::EndsInsideLastUnit,
-                           blockAlign ? start + bytes - bytes % std::int64_t(blockAlign) : start);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit,
+                                  blockAlign ? start + bytes - bytes % std::int64_t(blockAlign)
+                                             : start);
             }
             // PCM (integer, float, A-law, mu-law, or extensible) counts its samples exactly.
             const bool pcm = formatTag == 1 || formatTag == 3 || formatTag == 6 || formatTag == 7;
@@ -800,14 +770,14 @@ TFraming JudgeWav(TFramingReader &reader)
             dataEnd = start + std::int64_t(chunk);
         } else {
             if (chunk > std::uint64_t(size - start))
-                return Cut(TFramingCut::EndsInsideLastUnit, pos);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
             if (id == "fmt ") {
                 const QByteArray fmt = reader.Read(start, std::min<std::int64_t>(chunk, 40));
-                formatTag = LE(fmt, 0, 2);
-                sampleRate = LE(fmt, 4, 4);
-                blockAlign = LE(fmt, 12, 2);
+                formatTag = ReadLeWithin(fmt, 0, 2);
+                sampleRate = ReadLeWithin(fmt, 4, 4);
+                blockAlign = ReadLeWithin(fmt, 12, 2);
                 if (formatTag == 0xFFFE) // extensible: the subformat's first two bytes
-                    formatTag = LE(fmt, 24, 2);
+                    formatTag = ReadLeWithin(fmt, 24, 2);
             }
         }
         pos = start + std::int64_t(chunk) + std::int64_t(chunk & 1);
@@ -816,10 +786,10 @@ TFraming JudgeWav(TFramingReader &reader)
     // file's end, wrote a whole file.
     const bool countsItsHeader = riffSize == std::uint64_t(size) && dataEnd == size;
     if (riffDeclared && riffSize > std::uint64_t(size - 8) && !countsItsHeader)
-        return Cut(TFramingCut::DeclaredPastEnd, std::min(pos, size));
+        return CutVerdict(TFramingCut::DeclaredPastEnd, std::min(pos, size));
     if (!dataSeen)
-        return Cut(TFramingCut::MissingPart, std::min(pos, size));
-    TFraming f = Whole(size);
+        return CutVerdict(TFramingCut::MissingPart, std::min(pos, size));
+    TFraming f = WholeVerdict(size);
     if (seconds > 0)
         f.StreamSeconds = {seconds};
     f.ZerosAllowedTo = dataEnd;
@@ -845,7 +815,8 @@ std::pair<std::uint64_t, std::uint64_t> AviFrames(const QByteArray &hdrl)
     // comes.
     const qsizetype odml = hdrl.indexOf("odmldmlh");
     const bool listed = odml >= 8 && hdrl.mid(odml - 8, 4) == "LIST";
-    return {avih >= 0 ? LE(hdrl, avih + 8 + 16, 4) : 0, listed ? LE(hdrl, odml + 12, 4) : 0};
+    return {avih >= 0 ? ReadLeWithin(hdrl, avih + 8 + 16, 4) : 0,
+            listed ? ReadLeWithin(hdrl, odml + 12, 4) : 0};
 }
 
 } // namespace
@@ -866,8 +837,8 @@ TFraming JudgeAvi(TFramingReader &reader)
         if (!first && (h.size() < 12 || !h.startsWith("RIFF")))
             break; // bytes after the last part are none of the file's
         if (h.size() < 12)
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
-        const std::uint64_t riffSize = LE(h, 4, 4);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
+        const std::uint64_t riffSize = ReadLeWithin(h, 4, 4);
         const bool declared = !PlaceholderSize(riffSize, std::uint64_t(size - pos - 8));
         const std::int64_t end = pos + 8 + std::int64_t(riffSize);
         const std::int64_t limit = declared && end < size ? end : size;
@@ -878,11 +849,11 @@ TFraming JudgeAvi(TFramingReader &reader)
         while (p < limit) {
             const QByteArray c = reader.Read(p, 12);
             if (c.size() < 8 || p + 8 > limit)
-                return Cut(TFramingCut::EndsInsideLastUnit, p);
-            if (!FourCC(c, 0))
-                return Cut(TFramingCut::Damaged, p);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, p);
+            if (!FourCharCode(c, 0))
+                return CutVerdict(TFramingCut::Damaged, p);
             const QByteArray id = c.left(4);
-            const std::uint64_t chunk = LE(c, 4, 4);
+            const std::uint64_t chunk = ReadLeWithin(c, 4, 4);
             const std::int64_t start = p + 8;
             if (openMovi && id == "RIFF")
                 break;
@@ -897,30 +868,30 @@ TFraming JudgeAvi(TFramingReader &reader)
                 }
             }
             if (chunk > std::uint64_t(size - start))
-                return Cut(TFramingCut::EndsInsideLastUnit, p);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, p);
             const std::int64_t next = start + std::int64_t(chunk) + std::int64_t(chunk & 1);
             // Every chunk is padded to an even size; without a declared size to end at, a
             // missing last pad byte is a cut.
             if (next > size && !declared)
-                return Cut(TFramingCut::EndsInsideLastUnit, p);
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, p);
             const auto digit = [&id](int i) { return id.at(i) >= '0' && id.at(i) <= '9'; };
             if (openMovi && digit(0) && digit(1))
                 streamChunksEnd = std::min(next, size);
             p = next;
         }
         if (declared && end > size)
-            return Cut(TFramingCut::DeclaredPastEnd, std::min(p, size));
+            return CutVerdict(TFramingCut::DeclaredPastEnd, std::min(p, size));
         first = false;
         ++parts;
         pos = declared ? end : p;
     }
     if (!movi)
-        return Cut(TFramingCut::MissingPart, size);
+        return CutVerdict(TFramingCut::MissingPart, size);
     // An OpenDML header counting more frames than the first part holds declares the parts
     // after it: a file of one part has lost them.
     if (parts == 1 && frames.first > 0 && frames.second > frames.first)
-        return Cut(TFramingCut::EndsBeforeDeclared, size);
-    TFraming f = Whole(size);
+        return CutVerdict(TFramingCut::EndsBeforeDeclared, size);
+    TFraming f = WholeVerdict(size);
     f.ZerosAllowedTo = streamChunksEnd;
     return f;
 }
@@ -939,28 +910,28 @@ struct TFlvMeta {
 TFlvMeta ReadFlvMeta(const QByteArray &b)
 {
     TFlvMeta m;
-    if (Byte(b, 0) != 0x02 || b.mid(3, 10) != "onMetaData")
+    if (ReadByte(b, 0) != 0x02 || b.mid(3, 10) != "onMetaData")
         return m;
     qsizetype p = 13;
-    if (Byte(b, p) == 0x08)
+    if (ReadByte(b, p) == 0x08)
         p += 5; // the array's count, which writers do not keep exact
-    else if (Byte(b, p) == 0x03)
+    else if (ReadByte(b, p) == 0x03)
         p += 1;
     else
         return m;
     while (p + 3 <= b.size()) {
-        const qsizetype nameLength = qsizetype(BE(b, p, 2));
+        const qsizetype nameLength = qsizetype(ReadBeWithin(b, p, 2));
         if (nameLength == 0)
             break; // the end marker
         const QByteArray name = b.mid(p + 2, nameLength);
         p += 2 + nameLength;
         if (p >= b.size())
             break;
-        const std::uint8_t type = Byte(b, p++);
+        const std::uint8_t type = ReadByte(b, p++);
         if (type == 0x00) { // a number
             if (p + 8 > b.size())
                 break;
-            const std::uint64_t bits = BE(b, p, 8);
+            const std::uint64_t bits = ReadBeWithin(b, p, 8);
             double v;
             std::memcpy(&v, &bits, 8);
             if (name == "duration")
@@ -971,7 +942,7 @@ TFlvMeta ReadFlvMeta(const QByteArray &b)
         } else if (type == 0x01) { // a boolean
             p += 1;
         } else if (type == 0x02) { // a string
-            p += 2 + qsizetype(BE(b, p, 2));
+            p += 2 + qsizetype(ReadBeWithin(b, p, 2));
         } else {
             break; // nothing the lengths need comes after nested values
         }
@@ -990,13 +961,13 @@ TFraming JudgeFlv(TFramingReader &reader)
 {
     const std::int64_t size = reader.Size();
     const QByteArray h = reader.Read(0, 9);
-    const std::uint64_t headerSize = BE(h, 5, 4);
+    const std::uint64_t headerSize = ReadBeWithin(h, 5, 4);
     if (h.size() < 9 || headerSize < 9 || headerSize > std::uint64_t(size))
-        return Cut(TFramingCut::EndsInsideLastUnit, 0);
+        return CutVerdict(TFramingCut::EndsInsideLastUnit, 0);
     // After the header: PreviousTagSize0, then each tag followed by its own size.
     std::int64_t pos = std::int64_t(headerSize) + 4;
     if (pos > size)
-        return Cut(TFramingCut::EndsInsideLastUnit, 0);
+        return CutVerdict(TFramingCut::EndsInsideLastUnit, 0);
     TFlvMeta meta;
     bool metaRead = false;
     bool tagSeen = false;
@@ -1005,11 +976,11 @@ TFraming JudgeFlv(TFramingReader &reader)
     QByteArray t = reader.Read(pos, 11);
     while (pos < size) {
         if (t.size() < 11)
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         const int type = t.at(0) & 0x1F;
         if (type != 8 && type != 9 && type != 18)
-            return Cut(TFramingCut::Damaged, pos);
-        const std::int64_t dataSize = std::int64_t(BE(t, 1, 3));
+            return CutVerdict(TFramingCut::Damaged, pos);
+        const std::int64_t dataSize = std::int64_t(ReadBeWithin(t, 1, 3));
         const std::int64_t tagEnd = pos + 11 + dataSize;
         // Some writers leave out the size after the last tag: the tag itself is whole, and a
         // file size that counts it declares nothing more.
@@ -1019,26 +990,26 @@ TFraming JudgeFlv(TFramingReader &reader)
             break;
         }
         if (tagEnd + 4 > size)
-            return Cut(TFramingCut::EndsInsideLastUnit, pos);
+            return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         if (type == 18 && !metaRead) {
             metaRead = true;
             meta = ReadFlvMeta(reader.Read(pos + 11, std::min<std::int64_t>(dataSize, 65536)));
         }
         const QByteArray after = reader.Read(tagEnd, 15);
-        if (std::int64_t(BE(after, 0, 4)) != 11 + dataSize)
-            return Cut(TFramingCut::Damaged, pos);
+        if (std::int64_t(ReadBeWithin(after, 0, 4)) != 11 + dataSize)
+            return CutVerdict(TFramingCut::Damaged, pos);
         tagSeen = true;
         pos = tagEnd + 4;
         t = after.mid(4);
     }
     if (!tagSeen)
-        return Cut(TFramingCut::MissingPart, size);
+        return CutVerdict(TFramingCut::MissingPart, size);
     // A finished file's metadata holds its size: one past the end shows bytes missing at a
     // tag boundary; one equal to it vouches for the duration beside it.
     const double fileSize = double(size) + (lastSizeLeftOut ? 4 : 0);
     if (meta.FileSize > fileSize)
-        return Cut(TFramingCut::EndsBeforeDeclared, size);
-    TFraming f = Whole(size);
+        return CutVerdict(TFramingCut::EndsBeforeDeclared, size);
+    TFraming f = WholeVerdict(size);
     if ((meta.FileSize == double(size) || meta.FileSize == fileSize) && meta.Duration > 0)
         f.FileSeconds = meta.Duration;
     return f;

@@ -1,7 +1,9 @@
-#include "engine/FramingUnits.h"
+#include "engine/framing/TopLevelUnits.h"
 
-#include "engine/Framing.h"
-#include "engine/FramingBoxes.h"
+#include "engine/framing/Boxes.h"
+#include "engine/framing/Reader.h"
+#include "platform/FileSystem.h"
+#include "platform/OpenFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,22 +13,6 @@ namespace kelvara
 
 namespace
 {
-
-std::uint64_t BigEndian(const QByteArray &b, int at, int bytes)
-{
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v = (v << 8) | std::uint8_t(b[at + i]);
-    return v;
-}
-
-std::uint64_t LittleEndian(const QByteArray &b, int at, int bytes)
-{
-    std::uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | std::uint8_t(b[at + i]);
-    return v;
-}
 
 // Walks the units from pos on; the walk ends at a unit that does not fit (the framing verdict
 // judges that, not this count).
@@ -43,12 +29,12 @@ bool TooMany(TFramingReader &reader, std::int64_t pos, bool riff)
             return false;
         std::uint64_t length = 0;
         if (riff) {
-            length = LittleEndian(h, 4, 4);
+            length = ReadLe(h, 4, 4);
             length = 8 + length + (length & 1);
         } else {
-            length = BigEndian(h, 0, 4);
+            length = ReadBe(h, 0, 4);
             if (length == 1 && h.size() >= 16)
-                length = BigEndian(h, 8, 8);
+                length = ReadBe(h, 8, 8);
             if (length == 0) // to the end of the file
                 return false;
             if (length < 8)
@@ -65,15 +51,14 @@ bool TooMany(TFramingReader &reader, std::int64_t pos, bool riff)
 
 bool TooManyTopLevelUnits(const QString &fileName)
 {
-    const QFileInfo fi(fileName);
-    if (!fi.isFile())
+    if (!platform::IsRegularFile(fileName))
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    platform::OpenFile file = platform::OpenFile::Open(QFile::encodeName(fileName), true);
+    if (!file.IsOpen())
         return false;
     TFramingReader reader(file);
     const QByteArray head = reader.Read(0, 4096);
-    const QString suffix = fi.suffix().toLower();
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (IsMp4(head, suffix))
         return TooMany(reader, 0, false);
     // A RIFF file's chunks follow its 12-byte header (an AVI's lists among them).

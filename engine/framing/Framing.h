@@ -12,9 +12,6 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
-#include <memory>
-
-class QFile;
 
 namespace kelvara
 {
@@ -69,80 +66,9 @@ struct TFraming {
     bool OverBudget = false;
 };
 
-// Bounded reads of one open file, with the walk's budget. Reads come through one window of the
-// reader's own (a positioned read of WindowBytes where the walk moves on, of JumpBytes where it
-// jumps far), so a walk of tiny units costs a copy per header, not a seek and a read. Every read
-// spends one unit, and a rule spends more for what it counts inside what it read (Spend); once the
-// units or the time are spent, reads give nothing and the verdict tells nothing (Exhausted): a
-// crafted file of millions of units must not hold the run.
-class TFramingReader
-{
-  public:
-    static constexpr std::int64_t WindowBytes = 64 * 1024;
-    static constexpr std::int64_t JumpBytes = 4 * 1024; // the window after a far jump
-    static constexpr std::int64_t UnitBudget = 1000000;
-    static constexpr int TimeBudgetMs = 1500;
-
-    explicit TFramingReader(QFile &file);
-    // The same, seeing the file as if it ended after its first size bytes.
-    TFramingReader(QFile &file, std::int64_t size);
-    std::int64_t Size() const { return FSize; }
-    // Up to length bytes at offset (fewer at the end of the file, none past it; none once the
-    // budget is spent).
-    QByteArray Read(std::int64_t offset, std::int64_t length);
-    // How many reads were made: the tests keep large files from being read whole.
-    int Reads() const { return FReads; }
-    // How many bytes those reads returned.
-    std::int64_t BytesRead() const { return FBytesRead; }
-    // Spends units of the budget; false once it is spent.
-    bool Spend(std::int64_t units = 1);
-    bool Exhausted() const { return FExhausted; }
-
-  private:
-    QFile &FFile;
-    std::int64_t FSize = 0;
-    int FReads = 0;
-    std::int64_t FBytesRead = 0;
-    QByteArray FWindow;
-    std::int64_t FWindowAt = -1;
-    std::int64_t FUnits = 0;
-    std::int64_t FStartedMs = 0;
-    bool FExhausted = false;
-};
-
-// One row of the table of rules: whether a file's first bytes (and its name's extension,
-// lower case, without the dot) belong to the container, and the walk that judges it.
-struct TFramingRule {
-    const char *Container;
-    bool (*Matches)(const QByteArray &head, const QString &suffix);
-    TFraming (*Judge)(TFramingReader &reader);
-};
-
-// The table, in the order the rules are asked (the first that matches judges).
-const QList<TFramingRule> &FramingRules();
-
 // The verdict for a file; Unknown when it cannot be opened, no rule matches, or the walk spent
 // its budget (then OverBudget is set, for the checks of what the program wrote).
 TFraming ReadFraming(const QString &fileName);
-
-// A size field that declares nothing: 0, all ones, or, in a 4-byte field, one in the band
-// 0x7FFFF000-0x7FFFFFFF less a header's bytes that runs past the file's end (a sound
-// recorder's 0x7FFFFFFF, an editor's 0x7FFFF000). Any other size declares what it says.
-bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned fieldBytes = 4);
-
-// The verdicts every rule gives, and the integers it reads from what the reader returned (bytes
-// past the piece read as zeros).
-TFraming FramingResult(TFramingVerdict verdict, TFramingCut cut, std::int64_t wholeBytes);
-inline TFraming CutVerdict(TFramingCut cut, std::int64_t wholeBytes)
-{
-    return FramingResult(TFramingVerdict::Cut, cut, wholeBytes);
-}
-inline TFraming WholeVerdict(std::int64_t wholeBytes)
-{
-    return FramingResult(TFramingVerdict::Whole, TFramingCut::None, wholeBytes);
-}
-std::uint64_t ReadBe(const QByteArray &bytes, qsizetype at, int n);
-std::uint64_t ReadLe(const QByteArray &bytes, qsizetype at, int n);
 
 // Zeros whole files carry at their end (a block's padding): a longer run is no padding.
 constexpr std::int64_t ZeroPaddingBytes = 16 * 1024;

@@ -1,0 +1,130 @@
+#include "engine/framing/Framing.h"
+
+#include "engine/framing/Rules.h"
+#include "platform/FileSystem.h"
+#include "platform/OpenFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace kelvara
+{
+
+namespace
+{
+
+// How far back a zero run is followed: a longer one is no padding wherever it starts.
+constexpr std::int64_t ZeroWalkBytes = 16 * 1024 * 1024;
+// The shortest run of zeros judged as one: the high bytes of a size field are zeros too.
+constexpr std::int64_t MinZeroRun = 16;
+
+// Where the run of zero bytes that ends the file starts, looking no further back than floor;
+// -1 when it runs on past the walk's reach.
+std::int64_t ZeroRunStart(TFramingReader &reader, std::int64_t floor)
+{
+    constexpr std::int64_t Block = 64 * 1024;
+    std::int64_t at = reader.Size();
+    while (at > floor) {
+        if (reader.Size() - at >= ZeroWalkBytes)
+            return -1;
+        const std::int64_t from = std::max(floor, at - Block);
+        const QByteArray bytes = reader.Read(from, at - from);
+        if (bytes.size() != at - from)
+            return at;
+        for (qsizetype i = bytes.size(); i > 0; --i)
+            if (bytes.at(i - 1) != '\0')
+                return from + i;
+        at = from;
+    }
+    return at;
+}
+
+bool DeclaresLength(const TFraming &f)
+{
+    return f.FileSeconds > 0 || std::any_of(f.StreamSeconds.begin(), f.StreamSeconds.end(),
+                                            [](double s) { return s > 0; });
+}
+
+// A file that ends in more zeros than padding is judged as if it ended where they start: the
+// units before them are whole only when they reach a length the file declares (which the
+// conversion is then held to); else the zeros stand where units must go on.
+TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFramingReader &reader,
+                      TFraming f)
+{
+    const std::int64_t size = reader.Size();
+    const std::int64_t floor = std::max<std::int64_t>(f.ZerosAllowedTo, 0);
+    if (f.Verdict == TFramingVerdict::Whole && size - floor <= ZeroPaddingBytes)
+        return f;
+    const std::int64_t start = ZeroRunStart(reader, floor);
+    TFraming cut;
+    cut.Verdict = TFramingVerdict::Cut;
+    cut.Cut = TFramingCut::ZeroTail;
+    cut.StreamSeconds = f.StreamSeconds;
+    cut.FileSeconds = f.FileSeconds;
+    cut.WholeBytes = start;
+    cut.ZeroTailBytes = start >= 0 ? size - start : size - floor;
+    if (start >= 0 && size - start <= ZeroPaddingBytes) {
+        // A few KB of zeros after the last unit are padding (a FLAC encoder's, a copy's last
+        // block): where the rule cannot tell the file's end, the units before them are judged,
+        // and zeros after a cut unit stand where it goes on. (A few zero bytes may be a size
+        // field's high bytes: no run to judge.)
+        if (f.Verdict != TFramingVerdict::Unknown || start <= floor || size - start < MinZeroRun)
+            return f;
+        TFramingReader before(file, start);
+        TFraming g = rule.Judge(before);
+        if (g.Verdict == TFramingVerdict::Whole)
+            return g;
+        if (g.Verdict != TFramingVerdict::Cut)
+            return f;
+        if (g.WholeBytes >= 0)
+            cut.WholeBytes = std::min(g.WholeBytes, start);
+        return cut;
+    }
+    if (f.Verdict == TFramingVerdict::Cut && f.WholeBytes >= 0)
+        cut.WholeBytes = start >= 0 ? std::min(f.WholeBytes, start) : f.WholeBytes;
+    if (start < 0 || f.Verdict == TFramingVerdict::Cut)
+        return cut;
+    TFramingReader before(file, start);
+    TFraming g = rule.Judge(before);
+    if (g.Verdict == TFramingVerdict::Whole && DeclaresLength(g)) {
+        g.ZeroTailBytes = size - start;
+        g.WholeBytes = start;
+        return g;
+    }
+    if (g.Verdict == TFramingVerdict::Cut && g.WholeBytes >= 0)
+        cut.WholeBytes = std::min(g.WholeBytes, start);
+    return cut;
+}
+
+} // namespace
+
+TFraming ReadFraming(const QString &fileName)
+{
+    // Only a regular file is read: a name may lead to a device or a pipe.
+    if (!platform::IsRegularFile(fileName))
+        return {};
+    // Read by position: the reader's window is the only buffer, each refill one read at its place.
+    platform::OpenFile file = platform::OpenFile::Open(QFile::encodeName(fileName), true);
+    if (!file.IsOpen())
+        return {};
+    TFramingReader reader(file);
+    const QByteArray head = reader.Read(0, 4096);
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    for (const TFramingRule &rule : FramingRules()) {
+        if (rule.Matches(head, suffix)) {
+            TFraming f = rule.Judge(reader);
+            if (!reader.Exhausted())
+                f = WithZeroTail(file, rule, reader, f);
+            if (reader.Exhausted()) {
+                f = TFraming{};
+                f.OverBudget = true;
+            }
+            f.Container = QString::fromLatin1(rule.Container);
+            return f;
+        }
+    }
+    return {};
+}
+
+} // namespace kelvara

@@ -1,0 +1,158 @@
+#include "engine/framing/Reader.h"
+
+#include "platform/OpenFile.h"
+
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+
+namespace kelvara
+{
+
+namespace
+{
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+TFramingReader::TFramingReader(platform::OpenFile &file)
+    : FFile(&file), FSize(file.Size().value_or(0)), FStartedMs(steadyMs())
+{
+}
+
+TFramingReader::TFramingReader(QFile &file)
+    : FOwnFile(std::make_unique<platform::OpenFile>(
+          platform::OpenFile::Open(QFile::encodeName(file.fileName()), true))),
+      FFile(FOwnFile.get()), FSize(FFile->Size().value_or(0)), FStartedMs(steadyMs())
+{
+}
+
+TFramingReader::~TFramingReader() = default;
+
+bool TFramingReader::Spend(std::int64_t units)
+{
+    if (FExhausted)
+        return false;
+    FUnits += units;
+    // The clock is looked at now and then: a unit costs less than a look.
+    if (FUnits > UnitBudget || ((FUnits & 1023) < units && steadyMs() - FStartedMs > TimeBudgetMs))
+        FExhausted = true;
+    return !FExhausted;
+}
+
+TFramingReader::TFramingReader(platform::OpenFile &file, std::int64_t size)
+    : FFile(&file), FSize(std::clamp<std::int64_t>(size, 0, file.Size().value_or(0))),
+      FStartedMs(steadyMs())
+{
+}
+
+QByteArray TFramingReader::ReadFile(std::int64_t offset, std::int64_t length)
+{
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    std::int64_t got = 0;
+    while (got < length) {
+        const std::int64_t n = FFile->ReadAt(offset + got, bytes.data() + got, length - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(qsizetype(got));
+    return bytes;
+}
+
+QByteArray TFramingReader::Read(std::int64_t offset, std::int64_t length)
+{
+    if (offset < 0 || length <= 0 || offset >= FSize || !Spend())
+        return {};
+    ++FReads;
+    length = std::min<std::int64_t>(length, FSize - offset);
+    QByteArray bytes;
+    if (FWindowAt >= 0 && offset >= FWindowAt && offset + length <= FWindowAt + FWindow.size()) {
+        bytes = FWindow.mid(offset - FWindowAt, length);
+    } else if (length > WindowBytes / 2) {
+        // A large piece (a movie box, a track list) is read as it is, past the window.
+        bytes = ReadFile(offset, length);
+    } else {
+        // A walk that goes on past the window gets a whole window; one that jumps far (over a
+        // cluster, a movie's data) a small one, as it may jump on again at once.
+        const bool near = FWindowAt >= 0 && offset >= FWindowAt &&
+                          offset <= FWindowAt + FWindow.size() + WindowBytes;
+        const std::int64_t refill = std::max(near ? WindowBytes : JumpBytes, length);
+        FWindow = ReadFile(offset, std::min<std::int64_t>(refill, FSize - offset));
+        FWindowAt = offset;
+        bytes = FWindow.left(length);
+    }
+    FBytesRead += bytes.size();
+    return bytes;
+}
+
+bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned fieldBytes)
+{
+    if (declared == 0)
+        return true;
+    const std::uint64_t allOnes =
+        fieldBytes >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * fieldBytes)) - 1;
+    if (declared == allOnes)
+        return true;
+    // The band's low end leaves room for the header bytes a writer takes off its round size.
+    return fieldBytes == 4 && declared >= 0x7FFFF000u - 4096 && declared <= 0x7FFFFFFFu &&
+           declared > available;
+}
+
+TFraming FramingResult(TFramingVerdict verdict, TFramingCut cut, std::int64_t wholeBytes)
+{
+    TFraming f;
+    f.Verdict = verdict;
+    f.Cut = cut;
+    f.WholeBytes = wholeBytes;
+    return f;
+}
+
+std::uint8_t ReadByte(const QByteArray &b, qsizetype at)
+{
+    return at >= 0 && at < b.size() ? static_cast<std::uint8_t>(b.at(at)) : 0;
+}
+
+std::uint64_t ReadBe(const QByteArray &b, qsizetype at, int n)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | ReadByte(b, at + i);
+    return v;
+}
+
+std::uint64_t ReadLe(const QByteArray &b, qsizetype at, int n)
+{
+    std::uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | ReadByte(b, at + i);
+    return v;
+}
+
+std::uint64_t ReadBeWithin(const QByteArray &b, qsizetype at, int n)
+{
+    return at >= 0 && at + n <= b.size() ? ReadBe(b, at, n) : 0;
+}
+
+std::uint64_t ReadLeWithin(const QByteArray &b, qsizetype at, int n)
+{
+    return at >= 0 && at + n <= b.size() ? ReadLe(b, at, n) : 0;
+}
+
+bool FourCharCode(const QByteArray &b, qsizetype at)
+{
+    if (at < 0 || at + 4 > b.size())
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint8_t c = ReadByte(b, at + i);
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+} // namespace kelvara
