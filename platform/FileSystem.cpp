@@ -96,6 +96,22 @@ std::optional<FileFacts> ReadOpenFileFacts(int fd)
     return FactsOf(st, ::fstatfs(fd, &fs) == 0 && IsFuse(fs));
 }
 
+std::optional<FileFacts> ReadRegularFileFacts(const QString &path)
+{
+    auto facts = ReadFileFacts(path);
+    if (!facts || !facts->regular)
+        return std::nullopt;
+    return facts;
+}
+
+bool SameFileState(const std::optional<FileFacts> &a, const std::optional<FileFacts> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->id == b->id && a->size == b->size && a->lastWrite == b->lastWrite &&
+           a->lastChange == b->lastChange;
+}
+
 bool SameEntry(const FileFacts &a, const FileFacts &b)
 {
     if (a.id == b.id)

@@ -123,6 +123,12 @@ struct FileFacts {
 std::optional<FileFacts> ReadFileFacts(const QString &path, bool followLinks = true);
 // The facts of an open file.
 std::optional<FileFacts> ReadOpenFileFacts(int fd);
+// The facts of path when it is a regular file (links followed); nullopt for anything else.
+std::optional<FileFacts> ReadRegularFileFacts(const QString &path);
+// Whether a and b show one file in one state: the same device and inode, size, and times of
+// last write and change, so that what was learnt of a file may serve while it stays so. Two
+// missing facts are alike.
+bool SameFileState(const std::optional<FileFacts> &a, const std::optional<FileFacts> &b);
 // Whether a and b are one entry: the same device and inode; or, where one of them is shown
 // through FUSE (a mirror such as bindfs keeps the inode numbers but shows a device of its own),
 // the same inode number, size and time of last write.
