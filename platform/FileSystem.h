@@ -12,6 +12,14 @@
 namespace kelvara::platform
 {
 
+// The system's text for an error number a call here gave, e.g. "Permission denied".
+QString ErrorText(int error);
+// The error numbers for what the program itself finds wrong, so that it is worded as the system
+// words it: a name another entry took ("File exists"), and a FIFO, device or folder where a
+// regular file was meant ("Invalid argument").
+int NameTakenError();
+int NotRegularError();
+
 // Permission bits of a file, as in 0644.
 using FileMode = std::uint32_t;
 
@@ -60,17 +68,19 @@ enum class EntryLookup { Present, Missing, Unknown };
 EntryLookup LookUpEntry(const QString &path);
 
 // Moves from to the name to only while that name is free, in one step another process cannot
-// come between: Taken when any entry of that name exists (a dangling link too). Failed leaves
-// errno saying why.
+// come between: Taken when any entry of that name exists (a dangling link too).
 enum class ClaimResult { Done, Taken, Failed };
-ClaimResult MoveNoReplace(const QString &from, const QString &to);
+struct MoveResult {
+    ClaimResult end = ClaimResult::Failed;
+    int error = 0; // the system's error number when it Failed
+};
+MoveResult MoveNoReplace(const QString &from, const QString &to);
 // Where neither a no-replace rename nor a link works, MoveNoReplace holds the name first with a
 // small file of its own that names the file about to take its place. The file name such a
 // holder names (without a folder); empty when path is no such holder.
 QString NameHolderFor(const QString &path);
-// Moves from to the name to, replacing the entry of that name in one step; false leaves errno
-// saying why.
-bool MoveReplacing(const QString &from, const QString &to);
+// Moves from to the name to, replacing the entry of that name in one step: Done or Failed.
+MoveResult MoveReplacing(const QString &from, const QString &to);
 
 // Whether path is a regular file or a link to one. A FIFO or a device would block or never
 // end when read, so configurations, lists and outputs to replace are used only when this holds.
@@ -85,16 +95,18 @@ bool IsSymLink(const QString &path);
 // The permissions a file created here now gets: read and write for all, less the umask.
 QFileDevice::Permissions NewFilePermissions();
 FileMode NewFileMode();
-// Whether this user may write to path, or run it; false leaves errno saying why not.
-bool MayWrite(const QString &path);
-bool MayRun(const QString &path);
+// Whether this user may write to path, or run it; false sets *error, when given, to the
+// system's error number saying why not.
+bool MayWrite(const QString &path, int *error = nullptr);
+bool MayRun(const QString &path, int *error = nullptr);
 // The user who runs the program, and the one whose files it makes (they differ only for a
 // program run with another's rights).
 std::uint32_t RealUserId();
 std::uint32_t EffectiveUserId();
 // Opens path for reading only when it is a regular file (checked on the opened descriptor, so
-// no FIFO ever blocks the open). False with errno set (EINVAL for a file of another kind).
-bool OpenRegularFileForRead(QFile &file, const QString &path);
+// no FIFO ever blocks the open). False sets *error, when given, to the system's error number
+// (NotRegularError() for a file of another kind); errno says it too.
+bool OpenRegularFileForRead(QFile &file, const QString &path, int *error = nullptr);
 bool MakeDir(const QString &path);
 
 // Identity of a folder, so a search never enters one twice.
