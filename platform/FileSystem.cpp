@@ -91,6 +91,11 @@ int NotRegularError()
     return EINVAL;
 }
 
+int UnsaidWriteError()
+{
+    return EIO;
+}
+
 std::optional<FileFacts> ReadFileFacts(const QString &path, bool followLinks)
 {
     if (path.isEmpty())

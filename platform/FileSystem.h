@@ -15,10 +15,12 @@ namespace kelvara::platform
 // The system's text for an error number a call here gave, e.g. "Permission denied".
 QString ErrorText(int error);
 // The error numbers for what the program itself finds wrong, so that it is worded as the system
-// words it: a name another entry took ("File exists"), and a FIFO, device or folder where a
-// regular file was meant ("Invalid argument").
+// words it: a name another entry took ("File exists"), a FIFO, device or folder where a regular
+// file was meant ("Invalid argument"), and a write that failed without a reason given
+// ("Input/output error").
 int NameTakenError();
 int NotRegularError();
+int UnsaidWriteError();
 
 // Permission bits of a file, as in 0644.
 using FileMode = std::uint32_t;
