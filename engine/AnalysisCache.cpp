@@ -25,7 +25,7 @@ namespace
 constexpr int MaxKept = 4096;
 
 struct TKept {
-    TFileStamp Stamp;
+    platform::FileFacts Facts; // the file while the encoder read it
     QString Encoder;
     TToolOutput Report;
 };
@@ -42,11 +42,6 @@ TReuse &Reuse()
     return r;
 }
 
-std::int64_t Ns(const platform::FileStamp &t)
-{
-    return t.seconds * 1000000000 + t.nanoseconds;
-}
-
 void Keep(const QString &file, TKept kept)
 {
     TReuse &r = Reuse();
@@ -61,21 +56,6 @@ void Keep(const QString &file, TKept kept)
 
 } // namespace
 
-TFileStamp StampOfFile(const QString &path)
-{
-    TFileStamp st;
-    const auto facts = platform::ReadFileFacts(path);
-    if (!facts || !facts->regular)
-        return st;
-    st.Valid = true;
-    st.Device = facts->id.device;
-    st.Inode = facts->id.inode;
-    st.Size = facts->size;
-    st.ModifiedNs = Ns(facts->lastWrite);
-    st.ChangedNs = Ns(facts->lastChange);
-    return st;
-}
-
 void AnalyzeWithFFmpegReused(const QString &fileName, const QString &ffmpegExe,
                              TVideoFileInfo &info, const TToolRunner &run,
                              const TMediaInfoStep &library)
@@ -87,12 +67,12 @@ void AnalyzeWithFFmpegReused(const QString &fileName, const QString &ffmpegExe,
             AnalyzeWithFFmpeg(fileName, ffmpegExe, info, runner);
     };
     const TToolRunner &fresh = run ? run : Reuse().Runner;
-    const TFileStamp before = StampOfFile(fileName);
+    const auto before = platform::ReadRegularFileFacts(fileName);
     const QStringList args{QStringLiteral("-i"), fileName};
 
     const auto found = Reuse().Kept.constFind(fileName);
-    if (before.Valid && found != Reuse().Kept.constEnd() && found->Stamp == before &&
-        found->Encoder == ffmpegExe) {
+    if (before && found != Reuse().Kept.constEnd() &&
+        platform::SameFileState(found->Facts, before) && found->Encoder == ffmpegExe) {
         const TToolOutput report = found->Report;
         analyze([&](const QString &, const QStringList &) { return report; });
         return;
@@ -108,8 +88,9 @@ void AnalyzeWithFFmpegReused(const QString &fileName, const QString &ffmpegExe,
     // Kept only when the file stayed as it was while the encoder read it, and the encoder
     // could be started at all.
     // An older report left behind no longer matches the file's stamp and is never used.
-    if (ran && report.ExitCode != -1 && before.Valid && StampOfFile(fileName) == before)
-        Keep(fileName, TKept{before, ffmpegExe, std::move(report)});
+    if (ran && report.ExitCode != -1 && before &&
+        platform::SameFileState(platform::ReadRegularFileFacts(fileName), before))
+        Keep(fileName, TKept{*before, ffmpegExe, std::move(report)});
 }
 
 void AnalyzeForConversion(const QString &fileName, const QString &ffmpegExe, TVideoFileInfo &info)
@@ -128,10 +109,10 @@ bool StartReportAhead(const QString &fileName, const QString &ffmpegExe, TToolRu
 {
     if (Reuse().Runner || !QFileInfo(fileName).isFile() || !QFileInfo(ffmpegExe).isFile())
         return false;
-    const TFileStamp before = StampOfFile(fileName);
+    const auto before = platform::ReadRegularFileFacts(fileName);
     const auto found = Reuse().Kept.constFind(fileName);
-    if (before.Valid && found != Reuse().Kept.constEnd() && found->Stamp == before &&
-        found->Encoder == ffmpegExe)
+    if (before && found != Reuse().Kept.constEnd() &&
+        platform::SameFileState(found->Facts, before) && found->Encoder == ffmpegExe)
         return false;
     ahead = TReportAhead{fileName, ffmpegExe, before,
                          runs.Queue(ffmpegExe, {QStringLiteral("-i"), fileName})};
@@ -145,8 +126,9 @@ void AnalyzeWithReportAhead(TToolRuns &runs, const TReportAhead &ahead, TVideoFi
     AnalyzeWithFFmpeg(
         ahead.File, ahead.Encoder, info,
         [&](const QString &, const QStringList &) { return report; }, mediaInfo);
-    if (report.ExitCode != -1 && ahead.Before.Valid && StampOfFile(ahead.File) == ahead.Before)
-        Keep(ahead.File, TKept{ahead.Before, ahead.Encoder, std::move(report)});
+    if (report.ExitCode != -1 && ahead.Before &&
+        platform::SameFileState(platform::ReadRegularFileFacts(ahead.File), ahead.Before))
+        Keep(ahead.File, TKept{*ahead.Before, ahead.Encoder, std::move(report)});
 }
 
 TToolRunner SetAnalysisRunner(TToolRunner run)

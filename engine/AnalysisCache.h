@@ -9,23 +9,13 @@
 // way.
 #include "engine/Analysis.h"
 #include "engine/Types.h"
+#include "platform/FileSystem.h"
 
 #include <QString>
-#include <cstdint>
+#include <optional>
 
 namespace kelvara
 {
-
-// A file's identity and state as stat sees them (links followed). Valid only for a regular
-// file.
-struct TFileStamp {
-    bool Valid = false;
-    std::uint64_t Device = 0, Inode = 0;
-    std::int64_t Size = 0;
-    std::int64_t ModifiedNs = 0, ChangedNs = 0;
-    bool operator==(const TFileStamp &) const = default;
-};
-TFileStamp StampOfFile(const QString &path);
 
 // AnalyzeWithFFmpeg, with the encoder's report taken from the last analysis of the same,
 // unchanged file with the same encoder when there is one. run: the runner of a fresh
@@ -46,7 +36,7 @@ class TToolRuns;
 // An encoder's report started ahead of its analysis, so that several run side by side.
 struct TReportAhead {
     QString File, Encoder;
-    TFileStamp Before;
+    std::optional<platform::FileFacts> Before; // the file when its report was started
     int Ticket = -1;
 };
 

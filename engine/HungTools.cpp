@@ -1,8 +1,8 @@
 #include "engine/HungTools.h"
 
-#include "engine/AnalysisCache.h"
 #include "engine/AppStrings.h"
 #include "engine/ConsoleReport.h"
+#include "platform/FileSystem.h"
 #include "platform/StopSignals.h"
 
 #include <QHash>
@@ -21,12 +21,12 @@ QString inputOf(const QStringList &args)
 
 // A call that hung: the program and its input as they were then.
 struct THungCall {
-    TFileStamp Tool, Input;
+    std::optional<platform::FileFacts> Tool, Input;
 };
 
 // A kind of call: its hangs since its last answer, on the program as it is now.
 struct TKind {
-    TFileStamp Tool;
+    std::optional<platform::FileFacts> Tool;
     int HangsInARow = 0;
     enum class TState { Counting, Asking, Hanging } State = TState::Counting;
     bool Said = false;
@@ -52,9 +52,9 @@ QString wholeCall(const QString &exe, const QStringList &args)
 // The kind's state, counted afresh once the program's file was replaced.
 TKind &kindOf(const QString &exe, const QStringList &args)
 {
-    const TFileStamp tool = StampOfFile(exe);
+    const auto tool = platform::ReadRegularFileFacts(exe);
     TKind &kind = Hung().Kinds[KindOfCall(exe, args)];
-    if (!(kind.Tool == tool))
+    if (!platform::SameFileState(kind.Tool, tool))
         kind = TKind{tool};
     return kind;
 }
@@ -85,8 +85,9 @@ QString KindOfCall(const QString &exe, const QStringList &args)
 THungBefore ToolHungBefore(const QString &exe, const QStringList &args)
 {
     const auto found = Hung().Calls.constFind(wholeCall(exe, args));
-    if (found != Hung().Calls.constEnd() && found->Tool == StampOfFile(exe) &&
-        found->Input == StampOfFile(inputOf(args)))
+    if (found != Hung().Calls.constEnd() &&
+        platform::SameFileState(found->Tool, platform::ReadRegularFileFacts(exe)) &&
+        platform::SameFileState(found->Input, platform::ReadRegularFileFacts(inputOf(args))))
         return THungBefore::ThisCall;
     switch (kindOf(exe, args).State) {
     case TKind::TState::Hanging:
@@ -122,7 +123,8 @@ bool NoteShortRun(const QString &exe, const QStringList &args, const TToolOutput
         return false;
     }
     Hung().Calls.insert(wholeCall(exe, args),
-                        THungCall{StampOfFile(exe), StampOfFile(inputOf(args))});
+                        THungCall{platform::ReadRegularFileFacts(exe),
+                                  platform::ReadRegularFileFacts(inputOf(args))});
     // While the tool is asked (the runs that were going on when the count was reached), or once
     // it is given up, a hang adds nothing.
     if (kind.State != TKind::TState::Counting || ++kind.HangsInARow < HangsInARow)

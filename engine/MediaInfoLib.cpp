@@ -413,10 +413,10 @@ void record(const QString &fileName, const QString &libPath, TVideoFileInfo &inf
     answers = TMediaInfoAnswers();
     answers.FileName = fileName;
     answers.LibPath = libPath;
-    const TFileStamp before = StampOfFile(fileName);
+    const auto before = platform::ReadRegularFileFacts(fileName);
     answers.Opened = analyzeOpened(fileName, info, &answers, setOption);
     // A file that changed while it was read gives answers for no state of it.
-    if (before.Valid && StampOfFile(fileName) == before)
+    if (before && platform::SameFileState(platform::ReadRegularFileFacts(fileName), before))
         answers.Stamp = before;
 }
 
@@ -450,8 +450,9 @@ TMediaInfoAnswers RecordMediaInfoAnswers(const QString &fileName, const QString 
 bool FillFromMediaInfoAnswers(const TMediaInfoAnswers &answers, const QString &fileName,
                               const QString &libPath, TVideoFileInfo &info)
 {
-    if (!answers.Stamp.Valid || answers.FileName != fileName || answers.LibPath != libPath ||
-        !libraryNamed(libPath) || !g_api.Lib.IsLoaded() || StampOfFile(fileName) != answers.Stamp)
+    if (!answers.Stamp || answers.FileName != fileName || answers.LibPath != libPath ||
+        !libraryNamed(libPath) || !g_api.Lib.IsLoaded() ||
+        !platform::SameFileState(platform::ReadRegularFileFacts(fileName), answers.Stamp))
         return false;
     if (!answers.Opened)
         return true; // the library could not open this file: the record stays as it is

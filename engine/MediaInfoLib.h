@@ -1,10 +1,11 @@
 #pragma once
 // Media analysis through the MediaInfo library (libmediainfo), loaded at run time.
-#include "engine/AnalysisCache.h"
 #include "engine/Types.h"
+#include "platform/FileSystem.h"
 
 #include <QHash>
 #include <QString>
+#include <optional>
 
 namespace kelvara
 {
@@ -45,7 +46,8 @@ void AnalyzeWithMediaInfo(const QString &fileName, const QString &libPath, TVide
 // (the encoder's report comes first there), and so that the reading can be done on a worker.
 struct TMediaInfoAnswers {
     QString FileName, LibPath;
-    TFileStamp Stamp;    // the file while the library read it; not valid: nothing to reuse
+    // The file while the library read it; none: nothing to reuse.
+    std::optional<platform::FileFacts> Stamp;
     bool Opened = false; // false: the analysis left the record unchanged
     QString Report;
     QHash<QString, QString> Values; // by stream kind, stream number and parameter

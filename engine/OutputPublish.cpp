@@ -9,7 +9,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cerrno>
 
 namespace kelvara
 {
@@ -189,7 +188,8 @@ bool CompleteHeldPublish(const QString &output, int minAgeMs)
         (lock == platform::LockResult::NoLocks && !Leftover(*part, minAgeMs)))
         return false;
     // It was complete when the name was claimed for it: publishing ends as it would have.
-    return platform::NameHolderFor(output) == name && platform::MoveReplacing(temp, output);
+    return platform::NameHolderFor(output) == name &&
+           platform::MoveReplacing(temp, output).end == platform::ClaimResult::Done;
 }
 
 bool TTemporaryOutput::Create(const QString &output, bool replace, const TIsInput &isInput)
@@ -205,7 +205,7 @@ bool TTemporaryOutput::Create(const QString &output, bool replace, const TIsInpu
         RemoveLeftoverTemporaryOutputs(folder, isInput);
     }
     const platform::FileMode mode = CreationMode(output, replace);
-    FError = EEXIST;
+    FError = platform::NameTakenError();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString file = TemporaryOutputName(output, NewTemporaryLetters());
         const QByteArray name = Native(folder + u'/' + file);
@@ -323,25 +323,17 @@ TPublishResult PublishTemporaryOutput(TTemporaryOutput &temp, QString &output,
         }
         if (!temp.SetMode(PublishedMode(output, replace)))
             return refuse(temp.Error());
-        platform::ClaimResult claim = platform::ClaimResult::Failed;
-        int error = 0;
-        if (replace) {
-            claim = platform::MoveReplacing(temp.FileName(), output)
-                        ? platform::ClaimResult::Done
-                        : platform::ClaimResult::Failed;
-            error = errno;
-        } else {
-            claim = platform::MoveNoReplace(temp.FileName(), output);
-            error = errno;
-        }
-        if (claim == platform::ClaimResult::Done) {
+        const platform::MoveResult claim = replace
+                                               ? platform::MoveReplacing(temp.FileName(), output)
+                                               : platform::MoveNoReplace(temp.FileName(), output);
+        if (claim.end == platform::ClaimResult::Done) {
             temp.Release();
             result.End = TPublishEnd::Published;
             result.Replaced = replace;
             return result;
         }
-        if (claim != platform::ClaimResult::Taken)
-            return refuse(error);
+        if (claim.end != platform::ClaimResult::Taken)
+            return refuse(claim.error);
         // Another run wrote this name since it was found free, or it is an input.
         const bool input = rules.IsInput && rules.IsInput(output);
         if (rules.Policy == opSkip) {
@@ -351,7 +343,7 @@ TPublishResult PublishTemporaryOutput(TTemporaryOutput &temp, QString &output,
         }
         if (rules.Policy == opOverwrite && !input) {
             if (!platform::IsReplaceableEntry(output))
-                return refuse(EEXIST); // a folder or a FIFO took it
+                return refuse(platform::NameTakenError()); // a folder or a FIFO took it
             replace = true;
             continue;
         }

@@ -15,7 +15,6 @@
 #include <QSet>
 #include <QStringConverter>
 #include <cmath>
-#include <filesystem>
 
 namespace kelvara
 {
@@ -75,15 +74,6 @@ QString LongTimeFormatWithoutZone(const QLocale &locale)
 }
 
 // --- Paths ---
-
-// Any directory entry of that name, a dangling symbolic link included: writing to the name
-// would otherwise go through the link.
-bool NameTaken(const QString &path)
-{
-    std::error_code ec;
-    const auto st = std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), ec);
-    return !ec && st.type() != std::filesystem::file_type::not_found;
-}
 
 QDateTime FromStamp(const platform::FileStamp &t)
 {
@@ -214,8 +204,10 @@ QString FitFileName(const QString &stem, const QString &suffix)
 QString UniqueFileName(const QString &fileName, const QString &separator, std::int32_t width,
                        const std::function<bool(const QString &)> &alsoTaken)
 {
+    // Any entry of that name, a dangling symbolic link included: writing to the name would
+    // otherwise go through the link.
     auto taken = [&alsoTaken](const QString &name) {
-        return NameTaken(name) || (alsoTaken && alsoTaken(name));
+        return platform::EntryExists(name) || (alsoTaken && alsoTaken(name));
     };
     if (!taken(fileName))
         return fileName;

@@ -2,15 +2,14 @@
 
 #include "engine/AppStrings.h"
 #include "engine/ConsoleReport.h"
-
-#include <cstring>
+#include "platform/FileSystem.h"
 
 namespace kelvara
 {
 
 QString CannotWriteText(const QString &output, int error, bool replacing)
 {
-    const QString why = QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
+    const QString why = platform::ErrorText(error != 0 ? error : platform::UnsaidWriteError());
     return FormatLangStr(replacing ? AppStrings.Main.CannotReplaceFileBecause
                                    : AppStrings.Main.CannotSaveFileBecause,
                          why, output);

@@ -10,8 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
 #include <QVector>
 
 namespace kelvara
@@ -131,8 +129,9 @@ QString unusableProgram(const QString &path)
         return c.WhyFolder;
     if (!fi.isFile())
         return c.WhyNotRegular;
-    if (!platform::MayRun(path))
-        return ConsoleText(c.WhyCannotRun, {QString::fromLocal8Bit(std::strerror(errno))});
+    int error = 0;
+    if (!platform::MayRun(path, &error))
+        return ConsoleText(c.WhyCannotRun, {platform::ErrorText(error)});
     return {};
 }
 

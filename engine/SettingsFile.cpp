@@ -6,8 +6,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <cerrno>
-#include <cstring>
 
 namespace kelvara
 {
@@ -60,15 +58,16 @@ bool KeepBadSettingsCopy(const QString &IniName, QString *Error)
         return false;
     };
     QFile source;
-    if (!platform::OpenRegularFileForRead(source, IniName))
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    int error = 0;
+    if (!platform::OpenRegularFileForRead(source, IniName, &error))
+        return fail(platform::ErrorText(error));
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return fail(source.errorString());
     const QString copy = BadSettingsCopyName(IniName);
     // A FIFO or folder of that name is not ours to replace.
     if (!platform::IsMissingOrRegularFile(copy))
-        return fail(QString::fromLocal8Bit(std::strerror(EINVAL)));
+        return fail(platform::ErrorText(platform::NotRegularError()));
     QSaveFile out(copy);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
         !out.setPermissions(source.permissions()) || !out.commit()) {

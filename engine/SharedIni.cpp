@@ -1,6 +1,6 @@
 #include "engine/SharedIni.h"
 
-#include "engine/AnalysisCache.h" // StampOfFile
+#include "platform/FileSystem.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -12,7 +12,7 @@ namespace
 {
 
 struct TKeptIni {
-    TFileStamp Stamp;
+    platform::FileFacts Facts; // the file while it was read
     TIniEncoding Encoding;
     std::shared_ptr<const TQzpMemIniFile> Document;
 };
@@ -47,18 +47,19 @@ std::shared_ptr<const TQzpMemIniFile> ReadSharedIni(const QString &fileName,
 {
     TShared &s = Shared();
     const QString key = fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
-    const TFileStamp before = StampOfFile(fileName);
-    if (s.Scopes > 0 && before.Valid) {
+    const auto before = platform::ReadRegularFileFacts(fileName);
+    if (s.Scopes > 0 && before) {
         const auto found = s.Kept.constFind(key);
-        if (found != s.Kept.constEnd() && found->Stamp == before && found->Encoding == encoding)
+        if (found != s.Kept.constEnd() && platform::SameFileState(found->Facts, before) &&
+            found->Encoding == encoding)
             return found->Document;
     }
     ++s.Parses[key];
     auto document = std::make_shared<const TQzpMemIniFile>(fileName, encoding);
     // Kept only when the file stayed as it was while it was read, and was read at all.
-    if (s.Scopes > 0 && before.Valid && !document->LoadFailed() &&
-        StampOfFile(fileName) == before)
-        s.Kept.insert(key, TKeptIni{before, encoding, document});
+    if (s.Scopes > 0 && before && !document->LoadFailed() &&
+        platform::SameFileState(platform::ReadRegularFileFacts(fileName), before))
+        s.Kept.insert(key, TKeptIni{*before, encoding, document});
     else
         s.Kept.remove(key);
     return document;

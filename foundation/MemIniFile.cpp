@@ -8,8 +8,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <zlib.h>
 
 namespace kelvara
@@ -469,9 +467,10 @@ TQzpMemIniFile::TQzpMemIniFile(const QString &AFileName, TIniEncoding AEncoding)
     if (AFileName.isEmpty() || !QFile::exists(AFileName))
         return;
     // Only a regular file: a FIFO or device of that name must not block the program.
-    if (!platform::OpenRegularFileForRead(file, AFileName)) {
+    int error = 0;
+    if (!platform::OpenRegularFileForRead(file, AFileName, &error)) {
         FLoadFailed = true;
-        FLoadError = QString::fromLocal8Bit(std::strerror(errno));
+        FLoadError = platform::ErrorText(error);
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -659,7 +658,7 @@ bool TQzpMemIniFile::UpdateFile(QString *error) const
     // A FIFO or device of that name is not ours to replace by a file.
     if (!platform::IsMissingOrRegularFile(FFileName)) {
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(EINVAL));
+            *error = platform::ErrorText(platform::NotRegularError());
         return false;
     }
     QSaveFile file(FFileName);

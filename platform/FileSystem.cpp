@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -65,7 +66,35 @@ FileFacts FactsOf(const struct stat &st, bool fuse)
     return f;
 }
 
+// ok; when it is false, the error number of the call that failed is given to *error.
+bool SayWhy(bool ok, int *error)
+{
+    if (!ok && error)
+        *error = errno;
+    return ok;
+}
+
 } // namespace
+
+QString ErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int NameTakenError()
+{
+    return EEXIST;
+}
+
+int NotRegularError()
+{
+    return EINVAL;
+}
+
+int UnsaidWriteError()
+{
+    return EIO;
+}
 
 std::optional<FileFacts> ReadFileFacts(const QString &path, bool followLinks)
 {
@@ -94,6 +123,22 @@ std::optional<FileFacts> ReadOpenFileFacts(int fd)
     struct statfs fs {
     };
     return FactsOf(st, ::fstatfs(fd, &fs) == 0 && IsFuse(fs));
+}
+
+std::optional<FileFacts> ReadRegularFileFacts(const QString &path)
+{
+    auto facts = ReadFileFacts(path);
+    if (!facts || !facts->regular)
+        return std::nullopt;
+    return facts;
+}
+
+bool SameFileState(const std::optional<FileFacts> &a, const std::optional<FileFacts> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->id == b->id && a->size == b->size && a->lastWrite == b->lastWrite &&
+           a->lastChange == b->lastChange;
 }
 
 bool SameEntry(const FileFacts &a, const FileFacts &b)
@@ -273,24 +318,24 @@ QFileDevice::Permissions NewFilePermissions()
     return p;
 }
 
-bool OpenRegularFileForRead(QFile &file, const QString &path)
+bool OpenRegularFileForRead(QFile &file, const QString &path, int *error)
 {
     // O_NONBLOCK: opening a FIFO without a writer would wait forever.
     const int fd = ::open(Native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return SayWhy(false, error);
     struct stat st {
     };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        errno = EINVAL;
-        return false;
+        errno = NotRegularError();
+        return SayWhy(false, error);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         errno = EIO;
-        return false;
+        return SayWhy(false, error);
     }
     return true;
 }
@@ -321,14 +366,14 @@ EntryLookup LookUpEntry(const QString &path)
     return errno == ENOENT ? EntryLookup::Missing : EntryLookup::Unknown;
 }
 
-bool MayWrite(const QString &path)
+bool MayWrite(const QString &path, int *error)
 {
-    return ::access(Native(path).constData(), W_OK) == 0;
+    return SayWhy(::access(Native(path).constData(), W_OK) == 0, error);
 }
 
-bool MayRun(const QString &path)
+bool MayRun(const QString &path, int *error)
 {
-    return ::access(Native(path).constData(), X_OK) == 0;
+    return SayWhy(::access(Native(path).constData(), X_OK) == 0, error);
 }
 
 std::uint32_t RealUserId()
@@ -341,9 +386,11 @@ std::uint32_t EffectiveUserId()
     return ::geteuid();
 }
 
-bool MoveReplacing(const QString &from, const QString &to)
+MoveResult MoveReplacing(const QString &from, const QString &to)
 {
-    return ::rename(Native(from).constData(), Native(to).constData()) == 0;
+    if (::rename(Native(from).constData(), Native(to).constData()) == 0)
+        return {ClaimResult::Done};
+    return {ClaimResult::Failed, errno};
 }
 
 namespace
@@ -382,7 +429,10 @@ QString NameHolderFor(const QString &path)
     return QFile::decodeName(name);
 }
 
-ClaimResult MoveNoReplace(const QString &from, const QString &to)
+namespace
+{
+// MoveNoReplace; Failed leaves errno saying why.
+ClaimResult ClaimName(const QString &from, const QString &to)
 {
     const QByteArray f = Native(from), t = Native(to);
     if (from.isEmpty() || to.isEmpty())
@@ -418,6 +468,13 @@ ClaimResult MoveNoReplace(const QString &from, const QString &to)
     unlink(t.constData());
     errno = error; // the caller says why
     return ClaimResult::Failed;
+}
+} // namespace
+
+MoveResult MoveNoReplace(const QString &from, const QString &to)
+{
+    const ClaimResult end = ClaimName(from, to);
+    return {end, end == ClaimResult::Failed ? errno : 0};
 }
 
 bool MakeDir(const QString &path)

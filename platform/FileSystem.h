@@ -12,6 +12,16 @@
 namespace kelvara::platform
 {
 
+// The system's text for an error number a call here gave, e.g. "Permission denied".
+QString ErrorText(int error);
+// The error numbers for what the program itself finds wrong, so that it is worded as the system
+// words it: a name another entry took ("File exists"), a FIFO, device or folder where a regular
+// file was meant ("Invalid argument"), and a write that failed without a reason given
+// ("Input/output error").
+int NameTakenError();
+int NotRegularError();
+int UnsaidWriteError();
+
 // Permission bits of a file, as in 0644.
 using FileMode = std::uint32_t;
 
@@ -60,17 +70,19 @@ enum class EntryLookup { Present, Missing, Unknown };
 EntryLookup LookUpEntry(const QString &path);
 
 // Moves from to the name to only while that name is free, in one step another process cannot
-// come between: Taken when any entry of that name exists (a dangling link too). Failed leaves
-// errno saying why.
+// come between: Taken when any entry of that name exists (a dangling link too).
 enum class ClaimResult { Done, Taken, Failed };
-ClaimResult MoveNoReplace(const QString &from, const QString &to);
+struct MoveResult {
+    ClaimResult end = ClaimResult::Failed;
+    int error = 0; // the system's error number when it Failed
+};
+MoveResult MoveNoReplace(const QString &from, const QString &to);
 // Where neither a no-replace rename nor a link works, MoveNoReplace holds the name first with a
 // small file of its own that names the file about to take its place. The file name such a
 // holder names (without a folder); empty when path is no such holder.
 QString NameHolderFor(const QString &path);
-// Moves from to the name to, replacing the entry of that name in one step; false leaves errno
-// saying why.
-bool MoveReplacing(const QString &from, const QString &to);
+// Moves from to the name to, replacing the entry of that name in one step: Done or Failed.
+MoveResult MoveReplacing(const QString &from, const QString &to);
 
 // Whether path is a regular file or a link to one. A FIFO or a device would block or never
 // end when read, so configurations, lists and outputs to replace are used only when this holds.
@@ -85,16 +97,18 @@ bool IsSymLink(const QString &path);
 // The permissions a file created here now gets: read and write for all, less the umask.
 QFileDevice::Permissions NewFilePermissions();
 FileMode NewFileMode();
-// Whether this user may write to path, or run it; false leaves errno saying why not.
-bool MayWrite(const QString &path);
-bool MayRun(const QString &path);
+// Whether this user may write to path, or run it; false sets *error, when given, to the
+// system's error number saying why not.
+bool MayWrite(const QString &path, int *error = nullptr);
+bool MayRun(const QString &path, int *error = nullptr);
 // The user who runs the program, and the one whose files it makes (they differ only for a
 // program run with another's rights).
 std::uint32_t RealUserId();
 std::uint32_t EffectiveUserId();
 // Opens path for reading only when it is a regular file (checked on the opened descriptor, so
-// no FIFO ever blocks the open). False with errno set (EINVAL for a file of another kind).
-bool OpenRegularFileForRead(QFile &file, const QString &path);
+// no FIFO ever blocks the open). False sets *error, when given, to the system's error number
+// (NotRegularError() for a file of another kind); errno says it too.
+bool OpenRegularFileForRead(QFile &file, const QString &path, int *error = nullptr);
 bool MakeDir(const QString &path);
 
 // OpenRegularFileForRead, telling a name of another kind (a FIFO, a device, a folder) apart from
@@ -128,6 +142,12 @@ struct FileFacts {
 std::optional<FileFacts> ReadFileFacts(const QString &path, bool followLinks = true);
 // The facts of an open file.
 std::optional<FileFacts> ReadOpenFileFacts(int fd);
+// The facts of path when it is a regular file (links followed); nullopt for anything else.
+std::optional<FileFacts> ReadRegularFileFacts(const QString &path);
+// Whether a and b show one file in one state: the same device and inode, size, and times of
+// last write and change, so that what was learnt of a file may serve while it stays so. Two
+// missing facts are alike.
+bool SameFileState(const std::optional<FileFacts> &a, const std::optional<FileFacts> &b);
 // Whether a and b are one entry: the same device and inode; or, where one of them is shown
 // through FUSE (a mirror such as bindfs keeps the inode numbers but shows a device of its own),
 // the same inode number, size and time of last write.

@@ -30,7 +30,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <filesystem>
 
 namespace kelvara
 {
@@ -151,12 +150,6 @@ class TListEditView : public QTableView
         }
     }
 };
-
-bool IsRegularFile(const QString &path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(QFile::encodeName(path).toStdString(), ec);
-}
 
 } // namespace
 
@@ -628,7 +621,7 @@ void TFormListFileEdit::actLoadListExecute()
     // Only a regular file is read (a FIFO or a device could block or have effects), and only a
     // whole, readable list replaces the rows.
     QVector<TListFileRec> list;
-    if (!IsRegularFile(fileName) || !ReadDirListFile(fileName, list, true)) {
+    if (!platform::IsRegularFile(fileName) || !ReadDirListFile(fileName, list, true)) {
         if (ShowMessage)
             ShowMessage(this, FormatLangStr(AppStrings.Main.CannotReadFile, fileName));
         return;
@@ -645,7 +638,7 @@ void TFormListFileEdit::actSaveListExecute()
     QVector<TListFileRec> list;
     SaveGridData(list);
     // A folder, FIFO or device of that name is never replaced.
-    const bool target = !platform::EntryExists(fileName) || IsRegularFile(fileName);
+    const bool target = !platform::EntryExists(fileName) || platform::IsRegularFile(fileName);
     if (!target || !WriteDirListFile(fileName, list, true, true, QString())) {
         if (ShowMessage)
             ShowMessage(this, FormatLangStr(AppStrings.Main.CannotSaveFile, fileName));

@@ -34,10 +34,7 @@ class FileSystemsRealTool : public ::testing::Test
     }
     TRunResult run(const QStringList &args, const QProcessEnvironment &extra = {}) const
     {
-        TRunSetup setup;
-        setup.Program = program;
-        setup.Extra = extra;
-        return runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2"} + args, setup);
+        return runAutoConvert(program, args, extra);
     }
 
     QTemporaryDir dir;
@@ -51,16 +48,7 @@ TEST_F(FileSystemsRealTool, NoInputOrOutputIsReplacedOnASticksFoldedNames)
 {
     int mounted = 0;
     QStringList why;
-    for (const TMountKind kind : {TMountKind::ExFatFuse, TMountKind::FatFuse}) {
-        const std::string fs = MountKindName(kind);
-        const QString stick = dir.filePath(QString("stick%1").arg(int(kind)));
-        ASSERT_TRUE(QDir().mkpath(stick));
-        TTestMount mount(kind, stick, 64 * 1024 * 1024);
-        if (!mount.Mounted()) {
-            why << QString(MountKindName(kind)) + ": " + mount.Why();
-            continue;
-        }
-        ++mounted;
+    onEachStick(dir.path(), mounted, why, [&](const std::string &fs, const QString &stick) {
         ASSERT_TRUE(makeMedia(stick + "/a.flac", 1, {"-c:a", "flac"})) << fs;
         ASSERT_TRUE(makeMedia(stick + "/a.MP3", 3, {"-c:a", "libmp3lame"})) << fs;
         ASSERT_TRUE(makeMedia(stick + "/S.webm", 2, {"-c:a", "libopus"})) << fs;
@@ -94,7 +82,7 @@ TEST_F(FileSystemsRealTool, NoInputOrOutputIsReplacedOnASticksFoldedNames)
         EXPECT_EQ(r.ExitCode, 0) << fs << r.StdErr.toStdString();
         EXPECT_TRUE(readFile(stick + "/a.wav") == wav) << fs << ": the input a.wav was replaced";
         EXPECT_EQ(filesIn(stick).size(), 4) << fs << filesIn(stick).join(' ').toStdString();
-    }
+    });
     if (mounted == 0)
         GTEST_SKIP() << why.join("; ").toStdString();
 }

@@ -34,12 +34,7 @@ class OneFolderRealTool : public ::testing::Test
         program = copyProgram(dir.filePath("prog"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
         ASSERT_FALSE(program.isEmpty());
     }
-    TRunResult run(const QStringList &args) const
-    {
-        TRunSetup setup;
-        setup.Program = program;
-        return runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2"} + args, setup);
-    }
+    TRunResult run(const QStringList &args) const { return runAutoConvert(program, args); }
     // Runs body with a new folder real shown at a second path by each kind that mounts; the
     // kinds that did not mount, and why, are added to why.
     int onEach(std::initializer_list<TMountKind> kinds, QStringList &why,
@@ -231,16 +226,7 @@ TEST_F(OneFolderRealTool, ANameHeldForAPublishCutShortIsNeverTakenForAnOutput)
     ASSERT_TRUE(makeMedia(input, 1, {"-c:a", "libopus"}));
     int mounted = 0;
     QStringList why;
-    for (const TMountKind kind : {TMountKind::ExFatFuse, TMountKind::FatFuse}) {
-        const std::string fs = MountKindName(kind);
-        const QString stick = dir.filePath(QString("stick%1").arg(int(kind)));
-        ASSERT_TRUE(QDir().mkpath(stick));
-        const TTestMount mount(kind, stick, 64 * 1024 * 1024);
-        if (!mount.Mounted()) {
-            why << QString(fs.c_str()) + ": " + mount.Why();
-            continue;
-        }
-        ++mounted;
+    onEachStick(dir.path(), mounted, why, [&](const std::string &fs, const QString &stick) {
         // A whole output, published as the killed run would have left it.
         TRunResult r = run({"-OVERWRITE=SKIP", "-OUTDIR=" + stick, input});
         ASSERT_TRUE(r.Finished && r.ExitCode == 0) << fs << ": " << r.StdErr.toStdString();
@@ -268,7 +254,7 @@ TEST_F(OneFolderRealTool, ANameHeldForAPublishCutShortIsNeverTakenForAnOutput)
         EXPECT_EQ(r.ExitCode, 0) << fs << ": " << r.StdErr.toStdString();
         EXPECT_TRUE(readFile(output) == whole) << fs << ": the holder was taken for the output";
         EXPECT_FALSE(HiddenIn(stick)) << fs << ": " << filesIn(stick).join(' ').toStdString();
-    }
+    });
     if (mounted == 0)
         GTEST_SKIP() << why.join("; ").toStdString();
 }

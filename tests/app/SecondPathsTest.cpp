@@ -56,12 +56,7 @@ class SecondPathsRealTool : public ::testing::Test
         }
         return tried > 0 ? QString() : why.join("; ");
     }
-    TRunResult run(const QStringList &args) const
-    {
-        TRunSetup setup;
-        setup.Program = program;
-        return runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2"} + args, setup);
-    }
+    TRunResult run(const QStringList &args) const { return runAutoConvert(program, args); }
 
     QTemporaryDir dir;
     QString program, real;

@@ -200,23 +200,3 @@ TEST_F(AnalysisReuse, RealTool_TheReusedRecordIsTheFreshOne)
     AnalyzeWithFFmpegReused(file, QStringLiteral("/usr/bin/../bin/ffmpeg"), again);
     EXPECT_EQ(starts.size(), 2);
 }
-
-TEST(AnalysisReuseStamp, NamesTheFileAndItsState)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("a");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("one");
-    f.close();
-    const TFileStamp a = StampOfFile(path);
-    EXPECT_TRUE(a.Valid);
-    EXPECT_EQ(a.Size, 3);
-    EXPECT_EQ(StampOfFile(path), a);
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write("!");
-    f.close();
-    EXPECT_NE(StampOfFile(path), a);
-    EXPECT_FALSE(StampOfFile(dir.path()).Valid); // a folder
-    EXPECT_FALSE(StampOfFile(dir.filePath("none")).Valid);
-}

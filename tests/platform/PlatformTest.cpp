@@ -126,6 +126,27 @@ TEST(PlatformFileSystem, EntryKinds)
     ::umask(mask);
 }
 
+// A regular file's state names the file and what was written to it; nothing else has one.
+TEST(PlatformFileSystem, RegularFileStateNamesTheFileAndItsState)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("one");
+    f.close();
+    const auto a = ReadRegularFileFacts(path);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->size, 3);
+    EXPECT_TRUE(SameFileState(ReadRegularFileFacts(path), a));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("!");
+    f.close();
+    EXPECT_FALSE(SameFileState(ReadRegularFileFacts(path), a));
+    EXPECT_FALSE(ReadRegularFileFacts(dir.path())); // a folder
+    EXPECT_FALSE(ReadRegularFileFacts(dir.filePath("none")));
+}
+
 TEST(PlatformKnownFolders, OverrideAndRealValues)
 {
     SetKnownFolderOverride(KnownFolder::Music, QStringLiteral("/x/Music"));

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
+#include <gtest/gtest.h>
 
 namespace kelvara::test
 {
@@ -32,6 +33,23 @@ const char *MountKindName(TMountKind kind)
         return "FUSE folder renumbering its files";
     }
     return "?";
+}
+
+void onEachStick(const QString &folder, int &mounted, QStringList &why,
+                 const std::function<void(const std::string &fs, const QString &stick)> &body)
+{
+    for (const TMountKind kind : {TMountKind::ExFatFuse, TMountKind::FatFuse}) {
+        const std::string fs = MountKindName(kind);
+        const QString stick = folder + QString("/stick%1").arg(int(kind));
+        ASSERT_TRUE(QDir().mkpath(stick));
+        const TTestMount mount(kind, stick, 64 * 1024 * 1024);
+        if (!mount.Mounted()) {
+            why << QString(fs.c_str()) + ": " + mount.Why();
+            continue;
+        }
+        ++mounted;
+        body(fs, stick);
+    }
 }
 
 bool TTestMount::Run(const QString &program, const QStringList &args, QString *out)

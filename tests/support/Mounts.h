@@ -8,6 +8,8 @@
 // where the mount could not be made, Mounted() is false and Why() says why, for the test to skip.
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <string>
 
 namespace kelvara::test
 {
@@ -50,5 +52,11 @@ class TTestMount
     bool FMounted = false;
     QString FWhy;
 };
+
+// Runs body on an exFAT and a FAT stick in turn (64 MiB images through FUSE, each mounted on a
+// folder of its own below folder) where each mounts, while it is mounted. The sticks that
+// mounted are counted in mounted; the others, and why, are added to why.
+void onEachStick(const QString &folder, int &mounted, QStringList &why,
+                 const std::function<void(const std::string &fs, const QString &stick)> &body);
 
 } // namespace kelvara::test

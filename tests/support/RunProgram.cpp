@@ -74,6 +74,15 @@ TRunResult runKelvara(const QStringList &args, const QByteArray &rawLastArg)
                extra);
 }
 
+TRunResult runAutoConvert(const QString &program, const QStringList &args,
+                          const QProcessEnvironment &extra)
+{
+    TRunSetup setup;
+    setup.Program = program;
+    setup.Extra = extra;
+    return runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2"} + args, setup);
+}
+
 QString copyProgram(const QString &folder, const QByteArray &settings)
 {
     const QString program = folder + "/kelvara";

@@ -40,6 +40,11 @@ TRunResult runKelvaraIn(const QString &workingDir, const QStringList &args);
 // A copy of the built program in folder (made where missing), its settings file beside it
 // holding settings; empty when it could not be made.
 QString copyProgram(const QString &folder, const QByteArray &settings);
+// program (a copy, or empty: the built one) run as a batch that converts and closes without a
+// window or a message ("-AUTOCONVERT -AUTOCLOSE -SILENT=2" before args), extra set in its
+// environment.
+TRunResult runAutoConvert(const QString &program, const QStringList &args,
+                          const QProcessEnvironment &extra = {});
 
 // The settings INI beside the program: its time and size, or "missing", to see that a run did
 // not write it.

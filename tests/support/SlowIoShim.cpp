@@ -131,39 +131,28 @@ extern "C" ssize_t pwrite64(int fd, const void *buf, size_t count, off_t offset)
     return real(fd, buf, count, offset);
 }
 
-#define KELVARA_STALL_OPEN(name)                                                                   \
-    extern "C" int name(const char *path, int flags, ...)                                          \
+// Each open call: the mode is read only when the flags say one was given, and the path is
+// stalled on before the real call.
+#define KELVARA_STALL_OPEN(name, type, params, args)                                               \
+    extern "C" int name params                                                                     \
     {                                                                                              \
-        static const auto real = Real<TOpen>(#name);                                               \
+        static const auto real = Real<type>(#name);                                                \
         mode_t mode = 0;                                                                           \
         if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                               \
-            va_list args;                                                                          \
-            va_start(args, flags);                                                                 \
-            mode = mode_t(va_arg(args, int));                                                      \
-            va_end(args);                                                                          \
+            va_list more;                                                                          \
+            va_start(more, flags);                                                                 \
+            mode = mode_t(va_arg(more, int));                                                      \
+            va_end(more);                                                                          \
         }                                                                                          \
         StallOn(path);                                                                             \
-        return real(path, flags, mode);                                                            \
+        return real args;                                                                          \
     }
-KELVARA_STALL_OPEN(open)
-KELVARA_STALL_OPEN(open64)
-
-#define KELVARA_STALL_OPENAT(name)                                                                 \
-    extern "C" int name(int dir, const char *path, int flags, ...)                                 \
-    {                                                                                              \
-        static const auto real = Real<TOpenAt>(#name);                                             \
-        mode_t mode = 0;                                                                           \
-        if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {                               \
-            va_list args;                                                                          \
-            va_start(args, flags);                                                                 \
-            mode = mode_t(va_arg(args, int));                                                      \
-            va_end(args);                                                                          \
-        }                                                                                          \
-        StallOn(path);                                                                             \
-        return real(dir, path, flags, mode);                                                       \
-    }
-KELVARA_STALL_OPENAT(openat)
-KELVARA_STALL_OPENAT(openat64)
+KELVARA_STALL_OPEN(open, TOpen, (const char *path, int flags, ...), (path, flags, mode))
+KELVARA_STALL_OPEN(open64, TOpen, (const char *path, int flags, ...), (path, flags, mode))
+KELVARA_STALL_OPEN(openat, TOpenAt, (int dir, const char *path, int flags, ...),
+                   (dir, path, flags, mode))
+KELVARA_STALL_OPEN(openat64, TOpenAt, (int dir, const char *path, int flags, ...),
+                   (dir, path, flags, mode))
 
 extern "C" FILE *fopen(const char *path, const char *mode)
 {
