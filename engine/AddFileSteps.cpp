@@ -43,12 +43,10 @@ TListRead ReadListFile(const QString &lstFile,
                        const std::function<bool(const QString &line)> &onLine)
 {
     QFile file;
-    switch (platform::OpenRegularFileToRead(file, lstFile)) {
-    case platform::RegularOpen::Opened:
-        break;
-    case platform::RegularOpen::NotRegular:
-        return TListRead::NotRegular;
-    case platform::RegularOpen::Failed:
+    int error = 0;
+    if (!platform::OpenRegularFileForRead(file, lstFile, &error)) {
+        if (error == platform::NotRegularError())
+            return TListRead::NotRegular;
         return platform::EntryExists(lstFile) ? TListRead::Unreadable : TListRead::Missing;
     }
     if (file.size() > MaxListFileBytes)

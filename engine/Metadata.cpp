@@ -1,7 +1,5 @@
 #include "engine/Metadata.h"
 
-#include "engine/framing/TopLevelUnits.h"
-
 #include "engine/AppStrings.h"
 #include "engine/AppTitle.h"
 #include "engine/framing/TopLevelUnits.h"
@@ -63,7 +61,7 @@ TagLib::File *audioFileOf(const TagLib::FileRef &ref)
 }
 
 // A file of more top-level units than any real one is not given to the tag library, which
-// keeps an entry for each (FramingUnits.h): it has no tags to read.
+// keeps an entry for each (engine/framing/TopLevelUnits.h): it has no tags to read.
 struct Opened {
     explicit Opened(const QString &path)
         : crafted(TooManyTopLevelUnits(path)),

@@ -7,11 +7,11 @@
 #include "foundation/Math.h"
 #include "foundation/Strings.h"
 #include "platform/Processes.h"
+#include "platform/Sleep.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -349,7 +349,7 @@ bool TerminateApp(const QString &AppPath)
 TProgressHandler::TProgressHandler(IProgressView *view, IEventPump *pump, QObject *parent)
     : QObject(parent), FView(view), FPump(pump ? pump : &FDefaultPump)
 {
-    Wait = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    Wait = [](int ms) { platform::SleepFor(ms); };
     Terminate = [](const QString &appPath) { return TerminateApp(appPath); };
     tmAbort.setInterval(AbortEscalationMs);
     connect(&tmAbort, &QTimer::timeout, this, &TProgressHandler::tmAbortTimer);

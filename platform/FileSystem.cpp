@@ -340,13 +340,6 @@ bool OpenRegularFileForRead(QFile &file, const QString &path, int *error)
     return true;
 }
 
-RegularOpen OpenRegularFileToRead(QFile &file, const QString &path)
-{
-    if (OpenRegularFileForRead(file, path))
-        return RegularOpen::Opened;
-    return errno == EINVAL ? RegularOpen::NotRegular : RegularOpen::Failed;
-}
-
 bool RemoveFile(const QString &path)
 {
     return !path.isEmpty() && unlink(Native(path).constData()) == 0;

@@ -111,11 +111,6 @@ std::uint32_t EffectiveUserId();
 bool OpenRegularFileForRead(QFile &file, const QString &path, int *error = nullptr);
 bool MakeDir(const QString &path);
 
-// OpenRegularFileForRead, telling a name of another kind (a FIFO, a device, a folder) apart from
-// a file that could not be opened, so that callers need not read errno.
-enum class RegularOpen { Opened, NotRegular, Failed };
-RegularOpen OpenRegularFileToRead(QFile &file, const QString &path);
-
 // Identity of a folder, so a search never enters one twice.
 struct FileId {
     std::uint64_t device = 0;

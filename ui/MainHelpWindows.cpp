@@ -8,6 +8,7 @@
 #include "engine/Types.h"
 #include "foundation/WindowRaise.h"
 #include "platform/Shell.h"
+#include "platform/Sleep.h"
 #include "ui/About.h"
 #include "ui/CheckUpdate.h"
 #include "ui/CmdLine.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QThread>
 #include <QWidget>
 
 namespace kelvara
@@ -65,7 +65,7 @@ void TFormMain::actShowCmdLineExecute(bool byAction)
     host.Analyze = [](const QString &ffmpeg, const QString &file, TVideoFileInfo &info) {
         AnalyzeWithFFmpeg(file, ffmpeg, info);
     };
-    host.Wait = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    host.Wait = [](int ms) { platform::SleepFor(ms); };
     host.ToggleCmdLineWindow = [this, form] {
         if (form->isVisible())
             form->hide();
