@@ -885,7 +885,11 @@ TFraming JudgeFlac(TFramingReader &r)
         if (pos + 4 + length > size)
             return CutVerdict(TFramingCut::DeclaredPastEnd, pos);
         if ((b[0] & 0x7F) == 0 && length >= 34) {
+            // The block fits the size the walk was given; a read that still comes back short
+            // (the file shrank, a read failed) ends the walk as a short header does.
             const QByteArray si = r.Read(pos + 4, 34);
+            if (si.size() < 34)
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
             const u8 *s = BytesOf(si);
             info.MaxBlock = (s[2] << 8) | s[3];
             info.MaxFrame = (s[7] << 16) | (s[8] << 8) | s[9];
