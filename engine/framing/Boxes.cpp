@@ -1,5 +1,7 @@
 #include "engine/framing/Boxes.h"
 
+#include "engine/framing/Cursor.h"
+
 #include <QHash>
 #include <QList>
 #include <algorithm>
@@ -287,18 +289,18 @@ QByteArray MovieBoxContent(TFramingReader &reader, std::int64_t from, std::int64
 {
     QByteArray content;
     for (std::int64_t p = from; p + 8 <= to;) {
-        const QByteArray h = reader.Read(p, 16);
-        std::uint64_t n = ReadBeWithin(h, 0, 4);
+        TFramingCursor h(reader, p, 16);
+        std::uint64_t n = h.BeWithin(4);
+        const QByteArray type = h.Bytes(4);
         std::int64_t header = 8;
         if (n == 1) {
-            n = ReadBeWithin(h, 8, 8);
+            n = h.BeWithin(8);
             header = 16;
         } else if (n == 0) {
             n = std::uint64_t(to - p);
         }
-        if (h.size() < header || n < std::uint64_t(header) || n > std::uint64_t(to - p))
+        if (h.Size() < header || n < std::uint64_t(header) || n > std::uint64_t(to - p))
             break;
-        const QByteArray type = h.mid(4, 4);
         if (type != "udta" && type != "meta" && std::int64_t(n) <= SmallUnit)
             content += reader.Read(p, std::int64_t(n));
         p += std::int64_t(n);
@@ -316,22 +318,23 @@ TFraming JudgeMp4(TFramingReader &reader)
     bool fragmentOpen = false; // a fragment header whose data has not come yet
     QByteArray moov;
     while (pos < size) {
-        const QByteArray h = reader.Read(pos, 16);
+        TFramingCursor h(reader, pos, 16);
+        std::uint64_t boxSize = h.BeWithin(4);
         // A few bytes after the last box that frame nothing: whole when the movie's samples all
         // lie before them.
-        if (h.size() < 8 || !FourCharCode(h, 4)) {
+        if (h.Size() < 8 || !h.AtFourCharCode()) {
             if (movie && !fragmentOpen && size - pos <= ZeroPaddingBytes &&
                 MovieDataEnd(moov) <= std::uint64_t(pos))
                 break;
-            return CutVerdict(h.size() < 8 ? TFramingCut::EndsInsideLastUnit : TFramingCut::Damaged,
+            return CutVerdict(h.Size() < 8 ? TFramingCut::EndsInsideLastUnit : TFramingCut::Damaged,
                               pos);
         }
-        std::uint64_t boxSize = ReadBeWithin(h, 0, 4);
+        const QByteArray type = h.Bytes(4);
         std::int64_t header = 8;
         if (boxSize == 1) {
-            if (h.size() < 16)
+            if (h.Size() < 16)
                 return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-            boxSize = ReadBeWithin(h, 8, 8);
+            boxSize = h.BeWithin(8);
             header = 16;
         } else if (boxSize == 0) {
             boxSize = std::uint64_t(size - pos); // the last box, up to the end of the file
@@ -340,7 +343,6 @@ TFraming JudgeMp4(TFramingReader &reader)
             return CutVerdict(TFramingCut::Damaged, pos);
         if (boxSize > std::uint64_t(size - pos))
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        const QByteArray type = h.mid(4, 4);
         if (type == "moov") {
             movie = true;
             moov = std::int64_t(boxSize) <= SmallUnit
@@ -699,19 +701,19 @@ bool IsWav(const QByteArray &head, const QString &)
 TFraming JudgeWav(TFramingReader &reader)
 {
     const std::int64_t size = reader.Size();
-    const QByteArray riff = reader.Read(0, 12);
-    const bool rf64 = riff.startsWith("RF64");
+    TFramingCursor riff(reader, 0, 12);
+    const bool rf64 = riff.Bytes(4) == "RF64";
     // RF64 keeps its 64-bit sizes in a "ds64" chunk and all ones in the 32-bit fields.
-    std::uint64_t riffSize = ReadLeWithin(riff, 4, 4);
+    std::uint64_t riffSize = riff.LeWithin(4);
     unsigned riffField = 4;
     std::uint64_t ds64Data = 0;
     if (rf64) {
-        const QByteArray ds64 = reader.Read(12, 36);
+        TFramingCursor ds64(reader, 12, 36);
         riffSize = 0;
-        if (ds64.startsWith("ds64")) {
-            riffSize = ReadLeWithin(ds64, 8, 8);
+        if (ds64.Bytes(4) == "ds64") {
+            riffSize = ds64.Skip(4).LeWithin(8); // past the chunk's own size
             riffField = 8;
-            ds64Data = ReadLeWithin(ds64, 16, 8);
+            ds64Data = ds64.LeWithin(8);
         }
     }
     const bool riffDeclared = !PlaceholderSize(riffSize, std::uint64_t(size - 8), riffField);
@@ -724,20 +726,20 @@ TFraming JudgeWav(TFramingReader &reader)
     std::int64_t dataEnd = -1; // sample data, which may be silence
     double seconds = 0;
     while (pos < limit) {
-        const QByteArray h = reader.Read(pos, 8);
-        if (h.size() < 8 || pos + 8 > limit) {
+        TFramingCursor h(reader, pos, 8);
+        if (!h.Has(8) || pos + 8 > limit) {
             // A few bytes of padding within the declared RIFF size.
             if (dataSeen && riffDeclared)
                 break;
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         }
-        if (!FourCharCode(h, 0)) {
+        if (!h.AtFourCharCode()) {
             if (dataSeen)
                 break; // bytes after the sound that no chunk frames: padding, a foreign tag
             return CutVerdict(TFramingCut::Damaged, pos);
         }
-        const QByteArray id = h.left(4);
-        std::uint64_t chunk = ReadLeWithin(h, 4, 4);
+        const QByteArray id = h.Bytes(4);
+        std::uint64_t chunk = h.LeWithin(4);
         const std::int64_t start = pos + 8;
         if (id == "data") {
             dataSeen = true;
@@ -772,12 +774,13 @@ TFraming JudgeWav(TFramingReader &reader)
             if (chunk > std::uint64_t(size - start))
                 return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
             if (id == "fmt ") {
-                const QByteArray fmt = reader.Read(start, std::min<std::int64_t>(chunk, 40));
-                formatTag = ReadLeWithin(fmt, 0, 2);
-                sampleRate = ReadLeWithin(fmt, 4, 4);
-                blockAlign = ReadLeWithin(fmt, 12, 2);
+                TFramingCursor fmt(reader, start, std::min<std::int64_t>(chunk, 40));
+                // The format, the channels, the rate, the byte rate, the block's size.
+                formatTag = fmt.LeWithin(2);
+                sampleRate = fmt.Skip(2).LeWithin(4);
+                blockAlign = fmt.Skip(4).LeWithin(2);
                 if (formatTag == 0xFFFE) // extensible: the subformat's first two bytes
-                    formatTag = ReadLeWithin(fmt, 24, 2);
+                    formatTag = fmt.Seek(24).LeWithin(2);
             }
         }
         pos = start + std::int64_t(chunk) + std::int64_t(chunk & 1);
@@ -833,12 +836,12 @@ TFraming JudgeAvi(TFramingReader &reader)
     // it are its sound (PCM silence), zeros where a chunk's header stands are not.
     std::int64_t streamChunksEnd = -1;
     while (pos < size) {
-        const QByteArray h = reader.Read(pos, 12);
-        if (!first && (h.size() < 12 || !h.startsWith("RIFF")))
+        TFramingCursor h(reader, pos, 12);
+        if (!first && (h.Size() < 12 || h.Bytes(4) != "RIFF"))
             break; // bytes after the last part are none of the file's
-        if (h.size() < 12)
+        if (h.Size() < 12)
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        const std::uint64_t riffSize = ReadLeWithin(h, 4, 4);
+        const std::uint64_t riffSize = h.Seek(4).LeWithin(4);
         const bool declared = !PlaceholderSize(riffSize, std::uint64_t(size - pos - 8));
         const std::int64_t end = pos + 8 + std::int64_t(riffSize);
         const std::int64_t limit = declared && end < size ? end : size;
@@ -847,19 +850,20 @@ TFraming JudgeAvi(TFramingReader &reader)
         // the index or the next part.
         bool openMovi = false;
         while (p < limit) {
-            const QByteArray c = reader.Read(p, 12);
-            if (c.size() < 8 || p + 8 > limit)
+            TFramingCursor c(reader, p, 12);
+            if (!c.Has(8) || p + 8 > limit)
                 return CutVerdict(TFramingCut::EndsInsideLastUnit, p);
-            if (!FourCharCode(c, 0))
+            if (!c.AtFourCharCode())
                 return CutVerdict(TFramingCut::Damaged, p);
-            const QByteArray id = c.left(4);
-            const std::uint64_t chunk = ReadLeWithin(c, 4, 4);
+            const QByteArray id = c.Bytes(4);
+            const std::uint64_t chunk = c.LeWithin(4);
+            const QByteArray listType = c.Bytes(4);
             const std::int64_t start = p + 8;
             if (openMovi && id == "RIFF")
                 break;
-            if (first && id == "LIST" && c.mid(8, 4) == "hdrl")
+            if (first && id == "LIST" && listType == "hdrl")
                 frames = AviFrames(reader.Read(start, std::min<std::int64_t>(chunk, 65536)));
-            if (id == "LIST" && c.mid(8, 4) == "movi") {
+            if (id == "LIST" && listType == "movi") {
                 movi = true;
                 if (PlaceholderSize(chunk, std::uint64_t(size - start))) {
                     openMovi = true;
@@ -960,9 +964,9 @@ bool IsFlv(const QByteArray &head, const QString &)
 TFraming JudgeFlv(TFramingReader &reader)
 {
     const std::int64_t size = reader.Size();
-    const QByteArray h = reader.Read(0, 9);
-    const std::uint64_t headerSize = ReadBeWithin(h, 5, 4);
-    if (h.size() < 9 || headerSize < 9 || headerSize > std::uint64_t(size))
+    TFramingCursor h(reader, 0, 9);
+    const std::uint64_t headerSize = h.Skip(5).BeWithin(4); // past the signature and flags
+    if (h.Failed() || headerSize < 9 || headerSize > std::uint64_t(size))
         return CutVerdict(TFramingCut::EndsInsideLastUnit, 0);
     // After the header: PreviousTagSize0, then each tag followed by its own size.
     std::int64_t pos = std::int64_t(headerSize) + 4;
@@ -973,14 +977,14 @@ TFraming JudgeFlv(TFramingReader &reader)
     bool tagSeen = false;
     bool lastSizeLeftOut = false;
     // One read a tag: its header, and at its end its trailing size with the next one's header.
-    QByteArray t = reader.Read(pos, 11);
+    TFramingCursor t(reader, pos, 11);
     while (pos < size) {
-        if (t.size() < 11)
+        if (!t.Has(11))
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        const int type = t.at(0) & 0x1F;
+        const int type = t.Byte() & 0x1F;
         if (type != 8 && type != 9 && type != 18)
             return CutVerdict(TFramingCut::Damaged, pos);
-        const std::int64_t dataSize = std::int64_t(ReadBeWithin(t, 1, 3));
+        const std::int64_t dataSize = std::int64_t(t.BeWithin(3));
         const std::int64_t tagEnd = pos + 11 + dataSize;
         // Some writers leave out the size after the last tag: the tag itself is whole, and a
         // file size that counts it declares nothing more.
@@ -995,12 +999,12 @@ TFraming JudgeFlv(TFramingReader &reader)
             metaRead = true;
             meta = ReadFlvMeta(reader.Read(pos + 11, std::min<std::int64_t>(dataSize, 65536)));
         }
-        const QByteArray after = reader.Read(tagEnd, 15);
-        if (std::int64_t(ReadBeWithin(after, 0, 4)) != 11 + dataSize)
+        TFramingCursor after(reader, tagEnd, 15);
+        if (std::int64_t(after.BeWithin(4)) != 11 + dataSize)
             return CutVerdict(TFramingCut::Damaged, pos);
         tagSeen = true;
         pos = tagEnd + 4;
-        t = after.mid(4);
+        t = TFramingCursor(after.Bytes(11));
     }
     if (!tagSeen)
         return CutVerdict(TFramingCut::MissingPart, size);

@@ -1,5 +1,7 @@
 #include "engine/framing/Chunks.h"
 
+#include "engine/framing/Cursor.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,10 +21,10 @@ constexpr int MaxChunks = 100000;
 // ---- AIFF -----------------------------------------------------------------------------------
 
 // The 80-bit extended float of COMM's sample rate.
-double Extended(const QByteArray &b, qsizetype at)
+double Extended(TFramingCursor &c)
 {
-    const int exponent = int(ReadBe(b, at, 2) & 0x7FFF);
-    const std::uint64_t mantissa = ReadBe(b, at + 2, 8);
+    const int exponent = int(c.Be(2) & 0x7FFF);
+    const std::uint64_t mantissa = c.Be(8);
     if (exponent == 0 || mantissa == 0)
         return 0;
     return std::ldexp(double(mantissa), exponent - 16383 - 63);
@@ -41,9 +43,9 @@ bool Uncompressed(const QByteArray &compression)
 TFraming Aiff(TFramingReader &r)
 {
     const std::int64_t size = r.Size();
-    const QByteArray form = r.Read(0, 12);
-    const bool aifc = form.mid(8, 4) == "AIFC";
-    const std::uint64_t formSize = ReadBe(form, 4, 4);
+    TFramingCursor form(r, 0, 12);
+    const std::uint64_t formSize = form.Skip(4).Be(4);
+    const bool aifc = form.Bytes(4) == "AIFC";
     const bool formDeclared = !PlaceholderSize(formSize, std::uint64_t(size - 8));
     const std::int64_t formEnd = 8 + std::int64_t(formSize);
     const std::int64_t limit = formDeclared && formEnd < size ? formEnd : size;
@@ -59,25 +61,25 @@ TFraming Aiff(TFramingReader &r)
     for (int n = 0; pos < limit; ++n) {
         if (n == MaxChunks)
             return {};
-        const QByteArray h = r.Read(pos, 8);
-        if (h.size() < 8 || pos + 8 > limit) {
+        TFramingCursor h(r, pos, 8);
+        if (!h.Has(8) || pos + 8 > limit) {
             // A pad byte or two within the declared FORM size.
             if (ssndSeen && formDeclared && formEnd <= size)
                 break;
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         }
-        if (!FourCharCode(h, 0)) {
+        if (!h.AtFourCharCode()) {
             if (ssndSeen && !formDeclared)
                 break; // bytes after the chunks that no chunk frames
             return CutVerdict(TFramingCut::Damaged, pos);
         }
-        const QByteArray id = h.left(4);
-        std::uint64_t chunk = ReadBe(h, 4, 4);
+        const QByteArray id = h.Bytes(4);
+        std::uint64_t chunk = h.Be(4);
         const std::int64_t start = pos + 8;
         if (id == "SSND") {
             ssndSeen = true;
-            const QByteArray s = r.Read(start, 8);
-            soundStart = start + 8 + std::int64_t(ReadBe(s, 0, 4));
+            TFramingCursor offset(r, start, 8);
+            soundStart = start + 8 + std::int64_t(offset.Be(4));
             if (PlaceholderSize(chunk, std::uint64_t(size - start))) {
                 // Written to a pipe: the sound runs to the end.
                 chunk = std::uint64_t(limit - start);
@@ -93,14 +95,14 @@ TFraming Aiff(TFramingReader &r)
                 return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
             if (id == "COMM") {
                 commSeen = true;
-                const QByteArray c = r.Read(start, std::min<std::int64_t>(std::int64_t(chunk), 22));
-                const int channels = int(ReadBe(c, 0, 2));
-                frames = ReadBe(c, 2, 4);
-                const int bits = int(ReadBe(c, 6, 2));
-                rate = Extended(c, 8);
+                TFramingCursor c(r, start, std::min<std::int64_t>(std::int64_t(chunk), 22));
+                const int channels = int(c.Be(2));
+                frames = c.Be(4);
+                const int bits = int(c.Be(2));
+                rate = Extended(c);
                 frameBytes = channels * ((bits + 7) / 8);
                 if (aifc)
-                    pcm = Uncompressed(c.mid(18, 4));
+                    pcm = Uncompressed(c.Bytes(4));
             }
         }
         pos = start + std::int64_t(chunk) + std::int64_t(chunk & 1);
@@ -144,8 +146,8 @@ constexpr std::int64_t MaxAsfHeader = 1024 * 1024;
 TFraming Asf(TFramingReader &r)
 {
     const std::int64_t size = r.Size();
-    const QByteArray top = r.Read(0, 30);
-    const std::uint64_t headerSize = ReadLe(top, 16, 8);
+    TFramingCursor top(r, 0, 30);
+    const std::uint64_t headerSize = top.Skip(16).Le(8);
     if (headerSize < 30)
         return CutVerdict(TFramingCut::Damaged, 0);
     if (headerSize > std::uint64_t(size))
@@ -153,18 +155,20 @@ TFraming Asf(TFramingReader &r)
     // The file properties: the file's size, the data packets' count and their one size.
     std::uint64_t fileSize = 0, packets = 0, packetSize = 0;
     bool broadcast = true;
-    const QByteArray header =
-        r.Read(0, std::min<std::int64_t>(std::int64_t(headerSize), MaxAsfHeader));
-    for (qsizetype p = 30; p + 24 <= header.size();) {
-        const std::uint64_t object = ReadLe(header, p + 16, 8);
-        if (object < 24 || object > std::uint64_t(header.size() - p))
+    TFramingCursor header(r, 0, std::min<std::int64_t>(std::int64_t(headerSize), MaxAsfHeader));
+    for (qsizetype p = 30; p + 24 <= header.Size();) {
+        const QByteArray guid = header.Seek(p).Bytes(16);
+        const std::uint64_t object = header.Le(8);
+        if (object < 24 || object > std::uint64_t(header.Size() - p))
             break;
-        if (header.mid(p, 16) == AsfFileProperties && object >= 104) {
-            fileSize = ReadLe(header, p + 40, 8);
-            packets = ReadLe(header, p + 56, 8);
-            broadcast = ReadLe(header, p + 88, 4) & 1;
-            const std::uint64_t minPacket = ReadLe(header, p + 92, 4);
-            if (minPacket == ReadLe(header, p + 96, 4))
+        if (guid == AsfFileProperties && object >= 104) {
+            // After the file's id its size; after the creation date the packets' count;
+            // after the play, send and preroll times the flags.
+            fileSize = header.Skip(16).Le(8);
+            packets = header.Skip(8).Le(8);
+            broadcast = header.Skip(24).Le(4) & 1;
+            const std::uint64_t minPacket = header.Le(4);
+            if (minPacket == header.Le(4))
                 packetSize = minPacket;
         }
         p += qsizetype(object);
@@ -174,16 +178,17 @@ TFraming Asf(TFramingReader &r)
     for (int n = 0; pos < size; ++n) {
         if (n == MaxChunks)
             return {};
-        const QByteArray h = r.Read(pos, 50);
-        if (h.size() < 24)
+        TFramingCursor h(r, pos, 50);
+        if (!h.Has(24))
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        const std::uint64_t object = ReadLe(h, 16, 8);
-        if (h.left(16) == AsfData) {
+        const QByteArray guid = h.Bytes(16);
+        const std::uint64_t object = h.Le(8);
+        if (guid == AsfData) {
             dataSeen = true;
             // Written to a pipe (broadcast): the data object's size and count declare nothing,
             // and whole packets run to the end.
             if (broadcast && (object <= 50 || object > std::uint64_t(size - pos))) {
-                if (h.size() < 50)
+                if (h.Size() < 50)
                     return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
                 const std::int64_t bytes = size - pos - 50;
                 if (packetSize == 0 || bytes % std::int64_t(packetSize))
@@ -196,7 +201,7 @@ TFraming Asf(TFramingReader &r)
                                                    (size - pos - 50) / std::int64_t(packetSize) *
                                                        std::int64_t(packetSize)
                                              : pos);
-            const std::uint64_t count = ReadLe(h, 40, 8);
+            const std::uint64_t count = h.Skip(16).Le(8); // past the file's id
             if (!broadcast && packetSize && count && object >= 50 &&
                 (object - 50) / packetSize < count)
                 return CutVerdict(TFramingCut::EndsBeforeDeclared, pos + std::int64_t(object));
@@ -232,24 +237,24 @@ enum class TPacketsEnd { Counted, AtEnd, Short, Cut, NoPacket };
 TPacketsEnd WalkRmPackets(TFramingReader &r, std::int64_t *p, std::uint64_t count)
 {
     const std::int64_t size = r.Size();
-    QByteArray piece;
+    TFramingCursor piece;
     std::int64_t pieceAt = 0;
     for (std::uint64_t i = 0; count == 0 || i < count; ++i) {
         if (*p == size)
             return count ? TPacketsEnd::Short : TPacketsEnd::AtEnd;
-        if (*p + 12 > pieceAt + piece.size()) {
+        if (*p + 12 > pieceAt + piece.Size()) {
             pieceAt = *p;
-            piece = r.Read(pieceAt, PacketPiece);
+            piece = TFramingCursor(r, pieceAt, PacketPiece);
         }
-        const qsizetype at = qsizetype(*p - pieceAt);
-        if (piece.size() - at < 12) {
+        piece.Seek(qsizetype(*p - pieceAt));
+        if (!piece.Has(12)) {
             // A packet's header cut short, or (where no count says more packets follow) the
             // writer's zero bytes after the last packet.
-            const QByteArray rest = piece.mid(at);
+            const QByteArray rest = piece.Bytes(12);
             return count == 0 && rest.count('\0') == rest.size() ? TPacketsEnd::NoPacket
                                                                  : TPacketsEnd::Cut;
         }
-        const std::uint64_t version = ReadBe(piece, at, 2), length = ReadBe(piece, at + 2, 2);
+        const std::uint64_t version = piece.Be(2), length = piece.Be(2);
         if (version > 1 || length < 12)
             return TPacketsEnd::NoPacket;
         if (std::int64_t(length) > size - *p)
@@ -268,26 +273,27 @@ TFraming RealMedia(TFramingReader &r)
     for (int n = 0; pos < size; ++n) {
         if (n == MaxChunks)
             return {};
-        const QByteArray h = r.Read(pos, 50);
-        if (h.size() < 8)
+        TFramingCursor h(r, pos, 50);
+        if (!h.Has(8))
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        const std::uint64_t chunk = ReadBe(h, 4, 4);
-        if (!FourCharCode(h, 0) || chunk < 8) {
+        const bool named = h.AtFourCharCode();
+        const QByteArray id = h.Bytes(4);
+        const std::uint64_t chunk = h.Be(4);
+        if (!named || chunk < 8) {
             // An index's last chunk ends the chunks with a zero next-index offset; writers
             // leave bytes after the data that no chunk frames.
             if (dataSeen)
                 break;
             return CutVerdict(TFramingCut::Damaged, pos);
         }
-        const QByteArray id = h.left(4);
         if (id == "DATA") {
             dataSeen = true;
-            if (h.size() < 18)
+            if (h.Size() < 18)
                 return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
             // Its packets are counted; its size is not always right (one muxer counts the
             // chunk's header twice), so the packets' own lengths tell where it ends.
             const bool sized = !PlaceholderSize(chunk, std::uint64_t(size - pos));
-            const std::uint64_t count = sized ? ReadBe(h, 10, 4) : 0;
+            const std::uint64_t count = sized ? h.Skip(2).Be(4) : 0; // past the version
             if (sized && chunk > std::uint64_t(MaxPacketWalk)) {
                 if (chunk > std::uint64_t(size - pos))
                     return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
@@ -313,8 +319,8 @@ TFraming RealMedia(TFramingReader &r)
         }
         if (chunk > std::uint64_t(size - pos))
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        if (id == "PROP" && h.size() >= 50)
-            indexOffset = ReadBe(h, 38, 4);
+        if (id == "PROP" && h.Size() >= 50)
+            indexOffset = h.Seek(38).Be(4);
         pos += std::int64_t(chunk);
     }
     if (!dataSeen)
@@ -329,7 +335,7 @@ TFraming RealMedia(TFramingReader &r)
 TFraming Qcp(TFramingReader &r)
 {
     const std::int64_t size = r.Size();
-    const std::uint64_t riffSize = ReadLe(r.Read(4, 4), 0, 4);
+    const std::uint64_t riffSize = TFramingCursor(r, 4, 4).Le(4);
     const bool declared = !PlaceholderSize(riffSize, std::uint64_t(size - 8));
     const std::int64_t end = 8 + std::int64_t(riffSize);
     const std::int64_t limit = declared && end < size ? end : size;
@@ -338,15 +344,16 @@ TFraming Qcp(TFramingReader &r)
     for (int n = 0; pos + 1 < limit; ++n) {
         if (n == MaxChunks)
             return {};
-        const QByteArray h = r.Read(pos, 8);
-        if (h.size() < 8 || pos + 8 > limit)
+        TFramingCursor h(r, pos, 8);
+        if (!h.Has(8) || pos + 8 > limit)
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        if (!FourCharCode(h, 0))
+        if (!h.AtFourCharCode())
             return CutVerdict(TFramingCut::Damaged, pos);
-        const std::uint64_t chunk = ReadLe(h, 4, 4);
+        const QByteArray id = h.Bytes(4);
+        const std::uint64_t chunk = h.Le(4);
         if (chunk > std::uint64_t(size - pos - 8))
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        dataSeen = dataSeen || h.left(4) == "data";
+        dataSeen = dataSeen || id == "data";
         pos += 8 + std::int64_t(chunk) + std::int64_t(chunk & 1);
     }
     if (declared && end > size)
@@ -367,15 +374,17 @@ TFraming DtsHd(TFramingReader &r)
     for (int n = 0; pos < size; ++n) {
         if (n == MaxChunks)
             return {};
-        const QByteArray h = r.Read(pos, 16);
-        if (h.size() < 16)
+        TFramingCursor h(r, pos, 16);
+        if (!h.Has(16))
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        if (!FourCharCode(h, 0) || !FourCharCode(h, 4))
+        const bool named = h.AtFourCharCode() && h.Skip(4).AtFourCharCode();
+        const QByteArray id = h.Seek(0).Bytes(8);
+        const std::uint64_t chunk = h.Be(8);
+        if (!named)
             return CutVerdict(TFramingCut::Damaged, pos);
-        const std::uint64_t chunk = ReadBe(h, 8, 8);
         if (chunk > std::uint64_t(size - pos - 16))
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        streamSeen = streamSeen || h.left(8) == "STRMDATA";
+        streamSeen = streamSeen || id == "STRMDATA";
         pos += 16 + std::int64_t(chunk);
     }
     if (!streamSeen)

@@ -366,6 +366,8 @@ TFraming Tta(TFramingReader &r)
     if (tableStart + tableBytes > r.Size())
         return CutVerdict(TFramingCut::DeclaredPastEnd, tableStart);
     const QByteArray table = r.Read(tableStart, tableBytes);
+    if (table.size() != tableBytes)
+        return CutVerdict(TFramingCut::EndsInsideLastUnit, tableStart);
     std::int64_t pos = tableStart + tableBytes;
     for (std::uint64_t i = 0; i < frames; ++i) {
         const std::int64_t frame = std::int64_t(ReadLe(table, qsizetype(i) * 4, 4));
@@ -434,6 +436,8 @@ TFraming Gsm(TFramingReader &r)
     // not this stream's frames and tell nothing.
     const std::int64_t from = std::max<std::int64_t>(0, whole - 64 * GsmFrame);
     const QByteArray w = r.Read(from, size - from);
+    if (w.size() != size - from)
+        return {};
     for (std::int64_t at = 0; at < w.size(); at += GsmFrame)
         if ((u8(w.at(qsizetype(at))) >> 4) != 0xD)
             return {};

@@ -1,5 +1,7 @@
 #include "engine/framing/Streams.h"
 
+#include "engine/framing/Cursor.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -876,21 +878,28 @@ TFraming JudgeFlac(TFramingReader &r)
     TFlacInfo info;
     std::int64_t pos = start + 4;
     for (bool last = false; !last;) {
-        const QByteArray h = r.Read(pos, 4);
-        if (h.size() < 4)
+        TFramingCursor h(r, pos, 4);
+        if (!h.Has(4))
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        const u8 *b = BytesOf(h);
-        last = b[0] & 0x80;
-        const std::int64_t length = (b[1] << 16) | (b[2] << 8) | b[3];
+        const std::uint8_t kind = h.Byte();
+        last = kind & 0x80;
+        const std::int64_t length = std::int64_t(h.Be(3));
         if (pos + 4 + length > size)
             return CutVerdict(TFramingCut::DeclaredPastEnd, pos);
-        if ((b[0] & 0x7F) == 0 && length >= 34) {
-            const QByteArray si = r.Read(pos + 4, 34);
-            const u8 *s = BytesOf(si);
-            info.MaxBlock = (s[2] << 8) | s[3];
-            info.MaxFrame = (s[7] << 16) | (s[8] << 8) | s[9];
-            info.Rate = (s[10] << 12) | (s[11] << 4) | (s[12] >> 4);
-            info.Samples = (std::int64_t(s[13] & 0xF) << 32) | std::int64_t(ReadBe(si, 14, 4));
+        if ((kind & 0x7F) == 0 && length >= 34) {
+            // The block fits the size the walk was given; a read that still comes back short
+            // (the file shrank, a read failed) ends the walk as a short header does.
+            TFramingCursor si(r, pos + 4, 34);
+            // After the least block size the largest; after the least frame size the
+            // largest; then the rate's 20 bits, the channels' 3, the sample size's 5 and the
+            // sample count's 36.
+            info.MaxBlock = int(si.Skip(2).Be(2));
+            info.MaxFrame = std::int64_t(si.Skip(3).Be(3));
+            const std::uint64_t counts = si.Be(8);
+            info.Rate = int(counts >> 44);
+            info.Samples = std::int64_t(counts & 0xFFFFFFFFFull);
+            if (si.Failed())
+                return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         }
         pos += 4 + length;
     }

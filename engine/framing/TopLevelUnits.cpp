@@ -1,6 +1,7 @@
 #include "engine/framing/TopLevelUnits.h"
 
 #include "engine/framing/Boxes.h"
+#include "engine/framing/Cursor.h"
 #include "engine/framing/Reader.h"
 #include "platform/FileSystem.h"
 #include "platform/OpenFile.h"
@@ -22,19 +23,20 @@ bool TooMany(TFramingReader &reader, std::int64_t pos, bool riff)
     for (std::int64_t units = 0; pos < size; ++units) {
         if (units > MaxTagUnits)
             return true;
-        const QByteArray h = reader.Read(pos, 16);
+        TFramingCursor h(reader, pos, 16);
         if (reader.Exhausted())
             return true;
-        if (h.size() < 8)
+        if (!h.Has(8))
             return false;
         std::uint64_t length = 0;
         if (riff) {
-            length = ReadLe(h, 4, 4);
+            length = h.Skip(4).Le(4);
             length = 8 + length + (length & 1);
         } else {
-            length = ReadBe(h, 0, 4);
-            if (length == 1 && h.size() >= 16)
-                length = ReadBe(h, 8, 8);
+            length = h.Be(4);
+            // A large box's size follows its type.
+            if (length == 1 && h.Size() >= 16)
+                length = h.Skip(4).Be(8);
             if (length == 0) // to the end of the file
                 return false;
             if (length < 8)

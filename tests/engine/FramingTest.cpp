@@ -4,8 +4,10 @@
 // files that must not be read whole.
 #include <gtest/gtest.h>
 
+#include "engine/framing/Frames.h"
 #include "engine/framing/Framing.h"
 #include "engine/framing/Rules.h"
+#include "engine/framing/Streams.h"
 #include "tests/support/CutMedia.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
@@ -576,6 +578,43 @@ TEST(Framing, ALargeFileIsNotReadWhole)
         EXPECT_EQ(QString::fromLatin1(rule->Container), QString::fromLatin1(c.Name));
         EXPECT_EQ(rule->Judge(reader).Verdict, V::Whole) << c.Name;
         EXPECT_LT(reader.Reads(), 20) << c.Name;
+    }
+}
+
+// A file that shrinks after its size was taken reads short where the walk counted on bytes:
+// the walk stops as at any short read instead of reading past what came back.
+TEST(Framing, AFileShrinkingUnderTheWalkStopsIt)
+{
+    QTemporaryDir dir;
+    QByteArray tta("TTA1\x01\x00\x01\x00\x10\x00", 10);
+    tta += le32(44100) + le32(2 * 46080) + le32(0) + le32(100).repeated(3) + QByteArray(200, '\0');
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+        qint64 Left; // what the file keeps once the reader has its size
+        TFraming (*Judge)(TFramingReader &);
+        V Verdict;
+        C Cut;
+        std::int64_t WholeBytes;
+    } cases[] = {
+        {"a.flac",
+         QByteArray("fLaC\x00\x00\x00\x22", 8) + QByteArray(34, '\0') +
+             QByteArray("\x81\x00\x00\x00", 4),
+         8, JudgeFlac, V::Cut, C::EndsInsideLastUnit, 4},
+        {"a.tta", tta, 22, JudgeTta, V::Cut, C::EndsInsideLastUnit, 22},
+        {"a.gsm", QByteArray(33 * 10, char(0xD0)), 0, JudgeGsm, V::Unknown, C::None, -1},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(c.Name);
+        writeFile(path, c.Bytes);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        TFramingReader reader(file);
+        ASSERT_TRUE(file.resize(c.Left));
+        const TFraming f = c.Judge(reader);
+        EXPECT_EQ(f.Verdict, c.Verdict) << c.Name;
+        EXPECT_EQ(f.Cut, c.Cut) << c.Name;
+        EXPECT_EQ(f.WholeBytes, c.WholeBytes) << c.Name;
     }
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+// The place a rule reads its fields at, in one piece the reader returned.
+#include "engine/framing/Reader.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <utility>
+
+namespace kelvara
+{
+
+// Fields read one after the other from a piece of the file, each moving the place on. A field
+// that runs past the piece (a read that came back short) reads as zeros, its bytes as far as
+// the piece goes, and sets the error state: a walk reads its fields and then asks once whether
+// they were all there, instead of counting offsets into the piece by hand. Past the piece's
+// end the place stays at the end.
+class TFramingCursor
+{
+  public:
+    TFramingCursor() = default;
+    explicit TFramingCursor(QByteArray piece) : FPiece(std::move(piece)) {}
+    // The piece of up to length bytes at offset: one read of the reader, with its budget.
+    TFramingCursor(TFramingReader &reader, std::int64_t offset, std::int64_t length)
+        : FPiece(reader.Read(offset, length))
+    {
+    }
+
+    const QByteArray &Piece() const { return FPiece; }
+    qsizetype Size() const { return FPiece.size(); }
+    qsizetype Pos() const { return FPos; }
+    // Whether n bytes from the place lie in the piece.
+    bool Has(qsizetype n) const { return FPos + n <= FPiece.size(); }
+    bool AtEnd() const { return FPos >= FPiece.size(); }
+    // A field or skip ran past the piece.
+    bool Failed() const { return FFailed; }
+
+    TFramingCursor &Seek(qsizetype at);
+    TFramingCursor &Skip(qsizetype n) { return Seek(FPos + n); }
+    // An n-byte integer; bytes past the piece read as zeros.
+    std::uint64_t Be(int n);
+    std::uint64_t Le(int n);
+    std::uint8_t Byte() { return std::uint8_t(Be(1)); }
+    // The same for a field that counts only when it lies whole in the piece: 0 when the piece
+    // ends inside it (a size cut short declares nothing).
+    std::uint64_t BeWithin(int n);
+    std::uint64_t LeWithin(int n);
+    // The next n bytes, fewer where the piece ends.
+    QByteArray Bytes(qsizetype n);
+    // Whether the next four bytes are a four-character code; the place stays.
+    bool AtFourCharCode() const { return FourCharCode(FPiece, FPos); }
+
+  private:
+    // Moves the place on by n, noting a field that runs past the piece.
+    void Advance(qsizetype n);
+
+    QByteArray FPiece;
+    qsizetype FPos = 0;
+    bool FFailed = false;
+};
+
+} // namespace kelvara
