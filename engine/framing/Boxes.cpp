@@ -262,22 +262,25 @@ bool StartsWithOtherBox(const QByteArray &head)
 
 } // namespace
 
-bool IsMp4(const QByteArray &head, const QString &suffix)
+TProbe IsMp4(const QByteArray &head, const QString &suffix)
 {
     if (head.size() < 8)
-        return false;
+        return TProbe::None;
     const QByteArray first = head.mid(4, 4);
     if (first == "ftyp" || first == "moov")
-        return true;
+        return TProbe::BySignature;
     // Old QuickTime files start with any top-level box.
-    return StartsWithOtherBox(head) &&
-           SuffixIn(suffix, {"mov", "qt", "mp4", "m4a", "m4v", "m4b", "3gp", "3g2"});
+    return ProbeIf(StartsWithOtherBox(head) &&
+                       SuffixIn(suffix, {"mov", "qt", "mp4", "m4a", "m4v", "m4b", "3gp", "3g2"}),
+                   TProbe::ByFrames);
 }
 
-bool IsMp4ByName(const QByteArray &head, const QString &suffix)
+TProbe IsMp4ByName(const QByteArray &head, const QString &suffix)
 {
-    return StartsWithOtherBox(head) && SuffixIn(suffix, {"f4v", "f4a", "f4b", "f4p", "m4r", "m4p",
-                                                         "3gpp", "3gp2", "3ga", "mp4v"});
+    return ProbeIf(StartsWithOtherBox(head) &&
+                       SuffixIn(suffix, {"f4v", "f4a", "f4b", "f4p", "m4r", "m4p", "3gpp", "3gp2",
+                                         "3ga", "mp4v"}),
+                   TProbe::ByFrames);
 }
 
 namespace
@@ -579,9 +582,9 @@ void ReadTags(const QByteArray &b, TSegmentLengths &l, TFramingReader &reader)
 
 } // namespace
 
-bool IsMatroska(const QByteArray &head, const QString &)
+TProbe IsMatroska(const QByteArray &head, const QString &)
 {
-    return head.startsWith("\x1A\x45\xDF\xA3");
+    return ProbeIf(head.startsWith("\x1A\x45\xDF\xA3"), TProbe::BySignature);
 }
 
 TFraming JudgeMatroska(TFramingReader &reader)
@@ -692,10 +695,11 @@ TFraming JudgeMatroska(TFramingReader &reader)
 
 // ---- RIFF: WAV ------------------------------------------------------------------------------
 
-bool IsWav(const QByteArray &head, const QString &)
+TProbe IsWav(const QByteArray &head, const QString &)
 {
-    return head.size() >= 12 && (head.startsWith("RIFF") || head.startsWith("RF64")) &&
-           head.mid(8, 4) == "WAVE";
+    return ProbeIf(head.size() >= 12 && (head.startsWith("RIFF") || head.startsWith("RF64")) &&
+                       head.mid(8, 4) == "WAVE",
+                   TProbe::BySignature);
 }
 
 TFraming JudgeWav(TFramingReader &reader)
@@ -801,9 +805,10 @@ TFraming JudgeWav(TFramingReader &reader)
 
 // ---- RIFF: AVI ------------------------------------------------------------------------------
 
-bool IsAvi(const QByteArray &head, const QString &)
+TProbe IsAvi(const QByteArray &head, const QString &)
 {
-    return head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "AVI ";
+    return ProbeIf(head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "AVI ",
+                   TProbe::BySignature);
 }
 
 namespace
@@ -956,9 +961,10 @@ TFlvMeta ReadFlvMeta(const QByteArray &b)
 
 } // namespace
 
-bool IsFlv(const QByteArray &head, const QString &)
+TProbe IsFlv(const QByteArray &head, const QString &)
 {
-    return head.size() >= 9 && head.startsWith("FLV") && head.at(3) == 1;
+    return ProbeIf(head.size() >= 9 && head.startsWith("FLV") && head.at(3) == 1,
+                   TProbe::BySignature);
 }
 
 TFraming JudgeFlv(TFramingReader &reader)

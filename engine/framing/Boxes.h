@@ -8,35 +8,35 @@ namespace kelvara
 {
 
 // An ISO media file: "ftyp" (or a movie box) first.
-bool IsMp4(const QByteArray &head, const QString &suffix);
+TProbe IsMp4(const QByteArray &head, const QString &suffix);
 // The MP4 family's other names (Flash video, ringtones, protected music), judged as MP4 when
 // they start as old QuickTime files may.
-bool IsMp4ByName(const QByteArray &head, const QString &suffix);
+TProbe IsMp4ByName(const QByteArray &head, const QString &suffix);
 // Top-level boxes whole (64-bit sizes, size 0 to the end), a movie box present, no fragment
 // header without its data; exact lengths from each track's media header and edit list.
 TFraming JudgeMp4(TFramingReader &reader);
 
 // An EBML file (Matroska, WebM).
-bool IsMatroska(const QByteArray &head, const QString &suffix);
+TProbe IsMatroska(const QByteArray &head, const QString &suffix);
 // The segment's elements whole and within its size (unknown when written to a pipe); clusters
 // of unknown size walked by their blocks; a finished segment's Duration and the tracks'
 // DURATION tags as exact lengths.
 TFraming JudgeMatroska(TFramingReader &reader);
 
 // A RIFF (or RF64) WAVE file.
-bool IsWav(const QByteArray &head, const QString &suffix);
+TProbe IsWav(const QByteArray &head, const QString &suffix);
 // RIFF and data sizes fit (or are placeholders), the data ends on a sample frame, the chunks
 // after it are whole; the data's length is exact for PCM.
 TFraming JudgeWav(TFramingReader &reader);
 
 // A RIFF AVI file, with its OpenDML "AVIX" parts.
-bool IsAvi(const QByteArray &head, const QString &suffix);
+TProbe IsAvi(const QByteArray &head, const QString &suffix);
 // Every RIFF part and its chunks whole; a "movi" list of placeholder size (written to a pipe)
 // walked by its chunks.
 TFraming JudgeAvi(TFramingReader &reader);
 
 // An FLV file.
-bool IsFlv(const QByteArray &head, const QString &suffix);
+TProbe IsFlv(const QByteArray &head, const QString &suffix);
 // Every tag whole with its trailing size equal to it; onMetaData's "filesize" not past the end,
 // and its "duration" exact when its "filesize" is the file's.
 TFraming JudgeFlv(TFramingReader &reader);

@@ -406,10 +406,11 @@ TFraming Amv(TFramingReader &r)
 } // namespace chunkwalk
 } // namespace
 
-bool MatchesAiff(const QByteArray &head, const QString &)
+TProbe MatchesAiff(const QByteArray &head, const QString &)
 {
-    return head.size() >= 12 && head.startsWith("FORM") &&
-           (head.mid(8, 4) == "AIFF" || head.mid(8, 4) == "AIFC");
+    return ProbeIf(head.size() >= 12 && head.startsWith("FORM") &&
+                       (head.mid(8, 4) == "AIFF" || head.mid(8, 4) == "AIFC"),
+                   TProbe::BySignature);
 }
 
 TFraming JudgeAiff(TFramingReader &reader)
@@ -417,9 +418,9 @@ TFraming JudgeAiff(TFramingReader &reader)
     return chunkwalk::Aiff(reader);
 }
 
-bool MatchesAsf(const QByteArray &head, const QString &)
+TProbe MatchesAsf(const QByteArray &head, const QString &)
 {
-    return head.startsWith(chunkwalk::AsfHeader);
+    return ProbeIf(head.startsWith(chunkwalk::AsfHeader), TProbe::BySignature);
 }
 
 TFraming JudgeAsf(TFramingReader &reader)
@@ -427,9 +428,9 @@ TFraming JudgeAsf(TFramingReader &reader)
     return chunkwalk::Asf(reader);
 }
 
-bool MatchesRealMedia(const QByteArray &head, const QString &)
+TProbe MatchesRealMedia(const QByteArray &head, const QString &)
 {
-    return head.size() >= 8 && head.startsWith(".RMF");
+    return ProbeIf(head.size() >= 8 && head.startsWith(".RMF"), TProbe::BySignature);
 }
 
 TFraming JudgeRealMedia(TFramingReader &reader)
@@ -437,9 +438,10 @@ TFraming JudgeRealMedia(TFramingReader &reader)
     return chunkwalk::RealMedia(reader);
 }
 
-bool MatchesQcp(const QByteArray &head, const QString &)
+TProbe MatchesQcp(const QByteArray &head, const QString &)
 {
-    return head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "QLCM";
+    return ProbeIf(head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "QLCM",
+                   TProbe::BySignature);
 }
 
 TFraming JudgeQcp(TFramingReader &reader)
@@ -447,9 +449,9 @@ TFraming JudgeQcp(TFramingReader &reader)
     return chunkwalk::Qcp(reader);
 }
 
-bool MatchesDtsHd(const QByteArray &head, const QString &)
+TProbe MatchesDtsHd(const QByteArray &head, const QString &)
 {
-    return head.startsWith("DTSHDHDR");
+    return ProbeIf(head.startsWith("DTSHDHDR"), TProbe::BySignature);
 }
 
 TFraming JudgeDtsHd(TFramingReader &reader)
@@ -457,9 +459,10 @@ TFraming JudgeDtsHd(TFramingReader &reader)
     return chunkwalk::DtsHd(reader);
 }
 
-bool MatchesAmv(const QByteArray &head, const QString &)
+TProbe MatchesAmv(const QByteArray &head, const QString &)
 {
-    return head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "AMV ";
+    return ProbeIf(head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "AMV ",
+                   TProbe::BySignature);
 }
 
 TFraming JudgeAmv(TFramingReader &reader)

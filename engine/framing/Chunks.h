@@ -8,34 +8,34 @@ namespace kelvara
 {
 
 // "FORM" with "AIFF" or "AIFC".
-bool MatchesAiff(const QByteArray &head, const QString &suffix);
+TProbe MatchesAiff(const QByteArray &head, const QString &suffix);
 // FORM and chunk sizes fit; the sound data holds the sample frames COMM declares (exact for
 // uncompressed sound); written to a pipe, it ends on a sample frame.
 TFraming JudgeAiff(TFramingReader &reader);
 
 // An ASF header object first.
-bool MatchesAsf(const QByteArray &head, const QString &suffix);
+TProbe MatchesAsf(const QByteArray &head, const QString &suffix);
 // Top-level objects whole; the file properties' file size not past the end; the data object
 // holds its packet count of fixed-size packets.
 TFraming JudgeAsf(TFramingReader &reader);
 
 // ".RMF" first.
-bool MatchesRealMedia(const QByteArray &head, const QString &suffix);
+TProbe MatchesRealMedia(const QByteArray &head, const QString &suffix);
 // Every chunk whole; the index offset the properties declare not past the end.
 TFraming JudgeRealMedia(TFramingReader &reader);
 
 // "RIFF" with "QLCM".
-bool MatchesQcp(const QByteArray &head, const QString &suffix);
+TProbe MatchesQcp(const QByteArray &head, const QString &suffix);
 // The RIFF size and its chunks fit.
 TFraming JudgeQcp(TFramingReader &reader);
 
 // A DTS-HD file ("DTSHDHDR").
-bool MatchesDtsHd(const QByteArray &head, const QString &suffix);
+TProbe MatchesDtsHd(const QByteArray &head, const QString &suffix);
 // Every chunk whole, the stream's chunk present.
 TFraming JudgeDtsHd(TFramingReader &reader);
 
 // An AMV file: "RIFF" with "AMV ".
-bool MatchesAmv(const QByteArray &head, const QString &suffix);
+TProbe MatchesAmv(const QByteArray &head, const QString &suffix);
 // Its sizes declare nothing: the end mark shows it whole.
 TFraming JudgeAmv(TFramingReader &reader);
 

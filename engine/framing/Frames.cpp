@@ -496,10 +496,12 @@ TFraming Amr(TFramingReader &r)
 } // namespace framewalk
 } // namespace
 
-bool MatchesAc3(const QByteArray &head, const QString &)
+TProbe MatchesAc3(const QByteArray &head, const QString &)
 {
     std::uint32_t key = 0;
-    return framewalk::FirstSyncFrame(head, head.size() + 1, framewalk::Ac3Syntax, &key) == 0;
+    return ProbeIf(framewalk::FirstSyncFrame(head, head.size() + 1, framewalk::Ac3Syntax, &key) ==
+                       0,
+                   TProbe::ByFrames);
 }
 
 TFraming JudgeAc3(TFramingReader &reader)
@@ -507,10 +509,12 @@ TFraming JudgeAc3(TFramingReader &reader)
     return framewalk::JudgeSync(reader, framewalk::Ac3Syntax);
 }
 
-bool MatchesDts(const QByteArray &head, const QString &)
+TProbe MatchesDts(const QByteArray &head, const QString &)
 {
     std::uint32_t key = 0;
-    return framewalk::FirstSyncFrame(head, head.size() + 1, framewalk::DtsSyntax, &key) == 0;
+    return ProbeIf(framewalk::FirstSyncFrame(head, head.size() + 1, framewalk::DtsSyntax, &key) ==
+                       0,
+                   TProbe::ByFrames);
 }
 
 TFraming JudgeDts(TFramingReader &reader)
@@ -518,9 +522,9 @@ TFraming JudgeDts(TFramingReader &reader)
     return framewalk::JudgeSync(reader, framewalk::DtsSyntax);
 }
 
-bool MatchesTrueHd(const QByteArray &head, const QString &)
+TProbe MatchesTrueHd(const QByteArray &head, const QString &)
 {
-    return head.size() >= 8 && framewalk::MajorSync(BytesOf(head) + 4);
+    return ProbeIf(head.size() >= 8 && framewalk::MajorSync(BytesOf(head) + 4), TProbe::ByFrames);
 }
 
 TFraming JudgeTrueHd(TFramingReader &reader)
@@ -528,10 +532,10 @@ TFraming JudgeTrueHd(TFramingReader &reader)
     return framewalk::TrueHd(reader);
 }
 
-bool MatchesWavPack(const QByteArray &head, const QString &)
+TProbe MatchesWavPack(const QByteArray &head, const QString &)
 {
     framewalk::TWvBlock k;
-    return framewalk::ParseWvBlock(head, 0, &k);
+    return ProbeIf(framewalk::ParseWvBlock(head, 0, &k), TProbe::BySignature);
 }
 
 TFraming JudgeWavPack(TFramingReader &reader)
@@ -539,9 +543,9 @@ TFraming JudgeWavPack(TFramingReader &reader)
     return framewalk::WavPack(reader);
 }
 
-bool MatchesTta(const QByteArray &head, const QString &)
+TProbe MatchesTta(const QByteArray &head, const QString &)
 {
-    return head.startsWith("TTA1");
+    return ProbeIf(head.startsWith("TTA1"), TProbe::BySignature);
 }
 
 TFraming JudgeTta(TFramingReader &reader)
@@ -549,9 +553,9 @@ TFraming JudgeTta(TFramingReader &reader)
     return framewalk::Tta(reader);
 }
 
-bool MatchesApe(const QByteArray &head, const QString &)
+TProbe MatchesApe(const QByteArray &head, const QString &)
 {
-    return head.startsWith("MAC ");
+    return ProbeIf(head.startsWith("MAC "), TProbe::BySignature);
 }
 
 TFraming JudgeApe(TFramingReader &reader)
@@ -559,9 +563,9 @@ TFraming JudgeApe(TFramingReader &reader)
     return framewalk::Ape(reader);
 }
 
-bool MatchesMusepack(const QByteArray &head, const QString &)
+TProbe MatchesMusepack(const QByteArray &head, const QString &)
 {
-    return head.startsWith("MPCK");
+    return ProbeIf(head.startsWith("MPCK"), TProbe::BySignature);
 }
 
 TFraming JudgeMusepack(TFramingReader &reader)
@@ -569,10 +573,11 @@ TFraming JudgeMusepack(TFramingReader &reader)
     return framewalk::Musepack(reader);
 }
 
-bool MatchesGsm(const QByteArray &head, const QString &suffix)
+TProbe MatchesGsm(const QByteArray &head, const QString &suffix)
 {
-    return suffix == u"gsm" && !head.isEmpty() &&
-           (static_cast<unsigned char>(head.at(0)) >> 4) == 0xD;
+    return ProbeIf(suffix == u"gsm" && !head.isEmpty() &&
+                       (static_cast<unsigned char>(head.at(0)) >> 4) == 0xD,
+                   TProbe::ByFrames);
 }
 
 TFraming JudgeGsm(TFramingReader &reader)
@@ -580,9 +585,10 @@ TFraming JudgeGsm(TFramingReader &reader)
     return framewalk::Gsm(reader);
 }
 
-bool MatchesAmr(const QByteArray &head, const QString &)
+TProbe MatchesAmr(const QByteArray &head, const QString &)
 {
-    return head.startsWith("#!AMR\n") || head.startsWith("#!AMR-WB\n");
+    return ProbeIf(head.startsWith("#!AMR\n") || head.startsWith("#!AMR-WB\n"),
+                   TProbe::BySignature);
 }
 
 TFraming JudgeAmr(TFramingReader &reader)

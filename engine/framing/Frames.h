@@ -10,40 +10,40 @@ namespace kelvara
 {
 
 // AC-3 and E-AC-3 frames (0x0B77 and a frame size).
-bool MatchesAc3(const QByteArray &head, const QString &suffix);
+TProbe MatchesAc3(const QByteArray &head, const QString &suffix);
 TFraming JudgeAc3(TFramingReader &reader);
 
 // DTS core frames (0x7FFE8001), with their DTS-HD extension substreams.
-bool MatchesDts(const QByteArray &head, const QString &suffix);
+TProbe MatchesDts(const QByteArray &head, const QString &suffix);
 TFraming JudgeDts(TFramingReader &reader);
 
 // TrueHD and MLP access units, a major sync now and then.
-bool MatchesTrueHd(const QByteArray &head, const QString &suffix);
+TProbe MatchesTrueHd(const QByteArray &head, const QString &suffix);
 TFraming JudgeTrueHd(TFramingReader &reader);
 
 // WavPack blocks ("wvpk"): the last block ends the stream, and at the total samples the first
 // block declares.
-bool MatchesWavPack(const QByteArray &head, const QString &suffix);
+TProbe MatchesWavPack(const QByteArray &head, const QString &suffix);
 TFraming JudgeWavPack(TFramingReader &reader);
 
 // TTA ("TTA1"): the frames its seek table sizes, for the samples its header counts.
-bool MatchesTta(const QByteArray &head, const QString &suffix);
+TProbe MatchesTta(const QByteArray &head, const QString &suffix);
 TFraming JudgeTta(TFramingReader &reader);
 
 // Monkey's Audio ("MAC ", the descriptor of 3.98 and later): the bytes its descriptor counts.
-bool MatchesApe(const QByteArray &head, const QString &suffix);
+TProbe MatchesApe(const QByteArray &head, const QString &suffix);
 TFraming JudgeApe(TFramingReader &reader);
 
 // Musepack SV8 ("MPCK"): packets to the stream end packet.
-bool MatchesMusepack(const QByteArray &head, const QString &suffix);
+TProbe MatchesMusepack(const QByteArray &head, const QString &suffix);
 TFraming JudgeMusepack(TFramingReader &reader);
 
 // Raw GSM 06.10 (".gsm"): 33-byte frames, each with its signature nibble.
-bool MatchesGsm(const QByteArray &head, const QString &suffix);
+TProbe MatchesGsm(const QByteArray &head, const QString &suffix);
 TFraming JudgeGsm(TFramingReader &reader);
 
 // AMR and AMR-WB ("#!AMR"): frames whose type gives their size.
-bool MatchesAmr(const QByteArray &head, const QString &suffix);
+TProbe MatchesAmr(const QByteArray &head, const QString &suffix);
 TFraming JudgeAmr(TFramingReader &reader);
 
 } // namespace kelvara

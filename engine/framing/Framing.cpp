@@ -111,20 +111,18 @@ TFraming ReadFraming(const QString &fileName)
     TFramingReader reader(file);
     const QByteArray head = reader.Read(0, 4096);
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    for (const TFramingRule &rule : FramingRules()) {
-        if (rule.Matches(head, suffix)) {
-            TFraming f = rule.Judge(reader);
-            if (!reader.Exhausted())
-                f = WithZeroTail(file, rule, reader, f);
-            if (reader.Exhausted()) {
-                f = TFraming{};
-                f.OverBudget = true;
-            }
-            f.Container = QString::fromLatin1(rule.Container);
-            return f;
-        }
+    const TFramingRule *rule = PickFramingRule(head, suffix);
+    if (!rule)
+        return {};
+    TFraming f = rule->Judge(reader);
+    if (!reader.Exhausted())
+        f = WithZeroTail(file, *rule, reader, f);
+    if (reader.Exhausted()) {
+        f = TFraming{};
+        f.OverBudget = true;
     }
-    return {};
+    f.Container = QString::fromLatin1(rule->Container);
+    return f;
 }
 
 } // namespace kelvara

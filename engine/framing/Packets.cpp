@@ -107,9 +107,9 @@ TFraming MpegPs(TFramingReader &r)
 } // namespace packetwalk
 } // namespace
 
-bool MatchesMpegPs(const QByteArray &head, const QString &)
+TProbe MatchesMpegPs(const QByteArray &head, const QString &)
 {
-    return packetwalk::PackAt(BytesOf(head), head.size());
+    return ProbeIf(packetwalk::PackAt(BytesOf(head), head.size()), TProbe::BySignature);
 }
 
 TFraming JudgeMpegPs(TFramingReader &reader)

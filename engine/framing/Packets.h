@@ -8,7 +8,7 @@ namespace kelvara
 {
 
 // A pack header first (MPEG-1 or MPEG-2).
-bool MatchesMpegPs(const QByteArray &head, const QString &suffix);
+TProbe MatchesMpegPs(const QByteArray &head, const QString &suffix);
 // The last pack's units whole: a packet that runs past the end shows the cut; one cut at a
 // pack's edge cannot be seen.
 TFraming JudgeMpegPs(TFramingReader &reader);

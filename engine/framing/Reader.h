@@ -99,4 +99,13 @@ inline const unsigned char *BytesOf(const QByteArray &bytes)
 // A four-character code as chunk and box names are written: printable ASCII.
 bool FourCharCode(const QByteArray &bytes, qsizetype at);
 
+// How strongly a file's first bytes (and its name) show a container, weakest first: the name's
+// extension alone; frames or packets whose sync words and headers follow one another, or a
+// container's units gated by its names; a signature at a fixed place.
+enum class TProbe { None, ByName, ByFrames, BySignature };
+inline TProbe ProbeIf(bool shown, TProbe strength)
+{
+    return shown ? strength : TProbe::None;
+}
+
 } // namespace kelvara

@@ -6,45 +6,68 @@
 #include "engine/framing/Packets.h"
 #include "engine/framing/Streams.h"
 
+#include <cstring>
+
 namespace kelvara
 {
 
 const QList<TFramingRule> &FramingRules()
 {
-    // Containers framed by sized boxes first; the streams after them, MP3 last since its sync
-    // word matches loosely.
     // clang-format off
     static const QList<TFramingRule> rules = {
-        {"mp4", IsMp4, JudgeMp4},
-        {"mp4", IsMp4ByName, JudgeMp4},
-        {"matroska", IsMatroska, JudgeMatroska},
-        {"wav", IsWav, JudgeWav},
-        {"avi", IsAvi, JudgeAvi},
-        {"flv", IsFlv, JudgeFlv},
-        {"aiff", MatchesAiff, JudgeAiff},
-        {"asf", MatchesAsf, JudgeAsf},
-        {"realmedia", MatchesRealMedia, JudgeRealMedia},
-        {"qcp", MatchesQcp, JudgeQcp},
-        {"dtshd", MatchesDtsHd, JudgeDtsHd},
-        {"amv", MatchesAmv, JudgeAmv},
-        {"wavpack", MatchesWavPack, JudgeWavPack},
-        {"tta", MatchesTta, JudgeTta},
-        {"ape", MatchesApe, JudgeApe},
-        {"musepack", MatchesMusepack, JudgeMusepack},
-        {"amr", MatchesAmr, JudgeAmr},
-        {"truehd", MatchesTrueHd, JudgeTrueHd},
-        {"dts", MatchesDts, JudgeDts},
-        {"ac3", MatchesAc3, JudgeAc3},
-        {"mpegps", MatchesMpegPs, JudgeMpegPs},
-        {"gsm", MatchesGsm, JudgeGsm},
-        {"ogg", MatchesOgg, JudgeOgg},
-        {"flac", MatchesFlac, JudgeFlac},
-        {"adts", MatchesAdts, JudgeAdts},
-        {"mpegts", MatchesMpegTs, JudgeMpegTs},
-        {"mp3", MatchesMp3, JudgeMp3},
+        {"aiff",      MatchesAiff,      JudgeAiff,      {"aif", "aiff", "aifc"}},
+        {"ac3",       MatchesAc3,       JudgeAc3,       {"ac3", "eac3"}},
+        {"adts",      MatchesAdts,      JudgeAdts,      {"aac", "adts"}},
+        {"amr",       MatchesAmr,       JudgeAmr,       {"amr", "awb"}},
+        {"amv",       MatchesAmv,       JudgeAmv,       {"amv"}},
+        {"ape",       MatchesApe,       JudgeApe,       {"ape"}},
+        {"asf",       MatchesAsf,       JudgeAsf,       {"asf", "wma", "wmv"}},
+        {"avi",       IsAvi,            JudgeAvi,       {"avi"}},
+        {"dts",       MatchesDts,       JudgeDts,       {"dts"}},
+        {"dtshd",     MatchesDtsHd,     JudgeDtsHd,     {"dtshd"}},
+        {"flac",      MatchesFlac,      JudgeFlac,      {"flac"}},
+        {"flv",       IsFlv,            JudgeFlv,       {"flv"}},
+        {"gsm",       MatchesGsm,       JudgeGsm,       {"gsm"}},
+        {"matroska",  IsMatroska,       JudgeMatroska,  {"mkv", "mka", "mk3d", "webm"}},
+        {"mp3",       MatchesMp3,       JudgeMp3,       {"mp3", "mp2", "mp1", "mpa", "mpga"}},
+        {"mp4",       IsMp4,            JudgeMp4,       {"mp4", "m4a", "m4v", "m4b", "mov", "qt", "3gp", "3g2"}},
+        {"mp4",       IsMp4ByName,      JudgeMp4,       {"f4v", "f4a", "f4b", "f4p", "m4r", "m4p", "3gpp", "3gp2", "3ga", "mp4v"}},
+        {"mpegps",    MatchesMpegPs,    JudgeMpegPs,    {"mpg", "mpeg", "vob", "m2p", "ps"}},
+        {"mpegts",    MatchesMpegTs,    JudgeMpegTs,    {"ts", "m2ts", "mts"}},
+        {"musepack",  MatchesMusepack,  JudgeMusepack,  {"mpc"}},
+        {"ogg",       MatchesOgg,       JudgeOgg,       {"ogg", "oga", "ogv", "opus", "spx"}},
+        {"qcp",       MatchesQcp,       JudgeQcp,       {"qcp"}},
+        {"realmedia", MatchesRealMedia, JudgeRealMedia, {"rm", "ra", "rmvb"}},
+        {"truehd",    MatchesTrueHd,    JudgeTrueHd,    {"thd", "mlp", "truehd"}},
+        {"tta",       MatchesTta,       JudgeTta,       {"tta"}},
+        {"wav",       IsWav,            JudgeWav,       {"wav"}},
+        {"wavpack",   MatchesWavPack,   JudgeWavPack,   {"wv"}},
     };
     // clang-format on
     return rules;
+}
+
+const TFramingRule *PickFramingRule(const QByteArray &head, const QString &suffix)
+{
+    const TFramingRule *best = nullptr;
+    TProbe bestProbe = TProbe::None;
+    bool bestNamed = false;
+    for (const TFramingRule &rule : FramingRules()) {
+        const TProbe probe = rule.Probe(head, suffix);
+        if (probe == TProbe::None)
+            continue;
+        const bool named = rule.Suffixes.contains(suffix);
+        const bool better =
+            !best || probe > bestProbe ||
+            (probe == bestProbe &&
+             (named != bestNamed ? named : std::strcmp(rule.Container, best->Container) < 0));
+        if (better) {
+            best = &rule;
+            bestProbe = probe;
+            bestNamed = named;
+        }
+    }
+    return best;
 }
 
 } // namespace kelvara

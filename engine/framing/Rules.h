@@ -5,19 +5,27 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kelvara
 {
 
-// One row of the table of rules: whether a file's first bytes (and its name's extension,
-// lower case, without the dot) belong to the container, and the walk that judges it.
+// One row of the table of rules: how strongly a file's first bytes (and its name's extension,
+// lower case, without the dot) show the container, the names the container is given, and the
+// walk that judges it.
 struct TFramingRule {
     const char *Container;
-    bool (*Matches)(const QByteArray &head, const QString &suffix);
+    TProbe (*Probe)(const QByteArray &head, const QString &suffix);
     TFraming (*Judge)(TFramingReader &reader);
+    QStringList Suffixes;
 };
 
-// The table, in the order the rules are asked (the first that matches judges).
+// The table, a listing in no order that matters.
 const QList<TFramingRule> &FramingRules();
+
+// The rule that judges a file: the one whose probe shows the container most strongly; between
+// equal probes the one the file is named for, then the container's name, so a pick never
+// depends on where a row stands. Null when no rule knows the file.
+const TFramingRule *PickFramingRule(const QByteArray &head, const QString &suffix);
 
 } // namespace kelvara

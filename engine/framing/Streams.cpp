@@ -668,9 +668,9 @@ void IdentifyOgg(const QByteArray &packet, TOggStream *s)
 
 } // namespace
 
-bool MatchesOgg(const QByteArray &head, const QString &)
+TProbe MatchesOgg(const QByteArray &head, const QString &)
 {
-    return head.startsWith("OggS");
+    return ProbeIf(head.startsWith("OggS"), TProbe::BySignature);
 }
 
 TFraming JudgeOgg(TFramingReader &r)
@@ -858,12 +858,12 @@ bool ParseFlacFrame(const u8 *p, std::int64_t n, const TFlacInfo &info, std::int
 
 } // namespace
 
-bool MatchesFlac(const QByteArray &head, const QString &suffix)
+TProbe MatchesFlac(const QByteArray &head, const QString &suffix)
 {
     const std::int64_t at = SkipId3v2(head);
     if (at + 4 <= head.size())
-        return head.mid(at, 4) == "fLaC";
-    return at > 0 && suffix == u"flac";
+        return ProbeIf(head.mid(at, 4) == "fLaC", TProbe::BySignature);
+    return ProbeIf(at > 0 && suffix == u"flac", TProbe::ByName);
 }
 
 TFraming JudgeFlac(TFramingReader &r)
@@ -976,10 +976,12 @@ bool StartsWithFrames(const QByteArray &head, const TFrameSyntax &s)
 
 } // namespace
 
-bool MatchesAdts(const QByteArray &head, const QString &suffix)
+TProbe MatchesAdts(const QByteArray &head, const QString &suffix)
 {
     // Where tags or stray bytes hide the first frame, the name's extension decides.
-    return StartsWithFrames(head, AdtsSyntax) || suffix == u"aac" || suffix == u"adts";
+    if (StartsWithFrames(head, AdtsSyntax))
+        return TProbe::ByFrames;
+    return ProbeIf(suffix == u"aac" || suffix == u"adts", TProbe::ByName);
 }
 
 TFraming JudgeAdts(TFramingReader &reader)
@@ -987,10 +989,12 @@ TFraming JudgeAdts(TFramingReader &reader)
     return JudgeFrames(reader, AdtsSyntax, false);
 }
 
-bool MatchesMp3(const QByteArray &head, const QString &suffix)
+TProbe MatchesMp3(const QByteArray &head, const QString &suffix)
 {
     static const QStringList Suffixes = {"mp3", "mp2", "mp1", "mpa", "mpga"};
-    return StartsWithFrames(head, MpegSyntax) || Suffixes.contains(suffix);
+    if (StartsWithFrames(head, MpegSyntax))
+        return TProbe::ByFrames;
+    return ProbeIf(Suffixes.contains(suffix), TProbe::ByName);
 }
 
 TFraming JudgeMp3(TFramingReader &reader)
@@ -1024,12 +1028,12 @@ int TsPacket(const QByteArray &head, int *syncAt)
 
 } // namespace
 
-bool MatchesMpegTs(const QByteArray &head, const QString &)
+TProbe MatchesMpegTs(const QByteArray &head, const QString &)
 {
     // Two packets at least, so that one byte alone does not make a transport stream.
     int sync = 0;
     const int packet = TsPacket(head, &sync);
-    return packet != 0 && head.size() > packet + sync;
+    return ProbeIf(packet != 0 && head.size() > packet + sync, TProbe::ByFrames);
 }
 
 TFraming JudgeMpegTs(TFramingReader &r)

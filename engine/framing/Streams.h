@@ -10,24 +10,24 @@ namespace kelvara
 {
 
 // Ogg (Vorbis, Opus, FLAC, and any other codec by its pages): "OggS" at the start.
-bool MatchesOgg(const QByteArray &head, const QString &suffix);
+TProbe MatchesOgg(const QByteArray &head, const QString &suffix);
 TFraming JudgeOgg(TFramingReader &reader);
 
 // Native FLAC: "fLaC", after ID3v2 tags where a tagger put them there.
-bool MatchesFlac(const QByteArray &head, const QString &suffix);
+TProbe MatchesFlac(const QByteArray &head, const QString &suffix);
 TFraming JudgeFlac(TFramingReader &reader);
 
 // AAC in ADTS frames (".aac"), after ID3v2 tags where present.
-bool MatchesAdts(const QByteArray &head, const QString &suffix);
+TProbe MatchesAdts(const QByteArray &head, const QString &suffix);
 TFraming JudgeAdts(TFramingReader &reader);
 
 // MPEG transport streams: 188-byte packets, or 192 bytes with a time code first (".m2ts").
-bool MatchesMpegTs(const QByteArray &head, const QString &suffix);
+TProbe MatchesMpegTs(const QByteArray &head, const QString &suffix);
 TFraming JudgeMpegTs(TFramingReader &reader);
 
 // MPEG audio layers I-III (MP3, MP2), with ID3v2 at the start and ID3v1, APEv2 or Lyrics3 at
 // the end; a Xing/Info or VBRI header's counts where they agree with the file.
-bool MatchesMp3(const QByteArray &head, const QString &suffix);
+TProbe MatchesMp3(const QByteArray &head, const QString &suffix);
 TFraming JudgeMp3(TFramingReader &reader);
 
 // For the other raw audio streams: where the audio starts after ID3v2 tags (-1 when a tag runs

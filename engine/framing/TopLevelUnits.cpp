@@ -61,10 +61,10 @@ bool TooManyTopLevelUnits(const QString &fileName)
     TFramingReader reader(file);
     const QByteArray head = reader.Read(0, 4096);
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (IsMp4(head, suffix))
+    if (IsMp4(head, suffix) != TProbe::None)
         return TooMany(reader, 0, false);
     // A RIFF file's chunks follow its 12-byte header (an AVI's lists among them).
-    if (IsWav(head, suffix) || IsAvi(head, suffix))
+    if (IsWav(head, suffix) != TProbe::None || IsAvi(head, suffix) != TProbe::None)
         return TooMany(reader, 12, true);
     return false;
 }

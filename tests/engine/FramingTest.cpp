@@ -570,14 +570,53 @@ TEST(Framing, ALargeFileIsNotReadWhole)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         TFramingReader reader(file);
         const QByteArray head = reader.Read(0, 4096);
-        const TFramingRule *rule = nullptr;
-        for (const TFramingRule &r : FramingRules())
-            if (!rule && r.Matches(head, QString()))
-                rule = &r;
+        const TFramingRule *rule = PickFramingRule(head, QString());
         ASSERT_NE(rule, nullptr) << c.Name;
         EXPECT_EQ(QString::fromLatin1(rule->Container), QString::fromLatin1(c.Name));
         EXPECT_EQ(rule->Judge(reader).Verdict, V::Whole) << c.Name;
         EXPECT_LT(reader.Reads(), 20) << c.Name;
+    }
+}
+
+// The rule is picked by what the bytes show before what the name says: frames outrank a name,
+// a signature outranks frames, and the name only decides between equal shows.
+TEST(Framing, TheRuleIsPickedByTheBytesAndTheNameBreaksTies)
+{
+    const QByteArray mp3Frame = QByteArray("\xFF\xFB\x90\x64", 4) + QByteArray(413, '\0');
+    const QByteArray adtsFrame =
+        QByteArray("\xFF\xF1\x50\x80\x0C\x9F\xFC", 7) + QByteArray(93, '\0');
+    QByteArray ts = QByteArray(3 * 188, '\0');
+    for (int k = 0; k < 3; ++k)
+        ts[k * 188] = 0x47;
+    const QByteArray hiddenByTags =
+        QByteArray("ID3\x04\x00\x00\x00\x00\x7F\x7F", 10) + QByteArray(300, '\0');
+    const struct {
+        const char *name;
+        QByteArray head;
+        const char *container; // nullptr: no rule knows the file
+    } cases[] = {
+        {"music.aac", mp3Frame + mp3Frame, "mp3"},
+        {"music.mp3", adtsFrame + adtsFrame, "adts"},
+        {"music.aac", ts, "mpegts"},
+        {"music.aac", hiddenByTags, "adts"},
+        {"music.mp3", hiddenByTags, "mp3"},
+        // A RIFF size whose bytes read as a TrueHD major sync.
+        {"music.bin",
+         QByteArray("RIFF\xF8\x72\x6F\xBA"
+                    "WAVEfmt ",
+                    16),
+         "wav"},
+        {"music.bin", QByteArray(64, 'x'), nullptr},
+    };
+    for (const auto &c : cases) {
+        const TFramingRule *rule =
+            PickFramingRule(c.head, QString::fromLatin1(c.name).section('.', 1));
+        if (!c.container) {
+            EXPECT_EQ(rule, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(rule, nullptr) << c.name;
+        EXPECT_STREQ(rule->Container, c.container) << c.name;
     }
 }
 

@@ -465,11 +465,9 @@ TEST(FramingTypes, LargeFilesAreNotReadWhole)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         TFramingReader reader(file);
         const QByteArray head = reader.Read(0, 4096);
-        for (const TFramingRule &r : FramingRules()) {
-            if (r.Matches(head, QString::fromLatin1(c.Name).section('.', 1))) {
-                EXPECT_EQ(r.Judge(reader).Verdict, c.Verdict) << c.Name;
-                break;
-            }
+        const QString suffix = QString::fromLatin1(c.Name).section('.', 1);
+        if (const TFramingRule *r = PickFramingRule(head, suffix)) {
+            EXPECT_EQ(r->Judge(reader).Verdict, c.Verdict) << c.Name;
         }
         EXPECT_LT(reader.BytesRead(), 8 * 1024 * 1024) << c.Name;
     }
