@@ -384,42 +384,30 @@ struct TEbml {
     qsizetype HeaderBytes = 0;
 };
 
-int VintLength(std::uint8_t first)
-{
-    for (int n = 1; n <= 8; ++n)
-        if (first & (0x80 >> (n - 1)))
-            return n;
-    return 0;
-}
-
-// An element's header at b[at]: its ID (marker bits kept, as IDs are written) and its size.
-TEbml EbmlHeader(const QByteArray &b, qsizetype at)
+// An element's header at the cursor's place, which moves past it: its ID and its size.
+TEbml EbmlHeader(TFramingCursor &c)
 {
     TEbml e;
-    if (at >= b.size()) {
+    if (c.AtEnd()) {
         e.State = TEbmlRead::Short;
         return e;
     }
-    const int idLength = VintLength(std::uint8_t(b.at(at)));
+    const int idLength = c.EbmlLength();
     if (idLength == 0 || idLength > 4)
         return e;
-    if (at + idLength >= b.size()) {
+    if (!c.Has(idLength + 1)) {
         e.State = TEbmlRead::Short;
         return e;
     }
-    const int sizeLength = VintLength(std::uint8_t(b.at(at + idLength)));
+    e.Id = c.EbmlId();
+    const int sizeLength = c.EbmlLength();
     if (sizeLength == 0)
         return e;
-    if (at + idLength + sizeLength > b.size()) {
+    if (!c.Has(sizeLength)) {
         e.State = TEbmlRead::Short;
         return e;
     }
-    e.Id = std::uint32_t(ReadBeWithin(b, at, idLength));
-    std::uint64_t v = std::uint8_t(b.at(at + idLength)) & (0xFF >> sizeLength);
-    for (int i = 1; i < sizeLength; ++i)
-        v = (v << 8) | std::uint8_t(b.at(at + idLength + i));
-    e.Size = v;
-    e.UnknownSize = v == (std::uint64_t(1) << (7 * sizeLength)) - 1;
+    e.Size = c.EbmlSize(e.UnknownSize);
     e.HeaderBytes = idLength + sizeLength;
     e.State = TEbmlRead::Ok;
     return e;
@@ -462,9 +450,10 @@ struct TElement {
 template <typename TVisit>
 void ForEachElement(const QByteArray &b, qsizetype from, qsizetype to, TVisit visit)
 {
+    TFramingCursor c(b);
     qsizetype p = from;
     while (p < to) {
-        const TEbml e = EbmlHeader(b, p);
+        const TEbml e = EbmlHeader(c.Seek(p));
         if (e.State != TEbmlRead::Ok || e.UnknownSize || p + e.HeaderBytes > to ||
             e.Size > std::uint64_t(to - p - e.HeaderBytes))
             break;
@@ -474,21 +463,29 @@ void ForEachElement(const QByteArray &b, qsizetype from, qsizetype to, TVisit vi
     }
 }
 
+// An element's content, from a piece that holds it whole.
+TFramingCursor Content(const QByteArray &b, const TElement &e)
+{
+    TFramingCursor c(b);
+    c.Seek(e.Start);
+    return c;
+}
+
 std::uint64_t EbmlUnsigned(const QByteArray &b, const TElement &e)
 {
-    return e.End - e.Start <= 8 ? ReadBeWithin(b, e.Start, int(e.End - e.Start)) : 0;
+    return e.End - e.Start <= 8 ? Content(b, e).BeWithin(int(e.End - e.Start)) : 0;
 }
 
 double EbmlFloat(const QByteArray &b, const TElement &e)
 {
     if (e.End - e.Start == 4) {
-        const std::uint32_t bits = std::uint32_t(ReadBeWithin(b, e.Start, 4));
+        const std::uint32_t bits = std::uint32_t(Content(b, e).BeWithin(4));
         float v;
         std::memcpy(&v, &bits, 4);
         return v;
     }
     if (e.End - e.Start == 8) {
-        const std::uint64_t bits = ReadBeWithin(b, e.Start, 8);
+        const std::uint64_t bits = Content(b, e).BeWithin(8);
         double v;
         std::memcpy(&v, &bits, 8);
         return v;
@@ -594,7 +591,10 @@ TFraming JudgeMatroska(TFramingReader &reader)
     bool segmentSeen = false;
     bool finished = false; // the first segment has a size, which only a finished file has
     TSegmentLengths lengths;
-    const auto header = [&reader](std::int64_t at) { return EbmlHeader(reader.Read(at, 12), 0); };
+    const auto header = [&reader](std::int64_t at) {
+        TFramingCursor c(reader, at, 12);
+        return EbmlHeader(c);
+    };
     // The end of the last block the walk read whole, and the last cluster of known size: zeros
     // inside a block are its sound (PCM silence), zeros where a block's header stands are not.
     std::int64_t blocksEnd = -1;

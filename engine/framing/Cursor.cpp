@@ -55,4 +55,39 @@ QByteArray TFramingCursor::Bytes(qsizetype n)
     return b;
 }
 
+int TFramingCursor::EbmlLength() const
+{
+    if (AtEnd())
+        return 0;
+    const std::uint8_t first = std::uint8_t(FPiece.at(FPos));
+    for (int n = 1; n <= 8; ++n)
+        if (first & (0x80 >> (n - 1)))
+            return n;
+    return 0;
+}
+
+std::uint32_t TFramingCursor::EbmlId()
+{
+    const int n = EbmlLength();
+    if (n == 0) {
+        FFailed = true;
+        return 0;
+    }
+    return std::uint32_t(Be(n));
+}
+
+std::uint64_t TFramingCursor::EbmlSize(bool &unknown)
+{
+    const int n = EbmlLength();
+    unknown = false;
+    if (n == 0) {
+        FFailed = true;
+        return 0;
+    }
+    const std::uint64_t valueBits = (std::uint64_t(1) << (7 * n)) - 1;
+    const std::uint64_t v = Be(n) & valueBits;
+    unknown = v == valueBits;
+    return v;
+}
+
 } // namespace kelvara

@@ -49,6 +49,16 @@ class TFramingCursor
     // Whether the next four bytes are a four-character code; the place stays.
     bool AtFourCharCode() const { return FourCharCode(FPiece, FPos); }
 
+    // The length of the EBML variable-length number at the place, from the marker bit in its
+    // first byte: 1 to 8, 0 when that byte holds none or lies past the piece.
+    int EbmlLength() const;
+    // An EBML element ID, its marker bit kept as IDs are written, and an element size, its
+    // marker bit dropped: all value bits set is a size the writer did not know, told by
+    // unknown. A number with no marker bit reads nothing and, like one past the piece, sets
+    // the error state.
+    std::uint32_t EbmlId();
+    std::uint64_t EbmlSize(bool &unknown);
+
   private:
     // Moves the place on by n, noting a field that runs past the piece.
     void Advance(qsizetype n);
