@@ -916,42 +916,38 @@ struct TFlvMeta {
 };
 
 // The numbers of an onMetaData script tag (AMF0: the name, then an ECMA array or an object).
-TFlvMeta ReadFlvMeta(const QByteArray &b)
+TFlvMeta ReadFlvMeta(TFramingCursor c)
 {
     TFlvMeta m;
-    if (ReadByte(b, 0) != 0x02 || b.mid(3, 10) != "onMetaData")
+    if (c.Byte() != 0x02 || c.Skip(2).Bytes(10) != "onMetaData") // past the name's length
         return m;
-    qsizetype p = 13;
-    if (ReadByte(b, p) == 0x08)
-        p += 5; // the array's count, which writers do not keep exact
-    else if (ReadByte(b, p) == 0x03)
-        p += 1;
-    else
+    const std::uint8_t kind = c.Byte();
+    if (kind == 0x08)
+        c.Skip(4); // the array's count, which writers do not keep exact
+    else if (kind != 0x03)
         return m;
-    while (p + 3 <= b.size()) {
-        const qsizetype nameLength = qsizetype(ReadBeWithin(b, p, 2));
+    while (c.Has(3)) {
+        const qsizetype nameLength = qsizetype(c.BeWithin(2));
         if (nameLength == 0)
             break; // the end marker
-        const QByteArray name = b.mid(p + 2, nameLength);
-        p += 2 + nameLength;
-        if (p >= b.size())
+        const QByteArray name = c.Bytes(nameLength);
+        if (c.AtEnd())
             break;
-        const std::uint8_t type = ReadByte(b, p++);
+        const std::uint8_t type = c.Byte();
         if (type == 0x00) { // a number
-            if (p + 8 > b.size())
+            if (!c.Has(8))
                 break;
-            const std::uint64_t bits = ReadBeWithin(b, p, 8);
+            const std::uint64_t bits = c.BeWithin(8);
             double v;
             std::memcpy(&v, &bits, 8);
             if (name == "duration")
                 m.Duration = v;
             else if (name == "filesize")
                 m.FileSize = v;
-            p += 8;
         } else if (type == 0x01) { // a boolean
-            p += 1;
+            c.Skip(1);
         } else if (type == 0x02) { // a string
-            p += 2 + qsizetype(ReadBeWithin(b, p, 2));
+            c.Skip(qsizetype(c.BeWithin(2)));
         } else {
             break; // nothing the lengths need comes after nested values
         }
@@ -1003,7 +999,8 @@ TFraming JudgeFlv(TFramingReader &reader)
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         if (type == 18 && !metaRead) {
             metaRead = true;
-            meta = ReadFlvMeta(reader.Read(pos + 11, std::min<std::int64_t>(dataSize, 65536)));
+            meta = ReadFlvMeta(
+                TFramingCursor(reader, pos + 11, std::min<std::int64_t>(dataSize, 65536)));
         }
         TFramingCursor after(reader, tagEnd, 15);
         if (std::int64_t(after.BeWithin(4)) != 11 + dataSize)

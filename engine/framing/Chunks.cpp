@@ -398,7 +398,7 @@ TFraming DtsHd(TFramingReader &r)
 TFraming Amv(TFramingReader &r)
 {
     const std::int64_t size = r.Size();
-    if (size >= 20 && r.Read(size - 8, 8) == "AMV_END_")
+    if (size >= 20 && TFramingCursor(r, size - 8, 8).Bytes(8) == "AMV_END_")
         return WholeVerdict(size);
     return CutVerdict(TFramingCut::NoEndOfStream, size);
 }
