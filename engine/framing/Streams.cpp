@@ -582,20 +582,23 @@ struct TOggPage {
 // The page whose header starts at w's offset at, when its header and segment table are in w.
 bool ParseOggPage(const QByteArray &w, std::int64_t at, TOggPage *page)
 {
-    const u8 *p = BytesOf(w) + at;
-    const std::int64_t n = w.size() - at;
-    if (n < 27 || p[0] != 'O' || p[1] != 'g' || p[2] != 'g' || p[3] != 'S' || p[4] != 0)
+    TFramingCursor c(w);
+    c.Seek(qsizetype(at));
+    if (!c.Has(27) || c.Bytes(4) != "OggS" || c.Byte() != 0) // the capture and its version
         return false;
-    const int segments = p[26];
-    if (n < 27 + segments)
+    const std::uint8_t type = c.Byte();
+    const std::int64_t granule = std::int64_t(c.Le(8));
+    const std::uint32_t serial = std::uint32_t(c.Le(4));
+    const int segments = c.Skip(8).Byte(); // past the sequence number and the checksum
+    if (!c.Has(segments))
         return false;
-    page->Type = p[5];
-    page->Granule = std::int64_t(ReadLe(w, at + 6, 8));
-    page->Serial = std::uint32_t(ReadLe(w, at + 14, 4));
+    page->Type = type;
+    page->Granule = granule;
+    page->Serial = serial;
     page->Segments = segments;
     std::int64_t body = 0;
     for (int i = 0; i < segments; ++i)
-        body += p[27 + i];
+        body += c.Byte();
     page->Length = 27 + segments + body;
     return true;
 }
