@@ -1,5 +1,7 @@
 #include "engine/framing/Packets.h"
 
+#include "engine/framing/Cursor.h"
+
 #include <algorithm>
 
 namespace kelvara
@@ -24,15 +26,17 @@ enum class TUnit {
     NoUnit,  // bytes that start no unit
 };
 
-// The unit at p, and its length.
-TUnit UnitAt(const u8 *p, std::int64_t n, std::int64_t *length)
+// The unit at w's offset at, and its length.
+TUnit UnitAt(const QByteArray &w, qsizetype at, std::int64_t *length)
 {
-    static constexpr u8 Prefix[3] = {0, 0, 1};
+    TFramingCursor c(w);
+    c.Seek(at);
+    const qsizetype n = c.Size() - c.Pos();
     if (n < 4)
-        return std::equal(p, p + n, Prefix) ? TUnit::Short : TUnit::NoUnit;
-    if (p[0] != 0 || p[1] != 0 || p[2] != 1)
+        return c.Bytes(n) == QByteArray("\0\0\1", n) ? TUnit::Short : TUnit::NoUnit;
+    if (c.Be(3) != 1) // the start code's prefix
         return TUnit::NoUnit;
-    const u8 code = p[3];
+    const u8 code = c.Byte();
     if (code == 0xB9) {
         *length = 4;
         return TUnit::EndCode;
@@ -40,13 +44,14 @@ TUnit UnitAt(const u8 *p, std::int64_t n, std::int64_t *length)
     if (code == 0xBA) {
         if (n < 5)
             return TUnit::Short;
-        if ((p[4] & 0xC0) == 0x40) {
+        const u8 marker = c.Byte();
+        if ((marker & 0xC0) == 0x40) {
             if (n < 14)
                 return TUnit::Short;
-            *length = 14 + (p[13] & 7);
+            *length = 14 + (c.Skip(8).Byte() & 7); // the stuffing length, past the clocks
             return TUnit::Unit;
         }
-        if ((p[4] & 0xF0) == 0x20) {
+        if ((marker & 0xF0) == 0x20) {
             *length = 12;
             return TUnit::Unit;
         }
@@ -56,14 +61,15 @@ TUnit UnitAt(const u8 *p, std::int64_t n, std::int64_t *length)
         return TUnit::NoUnit;
     if (n < 6)
         return TUnit::Short;
-    *length = 6 + ((std::int64_t(p[4]) << 8) | p[5]);
+    *length = 6 + std::int64_t(c.Be(2));
     return TUnit::Unit;
 }
 
-bool PackAt(const u8 *p, std::int64_t n)
+bool PackAt(const QByteArray &w, qsizetype at)
 {
     std::int64_t length = 0;
-    return n >= 4 && p[3] == 0xBA && UnitAt(p, n, &length) == TUnit::Unit;
+    return w.size() - at >= 4 && u8(w.at(at + 3)) == 0xBA &&
+           UnitAt(w, at, &length) == TUnit::Unit;
 }
 
 TFraming MpegPs(TFramingReader &r)
@@ -73,19 +79,18 @@ TFraming MpegPs(TFramingReader &r)
     const QByteArray w = r.Read(winStart, size - winStart);
     if (w.size() != size - winStart)
         return {};
-    const u8 *b = BytesOf(w);
     const std::int64_t n = w.size();
     // From the window's first pack header on, units follow each other; after bytes that are
     // no unit, the walk goes on at the next pack header.
     std::int64_t p = 0;
-    while (p < n && !PackAt(b + p, n - p))
+    while (p < n && !PackAt(w, p))
         ++p;
     if (p == n)
         return {};
     std::int64_t wholeEnd = p;
     while (p < n) {
         std::int64_t length = 0;
-        const TUnit u = UnitAt(b + p, n - p, &length);
+        const TUnit u = UnitAt(w, p, &length);
         if (u == TUnit::Short || (u == TUnit::Unit && p + length > n))
             return FramingResult(TFramingVerdict::Cut, TFramingCut::EndsInsideLastUnit,
                                  winStart + p);
@@ -93,7 +98,7 @@ TFraming MpegPs(TFramingReader &r)
             return FramingResult(TFramingVerdict::Whole, TFramingCut::None, winStart + p + 4);
         if (u == TUnit::NoUnit) {
             // Bytes between packs, or after the last: search the next pack header.
-            while (p < n && !PackAt(b + p, n - p))
+            while (p < n && !PackAt(w, p))
                 ++p;
             continue;
         }
@@ -109,7 +114,7 @@ TFraming MpegPs(TFramingReader &r)
 
 TProbe MatchesMpegPs(const QByteArray &head, const QString &)
 {
-    return ProbeIf(packetwalk::PackAt(BytesOf(head), head.size()), TProbe::BySignature);
+    return ProbeIf(packetwalk::PackAt(head, 0), TProbe::BySignature);
 }
 
 TFraming JudgeMpegPs(TFramingReader &reader)
