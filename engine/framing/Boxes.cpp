@@ -657,8 +657,7 @@ TFraming JudgeMatroska(TFramingReader &reader)
                 nearEnd = true;
                 const std::optional<TMatroskaPlace> place = MatroskaUnitNearEnd(reader, p, limit);
                 if (!place)
-                    return CutVerdict(TFramingCut::Damaged,
-                                      std::max(p, limit - EndPieceBytes(size)));
+                    return {};
                 p = place->At;
                 inOpenCluster = place->InCluster;
                 continue;
@@ -896,8 +895,7 @@ TFraming JudgeAvi(TFramingReader &reader)
                 nearEnd = true;
                 const std::optional<std::int64_t> place = AviChunkNearEnd(reader, p, limit);
                 if (!place)
-                    return CutVerdict(TFramingCut::Damaged,
-                                      std::max(p, limit - EndPieceBytes(size)));
+                    return {};
                 p = *place;
                 continue;
             }
@@ -1033,7 +1031,7 @@ TFraming JudgeFlv(TFramingReader &reader)
             nearEnd = true;
             const std::optional<std::int64_t> place = FlvTagNearEnd(reader, pos, size);
             if (!place)
-                return CutVerdict(TFramingCut::Damaged, std::max(pos, size - EndPieceBytes(size)));
+                return {};
             pos = *place;
             t = TFramingCursor(reader, pos, 11);
             continue;

@@ -18,12 +18,27 @@ struct TPiece {
     std::int64_t At = 0;
 };
 
-TPiece EndPiece(TFramingReader &reader, std::int64_t from, std::int64_t to)
+// The largest piece searched: units larger than a quarter of it (a raw video frame of many MB)
+// leave the file one whose end cannot be told.
+constexpr std::int64_t MaxEndPiece = 16 * 1024 * 1024;
+
+// What find gives for the piece at the end, the piece taken four times larger while find gives
+// nothing and the piece is not yet the whole range or MaxEndPiece.
+template <typename TPlace, typename TFind>
+std::optional<TPlace> Search(TFramingReader &reader, std::int64_t from, std::int64_t to,
+                             TFind find)
 {
-    TPiece piece;
-    piece.At = std::max(from, to - EndPieceBytes(reader.Size()));
-    piece.Bytes = reader.Hold(piece.At, to - piece.At);
-    return piece;
+    for (std::int64_t bytes = EndPieceBytes(reader.Size());; bytes *= 4) {
+        TPiece piece;
+        piece.At = std::max(from, to - std::min(bytes, MaxEndPiece));
+        piece.Bytes = reader.Hold(piece.At, to - piece.At);
+        if (piece.Bytes.size() != to - piece.At)
+            return std::nullopt;
+        if (const std::optional<TPlace> place = find(piece))
+            return place;
+        if (piece.At == from || bytes >= MaxEndPiece)
+            return std::nullopt;
+    }
 }
 
 // ---- FLV --------------------------------------------------------------------------------------
@@ -52,12 +67,9 @@ qsizetype FlvTagEnd(const QByteArray &b, qsizetype i)
     return end + 4;
 }
 
-std::optional<std::int64_t> FlvTag(TFramingReader &reader, std::int64_t from, std::int64_t to)
+std::optional<std::int64_t> FlvTag(const TPiece &piece)
 {
-    const TPiece piece = EndPiece(reader, from, to);
     const QByteArray &b = piece.Bytes;
-    if (b.isEmpty())
-        return std::nullopt;
     // Back from the end by each tag's trailing size: two tags that meet it show the end whole.
     qsizetype earliest = -1;
     int tags = 0;
@@ -115,9 +127,8 @@ bool MoviChunkAt(const QByteArray &b, qsizetype i)
            id == "idx1" || id == "LIST" || id == "RIFF";
 }
 
-std::optional<std::int64_t> AviChunk(TFramingReader &reader, std::int64_t from, std::int64_t to)
+std::optional<std::int64_t> AviChunk(const TPiece &piece)
 {
-    const TPiece piece = EndPiece(reader, from, to);
     const QByteArray &b = piece.Bytes;
     // Chunks start at even places of the file.
     for (qsizetype i = (piece.At & 1) ? 1 : 0; i + 8 <= b.size(); i += 2) {
@@ -231,10 +242,8 @@ qsizetype BlockEnd(const QByteArray &b, qsizetype i)
     return i + block.Bytes + qsizetype(block.Size);
 }
 
-std::optional<TMatroskaPlace> MatroskaUnit(TFramingReader &reader, std::int64_t from,
-                                           std::int64_t to)
+std::optional<TMatroskaPlace> MatroskaUnit(const TPiece &piece)
 {
-    const TPiece piece = EndPiece(reader, from, to);
     const QByteArray &b = piece.Bytes;
     // A cluster: its timestamp first, then another of its elements (or its end).
     static const QByteArray clusterId("\x1F\x43\xB6\x75", 4);
@@ -282,19 +291,19 @@ std::int64_t EndPieceBytes(std::int64_t size)
 std::optional<std::int64_t> FlvTagNearEnd(TFramingReader &reader, std::int64_t from,
                                           std::int64_t to)
 {
-    return endwalk::FlvTag(reader, from, to);
+    return endwalk::Search<std::int64_t>(reader, from, to, endwalk::FlvTag);
 }
 
 std::optional<std::int64_t> AviChunkNearEnd(TFramingReader &reader, std::int64_t from,
                                              std::int64_t to)
 {
-    return endwalk::AviChunk(reader, from, to);
+    return endwalk::Search<std::int64_t>(reader, from, to, endwalk::AviChunk);
 }
 
 std::optional<TMatroskaPlace> MatroskaUnitNearEnd(TFramingReader &reader, std::int64_t from,
                                                   std::int64_t to)
 {
-    return endwalk::MatroskaUnit(reader, from, to);
+    return endwalk::Search<TMatroskaPlace>(reader, from, to, endwalk::MatroskaUnit);
 }
 
 } // namespace kelvara

@@ -5,7 +5,9 @@
 // place is found in one piece at the end by the units' IDs and sizes, and a unit counts only when
 // a second one follows it (or the end does): an ID inside sound data seldom has one. FLV tags
 // carry the size of the tag before them, so their walk goes back from the end first. The piece is
-// kept as the reader's window, so the walk on from the place reads nothing twice.
+// kept as the reader's window, so the walk on from the place reads nothing twice; where it holds
+// no such unit it is taken larger a few times, and past that the file's end cannot be told (a
+// verdict that tells nothing: zeros there are still judged as zeros).
 #include "engine/framing/Reader.h"
 
 #include <optional>
