@@ -165,7 +165,10 @@ TEST(FramingBudget, TagsAreNotReadFromAFileOfTooManyTopLevelUnits)
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QStringLiteral("file.%1").arg(c.ext));
         writeFile(path, c.bytes);
+        // The count reads each unit's header once, by the window: about the file, never more.
+        const qint64 before = bytesReadSoFar();
         EXPECT_EQ(TooManyTopLevelUnits(path), c.tooMany);
+        EXPECT_LE(bytesReadSoFar() - before, c.bytes.size() + TFramingReader::WindowBytes);
         const QString status = c.tooMany ? "Ready, without tags: too many units to read them"
                                          : "Ready";
         TAddFilesTools tools;
@@ -179,4 +182,99 @@ TEST(FramingBudget, TagsAreNotReadFromAFileOfTooManyTopLevelUnits)
         }
     }
     AppParams = saved;
+}
+
+namespace budgetcases
+{
+// Writes pieces at their places in a file of size bytes, zeros between them (a sparse file: a
+// large crafted file costs no time to make).
+bool writeSparse(const QString &path, qint64 size, const QList<QPair<qint64, QByteArray>> &pieces)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.resize(size))
+        return false;
+    for (const auto &[at, bytes] : pieces)
+        if (!f.seek(at) || f.write(bytes) != bytes.size())
+            return false;
+    return true;
+}
+
+QByteArray ebml8(const QByteArray &id, qint64 contentBytes)
+{
+    QByteArray size(8, '\0');
+    qToBigEndian(quint64(contentBytes) | (quint64(1) << 56), size.data());
+    return id + size;
+}
+} // namespace budgetcases
+
+// Large units cost their bytes: a movie box of sixteen 16 MB track boxes, a file of sixty-four
+// 16 MB movie boxes, Matroska track lists of 16 MB each or of millions of Void elements. The
+// verdict takes well under 64 MB from each, its zero-tail judgement included, counted by the
+// system, and tells nothing where it could not judge within that (never "cut").
+TEST(FramingBudget, LargeUnitsCostTheirBytesAndTellNothingPastTheBudget)
+{
+    using namespace budgetcases;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr qint64 MB = 1024 * 1024;
+    const QByteArray ftyp = bigEndian32(16) + "ftypisom" + bigEndian32(0);
+    const QByteArray ebmlHead("\x1A\x45\xDF\xA3\x80", 5);
+    const struct {
+        const char *name;
+        const char *ext;
+        std::function<bool(const QString &)> make;
+        bool overBudget;
+    } cases[] = {
+        {"a movie box of sixteen 16 MB track boxes", "mp4",
+         [&](const QString &p) {
+             QList<QPair<qint64, QByteArray>> pieces{
+                 {0, ftyp}, {16, bigEndian32(quint32(8 + 16 * 16 * MB)) + "moov"}};
+             for (int i = 0; i < 16; ++i)
+                 pieces.append({24 + i * 16 * MB, bigEndian32(quint32(16 * MB)) + "trak"});
+             return writeSparse(p, 24 + 16 * 16 * MB, pieces);
+         },
+         true},
+        {"sixty-four 16 MB movie boxes", "mp4",
+         [&](const QString &p) {
+             QList<QPair<qint64, QByteArray>> pieces{{0, ftyp}};
+             for (int i = 0; i < 64; ++i)
+                 pieces.append({16 + i * 16 * MB, bigEndian32(quint32(16 * MB)) + "moov"});
+             return writeSparse(p, 16 + 64 * 16 * MB, pieces);
+         },
+         // One movie box is read; the file up to its zeros, judged again on the same budget,
+         // is more than it holds.
+         true},
+        {"sixteen 16 MB track lists", "mkv",
+         [&](const QString &p) {
+             const qint64 list = 16 * MB - 12;
+             QList<QPair<qint64, QByteArray>> pieces{
+                 {0, ebmlHead + ebml8("\x18\x53\x80\x67", 16 * (12 + list))}};
+             for (int i = 0; i < 16; ++i)
+                 pieces.append({17 + i * (12 + list),
+                                ebml8("\x16\x54\xAE\x6B", list) + ebml8("\xEC", list - 9)});
+             return writeSparse(p, 17 + 16 * (12 + list), pieces);
+         },
+         true},
+        {"a track list of eight million Void elements", "mkv",
+         [&](const QString &p) {
+             const QByteArray voids = QByteArray("\xEC\x80", 2).repeated(8 * MB / 2 * 2);
+             writeFile(p, ebmlHead + ebml8("\x18\x53\x80\x67", 12 + voids.size()) +
+                              ebml8("\x16\x54\xAE\x6B", voids.size()) + voids);
+             return true;
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("crafted.%1").arg(c.ext));
+        ASSERT_TRUE(c.make(path));
+        const qint64 before = bytesReadSoFar();
+        const TFraming f = ReadFraming(path);
+        const qint64 read = bytesReadSoFar() - before;
+        ASSERT_GE(before, 0);
+        EXPECT_LE(read, TFramingReader::ByteBudget) << read;
+        EXPECT_EQ(f.OverBudget, c.overBudget);
+        EXPECT_NE(f.Verdict, TFramingVerdict::Cut);
+        QFile::remove(path);
+    }
 }
