@@ -278,3 +278,101 @@ TEST(FramingBudget, LargeUnitsCostTheirBytesAndTellNothingPastTheBudget)
         QFile::remove(path);
     }
 }
+
+// The tag library is kept from a file with a tag larger than any real one (an ID3v2 picture, an
+// M4A cover, a WAV's ID3 chunk, each of 65 MB), and its row says so when it is added; a file
+// with a cover of a real size, and an AVI whose stream data (a list too) is larger than the
+// bound, are the library's to read.
+TEST(FramingBudget, TagsAreNotReadFromAFileWithATagTooLarge)
+{
+    using namespace budgetcases;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString mp3 = dir.filePath("real.mp3"), m4a = dir.filePath("real.m4a"),
+                  wav = dir.filePath("real.wav");
+    ASSERT_TRUE(makeMedia(mp3, 1.0, {"-c:a", "libmp3lame"}));
+    ASSERT_TRUE(makeMedia(m4a, 1.0, {"-c:a", "aac"}));
+    ASSERT_TRUE(makeMedia(wav, 1.0, {"-c:a", "pcm_s16le"}));
+    const QByteArray realMp3 = readAll(mp3), realM4a = readAll(m4a), realWav = readAll(wav);
+    const TAppParams saved = AppParams;
+    AppParams.FileAnalysis = faQuick;
+    AppParams.AcceptAllMediaFiles = true;
+    constexpr qint64 Large = MaxTagBytes + 1024 * 1024;
+    const auto synchsafe = [](qint64 n) {
+        QByteArray b(4, '\0');
+        for (int i = 3; i >= 0; --i, n >>= 7)
+            b[i] = char(n & 0x7F);
+        return b;
+    };
+    const auto box = [](const char *type, const QByteArray &content, qint64 more = 0) {
+        return bigEndian32(quint32(8 + content.size() + more)) + type + content;
+    };
+    // An ID3v2 tag of one picture frame of picture bytes, before the sound.
+    const auto id3WithPicture = [&](const QString &p, qint64 picture) {
+        const QByteArray frame = "APIC" + bigEndian32(quint32(picture)) + QByteArray(2, '\0');
+        const QByteArray tag = "ID3" + QByteArray("\x03\x00\x00", 3) +
+                               synchsafe(frame.size() + picture) + frame;
+        return writeSparse(p, tag.size() + picture + realMp3.size(),
+                           {{0, tag}, {tag.size() + picture, realMp3}});
+    };
+    // The M4A's movie box (at its end, as the encoder writes it) with a cover of picture bytes.
+    const auto m4aWithCover = [&](const QString &p, qint64 picture) {
+        const qsizetype moov = realM4a.lastIndexOf("moov") - 4;
+        const QByteArray data = bigEndian32(quint32(16 + picture)) + "data" + bigEndian32(13) +
+                                bigEndian32(0);
+        const QByteArray hdlr = box("hdlr", QByteArray(8, '\0') + "mdirappl" + QByteArray(9, '\0'));
+        const QByteArray ilst = box("ilst", box("covr", data, picture), picture);
+        const QByteArray meta = box("meta", QByteArray(4, '\0') + hdlr + ilst, picture);
+        const QByteArray udta = box("udta", meta, picture);
+        QByteArray head = realM4a + udta;
+        head.replace(moov, 4, bigEndian32(quint32(realM4a.size() - moov + udta.size() + picture)));
+        return writeSparse(p, head.size() + picture, {{0, head}});
+    };
+    const struct {
+        const char *name;
+        const char *ext;
+        std::function<bool(const QString &)> make;
+        bool tooLarge;
+    } cases[] = {
+        {"an mp3 with a 65 MB picture", "mp3", [&](const QString &p) { return id3WithPicture(p, Large); },
+         true},
+        {"an mp3 with a 1 MB picture", "mp3",
+         [&](const QString &p) { return id3WithPicture(p, 1024 * 1024); }, false},
+        {"an m4a with a 65 MB cover", "m4a", [&](const QString &p) { return m4aWithCover(p, Large); },
+         true},
+        {"an m4a with a 1 MB cover", "m4a",
+         [&](const QString &p) { return m4aWithCover(p, 1024 * 1024); }, false},
+        {"a wav with a 65 MB ID3 chunk", "wav",
+         [&](const QString &p) {
+             QByteArray head = realWav + "id3 " + littleEndian32(quint32(Large)) + "ID3" +
+                               QByteArray("\x03\x00\x00", 3) + synchsafe(Large - 10);
+             head.replace(4, 4, littleEndian32(quint32(realWav.size() + Large)));
+             return writeSparse(p, realWav.size() + 8 + Large, {{0, head}});
+         },
+         true},
+        {"an avi of 65 MB stream data", "avi",
+         [&](const QString &p) {
+             const QByteArray head = "RIFF" + littleEndian32(quint32(4 + 12 + Large)) + "AVI " +
+                                     "LIST" + littleEndian32(quint32(4 + Large)) + "movi";
+             return writeSparse(p, head.size() + Large, {{0, head}});
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("file.%1").arg(c.ext));
+        ASSERT_TRUE(c.make(path));
+        const qint64 before = bytesReadSoFar();
+        EXPECT_EQ(TagReadGuard(path), c.tooLarge ? TTagGuard::TooLarge : TTagGuard::Readable);
+        EXPECT_LT(bytesReadSoFar() - before, 1024 * 1024);
+        TAddFilesTools tools;
+        tools.ReadTags = DefaultAddFilesTools().ReadTags;
+        TAddedRows rows;
+        TFileAdder(rows, nullptr, tools).AddToList(path, true);
+        ASSERT_EQ(rows.Rows.size(), 1);
+        EXPECT_EQ(rows.Rows.front().Status,
+                  c.tooLarge ? "Ready, without tags: a tag too large to read" : "Ready");
+        QFile::remove(path);
+    }
+    AppParams = saved;
+}
