@@ -225,7 +225,7 @@ int main()
         {"flv", "real.flv", stereo, false},
         {"flv to a pipe", "piped.flv", stereo + QStringList{"-f", "flv"}, true},
         {"webm live (sized clusters)", "live.webm",
-         QStringList{"-f", "lavfi", "-i", "anoisesrc=r=48000", "-t", pcmSeconds(64000), "-c:a",
+         QStringList{"-f", "lavfi", "-i", "anoisesrc=r=48000", "-ac", "2", "-t", pcmSeconds(64000), "-c:a",
                      "libopus", "-b:a", "510k", "-f", "webm", "-live", "1"},
          true},
     };
@@ -240,7 +240,7 @@ int main()
             continue;
         }
         // A browser's recorder writes its clusters with unknown sizes: the same file so.
-        if (QByteArray(r.file) == "live.mkv") {
+        if (r.file == "live.mkv") {
             const QString open = dir.filePath("open.mkv");
             if (openClusters(path, open))
                 measure("matroska live, clusters of unknown size", open);
