@@ -141,8 +141,9 @@ bool openClusters(const QString &from, const QString &to)
         const qsizetype content = p + idLength + sizeLength;
         if (content + qsizetype(size) > b.size())
             return false;
-        out.write(id == 0x1F43B675 ? QByteArray("\x1F\x43\xB6\x75\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 12)
-                                   : b.mid(p, idLength + sizeLength));
+        out.write(id == 0x1F43B675
+                      ? QByteArray("\x1F\x43\xB6\x75\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 12)
+                      : b.mid(p, idLength + sizeLength));
         out.write(b.mid(content, qsizetype(size)));
         p = content + qsizetype(size);
     }
@@ -225,8 +226,8 @@ int main()
         {"flv", "real.flv", stereo, false},
         {"flv to a pipe", "piped.flv", stereo + QStringList{"-f", "flv"}, true},
         {"webm live (sized clusters)", "live.webm",
-         QStringList{"-f", "lavfi", "-i", "anoisesrc=r=48000", "-ac", "2", "-t", pcmSeconds(64000), "-c:a",
-                     "libopus", "-b:a", "510k", "-f", "webm", "-live", "1"},
+         QStringList{"-f", "lavfi", "-i", "anoisesrc=r=48000", "-ac", "2", "-t", pcmSeconds(64000),
+                     "-c:a", "libopus", "-b:a", "510k", "-f", "webm", "-live", "1"},
          true},
     };
     for (const auto &r : real) {
@@ -304,9 +305,7 @@ int main()
              return writeRepeated(p, flacHead, QByteArray::fromHex("01000000"), bytes);
          }},
         {"matroska, 20,000 tracks and tags",
-         [&](const QString &p) {
-             return writeRepeated(p, tracksAndTags(20000), QByteArray(), 0);
-         }},
+         [&](const QString &p) { return writeRepeated(p, tracksAndTags(20000), QByteArray(), 0); }},
         {"matroska, 250,000 tracks and tags",
          [&](const QString &p) {
              return writeRepeated(p, tracksAndTags(250000), QByteArray(), 0);
@@ -332,7 +331,8 @@ int main()
         {"matroska, 16 Info of Void elements",
          [&](const QString &p) {
              // Sixteen segment infos just under 16 MB, each of minimal Void elements.
-             QByteArray info = ebml("\x15\x49\xA9\x66", QByteArray("\xEC\x80", 2).repeated((16 << 20) / 2 - 16));
+             QByteArray info =
+                 ebml("\x15\x49\xA9\x66", QByteArray("\xEC\x80", 2).repeated((16 << 20) / 2 - 16));
              return writeRepeated(p, ebmlHead, QByteArray(), 0,
                                   ebml("\x18\x53\x80\x67", info.repeated(16)));
          }},

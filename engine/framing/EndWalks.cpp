@@ -25,8 +25,7 @@ constexpr std::int64_t MaxEndPiece = 16 * 1024 * 1024;
 // What find gives for the piece at the end, the piece taken four times larger while find gives
 // nothing and the piece is not yet the whole range or MaxEndPiece.
 template <typename TPlace, typename TFind>
-std::optional<TPlace> Search(TFramingReader &reader, std::int64_t from, std::int64_t to,
-                             TFind find)
+std::optional<TPlace> Search(TFramingReader &reader, std::int64_t from, std::int64_t to, TFind find)
 {
     for (std::int64_t bytes = EndPieceBytes(reader.Size());; bytes *= 4) {
         TPiece piece;
@@ -52,7 +51,8 @@ bool FlvHeaderAt(const QByteArray &b, qsizetype i)
         return false;
     const std::uint8_t flags = ReadByte(b, i);
     const int type = flags & 0x1F;
-    return (flags & 0xC0) == 0 && (type == 8 || type == 9 || type == 18) && ReadBe(b, i + 8, 3) == 0;
+    return (flags & 0xC0) == 0 && (type == 8 || type == 9 || type == 18) &&
+           ReadBe(b, i + 8, 3) == 0;
 }
 
 // Where the tag at i ends with its trailing size, when that size is its own; -1 when not.
@@ -236,8 +236,7 @@ qsizetype BlockEnd(const QByteArray &b, qsizetype i)
         block.Size > std::uint64_t(b.size() - i - block.Bytes))
         return -1;
     const std::uint8_t first = ReadByte(b, i + block.Bytes);
-    if (id == 0xA3 ? first < 0x81 || first > 0x9F
-                   : first != 0xA1 && first != 0x9B && first != 0xFB)
+    if (id == 0xA3 ? first < 0x81 || first > 0x9F : first != 0xA1 && first != 0x9B && first != 0xFB)
         return -1;
     return i + block.Bytes + qsizetype(block.Size);
 }
@@ -295,7 +294,7 @@ std::optional<std::int64_t> FlvTagNearEnd(TFramingReader &reader, std::int64_t f
 }
 
 std::optional<std::int64_t> AviChunkNearEnd(TFramingReader &reader, std::int64_t from,
-                                             std::int64_t to)
+                                            std::int64_t to)
 {
     return endwalk::Search<std::int64_t>(reader, from, to, endwalk::AviChunk);
 }

@@ -29,7 +29,7 @@ std::optional<std::int64_t> FlvTagNearEnd(TFramingReader &reader, std::int64_t f
 // The start of a stream chunk ("01wb", "00dc") of an AVI "movi" list in [from, to) after which
 // another chunk follows.
 std::optional<std::int64_t> AviChunkNearEnd(TFramingReader &reader, std::int64_t from,
-                                             std::int64_t to);
+                                            std::int64_t to);
 
 // A place of a Matroska segment in [from, to) where the walk of its clusters goes on: a cluster
 // (its timestamp first), else a block of a cluster that another element follows.

@@ -89,8 +89,8 @@ QByteArray TFramingReader::Read(std::int64_t offset, std::int64_t length)
         // cluster, a movie's data) a small one, as it may jump on again at once.
         const bool near = FWindowAt >= 0 && offset >= FWindowAt &&
                           offset <= FWindowAt + FWindow.size() + WindowBytes;
-        const std::int64_t refill =
-            std::min<std::int64_t>(std::max(near ? WindowBytes : JumpBytes, length), FSize - offset);
+        const std::int64_t refill = std::min<std::int64_t>(
+            std::max(near ? WindowBytes : JumpBytes, length), FSize - offset);
         if (!SpendBytes(refill))
             return {};
         FWindow = ReadFile(offset, refill);

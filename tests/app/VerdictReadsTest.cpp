@@ -68,8 +68,7 @@ bool encode(const QStringList &args, double seconds, const QString &path, bool p
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start(ffmpegPath(), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args +
                               QStringList{"-t", QString::number(seconds), piped ? "pipe:1" : path});
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit &&
-           p.exitCode() == 0;
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 QByteArray be32(quint32 v)
@@ -146,27 +145,45 @@ TEST(VerdictReadsRealTool, LargeInputsAreReadInPartAndConvert)
     const QString profile = dir.filePath("extract.ini");
     writeFile(profile, "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");
     // Noise in PCM: about 1.5 MB a second in eight channels, made at once; the encoder copies it.
-    const QStringList wide{"-f", "lavfi", "-i", "anoisesrc=r=48000:a=0.3", "-ac", "8", "-c:a",
-                           "pcm_s32le"};
-    const QStringList stereo{"-f", "lavfi", "-i", "anoisesrc=r=44100:a=0.3", "-ac", "2", "-c:a",
-                             "pcm_s16le"};
+    const QStringList wide{"-f",  "lavfi", "-i",   "anoisesrc=r=48000:a=0.3",
+                           "-ac", "8",     "-c:a", "pcm_s32le"};
+    const QStringList stereo{"-f",  "lavfi", "-i",   "anoisesrc=r=44100:a=0.3",
+                             "-ac", "2",     "-c:a", "pcm_s16le"};
     constexpr qint64 MB = 1024 * 1024;
     const struct {
         const char *name;
         const char *file;
         QStringList args; // the encoder's
         bool piped;
-        double seconds; // of the large file
+        double seconds;                                                    // of the large file
         std::function<bool(const QString &from, const QString &to)> craft; // made of the real one
         qint64 maxRead; // what the verdict may read by position; 0: under 1 % of the file
         bool tagsRead;
     } cases[] = {
-        {"AVI written to a pipe", "piped.avi", wide + QStringList{"-f", "avi"}, true, 105, {}, 0,
+        {"AVI written to a pipe",
+         "piped.avi",
+         wide + QStringList{"-f", "avi"},
+         true,
+         105,
+         {},
+         0,
          true},
-        {"FLV written to a pipe", "piped.flv", stereo + QStringList{"-f", "flv"}, true, 900, {}, 0,
+        {"FLV written to a pipe",
+         "piped.flv",
+         stereo + QStringList{"-f", "flv"},
+         true,
+         900,
+         {},
+         0,
          true},
-        {"a live Matroska recording", "live.mka",
-         wide + QStringList{"-f", "matroska", "-live", "1"}, true, 105, {}, 0, true},
+        {"a live Matroska recording",
+         "live.mka",
+         wide + QStringList{"-f", "matroska", "-live", "1"},
+         true,
+         105,
+         {},
+         0,
+         true},
         {"a live Matroska recording of unknown cluster sizes", "open.mka",
          wide + QStringList{"-f", "matroska", "-live", "1"}, true, 105, withOpenClusters, 0, true},
         {"an M4A whose movie box holds 200 MB", "large movie.m4a",
@@ -199,8 +216,8 @@ TEST(VerdictReadsRealTool, LargeInputsAreReadInPartAndConvert)
         // Under 1 % of a real file; a crafted one within the bound of any file.
         const qint64 bound = c.maxRead > 0 ? c.maxRead : size / 100;
         EXPECT_LT(r.Positioned, bound) << r.Positioned << " of " << size;
-        EXPECT_LT(r.PeakKb, base.PeakKb + 64 * 1024) << r.PeakKb << " kB, " << base.PeakKb
-                                                      << " kB for one second";
+        EXPECT_LT(r.PeakKb, base.PeakKb + 64 * 1024)
+            << r.PeakKb << " kB, " << base.PeakKb << " kB for one second";
         EXPECT_EQ(r.Run.StdErr.contains("it is added without its tags"), !c.tagsRead)
             << r.Run.StdErr.toStdString();
         std::printf("%s: %lld of %lld bytes read by position, %lld in sequence, peak %lld kB "

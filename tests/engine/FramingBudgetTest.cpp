@@ -310,16 +310,16 @@ TEST(FramingBudget, TagsAreNotReadFromAFileWithATagTooLarge)
     // An ID3v2 tag of one picture frame of picture bytes, before the sound.
     const auto id3WithPicture = [&](const QString &p, qint64 picture) {
         const QByteArray frame = "APIC" + bigEndian32(quint32(picture)) + QByteArray(2, '\0');
-        const QByteArray tag = "ID3" + QByteArray("\x03\x00\x00", 3) +
-                               synchsafe(frame.size() + picture) + frame;
+        const QByteArray tag =
+            "ID3" + QByteArray("\x03\x00\x00", 3) + synchsafe(frame.size() + picture) + frame;
         return writeSparse(p, tag.size() + picture + realMp3.size(),
                            {{0, tag}, {tag.size() + picture, realMp3}});
     };
     // The M4A's movie box (at its end, as the encoder writes it) with a cover of picture bytes.
     const auto m4aWithCover = [&](const QString &p, qint64 picture) {
         const qsizetype moov = realM4a.lastIndexOf("moov") - 4;
-        const QByteArray data = bigEndian32(quint32(16 + picture)) + "data" + bigEndian32(13) +
-                                bigEndian32(0);
+        const QByteArray data =
+            bigEndian32(quint32(16 + picture)) + "data" + bigEndian32(13) + bigEndian32(0);
         const QByteArray hdlr = box("hdlr", QByteArray(8, '\0') + "mdirappl" + QByteArray(9, '\0'));
         const QByteArray ilst = box("ilst", box("covr", data, picture), picture);
         const QByteArray meta = box("meta", QByteArray(4, '\0') + hdlr + ilst, picture);
@@ -334,12 +334,12 @@ TEST(FramingBudget, TagsAreNotReadFromAFileWithATagTooLarge)
         std::function<bool(const QString &)> make;
         bool tooLarge;
     } cases[] = {
-        {"an mp3 with a 65 MB picture", "mp3", [&](const QString &p) { return id3WithPicture(p, Large); },
-         true},
+        {"an mp3 with a 65 MB picture", "mp3",
+         [&](const QString &p) { return id3WithPicture(p, Large); }, true},
         {"an mp3 with a 1 MB picture", "mp3",
          [&](const QString &p) { return id3WithPicture(p, 1024 * 1024); }, false},
-        {"an m4a with a 65 MB cover", "m4a", [&](const QString &p) { return m4aWithCover(p, Large); },
-         true},
+        {"an m4a with a 65 MB cover", "m4a",
+         [&](const QString &p) { return m4aWithCover(p, Large); }, true},
         {"an m4a with a 1 MB cover", "m4a",
          [&](const QString &p) { return m4aWithCover(p, 1024 * 1024); }, false},
         {"a wav with a 65 MB ID3 chunk", "wav",

@@ -94,8 +94,7 @@ const QByteArray OpenCluster("\x1F\x43\xB6\x75\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x
 QList<TContainer> containers()
 {
     return {
-        {"flv",
-         QByteArray("FLV\x01\x04", 5) + be(9, 4) + be(0, 4),
+        {"flv", QByteArray("FLV\x01\x04", 5) + be(9, 4) + be(0, 4),
          [](const QByteArray &data) {
              return QByteArray("\x08", 1) + be(quint64(data.size()), 3) + be(0, 4) + be(0, 3) +
                     data + be(quint64(11 + data.size()), 4);
@@ -112,25 +111,19 @@ QList<TContainer> containers()
                  c += '\0';
              return c;
          },
-         8,
-         "00wb" + le(20, 4) + QByteArray(20, '\x55') + QByteArray(12, '\xFF'),
-         true},
+         8, "00wb" + le(20, 4) + QByteArray(20, '\x55') + QByteArray(12, '\xFF'), true},
         {"matroska", EbmlHead + OpenSegment + OpenCluster, simpleBlock, 7,
-         QByteArray("\xA3\x40\x14\x81", 4) + QByteArray(19, '\x55') + QByteArray(12, '\0'),
-         false},
+         QByteArray("\xA3\x40\x14\x81", 4) + QByteArray(19, '\x55') + QByteArray(12, '\0'), false},
         // Clusters of known size, each of a few blocks, found again by the cluster's ID.
-        {"matroska",
-         EbmlHead + OpenSegment,
+        {"matroska", EbmlHead + OpenSegment,
          [](const QByteArray &data) {
              QByteArray blocks = QByteArray("\xE7\x81\x00", 3);
              for (int i = 0; i < 4; ++i)
                  blocks += simpleBlock(data.mid(i * data.size() / 4, data.size() / 4));
-             return QByteArray("\x1F\x43\xB6\x75", 4) + be(quint64(0x01) << 56 | quint64(blocks.size()), 8) +
-                    blocks;
+             return QByteArray("\x1F\x43\xB6\x75", 4) +
+                    be(quint64(0x01) << 56 | quint64(blocks.size()), 8) + blocks;
          },
-         15,
-         QByteArray("\x1F\x43\xB6\x75\x88\xE7\x81\x00", 8) + QByteArray(12, '\0'),
-         false},
+         15, QByteArray("\x1F\x43\xB6\x75\x88\xE7\x81\x00", 8) + QByteArray(12, '\0'), false},
     };
 }
 
