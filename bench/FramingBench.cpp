@@ -1,8 +1,10 @@
-// What a framing verdict costs: bytes read (counted by the system, /proc/self/io), time and the
-// process's peak memory for large files of each container, as the encoder writes them (to a
-// file, and to a pipe where that changes the framing), and crafted ones of a million tiny units
-// or of huge track and tag lists. The files are made in a temporary folder under /tmp and
-// removed one by one; KELVARA_BENCH_FRAMING_MB sets the size of the large ones (1024).
+// What a framing verdict costs: bytes read (counted by the system, /proc/self/io) and their share
+// of the file, time and the process's peak memory for large files of each container, as the
+// encoder writes them (to a file, and to a pipe where that changes the framing: AVI, FLV, live
+// Matroska and WebM, and live clusters of unknown size as browsers' recorders write them), and
+// crafted ones of a million tiny units, of huge track and tag lists, of large movie boxes and of
+// Void elements. The files are made in a temporary folder under /tmp and removed one by one;
+// KELVARA_BENCH_FRAMING_MB sets the size of the large ones (1024).
 #include "engine/framing/Framing.h"
 
 #include <QDir>
@@ -92,6 +94,62 @@ bool writeRepeated(const QString &path, const QByteArray &head, const QByteArray
     return f.write(tail) == tail.size();
 }
 
+// Writes pieces at their places in a file of size bytes, zeros between them, left sparse.
+bool writeSparse(const QString &path, qint64 size, const QList<QPair<qint64, QByteArray>> &pieces)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.resize(size))
+        return false;
+    for (const auto &[at, bytes] : pieces)
+        if (!f.seek(at) || f.write(bytes) != bytes.size())
+            return false;
+    return true;
+}
+
+// A live Matroska file's clusters rewritten with unknown sizes, the rest as it is.
+bool openClusters(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray b = in.readAll();
+    const auto vint = [&b](qsizetype at, int &length, bool id) {
+        const quint8 first = at < b.size() ? quint8(b.at(at)) : 0;
+        length = 1;
+        while (length <= 8 && !(first & (0x80 >> (length - 1))))
+            ++length;
+        quint64 v = id ? first : first & (0xFF >> length);
+        for (int i = 1; i < length && at + i < b.size(); ++i)
+            v = (v << 8) | quint8(b.at(at + i));
+        return v;
+    };
+    int idLength = 0, sizeLength = 0;
+    vint(0, idLength, true);
+    qsizetype p = idLength + 0;
+    const quint64 headerSize = vint(p, sizeLength, false);
+    p += sizeLength + qsizetype(headerSize);
+    vint(p, idLength, true);
+    vint(p + idLength, sizeLength, false);
+    p += idLength + sizeLength;
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(b.left(p));
+    while (p < b.size()) {
+        const quint64 id = vint(p, idLength, true);
+        const quint64 size = vint(p + idLength, sizeLength, false);
+        const qsizetype content = p + idLength + sizeLength;
+        if (content + qsizetype(size) > b.size())
+            return false;
+        out.write(id == 0x1F43B675
+                      ? QByteArray("\x1F\x43\xB6\x75\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 12)
+                      : b.mid(p, idLength + sizeLength));
+        out.write(b.mid(content, qsizetype(size)));
+        p = content + qsizetype(size);
+    }
+    return true;
+}
+
 const char *verdictName(const TFraming &f)
 {
     if (f.OverBudget)
@@ -166,6 +224,11 @@ int main()
         {"avi", "real.avi", wide, false},
         {"avi to a pipe", "piped.avi", wide + QStringList{"-f", "avi"}, true},
         {"flv", "real.flv", stereo, false},
+        {"flv to a pipe", "piped.flv", stereo + QStringList{"-f", "flv"}, true},
+        {"webm live (sized clusters)", "live.webm",
+         QStringList{"-f", "lavfi", "-i", "anoisesrc=r=48000", "-ac", "2", "-t", pcmSeconds(64000),
+                     "-c:a", "libopus", "-b:a", "510k", "-f", "webm", "-live", "1"},
+         true},
     };
     for (const auto &r : real) {
         if (craftedOnly)
@@ -176,6 +239,12 @@ int main()
         if (!made) {
             std::printf("%-34s could not be made\n", r.name);
             continue;
+        }
+        // A browser's recorder writes its clusters with unknown sizes: the same file so.
+        if (r.file == "live.mkv") {
+            const QString open = dir.filePath("open.mkv");
+            if (openClusters(path, open))
+                measure("matroska live, clusters of unknown size", open);
         }
         measure(r.name, path);
     }
@@ -236,12 +305,36 @@ int main()
              return writeRepeated(p, flacHead, QByteArray::fromHex("01000000"), bytes);
          }},
         {"matroska, 20,000 tracks and tags",
-         [&](const QString &p) {
-             return writeRepeated(p, tracksAndTags(20000), QByteArray(), 0);
-         }},
+         [&](const QString &p) { return writeRepeated(p, tracksAndTags(20000), QByteArray(), 0); }},
         {"matroska, 250,000 tracks and tags",
          [&](const QString &p) {
              return writeRepeated(p, tracksAndTags(250000), QByteArray(), 0);
+         }},
+        {"mp4, a movie box of sixteen 16 MB tracks",
+         [&](const QString &p) {
+             const qint64 mb = 1 << 20;
+             QList<QPair<qint64, QByteArray>> pieces{
+                 {0, be32(16) + "ftypisom" + be32(0)},
+                 {16, be32(quint32(8 + 16 * 16 * mb)) + "moov"}};
+             for (int i = 0; i < 16; ++i)
+                 pieces.append({24 + i * 16 * mb, be32(quint32(16 * mb)) + "trak"});
+             return writeSparse(p, 24 + 16 * 16 * mb, pieces);
+         }},
+        {"mp4, 16 MB movie boxes",
+         [&](const QString &p) {
+             const qint64 mb = 1 << 20, boxes = qMax<qint64>(1, bytes / (16 * mb));
+             QList<QPair<qint64, QByteArray>> pieces{{0, be32(16) + "ftypisom" + be32(0)}};
+             for (qint64 i = 0; i < boxes; ++i)
+                 pieces.append({16 + i * 16 * mb, be32(quint32(16 * mb)) + "moov"});
+             return writeSparse(p, 16 + boxes * 16 * mb, pieces);
+         }},
+        {"matroska, 16 Info of Void elements",
+         [&](const QString &p) {
+             // Sixteen segment infos just under 16 MB, each of minimal Void elements.
+             QByteArray info =
+                 ebml("\x15\x49\xA9\x66", QByteArray("\xEC\x80", 2).repeated((16 << 20) / 2 - 16));
+             return writeRepeated(p, ebmlHead, QByteArray(), 0,
+                                  ebml("\x18\x53\x80\x67", info.repeated(16)));
          }},
         {"matroska, 256 MB of track lists",
          [&](const QString &p) {

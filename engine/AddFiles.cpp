@@ -85,22 +85,26 @@ TAddFilesTools DefaultAddFilesTools()
     };
     tools.ReadTags = [](const QString &path, TTagRec &tags, QString &rowStatus) {
         struct TRead {
-            bool Crafted = false;
+            TTagGuard Guard = TTagGuard::Readable;
             TTagRec Tags;
         };
         auto read = std::make_shared<TRead>();
         const TAsideRead done = RunAside(
             [path, read] {
-                read->Crafted = TooManyTopLevelUnits(path);
-                if (!read->Crafted)
+                read->Guard = TagReadGuard(path);
+                if (read->Guard == TTagGuard::Readable)
                     ReadTags(path, read->Tags);
             },
             ShortRunLimitMs);
         if (done == TAsideRead::Read) {
             tags = read->Tags;
-            if (read->Crafted) {
+            if (read->Guard == TTagGuard::TooManyUnits) {
                 ReportLine(ConsoleText(AppStrings.Main.TagsNotReadUnits, {path}));
                 rowStatus = AppStrings.Main.ReadyTagsNotRead;
+            } else if (read->Guard == TTagGuard::TooLarge) {
+                ReportLine(ConsoleText(AppStrings.Main.TagsNotReadSize,
+                                       {path, QString::number(MaxTagBytes / (1024 * 1024))}));
+                rowStatus = AppStrings.Main.ReadyTagsTooLarge;
             }
         } else if (done == TAsideRead::TimedOut) {
             ReportLine(ConsoleText(AppStrings.Console.TagsNotAdded, {path, LimitSeconds()}));

@@ -355,6 +355,11 @@ constexpr TAppStringsEntry kTable[] = {
     // The same on the row, in its status.
     {"MAIN", "ReadyTagsNotRead", FIELD(Main, ReadyTagsNotRead),
      "Ready, without tags: too many units to read them", true},
+    // Tags not read from a file with a tag larger than can be held; the row says so too.
+    {"MAIN", "TagsNotReadSize", FIELD(Main, TagsNotReadSize),
+     "\"%s\": it holds a tag larger than %s MB; it is added without its tags", true},
+    {"MAIN", "ReadyTagsTooLarge", FIELD(Main, ReadyTagsTooLarge),
+     "Ready, without tags: a tag too large to read", true},
     {"MAIN", "OutputSmaller", FIELD(Main, OutputSmaller),
      "it holds %s kB of the %s kB the encoder wrote", true},
     {"MAIN", "OutputLength", FIELD(Main, OutputLength),

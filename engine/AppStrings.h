@@ -72,6 +72,9 @@ struct TMainModuleStrings {
     QString TagsNotReadUnits;
     // The same on the row, in its status.
     QString ReadyTagsNotRead;
+    // Tags not read from a file with a tag, picture or box of tags too large to hold in memory,
+    // on the console and on the row.
+    QString TagsNotReadSize, ReadyTagsTooLarge;
 };
 
 struct TErrorsModuleStrings {

@@ -60,18 +60,19 @@ TagLib::File *audioFileOf(const TagLib::FileRef &ref)
     return ref.file();
 }
 
-// A file of more top-level units than any real one is not given to the tag library, which
-// keeps an entry for each (engine/framing/TopLevelUnits.h): it has no tags to read.
+// A file of more top-level units than any real one, or with a tag larger than any real one, is
+// not given to the tag library, which keeps an entry for each unit and each tag whole
+// (engine/framing/TopLevelUnits.h): it has no tags to read.
 struct Opened {
     explicit Opened(const QString &path)
-        : crafted(TooManyTopLevelUnits(path)),
+        : crafted(TagReadGuard(path) != TTagGuard::Readable),
           ref(crafted ? TagLib::FileRef()
                       : TagLib::FileRef(QFile::encodeName(path).constData(), false))
     {
     }
     // Read through a stream that a stop ends.
     Opened(const QString &path, const TTagFileStream::TStopped &stopped)
-        : crafted(TooManyTopLevelUnits(path)),
+        : crafted(TagReadGuard(path) != TTagGuard::Readable),
           stream(crafted ? nullptr : std::make_unique<TTagFileStream>(path, true, stopped)),
           ref(crafted ? TagLib::FileRef() : TagLib::FileRef(stream.get(), false))
     {

@@ -1,6 +1,7 @@
 #include "engine/framing/Boxes.h"
 
 #include "engine/framing/Cursor.h"
+#include "engine/framing/EndWalks.h"
 
 #include <QHash>
 #include <QList>
@@ -286,11 +287,21 @@ TProbe IsMp4ByName(const QByteArray &head, const QString &suffix)
 namespace
 {
 
+// The movie box's children that hold lengths are read into memory whole only up to this total:
+// a movie box of more (sixteen track boxes of 16 MB) is no real file's, and judging it would cost
+// hundreds of MB.
+constexpr std::int64_t MovieBoxBytes = 32 * 1024 * 1024;
+
 // The movie box's children that hold lengths, read box by box: a cover in its user data can make
-// the box larger than a unit read whole.
+// the box larger than a unit read whole. A movie past MovieBoxBytes spends the walk's budget:
+// the verdict tells nothing.
 QByteArray MovieBoxContent(TFramingReader &reader, std::int64_t from, std::int64_t to)
 {
-    QByteArray content;
+    struct TPart {
+        std::int64_t At, Bytes;
+    };
+    QList<TPart> parts;
+    std::int64_t total = 0;
     for (std::int64_t p = from; p + 8 <= to;) {
         TFramingCursor h(reader, p, 16);
         std::uint64_t n = h.BeWithin(4);
@@ -304,10 +315,20 @@ QByteArray MovieBoxContent(TFramingReader &reader, std::int64_t from, std::int64
         }
         if (h.Size() < header || n < std::uint64_t(header) || n > std::uint64_t(to - p))
             break;
-        if (type != "udta" && type != "meta" && std::int64_t(n) <= SmallUnit)
-            content += reader.Read(p, std::int64_t(n));
+        if (type != "udta" && type != "meta") {
+            total += std::int64_t(n);
+            if (total > MovieBoxBytes) {
+                reader.SpendAll();
+                return {};
+            }
+            parts.push_back({p, std::int64_t(n)});
+        }
         p += std::int64_t(n);
     }
+    QByteArray content;
+    content.reserve(qsizetype(total));
+    for (const TPart &part : parts)
+        content += reader.Read(part.At, part.Bytes);
     return content;
 }
 
@@ -346,7 +367,8 @@ TFraming JudgeMp4(TFramingReader &reader)
             return CutVerdict(TFramingCut::Damaged, pos);
         if (boxSize > std::uint64_t(size - pos))
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
-        if (type == "moov") {
+        if (type == "moov" && !movie) {
+            // One movie box judges the file: a second is no real file's, and not read.
             movie = true;
             moov = std::int64_t(boxSize) <= SmallUnit
                        ? reader.Read(pos + header, std::int64_t(boxSize) - header)
@@ -446,13 +468,15 @@ struct TElement {
 };
 
 // Each element of known size one after another in b's range [from, to), handed to visit
-// without a list of them: a crafted element holds millions.
+// without a list of them: a crafted element holds millions (of Void elements, say), so each
+// spends a unit of the walk's budget, and the walk stops once it is spent.
 template <typename TVisit>
-void ForEachElement(const QByteArray &b, qsizetype from, qsizetype to, TVisit visit)
+void ForEachElement(TFramingReader &reader, const QByteArray &b, qsizetype from, qsizetype to,
+                    TVisit visit)
 {
     TFramingCursor c(b);
     qsizetype p = from;
-    while (p < to) {
+    while (p < to && reader.Spend()) {
         const TEbml e = EbmlHeader(c.Seek(p));
         if (e.State != TEbmlRead::Ok || e.UnknownSize || p + e.HeaderBytes > to ||
             e.Size > std::uint64_t(to - p - e.HeaderBytes))
@@ -520,9 +544,9 @@ struct TSegmentLengths {
     QHash<std::uint64_t, double> TagSeconds; // by TagTrackUID, the last tag of a track winning
 };
 
-void ReadInfo(const QByteArray &b, TSegmentLengths &l)
+void ReadInfo(const QByteArray &b, TSegmentLengths &l, TFramingReader &reader)
 {
-    ForEachElement(b, 0, b.size(), [&](const TElement &e) {
+    ForEachElement(reader, b, 0, b.size(), [&](const TElement &e) {
         if (e.Id == 0x2AD7B1)
             l.ScaleNs = double(EbmlUnsigned(b, e));
         else if (e.Id == 0x4489 && std::isfinite(EbmlFloat(b, e)) && EbmlFloat(b, e) > 0)
@@ -530,14 +554,13 @@ void ReadInfo(const QByteArray &b, TSegmentLengths &l)
     });
 }
 
-// Each entry read spends a unit of the walk's budget.
 void ReadTracks(const QByteArray &b, TSegmentLengths &l, TFramingReader &reader)
 {
-    ForEachElement(b, 0, b.size(), [&](const TElement &entry) {
-        if (entry.Id != 0xAE || l.TrackUids.size() >= MaxTracks || !reader.Spend())
+    ForEachElement(reader, b, 0, b.size(), [&](const TElement &entry) {
+        if (entry.Id != 0xAE || l.TrackUids.size() >= MaxTracks)
             return;
         std::uint64_t uid = 0;
-        ForEachElement(b, entry.Start, entry.End, [&](const TElement &e) {
+        ForEachElement(reader, b, entry.Start, entry.End, [&](const TElement &e) {
             if (e.Id == 0x73C5)
                 uid = EbmlUnsigned(b, e);
         });
@@ -547,22 +570,20 @@ void ReadTracks(const QByteArray &b, TSegmentLengths &l, TFramingReader &reader)
 
 void ReadTags(const QByteArray &b, TSegmentLengths &l, TFramingReader &reader)
 {
-    ForEachElement(b, 0, b.size(), [&](const TElement &tag) {
-        if (tag.Id != 0x7373 || !reader.Spend())
+    ForEachElement(reader, b, 0, b.size(), [&](const TElement &tag) {
+        if (tag.Id != 0x7373)
             return;
         std::uint64_t uid = 0;
         double seconds = 0;
-        ForEachElement(b, tag.Start, tag.End, [&](const TElement &e) {
-            if (!reader.Spend())
-                return;
+        ForEachElement(reader, b, tag.Start, tag.End, [&](const TElement &e) {
             if (e.Id == 0x63C0) { // Targets
-                ForEachElement(b, e.Start, e.End, [&](const TElement &t) {
+                ForEachElement(reader, b, e.Start, e.End, [&](const TElement &t) {
                     if (t.Id == 0x63C5)
                         uid = EbmlUnsigned(b, t);
                 });
             } else if (e.Id == 0x67C8) { // SimpleTag
                 QByteArray name, value;
-                ForEachElement(b, e.Start, e.End, [&](const TElement &t) {
+                ForEachElement(reader, b, e.Start, e.End, [&](const TElement &t) {
                     if (t.Id == 0x45A3)
                         name = b.mid(t.Start, t.End - t.Start);
                     else if (t.Id == 0x4487)
@@ -628,7 +649,19 @@ TFraming JudgeMatroska(TFramingReader &reader)
             declared && e.Size < std::uint64_t(size - start) ? start + std::int64_t(e.Size) : size;
         std::int64_t p = start;
         bool inOpenCluster = false; // inside a cluster of unknown size
+        bool clusterSeen = false;
+        bool nearEnd = false;
         while (p < limit) {
+            // Past the first cluster of a large segment the walk goes on near its end.
+            if (clusterSeen && !nearEnd && limit - p > EndWalkFrom) {
+                nearEnd = true;
+                const std::optional<TMatroskaPlace> place = MatroskaUnitNearEnd(reader, p, limit);
+                if (!place)
+                    return {};
+                p = place->At;
+                inOpenCluster = place->InCluster;
+                continue;
+            }
             const TEbml c = header(p);
             if (c.State == TEbmlRead::Short)
                 return CutVerdict(TFramingCut::EndsInsideLastUnit, p);
@@ -638,6 +671,7 @@ TFraming JudgeMatroska(TFramingReader &reader)
                 break; // the next stream of a chain
             if (inOpenCluster && !ClusterChild(c.Id))
                 inOpenCluster = false;
+            clusterSeen = clusterSeen || c.Id == IdCluster;
             if (c.UnknownSize) {
                 if (c.Id != IdCluster || inOpenCluster)
                     return CutVerdict(TFramingCut::Damaged, p);
@@ -656,7 +690,7 @@ TFraming JudgeMatroska(TFramingReader &reader)
                 sizedCluster = {cStart, cStart + std::int64_t(c.Size)};
             if (first && std::int64_t(c.Size) <= SmallUnit) {
                 if (c.Id == IdInfo)
-                    ReadInfo(reader.Read(cStart, std::int64_t(c.Size)), lengths);
+                    ReadInfo(reader.Read(cStart, std::int64_t(c.Size)), lengths, reader);
                 else if (c.Id == IdTracks)
                     ReadTracks(reader.Read(cStart, std::int64_t(c.Size)), lengths, reader);
                 else if (c.Id == IdTags)
@@ -854,7 +888,17 @@ TFraming JudgeAvi(TFramingReader &reader)
         // Inside a "movi" list of placeholder size (written to a pipe): its chunks run until
         // the index or the next part.
         bool openMovi = false;
+        bool nearEnd = false;
         while (p < limit) {
+            // A large list of chunks written to a pipe is walked on near its end.
+            if (openMovi && !nearEnd && limit - p > EndWalkFrom) {
+                nearEnd = true;
+                const std::optional<std::int64_t> place = AviChunkNearEnd(reader, p, limit);
+                if (!place)
+                    return {};
+                p = *place;
+                continue;
+            }
             TFramingCursor c(reader, p, 12);
             if (!c.Has(8) || p + 8 > limit)
                 return CutVerdict(TFramingCut::EndsInsideLastUnit, p);
@@ -980,7 +1024,18 @@ TFraming JudgeFlv(TFramingReader &reader)
     bool lastSizeLeftOut = false;
     // One read a tag: its header, and at its end its trailing size with the next one's header.
     TFramingCursor t(reader, pos, 11);
+    bool nearEnd = false;
     while (pos < size) {
+        // Past the first tags (the metadata) of a large file the walk goes on near its end.
+        if (tagSeen && !nearEnd && size - pos > EndWalkFrom) {
+            nearEnd = true;
+            const std::optional<std::int64_t> place = FlvTagNearEnd(reader, pos, size);
+            if (!place)
+                return {};
+            pos = *place;
+            t = TFramingCursor(reader, pos, 11);
+            continue;
+        }
         if (!t.Has(11))
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         const int type = t.Byte() & 0x1F;

@@ -1,7 +1,9 @@
 #pragma once
 // The walks of the containers that frame their data in sized units one after another: MP4
 // boxes (MOV, 3GP, M4A alike), Matroska/WebM elements, RIFF chunks (WAV and AVI) and FLV tags.
-// Each walk reads only unit headers and the few small units that hold lengths.
+// Each walk reads only unit headers and the few small units that hold lengths; where units
+// follow one another with no index, a large file's are walked at its start and near its end
+// (engine/framing/EndWalks.h).
 #include "engine/framing/Reader.h"
 
 namespace kelvara
@@ -19,8 +21,9 @@ TFraming JudgeMp4(TFramingReader &reader);
 // An EBML file (Matroska, WebM).
 TProbe IsMatroska(const QByteArray &head, const QString &suffix);
 // The segment's elements whole and within its size (unknown when written to a pipe); clusters
-// of unknown size walked by their blocks; a finished segment's Duration and the tracks'
-// DURATION tags as exact lengths.
+// of unknown size walked by their blocks; in a large segment, the clusters and blocks from a
+// piece near its end on; a finished segment's Duration and the tracks' DURATION tags as exact
+// lengths.
 TFraming JudgeMatroska(TFramingReader &reader);
 
 // A RIFF (or RF64) WAVE file.
@@ -32,13 +35,14 @@ TFraming JudgeWav(TFramingReader &reader);
 // A RIFF AVI file, with its OpenDML "AVIX" parts.
 TProbe IsAvi(const QByteArray &head, const QString &suffix);
 // Every RIFF part and its chunks whole; a "movi" list of placeholder size (written to a pipe)
-// walked by its chunks.
+// walked by its chunks, in a large file those from a piece near its end on.
 TFraming JudgeAvi(TFramingReader &reader);
 
 // An FLV file.
 TProbe IsFlv(const QByteArray &head, const QString &suffix);
-// Every tag whole with its trailing size equal to it; onMetaData's "filesize" not past the end,
-// and its "duration" exact when its "filesize" is the file's.
+// Every tag whole with its trailing size equal to it (in a large file the first tags and those
+// from a piece near its end on); onMetaData's "filesize" not past the end, and its "duration"
+// exact when its "filesize" is the file's.
 TFraming JudgeFlv(TFramingReader &reader);
 
 } // namespace kelvara

@@ -48,9 +48,9 @@ bool DeclaresLength(const TFraming &f)
 
 // A file that ends in more zeros than padding is judged as if it ended where they start: the
 // units before them are whole only when they reach a length the file declares (which the
-// conversion is then held to); else the zeros stand where units must go on.
-TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFramingReader &reader,
-                      TFraming f)
+// conversion is then held to); else the zeros stand where units must go on. The units before them
+// are judged on the verdict's one budget.
+TFraming WithZeroTail(const TFramingRule &rule, TFramingReader &reader, TFraming f)
 {
     const std::int64_t size = reader.Size();
     const std::int64_t floor = std::max<std::int64_t>(f.ZerosAllowedTo, 0);
@@ -71,7 +71,7 @@ TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFrami
         // field's high bytes: no run to judge.)
         if (f.Verdict != TFramingVerdict::Unknown || start <= floor || size - start < MinZeroRun)
             return f;
-        TFramingReader before(file, start);
+        TFramingReader before(reader, start);
         TFraming g = rule.Judge(before);
         if (g.Verdict == TFramingVerdict::Whole)
             return g;
@@ -85,7 +85,7 @@ TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFrami
         cut.WholeBytes = start >= 0 ? std::min(f.WholeBytes, start) : f.WholeBytes;
     if (start < 0 || f.Verdict == TFramingVerdict::Cut)
         return cut;
-    TFramingReader before(file, start);
+    TFramingReader before(reader, start);
     TFraming g = rule.Judge(before);
     if (g.Verdict == TFramingVerdict::Whole && DeclaresLength(g)) {
         g.ZeroTailBytes = size - start;
@@ -116,7 +116,7 @@ TFraming ReadFraming(const QString &fileName)
         return {};
     TFraming f = rule->Judge(reader);
     if (!reader.Exhausted())
-        f = WithZeroTail(file, *rule, reader, f);
+        f = WithZeroTail(*rule, reader, f);
     if (reader.Exhausted()) {
         f = TFraming{};
         f.OverBudget = true;

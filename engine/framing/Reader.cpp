@@ -4,30 +4,25 @@
 
 #include <QFile>
 #include <algorithm>
-#include <chrono>
 
 namespace kelvara
 {
 
-namespace
-{
-std::int64_t steadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-} // namespace
-
 TFramingReader::TFramingReader(platform::OpenFile &file)
-    : FFile(&file), FSize(file.Size().value_or(0)), FStartedMs(steadyMs())
+    : FFile(&file), FSize(file.Size().value_or(0))
 {
 }
 
 TFramingReader::TFramingReader(QFile &file)
     : FOwnFile(std::make_unique<platform::OpenFile>(
           platform::OpenFile::Open(QFile::encodeName(file.fileName()), true))),
-      FFile(FOwnFile.get()), FSize(FFile->Size().value_or(0)), FStartedMs(steadyMs())
+      FFile(FOwnFile.get()), FSize(FFile->Size().value_or(0))
+{
+}
+
+TFramingReader::TFramingReader(TFramingReader &parent, std::int64_t size)
+    : FFile(parent.FFile), FSize(std::clamp<std::int64_t>(size, 0, parent.FSize)),
+      FBudget(parent.FBudget)
 {
 }
 
@@ -35,18 +30,29 @@ TFramingReader::~TFramingReader() = default;
 
 bool TFramingReader::Spend(std::int64_t units)
 {
-    if (FExhausted)
+    if (FBudget->Exhausted)
         return false;
-    FUnits += units;
-    // The clock is looked at now and then: a unit costs less than a look.
-    if (FUnits > UnitBudget || ((FUnits & 1023) < units && steadyMs() - FStartedMs > TimeBudgetMs))
-        FExhausted = true;
-    return !FExhausted;
+    FBudget->Units += units;
+    if (FBudget->Units > UnitBudget)
+        FBudget->Exhausted = true;
+    return !FBudget->Exhausted;
+}
+
+bool TFramingReader::SpendBytes(std::int64_t bytes)
+{
+    if (FBudget->Exhausted)
+        return false;
+    // Checked before the read: a piece past the budget is never held in memory.
+    if (bytes > ByteBudget - FBudget->Bytes) {
+        FBudget->Exhausted = true;
+        return false;
+    }
+    FBudget->Bytes += bytes;
+    return true;
 }
 
 TFramingReader::TFramingReader(platform::OpenFile &file, std::int64_t size)
-    : FFile(&file), FSize(std::clamp<std::int64_t>(size, 0, file.Size().value_or(0))),
-      FStartedMs(steadyMs())
+    : FFile(&file), FSize(std::clamp<std::int64_t>(size, 0, file.Size().value_or(0)))
 {
 }
 
@@ -75,19 +81,38 @@ QByteArray TFramingReader::Read(std::int64_t offset, std::int64_t length)
         bytes = FWindow.mid(offset - FWindowAt, length);
     } else if (length > WindowBytes / 2) {
         // A large piece (a movie box, a track list) is read as it is, past the window.
+        if (!SpendBytes(length))
+            return {};
         bytes = ReadFile(offset, length);
     } else {
         // A walk that goes on past the window gets a whole window; one that jumps far (over a
         // cluster, a movie's data) a small one, as it may jump on again at once.
         const bool near = FWindowAt >= 0 && offset >= FWindowAt &&
                           offset <= FWindowAt + FWindow.size() + WindowBytes;
-        const std::int64_t refill = std::max(near ? WindowBytes : JumpBytes, length);
-        FWindow = ReadFile(offset, std::min<std::int64_t>(refill, FSize - offset));
+        const std::int64_t refill = std::min<std::int64_t>(
+            std::max(near ? WindowBytes : JumpBytes, length), FSize - offset);
+        if (!SpendBytes(refill))
+            return {};
+        FWindow = ReadFile(offset, refill);
         FWindowAt = offset;
         bytes = FWindow.left(length);
     }
     FBytesRead += bytes.size();
     return bytes;
+}
+
+QByteArray TFramingReader::Hold(std::int64_t offset, std::int64_t length)
+{
+    if (offset < 0 || length <= 0 || offset >= FSize || !Spend())
+        return {};
+    length = std::min<std::int64_t>(length, FSize - offset);
+    if (!SpendBytes(length))
+        return {};
+    ++FReads;
+    FWindow = ReadFile(offset, length);
+    FWindowAt = offset;
+    FBytesRead += FWindow.size();
+    return FWindow;
 }
 
 bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned fieldBytes)

@@ -19,17 +19,24 @@ class OpenFile;
 
 // Bounded reads of one open file, with the walk's budget. Reads come through one window of the
 // reader's own (a positioned read of WindowBytes where the walk moves on, of JumpBytes where it
-// jumps far), so a walk of tiny units costs a copy per header, not a seek and a read. Every read
-// spends one unit, and a rule spends more for what it counts inside what it read (Spend); once the
-// units or the time are spent, reads give nothing and the verdict tells nothing (Exhausted): a
-// crafted file of millions of units must not hold the run.
+// jumps far), so a walk of tiny units costs a copy per header, not a seek and a read. The budget
+// is counted in what the walk does, never in time, so the same file gets the same verdict on any
+// machine at any load: every read spends one unit and the bytes it takes from the file (a large
+// piece its whole length, a window refill the window), and a rule spends more units for what it
+// counts inside what it read (Spend). Once the units or the bytes are spent, reads give nothing
+// and the verdict tells nothing (Exhausted): a crafted file of millions of units, or of a huge
+// movie box, must not hold the run nor fill its memory. A read that stalls (a share that stops
+// answering) is no part of this budget: the worker that judges a file is held to the short-call
+// limit, which ends the wait, never the verdict.
 class TFramingReader
 {
   public:
     static constexpr std::int64_t WindowBytes = 64 * 1024;
     static constexpr std::int64_t JumpBytes = 4 * 1024; // the window after a far jump
     static constexpr std::int64_t UnitBudget = 1000000;
-    static constexpr int TimeBudgetMs = 1500;
+    // Bytes a verdict may take from the file, its zero-tail judgement included: well under the
+    // 64 MB any file is allowed to cost.
+    static constexpr std::int64_t ByteBudget = 48 * 1024 * 1024;
 
     explicit TFramingReader(platform::OpenFile &file);
     // The same, seeing the file as if it ended after its first size bytes.
@@ -37,6 +44,9 @@ class TFramingReader
     // A file a caller holds as a QFile, read through a descriptor of the reader's own opened by
     // its name.
     explicit TFramingReader(QFile &file);
+    // The first size bytes of what parent reads, spending parent's budget: a second look at the
+    // same file within one verdict costs what it reads, not a fresh budget.
+    TFramingReader(TFramingReader &parent, std::int64_t size);
     ~TFramingReader();
     TFramingReader(const TFramingReader &) = delete;
     TFramingReader &operator=(const TFramingReader &) = delete;
@@ -44,15 +54,32 @@ class TFramingReader
     // Up to length bytes at offset (fewer at the end of the file, none past it; none once the
     // budget is spent).
     QByteArray Read(std::int64_t offset, std::int64_t length);
+    // The same, kept as the window whatever its length, so a walk that goes on through it reads
+    // nothing twice (a piece near the end that a walk picks up in).
+    QByteArray Hold(std::int64_t offset, std::int64_t length);
     // How many reads were made: the tests keep large files from being read whole.
     int Reads() const { return FReads; }
     // How many bytes those reads returned.
     std::int64_t BytesRead() const { return FBytesRead; }
+    // How many bytes were taken from the file for them (window refills whole), and how many
+    // units were spent, this reader's and those that share its budget.
+    std::int64_t FileBytes() const { return FBudget->Bytes; }
+    std::int64_t UnitsSpent() const { return FBudget->Units; }
     // Spends units of the budget; false once it is spent.
     bool Spend(std::int64_t units = 1);
-    bool Exhausted() const { return FExhausted; }
+    bool Exhausted() const { return FBudget->Exhausted; }
+    // Spends what is left: a unit larger than any real file's (a movie box of hundreds of MB)
+    // leaves the verdict telling nothing.
+    void SpendAll() { FBudget->Exhausted = true; }
 
   private:
+    struct TBudget {
+        std::int64_t Units = 0;
+        std::int64_t Bytes = 0;
+        bool Exhausted = false;
+    };
+    // Spends bytes taken from the file; false (and nothing read) once they would pass the budget.
+    bool SpendBytes(std::int64_t bytes);
     // One positioned read of length bytes: fewer only at the file's end or on an error.
     QByteArray ReadFile(std::int64_t offset, std::int64_t length);
 
@@ -63,9 +90,8 @@ class TFramingReader
     std::int64_t FBytesRead = 0;
     QByteArray FWindow;
     std::int64_t FWindowAt = -1;
-    std::int64_t FUnits = 0;
-    std::int64_t FStartedMs = 0;
-    bool FExhausted = false;
+    TBudget FOwnBudget;
+    TBudget *FBudget = &FOwnBudget;
 };
 
 // A size field that declares nothing: 0, all ones, or, in a 4-byte field, one in the band

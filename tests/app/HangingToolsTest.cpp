@@ -130,7 +130,7 @@ class HangingToolsRealTool : public ::testing::Test
     // settings analyse nothing then (the batch asks every report itself, in the rows' order),
     // with no calls of the tool noted before.
     TRunResult runAnalysed(bool whileAdding, const QString &tool, const QString &out,
-                           const QStringList &files)
+                           const QStringList &files, const QString &limitMs = "1000")
     {
         for (const char *log : {".pids", ".calls"})
             QFile::remove(tool + log);
@@ -141,7 +141,7 @@ class HangingToolsRealTool : public ::testing::Test
             EXPECT_TRUE(QFile::copy(QStringLiteral(KELVARA_BINARY), program));
             writeFile(folder + "/Kelvara.ini", "[MAIN]\r\nFileAnalysis=None\r\n");
         }
-        return run(tool, out, files, "1000", whileAdding ? QString() : program);
+        return run(tool, out, files, limitMs, whileAdding ? QString() : program);
     }
 
     QString output(const QString &out, const QString &input) const
@@ -222,7 +222,9 @@ TEST_F(HangingToolsRealTool, OneSlowFileFailsAlone)
 
 // A folder that stalls (a share) for its first three files fails those alone: the encoder
 // answers its version, so the stalls were the files', and every file of another folder after
-// them is still asked and converted. The same when the batch asks every report itself.
+// them is still asked and converted. The same when the batch asks every report itself. The
+// limit is far above what an answer takes on a busy machine (the encoder's version, a report)
+// and far below the stall, so the load never decides which files fail.
 TEST_F(HangingToolsRealTool, AStallingFolderDoesNotSinkTheFilesAfterIt)
 {
     const QString share = dir.filePath("share"), local = dir.filePath("local");
@@ -242,12 +244,12 @@ TEST_F(HangingToolsRealTool, AStallingFolderDoesNotSinkTheFilesAfterIt)
     for (const auto &c : AnalysisCases) {
         SCOPED_TRACE(c.what);
         const QString out = dir.filePath(QString("out ") + c.what);
-        const TRunResult r = runAnalysed(c.whileAdding, tool, out, stalling + good);
+        const TRunResult r = runAnalysed(c.whileAdding, tool, out, stalling + good, "15000");
         ASSERT_TRUE(r.Finished) << "the program hung";
         EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
         for (const QString &input : stalling)
             EXPECT_TRUE(r.StdErr.contains("Kelvara: \"" + input + "\": not converted: \"" + tool +
-                                          "\" did not answer within 1 s and was ended\n"))
+                                          "\" did not answer within 15 s and was ended\n"))
                 << r.StdErr.toStdString();
         EXPECT_EQ(r.StdErr.count("not converted"), 3) << r.StdErr.toStdString();
         EXPECT_FALSE(r.StdErr.contains("taken as hanging")) << r.StdErr.toStdString();

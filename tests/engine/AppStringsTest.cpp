@@ -244,6 +244,8 @@ const char *const kLanguageKeys[] = {
     "MAIN.OutputNotReadBack",
     "MAIN.TagsNotReadUnits",
     "MAIN.ReadyTagsNotRead",
+    "MAIN.TagsNotReadSize",
+    "MAIN.ReadyTagsTooLarge",
     "MAIN.OutputSmaller",
     "MAIN.OutputLength",
     "MAIN.CutInsideLastBox",
