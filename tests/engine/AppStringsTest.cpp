@@ -522,7 +522,6 @@ TEST_F(AppStringsTest, EnglishTexts)
               "beside the program.\\n\\nYou can download the latest version of %s from "
               "kelvara.example.");
     EXPECT_EQ(s.Main.ToolCannotStart, "Cannot start \"%s\": %s");
-    EXPECT_EQ(s.Main.OK, "OK");
     EXPECT_EQ(s.ToolsInfo.actClose, "Close");
     EXPECT_EQ(s.CheckUpdate.actClose, "Close");
     EXPECT_EQ(s.CheckUpdate.NoUpdates, "No updates available.\\nYou have the latest version.");

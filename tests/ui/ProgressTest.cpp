@@ -403,7 +403,7 @@ TEST_F(FormProgress, AFailedFileKeepsItsBarWhereItEnded)
         const char *Status;
         int Bar;
     } files[] = {
-        {"whole.wav", "size=       0kB time=00:00:08.00 bitrate=  64.0kbits/s speed=50x", 0, "OK",
+        {"whole.wav", "size=       0kB time=00:00:08.00 bitrate=  64.0kbits/s speed=50x", 0, "",
          100},
         {"stopped.wav", "size=       0kB time=00:00:01.90 bitrate=  64.0kbits/s speed=50x", 1,
          "Error (1)", 25},
@@ -494,7 +494,8 @@ TEST_F(FormProgress, AbortByKeyAndTheFocusShown)
         ASSERT_TRUE(box.contains(u'&')) << box.toStdString();
         EXPECT_NE(box.at(box.indexOf(u'&') + 1).toLower(), u'a'); // no key shared with Abort
         QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier);
-        QTRY_VERIFY(Batch.AbortRequested); // the button's click shows before it acts
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return Batch.AbortRequested; })); // the button's click shows before it acts
         Batch = TBatchState();
         form.SetLang();
         AppStrings.SetEN();
