@@ -132,7 +132,6 @@ const char *const kLanguageKeys[] = {
     "MAIN.OK_Renamed",
     "MAIN.Skipped",
     "MAIN.OK_Overwritten",
-    "MAIN.OK",
     "MAIN.PleaseWait",
     "MAIN.Ready",
     "MAIN.AudioBitrateMustBeInteger",

@@ -4,6 +4,7 @@
 #include "tests/engine/BatchFixture.h"
 
 #include "engine/ConsoleReport.h"
+#include "foundation/Colors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,8 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
     AppParams.RunParams.bAutoConvert = true; // the lines on standard error, a window still seen
 
     enum TTool { Converts, Fails, NoAudio, StoppedWhileRunning, AnalysisHangs, Signalled };
+    // A skipped row keeps the text colour its start gave the status.
+    enum TShade { Ok, Failure, Text };
     TTool tool = Converts;
     env.Analyze = [&](const QString &, const QString &, TVideoFileInfo &info) {
         if (tool == AnalysisHangs)
@@ -47,7 +50,7 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
         int policy; // what to do when it is: rename, overwrite, skip
         TBatchEnd end;
         QString status;      // the row's: empty for a plain conversion, as for an untried row
-        bool okColour;       // the progress window's status colour after the row
+        TShade shade;        // the progress window's status colour after the row
         QString finalStatus; // the progress window's once the batch is over
         int errors;
         QString said; // a part of the one line on standard error, or empty for none
@@ -55,24 +58,24 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
         QByteArray song; // song.mp3's bytes after the batch
     } cases[] = {
         // clang-format off
-        {"converted", Converts, false, 0, TBatchEnd::Completed, "", true, "Done", 0, "",
+        {"converted", Converts, false, 0, TBatchEnd::Completed, "", Ok, "Done", 0, "",
          {"song.mp3"}, Encoded()},
         {"converted under another name", Converts, true, 0, TBatchEnd::Completed, "OK - Renamed",
-         true, "Done", 0, "song_001.mp3", {"song.mp3", "song_001.mp3"}, "older"},
+         Ok, "Done", 0, "song_001.mp3", {"song.mp3", "song_001.mp3"}, "older"},
         {"converted over the older file", Converts, true, 1, TBatchEnd::Completed,
-         "OK - Overwritten", true, "Done", 0, "", {"song.mp3"}, Encoded()},
-        {"skipped", Converts, true, 2, TBatchEnd::Completed, "Skipped", true, "Done", 0, "skipped",
+         "OK - Overwritten", Ok, "Done", 0, "", {"song.mp3"}, Encoded()},
+        {"skipped", Converts, true, 2, TBatchEnd::Completed, "Skipped", Text, "Done", 0, "skipped",
          {"song.mp3"}, "older"},
-        {"failed by the encoder", Fails, true, 1, TBatchEnd::Completed, "Error (1)", false,
+        {"failed by the encoder", Fails, true, 1, TBatchEnd::Completed, "Error (1)", Failure,
          "Error (1)", 1, "not converted: the encoder's exit code is 1", {"song.mp3"}, "older"},
-        {"failed without audio", NoAudio, false, 0, TBatchEnd::Completed, "Error", false, "Error",
+        {"failed without audio", NoAudio, false, 0, TBatchEnd::Completed, "Error", Failure, "Error",
          1, "no audio was written", {}, ""},
-        {"ended by a signal", Signalled, true, 1, TBatchEnd::Completed, "Error", false, "Error",
+        {"ended by a signal", Signalled, true, 1, TBatchEnd::Completed, "Error", Failure, "Error",
          1, "not converted: the encoder was ended by the signal SIGTERM (15)", {"song.mp3"},
          "older"},
-        {"failed before naming", AnalysisHangs, false, 0, TBatchEnd::Completed, "Error", false,
+        {"failed before naming", AnalysisHangs, false, 0, TBatchEnd::Completed, "Error", Failure,
          "Error", 1, "The encoder did not answer.", {}, ""},
-        {"stopped", StoppedWhileRunning, false, 0, TBatchEnd::Aborted, "Aborted", false,
+        {"stopped", StoppedWhileRunning, false, 0, TBatchEnd::Aborted, "Aborted", Failure,
          "Aborted", 0, "", {}, ""},
         // clang-format on
     };
@@ -92,7 +95,9 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
 
         EXPECT_EQ(Run(), c.end) << c.what;
         EXPECT_EQ(rows.rows[0].Status, c.status) << c.what;
-        EXPECT_EQ(progress.statusColor, c.okColour ? AppParams.ColorOK : AppParams.ColorError)
+        EXPECT_EQ(progress.statusColor, c.shade == Ok        ? AppParams.ColorOK
+                                        : c.shade == Failure ? AppParams.ColorError
+                                                             : ColorToRGB(clWindowText))
             << c.what;
         EXPECT_EQ(progress.status, c.finalStatus) << c.what;
         EXPECT_EQ(Batch.ErrorCount, c.errors) << c.what;
