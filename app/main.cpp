@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -34,16 +35,17 @@
 
 namespace
 {
-// A window closed the way its own Close closes it keeps its state (File info its tab and
-// size); a box that refuses a close, having no Escape answer, is rejected. The progress window
-// follows the batch: its close would abort a running one, which the stop ends by itself.
+// A window is closed the way its own Close closes it, so it keeps its state (File info its tab
+// and size). A box is left unanswered, so its text is said where someone may read it; one that
+// refuses a close is rejected too. The progress window follows the batch: its close would abort
+// a running one, which the stop ends by itself.
 void CloseDialogsForStop()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
         const QPointer<QDialog> dialog = qobject_cast<QDialog *>(w);
         if (!dialog || !dialog->isVisible())
             continue;
-        if (!qobject_cast<kelvara::TFormProgress *>(dialog))
+        if (!qobject_cast<QMessageBox *>(dialog) && !qobject_cast<kelvara::TFormProgress *>(dialog))
             dialog->close();
         if (dialog && dialog->isVisible())
             dialog->reject();

@@ -581,17 +581,6 @@ class TXScreen
             60000);
         return found;
     }
-    bool Gone(const QString &pattern) const
-    {
-        return waitFor(
-            [&] {
-                return Tool({"search", "--onlyvisible", "--name", pattern})
-                    .value_or(QString())
-                    .isEmpty();
-            },
-            60000);
-    }
-
     QString Display;
 
   private:
@@ -601,7 +590,8 @@ class TXScreen
 } // namespace
 
 // File info open when a stop comes is closed as its Close closes it: its tab and its size are
-// saved, as File > Exit saves them.
+// saved, as File > Exit saves them. The settings give a size below the window's least and the
+// tab in another case, so what is saved differs from what was read.
 TEST(StopSignalsRealTool, AStopWithFileInfoOpenKeepsItsState)
 {
     TXScreen screen;
@@ -612,7 +602,7 @@ TEST(StopSignalsRealTool, AStopWithFileInfoOpenKeepsItsState)
     const QString input = dir.filePath("clip.webm");
     ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "libopus"}));
     const QString program = copyProgram(
-        dir.filePath("prog"), "[FileInfo]\r\nWidth=640\r\nHeight=480\r\nActiveTab=FFprobe\r\n");
+        dir.filePath("prog"), "[FileInfo]\r\nWidth=100\r\nHeight=100\r\nActiveTab=ffprobe\r\n");
     ASSERT_FALSE(program.isEmpty());
     QProcess p;
     QProcessEnvironment env;
@@ -623,21 +613,14 @@ TEST(StopSignalsRealTool, AStopWithFileInfoOpenKeepsItsState)
     const QString main = screen.Window("^Kelvara");
     ASSERT_FALSE(main.isEmpty()) << "the main window was not shown";
     ASSERT_TRUE(screen.Tool({"windowfocus", "--sync", main, "key", "F10"}));
-    const QString info = screen.Window("^File properties$");
-    ASSERT_FALSE(info.isEmpty()) << "File info was not shown";
-    ASSERT_TRUE(screen.Tool({"windowsize", "--sync", info, "700", "660"}));
-    // Shown again by its key, the window has taken every event sent before: its new size too.
-    ASSERT_TRUE(screen.Tool({"windowfocus", "--sync", main, "key", "F10"}));
-    ASSERT_TRUE(screen.Gone("^File properties$"));
-    ASSERT_TRUE(screen.Tool({"windowfocus", "--sync", main, "key", "F10"}));
-    ASSERT_FALSE(screen.Window("^File properties$").isEmpty());
+    ASSERT_FALSE(screen.Window("^File properties$").isEmpty()) << "File info was not shown";
 
     ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(60000)) << "the program did not end";
     EXPECT_EQ(p.exitCode(), 1);
     const kelvara::TQzpMemIniFile ini(dir.filePath("prog/Kelvara.ini"),
                                       kelvara::TIniEncoding::Utf8);
-    EXPECT_EQ(ini.ReadInteger("FileInfo", "Width", 0), 700);
-    EXPECT_EQ(ini.ReadInteger("FileInfo", "Height", 0), 660);
+    EXPECT_GT(ini.ReadInteger("FileInfo", "Width", 0), 100);
+    EXPECT_GT(ini.ReadInteger("FileInfo", "Height", 0), 100);
     EXPECT_EQ(ini.ReadString("FileInfo", "ActiveTab", ""), "FFprobe");
 }
