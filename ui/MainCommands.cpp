@@ -542,9 +542,9 @@ void TFormMain::ProgressStateChanged()
 void TFormMain::changeEvent(QEvent *Event)
 {
     QMainWindow::changeEvent(Event);
-    const bool up = (Event->type() == QEvent::ActivationChange && isActiveWindow() &&
-                     !isMinimized()) ||
-                    (Event->type() == QEvent::WindowStateChange && !isMinimized() && isVisible());
+    const bool up =
+        (Event->type() == QEvent::ActivationChange && isActiveWindow() && !isMinimized()) ||
+        (Event->type() == QEvent::WindowStateChange && !isMinimized() && isVisible());
     // A dialog minimised during a batch is often listed nowhere, and the window it belongs to
     // is disabled: it comes back with that window.
     if (up && FFormProgress && FFormProgress->isVisible() && FFormProgress->isMinimized())
