@@ -19,11 +19,14 @@
 #include "platform/StopSignals.h"
 #include "ui/LangIniList.h"
 #include "ui/MainControls.h"
+#include "ui/Progress.h"
 #include "ui/StyleManager.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <cstdio>
@@ -32,6 +35,23 @@
 
 namespace
 {
+// A window is closed the way its own Close closes it, so it keeps its state (File info its tab
+// and size). A box is left unanswered, so its text is said where someone may read it; one that
+// refuses a close is rejected too. The progress window follows the batch: its close would abort
+// a running one, which the stop ends by itself.
+void CloseDialogsForStop()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const QPointer<QDialog> dialog = qobject_cast<QDialog *>(w);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        if (!qobject_cast<QMessageBox *>(dialog) && !qobject_cast<kelvara::TFormProgress *>(dialog))
+            dialog->close();
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    }
+}
+
 // What is said before the main window exists is said in the language it will speak: the one
 // the settings name, else the desktop's.
 void LoadStartLanguage()
@@ -123,10 +143,7 @@ int main(int argc, char *argv[])
                                  stopNotifier->setEnabled(false); // the pipe stays readable
                                  // No box or dialog waits for an answer: each is closed as
                                  // with Escape, and the close goes on once they have gone.
-                                 for (QWidget *w : QApplication::topLevelWidgets())
-                                     if (auto *dialog = qobject_cast<QDialog *>(w);
-                                         dialog && dialog->isVisible())
-                                         dialog->reject();
+                                 CloseDialogsForStop();
                                  if (!FormMain.IsClosed())
                                      FormMain.close();
                              });

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -144,7 +145,7 @@ TQzpBasicSpeedButton::TQzpBasicSpeedButton(QWidget *Parent)
       FAppearance(std::make_unique<TQzpBasicSpeedButtonAppearance>()),
       FAnchoredControls(std::make_unique<TQzpAnchoredControls>(this))
 {
-    // A graphic control: it never takes the focus.
+    // A graphic control: it takes the focus only where its owner lets Tab reach it.
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     resize(75, 25);
@@ -308,8 +309,30 @@ void TQzpBasicSpeedButton::Click()
 void TQzpBasicSpeedButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    TCanvas canvas(painter);
-    PaintButton(canvas, FButtonState);
+    {
+        TCanvas canvas(painter);
+        PaintButton(canvas, FButtonState);
+    }
+    if (hasFocus()) {
+        // A button its owner lets Tab reach shows the dotted ring of the other buttons.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QPen ring(palette().color(QPalette::WindowText), 1, Qt::CustomDashLine);
+        ring.setDashPattern({1, 1});
+        painter.setPen(ring);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+void TQzpBasicSpeedButton::keyPressEvent(QKeyEvent *Event)
+{
+    const int key = Event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        Event->modifiers() == Qt::NoModifier && isEnabled()) {
+        Click();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 void TQzpBasicSpeedButton::PaintButton(TCanvas &Canvas, TQzpBasicSpeedButtonState State)

@@ -154,6 +154,8 @@ class TQzpBasicSpeedButton : public QWidget
     void leaveEvent(QEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
+    // Space or Enter clicks a button that has the focus (none takes it unless its owner says).
+    void keyPressEvent(QKeyEvent *Event) override;
     void changeEvent(QEvent *Event) override;
     void moveEvent(QMoveEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;

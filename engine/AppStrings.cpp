@@ -157,7 +157,6 @@ constexpr TAppStringsEntry kTable[] = {
     {"MAIN", "OK_Renamed", FIELD(Main, OK_Renamed), "OK - Renamed", true},
     {"MAIN", "Skipped", FIELD(Main, Skipped), "Skipped", true},
     {"MAIN", "OK_Overwritten", FIELD(Main, OK_Overwritten), "OK - Overwritten", true},
-    {"MAIN", "OK", FIELD(Main, OK), "OK", true},
     {"MAIN", "PleaseWait", FIELD(Main, PleaseWait), "Please wait...", true},
     {"MAIN", "Ready", FIELD(Main, Ready), "Ready", true},
     {"MAIN", "AudioBitrateMustBeInteger", FIELD(Main, AudioBitrateMustBeInteger),

@@ -34,7 +34,7 @@ struct TMainModuleStrings {
         cpTag, lblOutputFormat, lblAudioSampling, lblAudioChannels, lblAudioBitrate, btnAdd,
         btnAddFolder, btnRemove, btnConvert, btnOptions, btnHomePage, btnAbout, btnFileInfo,
         lblAudioVolume, gbFFmpegParams, actExploreDirectory, Error, Errors, Abort, Aborted, Close,
-        CantCreateDirectory, Converting, Done, OK_Renamed, Skipped, OK_Overwritten, OK, PleaseWait,
+        CantCreateDirectory, Converting, Done, OK_Renamed, Skipped, OK_Overwritten, PleaseWait,
         Ready, AudioBitrateMustBeInteger, AudioSamplingMustBeInteger, CommandLineInfo,
         FFmpegNotExists, gbAudioTrackNo, FirstAudioTrack, AudioLanguageUndefined, AudioLanguage,
         AudioChannels, Play, StartFrom_Percent, gbTimeRange, chTimeStart, chTimeEnd, lblTimeH,

@@ -553,8 +553,6 @@ QString TBatch::StatusOf(const TRow &r, const TRowOutcome &o) const
         return AppStrings.Main.Skipped;
     case TRowEnd::Converted:
     case TRowEnd::Renamed:
-        // Under its own name, told apart from an untried row.
-        return o.Name == TNameFound::Free ? AppStrings.Main.OK : NameStatus(o.Name);
     case TRowEnd::Stopped:
     case TRowEnd::Scripted:
         break;

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Installs the Debian packages Kelvara builds, tests and runs with, only when some are missing.
-# The FUSE file systems let the tests write to folders like a user's stick or share.
+# The FUSE file systems let the tests write to folders like a user's stick or share; the X server
+# and xdotool let them show the windows on a screen and press their keys.
 set -eu
 PKGS="g++ cmake ninja-build pkg-config git qt6-base-dev libqt6dbus6 libqt6network6 libtag1-dev \
 libmediainfo-dev libmediainfo0v5 zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev ffmpeg \
 fonts-dejavu-core ca-certificates openssl qt6-translations-l10n \
-bindfs exfat-fuse exfatprogs fusefat dosfstools python3-fusepy"
+bindfs exfat-fuse exfatprogs fusefat dosfstools python3-fusepy xvfb xdotool"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -4,6 +4,7 @@
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
 #include "engine/Progress.h"
+#include "engine/SettingsIni.h"
 #include "foundation/Colors.h"
 #include "foundation/Dialogs.h"
 #include "platform/Shell.h"
@@ -345,6 +346,26 @@ bool TFileGrid::RowIndicator() const
 void TFileGrid::SetRowIndicator(bool show)
 {
     FView->verticalHeader()->setHidden(!show);
+}
+
+int TFileGrid::RowHeight() const
+{
+    return FView->verticalHeader()->defaultSectionSize();
+}
+
+void TFileGrid::SetRowHeight(int height)
+{
+    height = std::clamp(height, MinRowHeight, MaxRowHeight);
+    QHeaderView *rows = FView->verticalHeader();
+    const bool updates = FView->updatesEnabled();
+    FView->setUpdatesEnabled(false);
+    // The header would hold rows at the height its font needs: the chosen height wins.
+    if (rows->minimumSectionSize() > height)
+        rows->setMinimumSectionSize(height);
+    rows->setDefaultSectionSize(height);
+    for (int row = 0; row < rows->count(); ++row)
+        rows->resizeSection(row, height);
+    FView->setUpdatesEnabled(updates);
 }
 
 void TFileGrid::ngGetColumnInfo(int col, TColumnInfo &ci) const

@@ -145,6 +145,9 @@ class TFileGrid : public QWidget, public IAddFilesView
     void SetGridLines(bool show);
     bool RowIndicator() const;
     void SetRowIndicator(bool show);
+    // Every row's height, held within the settings' limits even below what the font needs.
+    int RowHeight() const;
+    void SetRowHeight(int height);
     // The footer sums.
     void CalcFooter() override;
     void ClearFooter();

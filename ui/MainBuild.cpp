@@ -275,6 +275,8 @@ QWidget *TFormMain::BuildAudioPanel()
     sbtnAudioBitrateInfo = new TQzpBasicSpeedButton(w);
     sbtnAudioBitrateInfo->setObjectName(QStringLiteral("sbtnAudioBitrateInfo"));
     sbtnAudioBitrateInfo->SetCaption(QStringLiteral("Info"));
+    // Reached by Tab after the rate it tells of, and clicked with Space or Enter.
+    sbtnAudioBitrateInfo->setFocusPolicy(Qt::TabFocus);
     cbPresets = newSettingsList(w);
     cbPresets->setSizeAdjustPolicy(QComboBox::AdjustToContents); // the presets' texts show whole
     cbAudioSampling = newSettingsList(w);

@@ -531,19 +531,20 @@ void TFormMain::ProgressStateChanged()
 {
     // A batch's progress window minimised alone is often listed nowhere, and while it runs
     // this window takes no input that could bring it back: the two go down as one, and
-    // restoring this window (changeEvent) brings the progress window back with it.
-    QTimer::singleShot(0, this, [this] {
-        if (Batch.ConversionRunning && FFormProgress && FFormProgress->isVisible() &&
-            FFormProgress->isMinimized() && isVisible() && !isMinimized())
-            showMinimized();
-    });
+    // restoring this window (changeEvent) brings the progress window back with it. At once:
+    // the window manager hands this window the focus as the other goes, and that activation
+    // must find this one going down too, not bring the progress window back up.
+    if (Batch.ConversionRunning && FFormProgress && FFormProgress->isVisible() &&
+        FFormProgress->isMinimized() && isVisible() && !isMinimized())
+        showMinimized();
 }
 
 void TFormMain::changeEvent(QEvent *Event)
 {
     QMainWindow::changeEvent(Event);
-    const bool up = (Event->type() == QEvent::ActivationChange && isActiveWindow()) ||
-                    (Event->type() == QEvent::WindowStateChange && !isMinimized() && isVisible());
+    const bool up =
+        (Event->type() == QEvent::ActivationChange && isActiveWindow() && !isMinimized()) ||
+        (Event->type() == QEvent::WindowStateChange && !isMinimized() && isVisible());
     // A dialog minimised during a batch is often listed nowhere, and the window it belongs to
     // is disabled: it comes back with that window.
     if (up && FFormProgress && FFormProgress->isVisible() && FFormProgress->isMinimized())

@@ -159,7 +159,7 @@ TSettingsWindowState TFormMain::GetWindowState() const
     st.GridFooter = FGrid->FooterVisible();
     st.AllowRowMoving = FGrid->AllowRowMoving();
     st.AllowColumnMoving = FGrid->AllowColumnMoving();
-    st.RowHeight = ng->verticalHeader()->defaultSectionSize();
+    st.RowHeight = FGrid->RowHeight();
     st.ListFontName = ng->font().family();
     st.ListFontSize = ng->font().pointSize();
     st.Columns.resize(GridColumnCount);
@@ -198,9 +198,10 @@ void TFormMain::SetWindowState(const TSettingsWindowState &State)
 
     // The font first: a header given a new font may widen its narrowest sections, and the
     // saved widths must win.
-    ng->verticalHeader()->setDefaultSectionSize(State.RowHeight);
     SetGridFont(ng, State.ListFontName, State.ListFontSize);
     ng->horizontalHeader()->setFixedHeight(GridHeaderHeight(State.ListFontSize));
+    // After the font, whose height would otherwise hold the rows at what it needs.
+    FGrid->SetRowHeight(State.RowHeight);
     FGrid->SetGridLines(State.GridLines);
     FGrid->SetRowIndicator(State.RowIndicator);
     FGrid->SetFooterVisible(State.GridFooter);

@@ -363,7 +363,7 @@ void TFormOptions::InitControls()
     if (cbFileListFont->currentIndex() < 0)
         cbFileListFont->setPlaceholderText(family);
     edFileListFontSize->setValue(ng->font().pointSize());
-    edFileListRowHeight->setValue(ng->verticalHeader()->defaultSectionSize());
+    edFileListRowHeight->setValue(FMain.Grid()->RowHeight());
 
     chFileListAllowRowMoving->setChecked(grid->AllowRowMoving());
     chFileListAllowColumnMoving->setChecked(grid->AllowColumnMoving());
@@ -530,17 +530,7 @@ void TFormOptions::udFileListRowHeightClick(int Position)
 {
     if (UpdatingControls)
         return;
-    QTableView *ng = FMain.Grid()->ng();
-    QHeaderView *rows = ng->verticalHeader();
-    const bool updates = ng->updatesEnabled();
-    ng->setUpdatesEnabled(false);
-    // The header would hold rows at the height its font needs: the chosen height wins.
-    if (rows->minimumSectionSize() > Position)
-        rows->setMinimumSectionSize(Position);
-    rows->setDefaultSectionSize(Position);
-    for (int row = 0; row < rows->count(); ++row)
-        rows->resizeSection(row, Position);
-    ng->setUpdatesEnabled(updates);
+    FMain.Grid()->SetRowHeight(Position);
 }
 
 void TFormOptions::cbFileListFileAnalysisChange()

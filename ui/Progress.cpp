@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -330,6 +331,14 @@ void TFormProgress::showEvent(QShowEvent *event)
     ShowStatusColor();
 }
 
+void TFormProgress::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // Hidden by the program, not minimised by the window manager.
+    if (!event->spontaneous())
+        FPlace = geometry().topLeft();
+}
+
 void TFormProgress::actAbortExecute()
 {
     FHandler.actAbortExecute();
@@ -458,6 +467,11 @@ void TFormProgress::ShowRestored()
 {
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    // The window's own place, as it was, given as the window's and not its frame's: the place
+    // the first show centred it by names the frame, and a window manager that puts the frame
+    // there again would open each later batch a title bar lower.
+    if (!isVisible() && FPlace)
+        setGeometry(QRect(*FPlace, size()));
     show();
 }
 

@@ -11,8 +11,10 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPoint>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 namespace kelvara
 {
@@ -128,6 +130,7 @@ class TFormProgress : public QDialog, public IProgressView
   protected:
     void closeEvent(QCloseEvent *event) override; // FormClose
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void reject() override;                       // Esc: closes only when no batch runs
 
   private:
@@ -148,6 +151,8 @@ class TFormProgress : public QDialog, public IProgressView
     QString FStyleName;
     QString FCloseAfterText; // the check box's caption before its access letter
     TColor FStatusColor = clWindowText;
+    // Where the window stood when it was last hidden: it opens there again.
+    std::optional<QPoint> FPlace;
 };
 
 } // namespace kelvara

@@ -297,6 +297,24 @@ TEST_F(ConfigFilesRealTool, WithoutHomeTheKnownFoldersAreTheUsersToo)
     }
 }
 
+// The grid's row height comes back from the settings as it was saved, also below the height
+// the list's font needs, and one outside the limits comes back at the nearest limit.
+TEST_F(ConfigFilesRealTool, TheRowHeightSurvivesARestart)
+{
+    const QString ini = dir.filePath("prog/Kelvara.ini");
+    const struct {
+        int saved, back;
+    } cases[] = {{12, 12}, {16, 16}, {17, 17}, {50, 50}, {11, 12}, {51, 50}, {0, 12}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.saved);
+        ASSERT_TRUE(writeAll(ini, "[MAIN]\r\nRowHeight=" + QByteArray::number(c.saved) + "\r\n"));
+        const TRun r = run({}, 3000);
+        ASSERT_TRUE(r.Finished);
+        const kelvara::TQzpMemIniFile back(ini, kelvara::TIniEncoding::Utf8);
+        EXPECT_EQ(back.ReadInteger("MAIN", "RowHeight", -1), c.back) << r.StdErr.toStdString();
+    }
+}
+
 // A home of "/" (a service's, a container's) names no home of the user's own: a run whose output
 // setting is the desktop, the music or the documents folder writes beside its input, as where
 // no home exists, and makes nothing at the root. Run in a mount namespace of its own whose root

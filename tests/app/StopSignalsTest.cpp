@@ -1,5 +1,6 @@
 // The built program stopped by a signal in the middle of a conversion: it ends with status 1,
 // no encoder goes on writing after it, and no half-written output stays behind.
+#include "foundation/MemIniFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
 #include "tests/support/Pids.h"
@@ -11,11 +12,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kelvara::test;
 
@@ -504,4 +507,120 @@ TEST(StopSignalsRealTool, TheBatchsLibraryReadingHasTheReportsLimit)
                                    : QString());
         EXPECT_GT(QFileInfo(out + "/" + QFileInfo(input).completeBaseName() + ".mp3").size(), 0);
     }
+}
+
+namespace
+{
+
+// An X server of the test's own, on a free display, with no window manager: the program's
+// windows are shown on it and driven by xdotool. Not there when Xvfb or xdotool is missing.
+class TXScreen
+{
+  public:
+    TXScreen()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+            QStandardPaths::findExecutable("xdotool").isEmpty())
+            return;
+        // The server names its display on the descriptor given once it takes connections.
+        FServer.start("Xvfb",
+                      {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!FServer.waitForStarted())
+            return;
+        QByteArray number;
+        QElapsedTimer t;
+        t.start();
+        while (!number.endsWith('\n') && FServer.state() == QProcess::Running &&
+               t.elapsed() < 60000) {
+            FServer.waitForReadyRead(1000);
+            number += FServer.readAllStandardOutput();
+        }
+        if (number.trimmed().isEmpty())
+            return;
+        Display = ":" + QString::fromLatin1(number.trimmed());
+    }
+    ~TXScreen()
+    {
+        if (FServer.state() == QProcess::NotRunning)
+            return;
+        FServer.terminate();
+        if (!FServer.waitForFinished(10000))
+            FServer.kill();
+        FServer.waitForFinished(10000);
+    }
+    bool Ready() const { return !Display.isEmpty(); }
+
+    // xdotool's output, trimmed; nothing when it failed.
+    std::optional<QString> Tool(const QStringList &args) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", Display);
+        p.setProcessEnvironment(env);
+        p.start("xdotool", args);
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return std::nullopt;
+        }
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // The first shown window whose title matches pattern, waited for up to a minute.
+    QString Window(const QString &pattern) const
+    {
+        QString found;
+        waitFor(
+            [&] {
+                found = Tool({"search", "--onlyvisible", "--name", pattern})
+                            .value_or(QString())
+                            .section('\n', 0, 0);
+                return !found.isEmpty();
+            },
+            60000);
+        return found;
+    }
+    QString Display;
+
+  private:
+    QProcess FServer;
+};
+
+} // namespace
+
+// File info open when a stop comes is closed as its Close closes it: its tab and its size are
+// saved, as File > Exit saves them. The settings give a size below the window's least and the
+// tab in another case, so what is saved differs from what was read.
+TEST(StopSignalsRealTool, AStopWithFileInfoOpenKeepsItsState)
+{
+    TXScreen screen;
+    if (!screen.Ready())
+        GTEST_SKIP() << "no Xvfb or xdotool";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath("clip.webm");
+    ASSERT_TRUE(makeMedia(input, 1.0, {"-c:a", "libopus"}));
+    const QString program = copyProgram(
+        dir.filePath("prog"), "[FileInfo]\r\nWidth=100\r\nHeight=100\r\nActiveTab=ffprobe\r\n");
+    ASSERT_FALSE(program.isEmpty());
+    QProcess p;
+    QProcessEnvironment env;
+    env.insert("DISPLAY", screen.Display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    startKelvara(p, {input}, program, env);
+    ASSERT_TRUE(p.waitForStarted());
+    const QString main = screen.Window("^Kelvara");
+    ASSERT_FALSE(main.isEmpty()) << "the main window was not shown";
+    ASSERT_TRUE(screen.Tool({"windowfocus", "--sync", main, "key", "F10"}));
+    ASSERT_FALSE(screen.Window("^File properties$").isEmpty()) << "File info was not shown";
+
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(p.exitCode(), 1);
+    const kelvara::TQzpMemIniFile ini(dir.filePath("prog/Kelvara.ini"),
+                                      kelvara::TIniEncoding::Utf8);
+    EXPECT_GT(ini.ReadInteger("FileInfo", "Width", 0), 100);
+    EXPECT_GT(ini.ReadInteger("FileInfo", "Height", 0), 100);
+    EXPECT_EQ(ini.ReadString("FileInfo", "ActiveTab", ""), "FFprobe");
 }

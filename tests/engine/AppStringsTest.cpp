@@ -132,7 +132,6 @@ const char *const kLanguageKeys[] = {
     "MAIN.OK_Renamed",
     "MAIN.Skipped",
     "MAIN.OK_Overwritten",
-    "MAIN.OK",
     "MAIN.PleaseWait",
     "MAIN.Ready",
     "MAIN.AudioBitrateMustBeInteger",
@@ -524,7 +523,6 @@ TEST_F(AppStringsTest, EnglishTexts)
               "beside the program.\\n\\nYou can download the latest version of %s from "
               "kelvara.example.");
     EXPECT_EQ(s.Main.ToolCannotStart, "Cannot start \"%s\": %s");
-    EXPECT_EQ(s.Main.OK, "OK");
     EXPECT_EQ(s.ToolsInfo.actClose, "Close");
     EXPECT_EQ(s.CheckUpdate.actClose, "Close");
     EXPECT_EQ(s.CheckUpdate.NoUpdates, "No updates available.\\nYou have the latest version.");

@@ -4,6 +4,7 @@
 #include "tests/engine/BatchFixture.h"
 
 #include "engine/ConsoleReport.h"
+#include "foundation/Colors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,8 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
     AppParams.RunParams.bAutoConvert = true; // the lines on standard error, a window still seen
 
     enum TTool { Converts, Fails, NoAudio, StoppedWhileRunning, AnalysisHangs, Signalled };
+    // A skipped row keeps the text colour its start gave the status.
+    enum TShade { Ok, Failure, Text };
     TTool tool = Converts;
     env.Analyze = [&](const QString &, const QString &, TVideoFileInfo &info) {
         if (tool == AnalysisHangs)
@@ -46,7 +49,8 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
         bool older; // an older song.mp3 is there
         int policy; // what to do when it is: rename, overwrite, skip
         TBatchEnd end;
-        QString status;      // the row's
+        QString status;      // the row's: empty for a plain conversion, as for an untried row
+        TShade shade;        // the progress window's status colour after the row
         QString finalStatus; // the progress window's once the batch is over
         int errors;
         QString said; // a part of the one line on standard error, or empty for none
@@ -54,24 +58,25 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
         QByteArray song; // song.mp3's bytes after the batch
     } cases[] = {
         // clang-format off
-        {"converted", Converts, false, 0, TBatchEnd::Completed, "OK", "Done", 0, "",
+        {"converted", Converts, false, 0, TBatchEnd::Completed, "", Ok, "Done", 0, "",
          {"song.mp3"}, Encoded()},
         {"converted under another name", Converts, true, 0, TBatchEnd::Completed, "OK - Renamed",
-         "Done", 0, "song_001.mp3", {"song.mp3", "song_001.mp3"}, "older"},
+         Ok, "Done", 0, "song_001.mp3", {"song.mp3", "song_001.mp3"}, "older"},
         {"converted over the older file", Converts, true, 1, TBatchEnd::Completed,
-         "OK - Overwritten", "Done", 0, "", {"song.mp3"}, Encoded()},
-        {"skipped", Converts, true, 2, TBatchEnd::Completed, "Skipped", "Done", 0, "skipped",
+         "OK - Overwritten", Ok, "Done", 0, "", {"song.mp3"}, Encoded()},
+        {"skipped", Converts, true, 2, TBatchEnd::Completed, "Skipped", Text, "Done", 0, "skipped",
          {"song.mp3"}, "older"},
-        {"failed by the encoder", Fails, true, 1, TBatchEnd::Completed, "Error (1)", "Error (1)",
-         1, "not converted: the encoder's exit code is 1", {"song.mp3"}, "older"},
-        {"failed without audio", NoAudio, false, 0, TBatchEnd::Completed, "Error", "Error", 1,
-         "no audio was written", {}, ""},
-        {"ended by a signal", Signalled, true, 1, TBatchEnd::Completed, "Error", "Error", 1,
-         "not converted: the encoder was ended by the signal SIGTERM (15)", {"song.mp3"}, "older"},
-        {"failed before naming", AnalysisHangs, false, 0, TBatchEnd::Completed, "Error", "Error",
-         1, "The encoder did not answer.", {}, ""},
-        {"stopped", StoppedWhileRunning, false, 0, TBatchEnd::Aborted, "Aborted", "Aborted", 0, "",
-         {}, ""},
+        {"failed by the encoder", Fails, true, 1, TBatchEnd::Completed, "Error (1)", Failure,
+         "Error (1)", 1, "not converted: the encoder's exit code is 1", {"song.mp3"}, "older"},
+        {"failed without audio", NoAudio, false, 0, TBatchEnd::Completed, "Error", Failure, "Error",
+         1, "no audio was written", {}, ""},
+        {"ended by a signal", Signalled, true, 1, TBatchEnd::Completed, "Error", Failure, "Error",
+         1, "not converted: the encoder was ended by the signal SIGTERM (15)", {"song.mp3"},
+         "older"},
+        {"failed before naming", AnalysisHangs, false, 0, TBatchEnd::Completed, "Error", Failure,
+         "Error", 1, "The encoder did not answer.", {}, ""},
+        {"stopped", StoppedWhileRunning, false, 0, TBatchEnd::Aborted, "Aborted", Failure,
+         "Aborted", 0, "", {}, ""},
         // clang-format on
     };
     for (const auto &c : cases) {
@@ -82,13 +87,18 @@ TEST_F(BatchTest, EveryRowOutcomeIsShownLoggedAndSaidOnce)
         }
         tool = c.tool;
         settings.OutputExists = c.policy;
-        rows.rows[0].Status.clear();
+        rows.rows[0].Status = "untouched"; // the row's cell is set, also to an empty status
+        progress.statusColor = 0;
         reported.clear();
         messages.texts.clear();
         messages.answer = IDYES; // the part a stop left goes
 
         EXPECT_EQ(Run(), c.end) << c.what;
         EXPECT_EQ(rows.rows[0].Status, c.status) << c.what;
+        EXPECT_EQ(progress.statusColor, c.shade == Ok        ? AppParams.ColorOK
+                                        : c.shade == Failure ? AppParams.ColorError
+                                                             : ColorToRGB(clWindowText))
+            << c.what;
         EXPECT_EQ(progress.status, c.finalStatus) << c.what;
         EXPECT_EQ(Batch.ErrorCount, c.errors) << c.what;
         EXPECT_EQ(ErrorLogLines().isEmpty(), c.errors == 0) << c.what;

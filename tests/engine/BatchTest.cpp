@@ -204,10 +204,10 @@ TEST_F(BatchTest, RealTool_ThreeRowsTheSecondBroken)
 
     EXPECT_EQ(Run(), TBatchEnd::Completed);
 
-    EXPECT_EQ(rows.rows[0].Status, "OK");
+    EXPECT_EQ(rows.rows[0].Status, "");
     EXPECT_EQ(rows.rows[1].Status, "Error (1)");
     EXPECT_EQ(rows.rows[2].Status, ""); // unchecked: never tried
-    EXPECT_EQ(rows.rows[3].Status, "OK");
+    EXPECT_EQ(rows.rows[3].Status, "");
     EXPECT_EQ(Batch.ErrorCount, 1);
     EXPECT_EQ(Batch.ConvertFileCount, 3);
     EXPECT_EQ(waits, 6);
@@ -261,7 +261,7 @@ TEST_F(BatchTest, RealTool_AllGoodThenTheAfterConversionChoiceApplies)
         EXPECT_EQ(progress.timeWhenShown, "") << choice; // a new batch shows none of them
         EXPECT_EQ(host.closed, choice == 0 ? 0 : 1) << choice;
         EXPECT_EQ(powerOffs, choice == 2 ? 1 : 0) << choice;
-        EXPECT_EQ(rows.rows[0].Status, choice == 0 ? "OK" : "OK - Overwritten");
+        EXPECT_EQ(rows.rows[0].Status, choice == 0 ? "" : "OK - Overwritten");
     }
 }
 

@@ -132,7 +132,7 @@ TEST_F(MainCommands, MinimizeToTrayHidesOnlyTheMainWindowOnceTheIconShows)
 
     fakeTray->Click();
     EXPECT_TRUE(form->isVisible());
-    QTRY_VERIFY(!fakeTray->Visible()); // once the window is seen
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fakeTray->Visible(); })); // once the window is seen
     EXPECT_EQ(form->actShowHideMainWindow->text(), AppStrings.Main.actMinimizeToTray);
 }
 
@@ -168,8 +168,8 @@ TEST_F(MainCommands, TheWindowOrTheIconIsAlwaysThere)
             EXPECT_FALSE(form->isMinimized());
         }
         EXPECT_TRUE(reachable()) << keptMinimised;
-        QTRY_VERIFY(form->MainOnScreen());
-        QTRY_VERIFY(!fakeTray->Visible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->MainOnScreen(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fakeTray->Visible(); }));
         EXPECT_EQ(form->actShowHideMainWindow->text(), AppStrings.Main.actMinimizeToTray);
     }
 }
@@ -196,7 +196,7 @@ TEST_F(MainCommands, TheWindowComesBackWhenTheTrayHostGoes)
         QTest::qWait(1200); // a while in the tray, the host there: the icon stays
         EXPECT_FALSE(form->isVisible());
         fakeTray->SetAvailable(false);
-        QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 10000));
         EXPECT_EQ(form->FormProgress()->isVisible(), batch);
         EXPECT_FALSE(Batch.AbortRequested);
         Batch.ConversionRunning = false;
@@ -213,8 +213,12 @@ TEST_F(MainCommands, AMinimisedProgressWindowComesBackWithTheMainWindow)
     Batch.ConversionRunning = true;
     form->DisableAll();
     progress.ShowView();
+    // Restored, or shown again from the tray, where it was while the progress window went
+    // down alone.
     for (const bool restored : {false, true}) {
         SCOPED_TRACE(restored);
+        if (!restored)
+            form->hide();
         progress.showMinimized();
         QApplication::processEvents();
         ASSERT_TRUE(progress.isMinimized());
@@ -225,10 +229,11 @@ TEST_F(MainCommands, AMinimisedProgressWindowComesBackWithTheMainWindow)
         } else {
             QApplication::setActiveWindow(nullptr);
             QApplication::processEvents();
+            form->show();
             form->activateWindow();
             QApplication::setActiveWindow(form.get());
         }
-        QTRY_VERIFY(!progress.isMinimized());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !progress.isMinimized(); }));
         EXPECT_TRUE(progress.isVisible());
     }
     progress.showMinimized();
@@ -251,9 +256,16 @@ TEST_F(MainCommands, AProgressWindowMinimisedWhileTheMainWindowIsActiveTakesItDo
     QApplication::setActiveWindow(form.get());
     progress.ShowView();
     progress.showMinimized();
-    QTRY_VERIFY(form->isMinimized());
+    // The window manager hands the focus on to the main window as the progress window goes:
+    // that activation finds both going down and brings neither back.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_TRUE(progress.isMinimized());
     form->showNormal();
-    QTRY_VERIFY(!progress.isMinimized());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !progress.isMinimized(); }));
     EXPECT_TRUE(progress.isVisible());
     // After the batch, a minimised progress window is the user's own choice.
     Batch.ConversionRunning = false;
@@ -289,7 +301,7 @@ TEST_F(MainCommands, ShowHideDuringABatchBringsBackTheProgressWindowWithoutAbort
     fakeTray->Click(); // still on during the batch
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->FormProgress()->isVisible());
-    QTRY_VERIFY(!fakeTray->Visible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fakeTray->Visible(); }));
     EXPECT_FALSE(form->actExit->isEnabled()); // the lock of the batch holds
 }
 

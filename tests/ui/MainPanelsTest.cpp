@@ -267,7 +267,8 @@ TEST_F(MainPanels, TabTakesTheControlsInLayoutOrder)
         {form.cbOutDir, form.btnEditOutputDirList, form.btnBrowseOutDir},
         {form.cbTagSettings, form.btnTagCopy, form.btnTagPaste, form.btnTagClear,
          form.imgTagLibrary, form.edTagArtist, form.edTagTitle, form.meTagComment,
-         form.cbMP3TagsToWrite}};
+         form.cbMP3TagsToWrite},
+        {form.cbAudioBitrate, form.sbtnAudioBitrateInfo, form.cbPresets}};
     std::vector<std::vector<std::pair<int, QWidget *>>> byTab;
     for (const auto &group : groups) {
         byTab.emplace_back();
@@ -277,7 +278,7 @@ TEST_F(MainPanels, TabTakesTheControlsInLayoutOrder)
                   [](const auto &a, const auto &b) { return a.first < b.first; });
     }
     form.resize(1024, 722);
-    for (TQZNxFlipPanel *p : {form.fpOutput, form.fpProfile, form.fpTag})
+    for (TQZNxFlipPanel *p : {form.fpOutput, form.fpProfile, form.fpAudio, form.fpTag})
         p->SetExpanded(true);
     form.show();
     QApplication::processEvents();
@@ -299,6 +300,15 @@ TEST_F(MainPanels, TabTakesTheControlsInLayoutOrder)
         QApplication::processEvents();
         EXPECT_TRUE(form.fpAdditional->Expanded());
     }
+    // The bit rate's Info button, reached by Tab, clicks with Space and Enter; other keys
+    // leave it be.
+    int infoClicks = 0;
+    form.sbtnAudioBitrateInfo->OnClick = [&](QObject *) { ++infoClicks; };
+    form.sbtnAudioBitrateInfo->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(form.sbtnAudioBitrateInfo->hasFocus());
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_A})
+        QTest::keyClick(form.sbtnAudioBitrateInfo, key);
+    EXPECT_EQ(infoClicks, 3);
 }
 
 // Tab from the grid into the settings column of a low window lands on a control it shows;

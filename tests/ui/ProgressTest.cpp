@@ -209,6 +209,11 @@ TEST_F(FormProgress, TheFiguresAndTheBarArePaintedFromOneLine)
         EXPECT_EQ(form.lblSize->text(), l.Size);
         EXPECT_EQ(form.lblSpeed->text(), l.Speed);
         EXPECT_EQ(form.pbFile->Position(), l.Bar);
+        // The caption says the same percentage as the bar, not the line before's.
+        if (l.Bar > 0) {
+            EXPECT_TRUE(form.windowTitle().startsWith(QString("Progress: %1% ").arg(l.Bar)))
+                << form.windowTitle().toStdString();
+        }
         for (QLabel *label :
              {form.lblStatus, form.lblTime, form.lblSize, form.lblBitrate, form.lblSpeed})
             EXPECT_EQ(seen.painted.value(label).toStdString(), label->text().toStdString())
@@ -226,6 +231,26 @@ TEST_F(FormProgress, AbortButtonHidesTheWindowWhenNoBatchRuns)
     QTest::mouseClick(form.btnAbort, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(Batch.AbortRequested);
+}
+
+// Each batch opens the window where the last one left it, moved there or where it first
+// opened, by whichever way it was hidden.
+TEST_F(FormProgress, EachBatchOpensItWhereTheLastLeftIt)
+{
+    TFormProgress form;
+    form.ShowView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QPoint first = form.geometry().topLeft();
+    form.HideView();
+    form.ShowView();
+    EXPECT_EQ(form.geometry().topLeft(), first);
+    form.move(150, 300);
+    QApplication::processEvents();
+    const QPoint moved = form.geometry().topLeft();
+    QTest::mouseClick(form.btnAbort, Qt::LeftButton); // idle: Close
+    ASSERT_FALSE(form.isVisible());
+    form.ShowView();
+    EXPECT_EQ(form.geometry().topLeft(), moved);
 }
 
 // The button's text follows the language and the state: Close while idle, Abort in a batch.
@@ -403,7 +428,7 @@ TEST_F(FormProgress, AFailedFileKeepsItsBarWhereItEnded)
         const char *Status;
         int Bar;
     } files[] = {
-        {"whole.wav", "size=       0kB time=00:00:08.00 bitrate=  64.0kbits/s speed=50x", 0, "OK",
+        {"whole.wav", "size=       0kB time=00:00:08.00 bitrate=  64.0kbits/s speed=50x", 0, "",
          100},
         {"stopped.wav", "size=       0kB time=00:00:01.90 bitrate=  64.0kbits/s speed=50x", 1,
          "Error (1)", 25},
@@ -494,7 +519,8 @@ TEST_F(FormProgress, AbortByKeyAndTheFocusShown)
         ASSERT_TRUE(box.contains(u'&')) << box.toStdString();
         EXPECT_NE(box.at(box.indexOf(u'&') + 1).toLower(), u'a'); // no key shared with Abort
         QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier);
-        QTRY_VERIFY(Batch.AbortRequested); // the button's click shows before it acts
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return Batch.AbortRequested; })); // the button's click shows before it acts
         Batch = TBatchState();
         form.SetLang();
         AppStrings.SetEN();

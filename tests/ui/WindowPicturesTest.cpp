@@ -134,7 +134,7 @@ TEST_F(WindowPictures, RealTool_ProgressOptionsAndSettingsInTheLightStylesAuricA
             auto form = Start(QLatin1String(style), QLatin1String(language));
             ASSERT_EQ(form->Rows()->RowCount(), 3);
             form->Grid()->Model().SetStatus(0, AppStrings.Main.OK_Renamed);
-            form->Grid()->Model().SetStatus(1, AppStrings.Main.OK);
+            form->Grid()->Model().SetStatus(1, AppStrings.Main.Skipped);
             form->Grid()->Model().SetStatus(2, AppStrings.Main.OK_Overwritten);
             for (TQZNxFlipPanel *p : {form->fpOutput, form->fpAudio, form->fpAdditional})
                 p->SetExpanded(true);
