@@ -58,6 +58,18 @@ bool RowConvertsWholeFile(const TRow &r)
     return !r.Chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
 }
 
+// The part of its input the row converts.
+TConvertedRange RowRange(const TRow &r, const IFileRows &rows)
+{
+    if (r.Chapter)
+        return {true, rows.Row(r.Index).ChapterStart / 1000.0, rows.Row(r.Index).ChapterEnd / 1000.0};
+    TConvertedRange range;
+    range.TimeRange = !RowConvertsWholeFile(r);
+    range.StartSeconds = std::max(EncodingParams.StartOffsetMs, 0) / 1000.0;
+    range.EndSeconds = EncodingParams.EndOffsetMs >= 0 ? EncodingParams.EndOffsetMs / 1000.0 : -1;
+    return range;
+}
+
 // Whether now is the file that was there before: its kind, size and time of last write as they
 // were.
 bool RowFileUnchanged(const platform::FileFacts &before, const platform::FileFacts &now)
@@ -332,11 +344,9 @@ std::optional<TRowFailure> TBatch::EncoderFailure(const TRow &r, const TEncoderR
     // tells it from a header alone.)
     const bool noAudio =
         run.RanWell && !(r.Report.ConvertedSeconds > 0) && !r.Report.PacketsWritten;
-    const TConvertedRange range{r.Chapter, FRows.Row(r.Index).ChapterStart / 1000.0,
-                                FRows.Row(r.Index).ChapterEnd / 1000.0};
-    const QString endedEarly = run.RanWell && (run.WholeFile || r.Chapter)
-                                   ? InputEndedEarlyText(r.Report, r.InputFraming, range)
-                                   : QString();
+    const QString endedEarly =
+        run.RanWell ? InputEndedEarlyText(r.Report, r.InputFraming, RowRange(r, FRows))
+                    : QString();
     // An encoder that gave up on an input its framing shows cut gave up on the cut: say what
     // shows it beside the exit code (a signal's end is the signal's, never the input's).
     const bool gaveUpOnCut = r.EncoderRan && r.ExitCode != 0 && !run.Signalled && !Aborting() &&
@@ -385,7 +395,8 @@ std::optional<TRowOutcome> TBatch::OutputFailure(const TRow &r, const TEncoderRu
     // An encoder that ended well may still have left a cut file.
     if (const QString notWhole =
             OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Encoded,
-                               OutputMade(FSettings, r, run.WholeFile));
+                               OutputMade(FSettings, r, run.WholeFile),
+                               AskedLength(r.InputFraming, r.Report, RowRange(r, FRows)));
         !notWhole.isEmpty())
         return TRowOutcome::Failing(notWhole);
     return {};
@@ -435,7 +446,8 @@ std::optional<TRowOutcome> TBatch::WriteTags(TRow &r)
         // The tags must leave the file whole.
         if (const QString notWhole =
                 OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Tagged,
-                                   OutputMade(FSettings, r, RowConvertsWholeFile(r)));
+                                   OutputMade(FSettings, r, RowConvertsWholeFile(r)),
+                                   AskedLength(r.InputFraming, r.Report, RowRange(r, FRows)));
             !notWhole.isEmpty())
             return TRowOutcome::Failing(notWhole);
         return {};

@@ -46,7 +46,8 @@ bool In(const QString &ext, const QLatin1String *from, const QLatin1String *to)
 } // namespace
 
 QString OutputNotWholeText(const QString &file, const QString &shownName,
-                           const TInputReport &report, TOutputStage stage, TOutputMade made)
+                           const TInputReport &report, TOutputStage stage, TOutputMade made,
+                           const TAskedLength &asked)
 {
     const TMainModuleStrings &s = AppStrings.Main;
     // On a worker with the short-call limit: the output's share may stop answering too. A stop
@@ -108,9 +109,13 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
                   : ConsoleText(s.OutputLength, {SecondsText(length),
                                                  SecondsText(report.ConvertedSeconds)});
     }
-    if (why.isEmpty())
-        return {};
-    return ConsoleText(s.OutputNotWhole, {shownName, why});
+    if (!why.isEmpty())
+        return ConsoleText(s.OutputNotWhole, {shownName, why});
+    // Whole as written, but what it holds answers the row: the encoder's time counts
+    // timestamps, and a hole of zeros in the input's data leaves them running.
+    if (f.Verdict == TFramingVerdict::Whole && !f.CountInexact)
+        return OutputHoldsTooLittleText(length, asked, report.SampleRate);
+    return {};
 }
 
 } // namespace kelvara

@@ -725,7 +725,8 @@ TFraming JudgeWav(TFramingReader &reader)
         riffDeclared && riffSize < std::uint64_t(size - 8) ? 8 + std::int64_t(riffSize) : size;
 
     std::int64_t pos = 12;
-    std::uint64_t formatTag = 0, sampleRate = 0, blockAlign = 0;
+    std::uint64_t formatTag = 0, sampleRate = 0, byteRate = 0, blockAlign = 0;
+    std::uint64_t factSamples = 0; // a compressed format's sample count ("fact")
     bool dataSeen = false;
     std::int64_t dataEnd = -1; // sample data, which may be silence
     double seconds = 0;
@@ -773,6 +774,11 @@ TFraming JudgeWav(TFramingReader &reader)
             const bool pcm = formatTag == 1 || formatTag == 3 || formatTag == 6 || formatTag == 7;
             if (pcm && blockAlign && sampleRate)
                 seconds = double(chunk / blockAlign) / double(sampleRate);
+            // Any other codec (MP3 in a WAV) by its writer's sample count, else its byte rate.
+            else if (!pcm && factSamples && sampleRate)
+                seconds = double(factSamples) / double(sampleRate);
+            else if (!pcm && byteRate)
+                seconds = double(chunk) / double(byteRate);
             dataEnd = start + std::int64_t(chunk);
         } else {
             if (chunk > std::uint64_t(size - start))
@@ -782,9 +788,12 @@ TFraming JudgeWav(TFramingReader &reader)
                 // The format, the channels, the rate, the byte rate, the block's size.
                 formatTag = fmt.LeWithin(2);
                 sampleRate = fmt.Skip(2).LeWithin(4);
-                blockAlign = fmt.Skip(4).LeWithin(2);
+                byteRate = fmt.LeWithin(4);
+                blockAlign = fmt.LeWithin(2);
                 if (formatTag == 0xFFFE) // extensible: the subformat's first two bytes
                     formatTag = fmt.Seek(24).LeWithin(2);
+            } else if (id == "fact" && chunk >= 4) {
+                factSamples = TFramingCursor(reader, start, 4).LeWithin(4);
             }
         }
         pos = start + std::int64_t(chunk) + std::int64_t(chunk & 1);
