@@ -40,19 +40,28 @@ bool Uncompressed(const QByteArray &compression)
     return false;
 }
 
+// sox writing to a pipe takes the sound as 0x7F000000 bytes and leaves the sizes that gives:
+// COMM's frames, SSND's and FORM's sizes a few bytes more.
+constexpr std::uint64_t SoxSoundBytes = 0x7F000000;
+bool SoxPipeSize(std::uint64_t declared, std::uint64_t available)
+{
+    return declared > available && declared >= SoxSoundBytes && declared < SoxSoundBytes + 0x10000;
+}
+
 TFraming Aiff(TFramingReader &r)
 {
     const std::int64_t size = r.Size();
     TFramingCursor form(r, 0, 12);
     const std::uint64_t formSize = form.Skip(4).Be(4);
     const bool aifc = form.Bytes(4) == "AIFC";
-    const bool formDeclared = !PlaceholderSize(formSize, std::uint64_t(size - 8));
+    bool formDeclared = !PlaceholderSize(formSize, std::uint64_t(size - 8));
     const std::int64_t formEnd = 8 + std::int64_t(formSize);
     const std::int64_t limit = formDeclared && formEnd < size ? formEnd : size;
 
     bool commSeen = false, ssndSeen = false, pcm = !aifc;
     std::uint64_t frames = 0;
     int frameBytes = 0;
+    bool soxFrames = false; // COMM's frames as sox leaves them on a pipe
     double rate = 0;
     std::int64_t soundBytes = 0; // the sound data SSND holds in the file
     std::int64_t soundStart = 0;
@@ -79,14 +88,19 @@ TFraming Aiff(TFramingReader &r)
         if (id == "SSND") {
             ssndSeen = true;
             TFramingCursor offset(r, start, 8);
-            soundStart = start + 8 + std::int64_t(offset.Be(4));
-            if (PlaceholderSize(chunk, std::uint64_t(size - start))) {
+            // The offset counts within the chunk: one past it frames nothing.
+            const std::uint64_t skip = offset.Be(4);
+            if (soxFrames && SoxPipeSize(formSize, std::uint64_t(size - 8)))
+                formDeclared = false;
+            if (PlaceholderSize(chunk, std::uint64_t(size - start)) ||
+                (soxFrames && SoxPipeSize(chunk, std::uint64_t(size - start)))) {
                 // Written to a pipe: the sound runs to the end.
                 chunk = std::uint64_t(limit - start);
             } else if (chunk > std::uint64_t(size - start)) {
                 soundCut = true;
                 chunk = std::uint64_t(size - start);
             }
+            soundStart = start + std::int64_t(std::min<std::uint64_t>(chunk, 8 + std::min<std::uint64_t>(skip, chunk)));
             soundBytes = std::max<std::int64_t>(0, start + std::int64_t(chunk) - soundStart);
             if (soundCut)
                 break;
@@ -101,6 +115,7 @@ TFraming Aiff(TFramingReader &r)
                 const int bits = int(c.Be(2));
                 rate = Extended(c);
                 frameBytes = channels * ((bits + 7) / 8);
+                soxFrames = frameBytes > 0 && frames * std::uint64_t(frameBytes) == SoxSoundBytes;
                 if (aifc)
                     pcm = Uncompressed(c.Bytes(4));
             }
@@ -121,7 +136,7 @@ TFraming Aiff(TFramingReader &r)
         return CutVerdict(TFramingCut::MissingPart, std::min(pos, size));
     if (!pcm || frameBytes <= 0)
         return WholeVerdict(size);
-    const bool framesDeclared = !PlaceholderSize(frames, std::uint64_t(-1) >> 1);
+    const bool framesDeclared = !PlaceholderSize(frames, std::uint64_t(-1) >> 1) && !soxFrames;
     if (framesDeclared && std::uint64_t(soundBytes) / std::uint64_t(frameBytes) < frames)
         return CutVerdict(TFramingCut::EndsBeforeDeclared, frameEnd());
     if (soundBytes % frameBytes && !framesDeclared)

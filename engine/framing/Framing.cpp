@@ -46,9 +46,11 @@ bool DeclaresLength(const TFraming &f)
                                             [](double s) { return s > 0; });
 }
 
-// A file that ends in more zeros than padding is judged as if it ended where they start: the
-// units before them are whole only when they reach a length the file declares (which the
-// conversion is then held to); else the zeros stand where units must go on.
+// A file that ends in zeros is judged as if it ended where they start, whatever the first
+// verdict: zeros that start exactly after a whole unit may pad a file up to the padding whole
+// files carry, and any length when the units before them reach a length the file declares
+// (which the conversion is then held to); zeros that start inside a unit stand where it goes on.
+// The run never starts inside the walk's last whole unit: a unit may end in a few zero bytes.
 TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFramingReader &reader,
                       TFraming f)
 {
@@ -56,20 +58,35 @@ TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFrami
     const std::int64_t floor = std::max<std::int64_t>(f.ZerosAllowedTo, 0);
     if (f.Verdict == TFramingVerdict::Whole && size - floor <= ZeroPaddingBytes)
         return f;
-    const std::int64_t start = ZeroRunStart(reader, floor);
+    std::int64_t start = ZeroRunStart(reader, floor);
     TFraming cut;
     cut.Verdict = TFramingVerdict::Cut;
     cut.Cut = TFramingCut::ZeroTail;
     cut.StreamSeconds = f.StreamSeconds;
     cut.FileSeconds = f.FileSeconds;
+    // Where the walk stopped before the file's end: the end of its last whole unit.
+    const std::int64_t unitsEnd = f.WholeBytes >= 0 && f.WholeBytes < size ? f.WholeBytes : -1;
+    if (start >= 0 && start > floor && unitsEnd > start) {
+        if (unitsEnd - start >= MinZeroRun) {
+            // The zeros start inside a unit whose header the walk took whole: no writer leaves
+            // that, however short the run.
+            TFramingReader before(file, start);
+            const TFraming g = rule.Judge(before);
+            cut.WholeBytes = g.Verdict == TFramingVerdict::Cut && g.WholeBytes >= 0
+                                 ? std::min(g.WholeBytes, start)
+                                 : start;
+            cut.ZeroTailBytes = size - start;
+            return cut;
+        }
+        start = unitsEnd;
+    }
     cut.WholeBytes = start;
     cut.ZeroTailBytes = start >= 0 ? size - start : size - floor;
     if (start >= 0 && size - start <= ZeroPaddingBytes) {
         // A few KB of zeros after the last unit are padding (a FLAC encoder's, a copy's last
-        // block): where the rule cannot tell the file's end, the units before them are judged,
-        // and zeros after a cut unit stand where it goes on. (A few zero bytes may be a size
-        // field's high bytes: no run to judge.)
-        if (f.Verdict != TFramingVerdict::Unknown || start <= floor || size - start < MinZeroRun)
+        // block): the units before them are judged, and zeros after a cut unit stand where it
+        // goes on. (A few zero bytes may be a size field's high bytes: no run to judge.)
+        if (f.Verdict == TFramingVerdict::Whole || start <= floor || size - start < MinZeroRun)
             return f;
         TFramingReader before(file, start);
         TFraming g = rule.Judge(before);
@@ -77,13 +94,15 @@ TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFrami
             return g;
         if (g.Verdict != TFramingVerdict::Cut)
             return f;
+        if (f.Verdict == TFramingVerdict::Cut)
+            return f; // cut for what the walk found, zeros or not
         if (g.WholeBytes >= 0)
             cut.WholeBytes = std::min(g.WholeBytes, start);
         return cut;
     }
     if (f.Verdict == TFramingVerdict::Cut && f.WholeBytes >= 0)
         cut.WholeBytes = start >= 0 ? std::min(f.WholeBytes, start) : f.WholeBytes;
-    if (start < 0 || f.Verdict == TFramingVerdict::Cut)
+    if (start < 0)
         return cut;
     TFramingReader before(file, start);
     TFraming g = rule.Judge(before);
@@ -122,6 +141,8 @@ TFraming ReadFraming(const QString &fileName)
         f.OverBudget = true;
     }
     f.Container = QString::fromLatin1(rule->Container);
+    // The end of the last whole unit lies in the file, whatever a header claims.
+    f.WholeBytes = std::min(f.WholeBytes, reader.Size());
     return f;
 }
 
