@@ -46,6 +46,13 @@ bool DeclaresLength(const TFraming &f)
                                             [](double s) { return s > 0; });
 }
 
+// Whether the verdict on the bytes before the zeros shows whole units up to where they start:
+// a walk may take the head of a cut unit for bytes that are none of the stream's.
+bool UnitsReach(const TFraming &g, std::int64_t start)
+{
+    return g.Verdict == TFramingVerdict::Whole && g.WholeBytes >= start;
+}
+
 // A file that ends in zeros is judged as if it ended where they start, whatever the first
 // verdict: zeros that start exactly after a whole unit may pad a file up to the padding whole
 // files carry, and any length when the units before them reach a length the file declares
@@ -67,7 +74,7 @@ TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFrami
     // Where the walk stopped before the file's end: the end of its last whole unit.
     const std::int64_t unitsEnd = f.WholeBytes >= 0 && f.WholeBytes < size ? f.WholeBytes : -1;
     if (start >= 0 && start > floor && unitsEnd > start) {
-        if (unitsEnd - start >= MinZeroRun) {
+        if (unitsEnd - start >= MinZeroRun && f.Verdict != TFramingVerdict::Cut) {
             // The zeros start inside a unit whose header the walk took whole: no writer leaves
             // that, however short the run.
             TFramingReader before(file, start);
@@ -90,12 +97,12 @@ TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFrami
             return f;
         TFramingReader before(file, start);
         TFraming g = rule.Judge(before);
+        if (f.Verdict == TFramingVerdict::Cut)
+            return UnitsReach(g, start) ? g : f; // else cut for what the walk found
         if (g.Verdict == TFramingVerdict::Whole)
             return g;
         if (g.Verdict != TFramingVerdict::Cut)
             return f;
-        if (f.Verdict == TFramingVerdict::Cut)
-            return f; // cut for what the walk found, zeros or not
         if (g.WholeBytes >= 0)
             cut.WholeBytes = std::min(g.WholeBytes, start);
         return cut;
@@ -106,7 +113,8 @@ TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFrami
         return cut;
     TFramingReader before(file, start);
     TFraming g = rule.Judge(before);
-    if (g.Verdict == TFramingVerdict::Whole && DeclaresLength(g)) {
+    if (g.Verdict == TFramingVerdict::Whole && DeclaresLength(g) &&
+        (f.Verdict != TFramingVerdict::Cut || UnitsReach(g, start))) {
         g.ZeroTailBytes = size - start;
         g.WholeBytes = start;
         return g;
