@@ -52,6 +52,15 @@ TOutputMade OutputMade(const TMainSettings &s, const TRow &r, bool wholeFile)
     return copied && !wholeFile ? TOutputMade::PartCopied : TOutputMade::Whole;
 }
 
+// What the row asks its output to hold; a copy may keep the zeros its input ends in.
+TAskedLength AskedOfOutput(const TMainSettings &s, const TRow &r, TConvertedRange range)
+{
+    TAskedLength a = AskedLength(r.InputFraming, r.Report, range);
+    if (s.OutputFormat == ofExtract && r.Ext != QStringLiteral(".WAV"))
+        a.ZerosKept = std::max<std::int64_t>(r.InputFraming.ZeroTailBytes, 0);
+    return a;
+}
+
 // Whether the row converts its whole file (no chapter, no range): one that ends early is broken.
 bool RowConvertsWholeFile(const TRow &r)
 {
@@ -396,7 +405,7 @@ std::optional<TRowOutcome> TBatch::OutputFailure(const TRow &r, const TEncoderRu
     if (const QString notWhole =
             OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Encoded,
                                OutputMade(FSettings, r, run.WholeFile),
-                               AskedLength(r.InputFraming, r.Report, RowRange(r, FRows)));
+                               AskedOfOutput(FSettings, r, RowRange(r, FRows)));
         !notWhole.isEmpty())
         return TRowOutcome::Failing(notWhole);
     return {};
@@ -447,7 +456,7 @@ std::optional<TRowOutcome> TBatch::WriteTags(TRow &r)
         if (const QString notWhole =
                 OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Tagged,
                                    OutputMade(FSettings, r, RowConvertsWholeFile(r)),
-                                   AskedLength(r.InputFraming, r.Report, RowRange(r, FRows)));
+                                   AskedOfOutput(FSettings, r, RowRange(r, FRows)));
             !notWhole.isEmpty())
             return TRowOutcome::Failing(notWhole);
         return {};

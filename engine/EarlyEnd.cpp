@@ -252,6 +252,10 @@ TAskedLength AskedLength(const TFraming &input, const TInputReport &report,
     a.Declared = DeclaredSeconds(input, report);
     if (!(a.Declared > 0) || Absurd(a.Declared))
         return {};
+    // A Matroska track's duration tag is where it ends, not how long it lasts: beside other
+    // tracks it may start late, and only the file's own length is one to hold an output to.
+    if (input.Container == QLatin1String("matroska") && report.StreamCount > 1)
+        return {};
     a.Part = range.Chapter || range.TimeRange;
     a.StartSeconds = a.Part ? std::max(range.StartSeconds, 0.0) : 0;
     a.EndSeconds = a.Part && range.EndSeconds >= 0 ? std::min(range.EndSeconds, a.Declared)

@@ -78,6 +78,9 @@ struct TAskedLength {
     bool Part = false;   // a chapter or a time range, from StartSeconds to EndSeconds
     double StartSeconds = 0;
     double EndSeconds = 0;
+    // The zeros the input ends in past its whole units, which a stream copy keeps in its last
+    // packet; 0 where the row encodes.
+    std::int64_t ZerosKept = 0;
 };
 TAskedLength AskedLength(const TFraming &input, const TInputReport &report,
                          const TConvertedRange &range);

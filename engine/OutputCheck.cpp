@@ -87,9 +87,9 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
         // What cannot be told whole is no pass for the program's own file: zeros where its
         // head belongs, or bytes a share put there instead of the encoder's.
         why = s.OutputNoUnit;
-    } else if (f.ZeroTailBytes > 0) {
-        // Whole up to the zeros, but an encoder writes no zeros after its last unit: the end
-        // of the file was lost.
+    } else if (f.ZeroTailBytes > asked.ZerosKept) {
+        // Whole up to the zeros, but an encoder writes no zeros after its last unit (a copy
+        // keeps no more than its input ends in): the end of the file was lost.
         TFraming zeros = f;
         zeros.Cut = TFramingCut::ZeroTail;
         why = FramingCutText(zeros);
