@@ -250,6 +250,13 @@ TAskedLength AskedLength(const TFraming &input, const TInputReport &report,
 {
     TAskedLength a;
     a.Declared = DeclaredSeconds(input, report);
+    // A length the encoder's time need not reach spans the stream's packets: the decoder may
+    // keep back a frame of up to 2048 samples that primes it (WMA's).
+    double primed = 0;
+    if (!(a.Declared > 0) && report.MappedStream >= 0) {
+        a.Declared = input.HeldSeconds.value(report.MappedStream);
+        primed = 2048.0 / (report.SampleRate > 0 ? report.SampleRate : 44100);
+    }
     if (!(a.Declared > 0) || Absurd(a.Declared))
         return {};
     // A Matroska track's duration tag is where it ends, not how long it lasts: beside other
@@ -260,7 +267,7 @@ TAskedLength AskedLength(const TFraming &input, const TInputReport &report,
     a.StartSeconds = a.Part ? std::max(range.StartSeconds, 0.0) : 0;
     a.EndSeconds = a.Part && range.EndSeconds >= 0 ? std::min(range.EndSeconds, a.Declared)
                                                    : a.Declared;
-    a.Seconds = std::max(a.EndSeconds - a.StartSeconds, 0.0);
+    a.Seconds = std::max(a.EndSeconds - a.StartSeconds - primed, 0.0);
     return a;
 }
 

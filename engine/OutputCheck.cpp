@@ -114,7 +114,8 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
     // Whole as written, but what it holds answers the row: the encoder's time counts
     // timestamps, and a hole of zeros in the input's data leaves them running.
     if (f.Verdict == TFramingVerdict::Whole && !f.CountInexact)
-        return OutputHoldsTooLittleText(length, asked, report.SampleRate);
+        return OutputHoldsTooLittleText(length > 0 ? length : f.HeldSeconds.value(0), asked,
+                                        report.SampleRate);
     return {};
 }
 

@@ -823,6 +823,24 @@ TProbe IsAvi(const QByteArray &head, const QString &)
 namespace
 {
 
+// The length of each audio stream an AVI's header list declares (its stream header's length in
+// its scale and rate), by stream; 0 for other streams.
+QList<double> AviAudioSeconds(const QByteArray &hdrl)
+{
+    QList<double> out;
+    for (qsizetype at = hdrl.indexOf("strh"); at >= 0 && out.size() < 100;
+         at = hdrl.indexOf("strh", at + 4)) {
+        const std::uint64_t scale = ReadLeWithin(hdrl, at + 8 + 20, 4);
+        const std::uint64_t rate = ReadLeWithin(hdrl, at + 8 + 24, 4);
+        const std::uint64_t length = ReadLeWithin(hdrl, at + 8 + 32, 4);
+        const bool audio = hdrl.mid(at + 8, 4) == "auds";
+        out.push_back(audio && scale && rate && !PlaceholderSize(length, 0)
+                          ? double(length) * double(scale) / double(rate)
+                          : 0);
+    }
+    return out;
+}
+
 // The frames an AVI's header list counts: its main header's (the first part's) and, in an
 // OpenDML file, its extended header's (every part's). 0 where a header is missing.
 std::pair<std::uint64_t, std::uint64_t> AviFrames(const QByteArray &hdrl)
@@ -846,6 +864,7 @@ TFraming JudgeAvi(TFramingReader &reader)
     bool movi = false;
     int parts = 0;
     std::pair<std::uint64_t, std::uint64_t> frames{0, 0};
+    QList<double> held;
     // The end of the last stream chunk a "movi" list written to a pipe holds whole: zeros inside
     // it are its sound (PCM silence), zeros where a chunk's header stands are not.
     std::int64_t streamChunksEnd = -1;
@@ -875,8 +894,11 @@ TFraming JudgeAvi(TFramingReader &reader)
             const std::int64_t start = p + 8;
             if (openMovi && id == "RIFF")
                 break;
-            if (first && id == "LIST" && listType == "hdrl")
-                frames = AviFrames(reader.Read(start, std::min<std::int64_t>(chunk, 65536)));
+            if (first && id == "LIST" && listType == "hdrl") {
+                const QByteArray hdrl = reader.Read(start, std::min<std::int64_t>(chunk, 65536));
+                frames = AviFrames(hdrl);
+                held = AviAudioSeconds(hdrl);
+            }
             if (id == "LIST" && listType == "movi") {
                 movi = true;
                 if (PlaceholderSize(chunk, std::uint64_t(size - start))) {
@@ -911,6 +933,7 @@ TFraming JudgeAvi(TFramingReader &reader)
         return CutVerdict(TFramingCut::EndsBeforeDeclared, size);
     TFraming f = WholeVerdict(size);
     f.ZerosAllowedTo = streamChunksEnd;
+    f.HeldSeconds = held;
     return f;
 }
 

@@ -154,6 +154,7 @@ TFraming Aiff(TFramingReader &r)
 const QByteArray AsfHeader = QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c");
 const QByteArray AsfData = QByteArray::fromHex("3626b2758e66cf11a6d900aa0062ce6c");
 const QByteArray AsfFileProperties = QByteArray::fromHex("a1dcab8c47a9cf118ee400c00c205365");
+const QByteArray AsfStreamProperties = QByteArray::fromHex("9107dcb7b7a9cf118ee600c00c205365");
 
 // Header objects are small; a larger one is read no further than this.
 constexpr std::int64_t MaxAsfHeader = 1024 * 1024;
@@ -168,7 +169,8 @@ TFraming Asf(TFramingReader &r)
     if (headerSize > std::uint64_t(size))
         return CutVerdict(TFramingCut::EndsInsideLastUnit, 0);
     // The file properties: the file's size, the data packets' count and their one size.
-    std::uint64_t fileSize = 0, packets = 0, packetSize = 0;
+    std::uint64_t fileSize = 0, packets = 0, packetSize = 0, playTime = 0, preroll = 0;
+    int streams = 0;
     bool broadcast = true;
     TFramingCursor header(r, 0, std::min<std::int64_t>(std::int64_t(headerSize), MaxAsfHeader));
     for (qsizetype p = 30; p + 24 <= header.Size();) {
@@ -176,12 +178,16 @@ TFraming Asf(TFramingReader &r)
         const std::uint64_t object = header.Le(8);
         if (object < 24 || object > std::uint64_t(header.Size() - p))
             break;
+        if (guid == AsfStreamProperties)
+            ++streams;
         if (guid == AsfFileProperties && object >= 104) {
             // After the file's id its size; after the creation date the packets' count;
             // after the play, send and preroll times the flags.
             fileSize = header.Skip(16).Le(8);
             packets = header.Skip(8).Le(8);
-            broadcast = header.Skip(24).Le(4) & 1;
+            playTime = header.Le(8); // in 100 ns, the preroll's milliseconds in it
+            preroll = header.Skip(8).Le(8);
+            broadcast = header.Le(4) & 1;
             const std::uint64_t minPacket = header.Le(4);
             if (minPacket == header.Le(4))
                 packetSize = minPacket;
@@ -235,7 +241,12 @@ TFraming Asf(TFramingReader &r)
         !PlaceholderSize(fileSize, std::uint64_t(size), 8))
         return CutVerdict(TFramingCut::DeclaredPastEnd, std::min(pos, size));
     (void)packets;
-    return WholeVerdict(size);
+    TFraming f = WholeVerdict(size);
+    // A file of one stream plays as long as its play time less the preroll it starts with.
+    const double seconds = double(playTime) / 1e7 - double(preroll) / 1000;
+    if (!broadcast && streams == 1 && seconds > 0)
+        f.HeldSeconds = {seconds};
+    return f;
 }
 
 // ---- RealMedia ------------------------------------------------------------------------------

@@ -42,8 +42,10 @@ std::int64_t ZeroRunStart(TFramingReader &reader, std::int64_t floor)
 
 bool DeclaresLength(const TFraming &f)
 {
-    return f.FileSeconds > 0 || std::any_of(f.StreamSeconds.begin(), f.StreamSeconds.end(),
-                                            [](double s) { return s > 0; });
+    const auto any = [](const QList<double> &l) {
+        return std::any_of(l.begin(), l.end(), [](double s) { return s > 0; });
+    };
+    return f.FileSeconds > 0 || any(f.StreamSeconds) || any(f.HeldSeconds);
 }
 
 // Whether the verdict on the bytes before the zeros shows whole units up to where they start:

@@ -49,6 +49,11 @@ struct TFraming {
     // The exact length of the whole file where it declares one (a finished Matroska segment's
     // Duration); 0 when it declares none.
     double FileSeconds = 0;
+    // Exact lengths the file declares that the encoder's time need not reach, by the encoder's
+    // stream index: a WavPack total (a copy's time stops at its last block's start), an AVI
+    // audio stream's length, the play time of an ASF file of one stream. What a conversion
+    // writes is held to them by its own length.
+    QList<double> HeldSeconds;
     // Where the whole data stops: the end of the last whole unit (the file's size when whole);
     // -1 when unknown.
     std::int64_t WholeBytes = -1;
