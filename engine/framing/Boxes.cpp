@@ -823,8 +823,9 @@ TProbe IsAvi(const QByteArray &head, const QString &)
 namespace
 {
 
-// The length of each audio stream an AVI's header list declares (its stream header's length in
-// its scale and rate), by stream; 0 for other streams.
+// The length of the audio stream an AVI of that one stream declares in its header list (its
+// stream header's length in its scale and rate); none beside other streams, where the length
+// counts from the movie's start and a late track lasts less.
 QList<double> AviAudioSeconds(const QByteArray &hdrl)
 {
     QList<double> out;
@@ -838,7 +839,7 @@ QList<double> AviAudioSeconds(const QByteArray &hdrl)
                           ? double(length) * double(scale) / double(rate)
                           : 0);
     }
-    return out;
+    return out.size() == 1 ? out : QList<double>{};
 }
 
 // The frames an AVI's header list counts: its main header's (the first part's) and, in an
@@ -865,6 +866,7 @@ TFraming JudgeAvi(TFramingReader &reader)
     int parts = 0;
     std::pair<std::uint64_t, std::uint64_t> frames{0, 0};
     QList<double> held;
+    bool headerFilled = true; // written to a file: the stream header's length filled in
     // The end of the last stream chunk a "movi" list written to a pipe holds whole: zeros inside
     // it are its sound (PCM silence), zeros where a chunk's header stands are not.
     std::int64_t streamChunksEnd = -1;
@@ -882,6 +884,7 @@ TFraming JudgeAvi(TFramingReader &reader)
         // Inside a "movi" list of placeholder size (written to a pipe): its chunks run until
         // the index or the next part.
         bool openMovi = false;
+        headerFilled = headerFilled && (!first || declared);
         while (p < limit) {
             TFramingCursor c(reader, p, 12);
             if (!c.Has(8) || p + 8 > limit)
@@ -933,7 +936,8 @@ TFraming JudgeAvi(TFramingReader &reader)
         return CutVerdict(TFramingCut::EndsBeforeDeclared, size);
     TFraming f = WholeVerdict(size);
     f.ZerosAllowedTo = streamChunksEnd;
-    f.HeldSeconds = held;
+    if (headerFilled)
+        f.HeldSeconds = held;
     return f;
 }
 

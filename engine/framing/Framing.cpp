@@ -75,19 +75,19 @@ TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFrami
     cut.FileSeconds = f.FileSeconds;
     // Where the walk stopped before the file's end: the end of its last whole unit.
     const std::int64_t unitsEnd = f.WholeBytes >= 0 && f.WholeBytes < size ? f.WholeBytes : -1;
-    if (start >= 0 && start > floor && unitsEnd > start) {
-        if (unitsEnd - start >= MinZeroRun && f.Verdict != TFramingVerdict::Cut) {
-            // The zeros start inside a unit whose header the walk took whole: no writer leaves
-            // that, however short the run.
-            TFramingReader before(file, start);
-            const TFraming g = rule.Judge(before);
-            cut.WholeBytes = g.Verdict == TFramingVerdict::Cut && g.WholeBytes >= 0
-                                 ? std::min(g.WholeBytes, start)
-                                 : start;
-            cut.ZeroTailBytes = size - start;
-            return cut;
-        }
-        start = unitsEnd;
+    const bool insideUnits = start >= 0 && start > floor && unitsEnd > start;
+    if (insideUnits && unitsEnd - start < MinZeroRun) {
+        start = unitsEnd; // a unit may end in a few zero bytes
+    } else if (insideUnits && f.Verdict != TFramingVerdict::Cut) {
+        // The zeros start inside a unit whose header the walk took whole: no writer leaves
+        // that, however short the run.
+        TFramingReader before(file, start);
+        const TFraming g = rule.Judge(before);
+        cut.WholeBytes = g.Verdict == TFramingVerdict::Cut && g.WholeBytes >= 0
+                             ? std::min(g.WholeBytes, start)
+                             : start;
+        cut.ZeroTailBytes = size - start;
+        return cut;
     }
     cut.WholeBytes = start;
     cut.ZeroTailBytes = start >= 0 ? size - start : size - floor;

@@ -126,6 +126,9 @@ const std::vector<TContainer> &containers()
         {"wav", ".wav", tone + QStringList{"-c:a", "pcm_s16le"}, TDeclares::Pcm},
         {"ac3", ".ac3", tone + QStringList{"-c:a", "ac3"}, TDeclares::Nothing},
         {"adts", ".aac", tone + QStringList{"-c:a", "aac", "-f", "adts"}, TDeclares::Nothing},
+        {"wma", ".wma", tone + QStringList{"-c:a", "wmav2"}, TDeclares::Length},
+        {"wv", ".wv", tone + QStringList{"-c:a", "wavpack"}, TDeclares::Length},
+        {"avi", ".avi", tone + QStringList{"-c:a", "libmp3lame"}, TDeclares::Length},
     };
     return all;
 }
@@ -141,7 +144,8 @@ std::optional<bool> rowFails(const TContainer &c, TDamage d, TOutput mode)
             return false; // the middle is not searched where no length is declared
         // A copy takes the packets the demuxer found and keeps the input's count: what it
         // holds cannot be told from its framing.
-        if (mode == TOutput::Copy && (QString(c.Name) == "flac" || QString(c.Name) == "m4a"))
+        if (mode == TOutput::Copy && (QString(c.Name) == "flac" || QString(c.Name) == "m4a" ||
+                                      QString(c.Name) == "wma"))
             return std::nullopt;
         return true;
     case TDamage::ZerosInside:
@@ -167,6 +171,8 @@ QString outputExtOf(const TContainer &c, TOutput mode)
         return ".ogg";
     if (QString(c.Name) == "adts")
         return ".m4a";
+    if (QString(c.Name) == "avi")
+        return ".mp3";
     return c.Ext;
 }
 
