@@ -71,7 +71,8 @@ bool RowConvertsWholeFile(const TRow &r)
 TConvertedRange RowRange(const TRow &r, const IFileRows &rows)
 {
     if (r.Chapter)
-        return {true, rows.Row(r.Index).ChapterStart / 1000.0, rows.Row(r.Index).ChapterEnd / 1000.0};
+        return {true, rows.Row(r.Index).ChapterStart / 1000.0,
+                rows.Row(r.Index).ChapterEnd / 1000.0};
     TConvertedRange range;
     range.TimeRange = !RowConvertsWholeFile(r);
     range.StartSeconds = std::max(EncodingParams.StartOffsetMs, 0) / 1000.0;
@@ -354,8 +355,7 @@ std::optional<TRowFailure> TBatch::EncoderFailure(const TRow &r, const TEncoderR
     const bool noAudio =
         run.RanWell && !(r.Report.ConvertedSeconds > 0) && !r.Report.PacketsWritten;
     const QString endedEarly =
-        run.RanWell ? InputEndedEarlyText(r.Report, r.InputFraming, RowRange(r, FRows))
-                    : QString();
+        run.RanWell ? InputEndedEarlyText(r.Report, r.InputFraming, RowRange(r, FRows)) : QString();
     // An encoder that gave up on an input its framing shows cut gave up on the cut: say what
     // shows it beside the exit code (a signal's end is the signal's, never the input's).
     const bool gaveUpOnCut = r.EncoderRan && r.ExitCode != 0 && !run.Signalled && !Aborting() &&

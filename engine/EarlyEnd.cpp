@@ -239,9 +239,9 @@ QString InputEndedEarlyText(const TInputReport &r, const TFraming &framing,
         return {};
     if (declared > 0)
         why << DeclaredText(declared);
-    why << ConsoleText(range.Chapter ? s.EndedChapter : s.EndedRange,
-                       {SecondsText(range.StartSeconds), SecondsText(range.EndSeconds),
-                        SecondsText(reached)});
+    why << ConsoleText(
+        range.Chapter ? s.EndedChapter : s.EndedRange,
+        {SecondsText(range.StartSeconds), SecondsText(range.EndSeconds), SecondsText(reached)});
     return FormatLangStr(s.InputEndedEarly, why.join(QStringLiteral(", ")));
 }
 
@@ -265,8 +265,8 @@ TAskedLength AskedLength(const TFraming &input, const TInputReport &report,
         return {};
     a.Part = range.Chapter || range.TimeRange;
     a.StartSeconds = a.Part ? std::max(range.StartSeconds, 0.0) : 0;
-    a.EndSeconds = a.Part && range.EndSeconds >= 0 ? std::min(range.EndSeconds, a.Declared)
-                                                   : a.Declared;
+    a.EndSeconds =
+        a.Part && range.EndSeconds >= 0 ? std::min(range.EndSeconds, a.Declared) : a.Declared;
     a.Seconds = std::max(a.EndSeconds - a.StartSeconds - primed, 0.0);
     return a;
 }

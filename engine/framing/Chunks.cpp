@@ -100,7 +100,7 @@ TFraming Aiff(TFramingReader &r)
                 soundCut = true;
                 chunk = std::uint64_t(size - start);
             }
-            soundStart = start + std::int64_t(std::min<std::uint64_t>(chunk, 8 + std::min<std::uint64_t>(skip, chunk)));
+            soundStart = start + std::int64_t(std::min<std::uint64_t>(chunk, 8 + skip));
             soundBytes = std::max<std::int64_t>(0, start + std::int64_t(chunk) - soundStart);
             if (soundCut)
                 break;

@@ -65,9 +65,9 @@ std::vector<qsizetype> unitEnds(const QString &path)
         return ends;
     }
     const QJsonArray packets =
-        QJsonDocument::fromJson(runFfprobe({"-v", "error", "-show_entries", "packet=pos,size",
-                                            "-of", "json", path})
-                                    .toUtf8())
+        QJsonDocument::fromJson(
+            runFfprobe({"-v", "error", "-show_entries", "packet=pos,size", "-of", "json", path})
+                .toUtf8())
             .object()
             .value("packets")
             .toArray();
@@ -97,9 +97,9 @@ const char *damageName(TDamage d)
 
 // How a container tells its length.
 enum class TDeclares {
-    Length, // exactly (a sample count, sample tables, a frame count, the last granule)
+    Length,  // exactly (a sample count, sample tables, a frame count, the last granule)
     Nothing, // raw frames: only the framing tells
-    Pcm,    // a WAV's samples: zeros are silence
+    Pcm,     // a WAV's samples: zeros are silence
 };
 
 struct TContainer {
@@ -113,8 +113,7 @@ struct TContainer {
 // streams' last 5 % stays within the padding whole files carry.
 const std::vector<TContainer> &containers()
 {
-    static const QStringList tone{"-f", "lavfi", "-i",
-                                  "sine=d=8,aformat=channel_layouts=stereo"};
+    static const QStringList tone{"-f", "lavfi", "-i", "sine=d=8,aformat=channel_layouts=stereo"};
     static const QStringList noise{"-f", "lavfi", "-i",
                                    "anoisesrc=d=8:a=0.2,aformat=channel_layouts=stereo"};
     static const std::vector<TContainer> all{
@@ -144,8 +143,8 @@ std::optional<bool> rowFails(const TContainer &c, TDamage d, TOutput mode)
             return false; // the middle is not searched where no length is declared
         // A copy takes the packets the demuxer found and keeps the input's count: what it
         // holds cannot be told from its framing.
-        if (mode == TOutput::Copy && (QString(c.Name) == "flac" || QString(c.Name) == "m4a" ||
-                                      QString(c.Name) == "wma"))
+        if (mode == TOutput::Copy &&
+            (QString(c.Name) == "flac" || QString(c.Name) == "m4a" || QString(c.Name) == "wma"))
             return std::nullopt;
         return true;
     case TDamage::ZerosInside:
@@ -257,9 +256,9 @@ TEST_P(OutputLengthRunRealTool_Damage, EachRowIsHeldToWhatItsOutputHolds)
                 ASSERT_EQ(d, TDamage::ZerosAfter) << name.toStdString();
                 continue;
             }
-            rows.push_back({input, out + '/' + name + outputExtOf(c, mode), rowFails(c, d, mode),
-                            d == TDamage::Appended ||
-                                (d == TDamage::Hole && c.Declares == TDeclares::Pcm)});
+            rows.push_back(
+                {input, out + '/' + name + outputExtOf(c, mode), rowFails(c, d, mode),
+                 d == TDamage::Appended || (d == TDamage::Hole && c.Declares == TDeclares::Pcm)});
             writeFile(rows.back().Output, Older);
         }
     }
@@ -329,17 +328,16 @@ TEST(OutputLengthRunRealTool, TimeRangesAreHeldToTheirPartOfTheInput)
 
     const struct {
         const char *what;
-        QByteArray range; // the profile's lines
+        QByteArray range;  // the profile's lines
         double start, end; // the part a whole input converts
         bool cutFails;     // the cut WAV's row (the hole lies at 1.7 s and on)
         bool holeFails;
     } ranges[] = {
         {"start only", "TimeStart=1\nTimeStartS=2\n", 2, 5, true, true},
         {"end only", "TimeEnd=1\nTimeEndS=4\nTimeEndMs=500\n", 0, 4.5, true, true},
-        {"both", "TimeStart=1\nTimeStartS=1\nTimeEnd=1\nTimeEndS=4\nTimeEndMs=500\n", 1, 4.5,
-         true, true},
-        {"before the cut and the hole", "TimeEnd=1\nTimeEndS=1\n", 0, 1, false,
-         false},
+        {"both", "TimeStart=1\nTimeStartS=1\nTimeEnd=1\nTimeEndS=4\nTimeEndMs=500\n", 1, 4.5, true,
+         true},
+        {"before the cut and the hole", "TimeEnd=1\nTimeEndS=1\n", 0, 1, false, false},
         {"past the end", "TimeStart=1\nTimeStartS=1\nTimeEnd=1\nTimeEndS=9\n", 1, 5, true, true},
     };
     for (const auto &range : ranges) {
@@ -350,12 +348,12 @@ TEST(OutputLengthRunRealTool, TimeRangesAreHeldToTheirPartOfTheInput)
                                   out + "/hole.mp3"};
         for (const QString &o : outputs)
             writeFile(o, Older);
-        const TRunResult r = runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
-                                                    "-OVERWRITE=OVERWRITE", "-OUTDIR=" + out}
-                                            << profileArgs(dir.path(), TOutput::Mp3,
-                                                           "\n[ADDITIONAL]\n" + range.range)
-                                            << inputs,
-                                        TRunSetup{program, {}, 240000, {}});
+        const TRunResult r = runKelvara(
+            QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=OVERWRITE",
+                        "-OUTDIR=" + out}
+                << profileArgs(dir.path(), TOutput::Mp3, "\n[ADDITIONAL]\n" + range.range)
+                << inputs,
+            TRunSetup{program, {}, 240000, {}});
         ASSERT_TRUE(r.Finished);
         const std::string err = r.StdErr.toStdString();
         EXPECT_EQ(r.ExitCode, range.cutFails || range.holeFails ? 1 : 0) << err;
@@ -406,8 +404,8 @@ TEST(OutputLengthRunRealTool, PipeAiffAndLateAudioConvertWhole)
     const qsizetype sound = a.indexOf("SSND") + 16;
     writeFile(dir.filePath("piped cut.aiff"), a.left(sound + (a.size() - sound) / 2 / 4 * 4 + 2));
     const QString late = dir.filePath("late.mp4");
-    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=s=32x24:r=5:d=5", "-itsoffset", "2",
-                           "-f", "lavfi", "-i", "sine=d=3", "-c:v", "mpeg4", "-c:a", "aac", late}));
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=s=32x24:r=5:d=5", "-itsoffset", "2", "-f",
+                           "lavfi", "-i", "sine=d=3", "-c:v", "mpeg4", "-c:a", "aac", late}));
     for (const TOutput mode : {TOutput::Mp3, TOutput::Wav, TOutput::Copy}) {
         SCOPED_TRACE(outputName(mode));
         const QString out = dir.filePath(QString("out ") + outputName(mode));
