@@ -934,7 +934,8 @@ TFraming JudgeAvi(TFramingReader &reader)
     // after it: a file of one part has lost them.
     if (parts == 1 && frames.first > 0 && frames.second > frames.first)
         return CutVerdict(TFramingCut::EndsBeforeDeclared, size);
-    TFraming f = WholeVerdict(size);
+    // Bytes after the last part (zeros appended to the file) are no unit: the units end there.
+    TFraming f = WholeVerdict(std::min(pos, size));
     f.ZerosAllowedTo = streamChunksEnd;
     if (headerFilled)
         f.HeldSeconds = held;

@@ -159,6 +159,27 @@ const QByteArray AsfStreamProperties = QByteArray::fromHex("9107dcb7b7a9cf118ee6
 // Header objects are small; a larger one is read no further than this.
 constexpr std::int64_t MaxAsfHeader = 1024 * 1024;
 
+// Where the padding of the data packet at pos starts, by the lengths its header gives (the
+// error correction data, then the length types, the property flags and the packet's length,
+// sequence and padding); -1 when its header shows none.
+std::int64_t AsfPaddingStart(TFramingReader &r, std::int64_t pos, std::uint64_t packetSize)
+{
+    TFramingCursor h(r, pos, 32);
+    std::uint8_t flags = h.Byte();
+    if (flags & 0x80) {
+        h.Skip(flags & 0x0f);
+        flags = h.Byte();
+    }
+    const auto field = [&h](int type) { return type == 3 ? h.Le(4) : h.Le(type); };
+    h.Skip(1); // the property flags
+    field((flags >> 5) & 3); // the packet's length
+    field((flags >> 1) & 3); // its sequence
+    const std::uint64_t padding = field((flags >> 3) & 3);
+    if (h.Failed() || padding == 0 || padding >= packetSize)
+        return -1;
+    return pos + std::int64_t(packetSize - padding);
+}
+
 TFraming Asf(TFramingReader &r)
 {
     const std::int64_t size = r.Size();
@@ -196,6 +217,7 @@ TFraming Asf(TFramingReader &r)
     }
     std::int64_t pos = std::int64_t(headerSize);
     bool dataSeen = false;
+    std::int64_t paddedFrom = -1;
     for (int n = 0; pos < size; ++n) {
         if (n == MaxChunks)
             return {};
@@ -226,6 +248,8 @@ TFraming Asf(TFramingReader &r)
             if (!broadcast && packetSize && count && object >= 50 &&
                 (object - 50) / packetSize < count)
                 return CutVerdict(TFramingCut::EndsBeforeDeclared, pos + std::int64_t(object));
+            if (packetSize && object >= 50 + packetSize && (object - 50) % packetSize == 0)
+                paddedFrom = AsfPaddingStart(r, pos + std::int64_t(object - packetSize), packetSize);
         } else if (object < 24) {
             if (dataSeen)
                 break; // bytes after the objects that none frames
@@ -233,6 +257,8 @@ TFraming Asf(TFramingReader &r)
         } else if (object > std::uint64_t(size - pos)) {
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         }
+        if (guid != AsfData)
+            paddedFrom = -1; // the last unit is this object, not a packet
         pos += std::int64_t(object);
     }
     if (!dataSeen)
@@ -241,7 +267,9 @@ TFraming Asf(TFramingReader &r)
         !PlaceholderSize(fileSize, std::uint64_t(size), 8))
         return CutVerdict(TFramingCut::DeclaredPastEnd, std::min(pos, size));
     (void)packets;
-    TFraming f = WholeVerdict(size);
+    // Bytes after the objects (zeros appended to the file) are no unit: the units end there.
+    TFraming f = WholeVerdict(std::min(pos, size));
+    f.PaddedFrom = paddedFrom;
     // A file of one stream plays as long as its play time less the preroll it starts with.
     const double seconds = double(playTime) / 1e7 - double(preroll) / 1000;
     if (!broadcast && streams == 1 && seconds > 0)

@@ -40,6 +40,16 @@ std::int64_t ZeroRunStart(TFramingReader &reader, std::int64_t floor)
     return at;
 }
 
+// The end of an APE tag's footer the zero run at start begins in (its last bytes are reserved
+// zeros, its flags may be zero too); -1 when none.
+std::int64_t TagFooterEnd(TFramingReader &reader, std::int64_t start)
+{
+    constexpr std::int64_t Footer = 32;
+    const std::int64_t from = std::max<std::int64_t>(start - Footer, 0);
+    const qsizetype at = reader.Read(from, start - from).lastIndexOf("APETAGEX");
+    return at >= 0 ? from + at + Footer : -1;
+}
+
 bool DeclaresLength(const TFraming &f)
 {
     const auto any = [](const QList<double> &l) {
@@ -76,8 +86,11 @@ TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFrami
     // Where the walk stopped before the file's end: the end of its last whole unit.
     const std::int64_t unitsEnd = f.WholeBytes >= 0 && f.WholeBytes < size ? f.WholeBytes : -1;
     const bool insideUnits = start >= 0 && start > floor && unitsEnd > start;
-    if (insideUnits && unitsEnd - start < MinZeroRun) {
-        start = unitsEnd; // a unit may end in a few zero bytes
+    if (insideUnits && (unitsEnd - start < MinZeroRun ||
+                        (f.PaddedFrom >= 0 && start >= f.PaddedFrom))) {
+        start = unitsEnd; // a unit may end in a few zero bytes, or in its own padding
+    } else if (start > floor && TagFooterEnd(reader, start) > start) {
+        start = TagFooterEnd(reader, start); // a trailing tag's footer ends in zero bytes
     } else if (insideUnits && f.Verdict != TFramingVerdict::Cut) {
         // The zeros start inside a unit whose header the walk took whole: no writer leaves
         // that, however short the run.

@@ -57,6 +57,9 @@ struct TFraming {
     // Where the whole data stops: the end of the last whole unit (the file's size when whole);
     // -1 when unknown.
     std::int64_t WholeBytes = -1;
+    // Where the last whole unit's own padding starts (an ASF packet's, which its header
+    // counts): zeros from there to WholeBytes are the unit's. -1 when none is known.
+    std::int64_t PaddedFrom = -1;
     // The end of the last bytes that may well be zeros in a whole file (sample data that is
     // silence): zeros before it are content, not a cut. -1 when there are none.
     std::int64_t ZerosAllowedTo = -1;
