@@ -171,7 +171,7 @@ std::int64_t AsfPaddingStart(TFramingReader &r, std::int64_t pos, std::uint64_t 
         flags = h.Byte();
     }
     const auto field = [&h](int type) { return type == 3 ? h.Le(4) : h.Le(type); };
-    h.Skip(1); // the property flags
+    h.Skip(1);               // the property flags
     field((flags >> 5) & 3); // the packet's length
     field((flags >> 1) & 3); // its sequence
     const std::uint64_t padding = field((flags >> 3) & 3);
@@ -249,7 +249,8 @@ TFraming Asf(TFramingReader &r)
                 (object - 50) / packetSize < count)
                 return CutVerdict(TFramingCut::EndsBeforeDeclared, pos + std::int64_t(object));
             if (packetSize && object >= 50 + packetSize && (object - 50) % packetSize == 0)
-                paddedFrom = AsfPaddingStart(r, pos + std::int64_t(object - packetSize), packetSize);
+                paddedFrom =
+                    AsfPaddingStart(r, pos + std::int64_t(object - packetSize), packetSize);
         } else if (object < 24) {
             if (dataSeen)
                 break; // bytes after the objects that none frames

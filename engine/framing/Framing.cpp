@@ -86,8 +86,8 @@ TFraming WithZeroTail(platform::OpenFile &file, const TFramingRule &rule, TFrami
     // Where the walk stopped before the file's end: the end of its last whole unit.
     const std::int64_t unitsEnd = f.WholeBytes >= 0 && f.WholeBytes < size ? f.WholeBytes : -1;
     const bool insideUnits = start >= 0 && start > floor && unitsEnd > start;
-    if (insideUnits && (unitsEnd - start < MinZeroRun ||
-                        (f.PaddedFrom >= 0 && start >= f.PaddedFrom))) {
+    if (insideUnits &&
+        (unitsEnd - start < MinZeroRun || (f.PaddedFrom >= 0 && start >= f.PaddedFrom))) {
         start = unitsEnd; // a unit may end in a few zero bytes, or in its own padding
     } else if (start > floor && TagFooterEnd(reader, start) > start) {
         start = TagFooterEnd(reader, start); // a trailing tag's footer ends in zero bytes
