@@ -152,10 +152,6 @@ std::optional<bool> rowFails(const TContainer &c, TDamage d, TOutput mode)
     case TDamage::ZerosAfter:
         return c.Declares == TDeclares::Length; // raw frames may end in a few KB of padding
     case TDamage::Appended:
-        // Bytes after their last unit (a tag, padding) ending in zero bytes: the zeros' start
-        // is not yet found where the unit ends.
-        if (QString(c.Name) == "wma" || QString(c.Name) == "wv" || QString(c.Name) == "avi")
-            return std::nullopt;
         // Any length of zeros after units that reach the declared length; a copy of an MP3
         // counts them in its header, as a copy stopped in a pre-allocated file does.
         return c.Declares == TDeclares::Nothing ||
@@ -469,6 +465,65 @@ TEST(OutputLengthRunRealTool, Mp3InAWavNamedOutputConverts)
         EXPECT_EQ(probeAudioCodec(output), "mp3") << err;
         EXPECT_NEAR(probeDuration(output), 3.0, 0.1) << err;
     }
+}
+
+// The Ogg page CRC: polynomial 0x04c11db7, unreflected, over the page with its CRC field zero.
+quint32 oggCrc(const QByteArray &page)
+{
+    quint32 crc = 0;
+    for (const char c : page) {
+        crc ^= quint32(quint8(c)) << 24;
+        for (int i = 0; i < 8; ++i)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// A Vorbis Ogg whose last page ends in a 00 byte (its last packet's last byte set to 0, the
+// page's CRC made again): with 20 KB of zeros appended it is whole and converts at its length;
+// with its last page's second half zeroed as well the zeros start inside that page, and the row
+// fails over the older output.
+TEST(OutputLengthRunRealTool, OggEndingInAZeroByteConvertsWithZerosAppended)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = programIn(dir.filePath("prog"));
+    ASSERT_FALSE(program.isEmpty());
+    const QString ogg = dir.filePath("tone.ogg");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "anoisesrc=d=4:a=0.2", "-c:a", "libvorbis", ogg}));
+    QByteArray b = readFile(ogg);
+    const qsizetype last = b.lastIndexOf("OggS");
+    ASSERT_GT(last, 0);
+    b[b.size() - 1] = '\0';
+    QByteArray page = b.mid(last);
+    page.replace(22, 4, QByteArray(4, '\0'));
+    const quint32 crc = oggCrc(page);
+    for (int i = 0; i < 4; ++i)
+        b[last + 22 + i] = char(crc >> (8 * i));
+    const qsizetype body = last + 27 + quint8(b.at(last + 26));
+    ASSERT_LT(body + 64, b.size());
+    QByteArray inside = b;
+    const qsizetype from = (body + b.size()) / 2;
+    inside.replace(from, b.size() - from, QByteArray(b.size() - from, '\0'));
+    const QString appended = dir.filePath("appended.ogg"), cut = dir.filePath("cut.ogg");
+    writeFile(appended, b + QByteArray(20000, '\0'));
+    writeFile(cut, inside + QByteArray(20000, '\0'));
+    const QString out = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    for (const QString &o : {out + "/appended.mp3", out + "/cut.mp3"})
+        writeFile(o, Older);
+    const TRunResult r =
+        runKelvara(QStringList{"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=OVERWRITE",
+                               "-OUTDIR=" + out}
+                       << profileArgs(dir.path(), TOutput::Mp3) << QStringList{appended, cut},
+                   TRunSetup{program, {}, 240000, {}});
+    ASSERT_TRUE(r.Finished);
+    const std::string err = r.StdErr.toStdString();
+    EXPECT_EQ(r.ExitCode, 1) << err;
+    EXPECT_FALSE(lineNaming(r.StdErr, appended).contains(" not converted: ")) << err;
+    EXPECT_NEAR(probeDuration(out + "/appended.mp3"), 4.0, 0.1) << err;
+    EXPECT_TRUE(lineNaming(r.StdErr, cut).contains(" not converted: input ended early: ")) << err;
+    EXPECT_EQ(readFile(out + "/cut.mp3"), Older) << err;
 }
 
 } // namespace
