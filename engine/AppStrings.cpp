@@ -338,6 +338,14 @@ constexpr TAppStringsEntry kTable[] = {
      "declared %s s", true},
     {"MAIN", "EndedChapter", FIELD(Main, EndedChapter),
      "the chapter runs from %s s to %s s, converted to %s s", true},
+    // Our own: a time range is held to what it asks, as a chapter is.
+    {"MAIN", "EndedRange", FIELD(Main, EndedRange),
+     "the range runs from %s s to %s s, converted to %s s", true},
+    // Our own: the output's own length against what the row asked of it.
+    {"MAIN", "OutputHoldsOfDeclared", FIELD(Main, OutputHoldsOfDeclared),
+     "the output holds %s s of the %s s the input declares", true},
+    {"MAIN", "OutputHoldsOfRange", FIELD(Main, OutputHoldsOfRange),
+     "the output holds %s s of the %s s from %s s to %s s", true},
     // Our own: an output is published only when it reads back whole.
     {"MAIN", "OutputNotWhole", FIELD(Main, OutputNotWhole),
      "the written file \"%s\" does not read back whole: %s", true},

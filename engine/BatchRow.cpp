@@ -52,10 +52,32 @@ TOutputMade OutputMade(const TMainSettings &s, const TRow &r, bool wholeFile)
     return copied && !wholeFile ? TOutputMade::PartCopied : TOutputMade::Whole;
 }
 
+// What the row asks its output to hold; a copy may keep the zeros its input ends in.
+TAskedLength AskedOfOutput(const TMainSettings &s, const TRow &r, TConvertedRange range)
+{
+    TAskedLength a = AskedLength(r.InputFraming, r.Report, range);
+    if (s.OutputFormat == ofExtract && r.Ext != QStringLiteral(".WAV"))
+        a.ZerosKept = std::max<std::int64_t>(r.InputFraming.ZeroTailBytes, 0);
+    return a;
+}
+
 // Whether the row converts its whole file (no chapter, no range): one that ends early is broken.
 bool RowConvertsWholeFile(const TRow &r)
 {
     return !r.Chapter && EncodingParams.StartOffsetMs <= 0 && EncodingParams.EndOffsetMs < 0;
+}
+
+// The part of its input the row converts.
+TConvertedRange RowRange(const TRow &r, const IFileRows &rows)
+{
+    if (r.Chapter)
+        return {true, rows.Row(r.Index).ChapterStart / 1000.0,
+                rows.Row(r.Index).ChapterEnd / 1000.0};
+    TConvertedRange range;
+    range.TimeRange = !RowConvertsWholeFile(r);
+    range.StartSeconds = std::max(EncodingParams.StartOffsetMs, 0) / 1000.0;
+    range.EndSeconds = EncodingParams.EndOffsetMs >= 0 ? EncodingParams.EndOffsetMs / 1000.0 : -1;
+    return range;
 }
 
 // Whether now is the file that was there before: its kind, size and time of last write as they
@@ -332,11 +354,8 @@ std::optional<TRowFailure> TBatch::EncoderFailure(const TRow &r, const TEncoderR
     // tells it from a header alone.)
     const bool noAudio =
         run.RanWell && !(r.Report.ConvertedSeconds > 0) && !r.Report.PacketsWritten;
-    const TConvertedRange range{r.Chapter, FRows.Row(r.Index).ChapterStart / 1000.0,
-                                FRows.Row(r.Index).ChapterEnd / 1000.0};
-    const QString endedEarly = run.RanWell && (run.WholeFile || r.Chapter)
-                                   ? InputEndedEarlyText(r.Report, r.InputFraming, range)
-                                   : QString();
+    const QString endedEarly =
+        run.RanWell ? InputEndedEarlyText(r.Report, r.InputFraming, RowRange(r, FRows)) : QString();
     // An encoder that gave up on an input its framing shows cut gave up on the cut: say what
     // shows it beside the exit code (a signal's end is the signal's, never the input's).
     const bool gaveUpOnCut = r.EncoderRan && r.ExitCode != 0 && !run.Signalled && !Aborting() &&
@@ -385,7 +404,8 @@ std::optional<TRowOutcome> TBatch::OutputFailure(const TRow &r, const TEncoderRu
     // An encoder that ended well may still have left a cut file.
     if (const QString notWhole =
             OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Encoded,
-                               OutputMade(FSettings, r, run.WholeFile));
+                               OutputMade(FSettings, r, run.WholeFile),
+                               AskedOfOutput(FSettings, r, RowRange(r, FRows)));
         !notWhole.isEmpty())
         return TRowOutcome::Failing(notWhole);
     return {};
@@ -435,7 +455,8 @@ std::optional<TRowOutcome> TBatch::WriteTags(TRow &r)
         // The tags must leave the file whole.
         if (const QString notWhole =
                 OutputNotWholeText(r.File, r.Output, r.Report, TOutputStage::Tagged,
-                                   OutputMade(FSettings, r, RowConvertsWholeFile(r)));
+                                   OutputMade(FSettings, r, RowConvertsWholeFile(r)),
+                                   AskedOfOutput(FSettings, r, RowRange(r, FRows)));
             !notWhole.isEmpty())
             return TRowOutcome::Failing(notWhole);
         return {};

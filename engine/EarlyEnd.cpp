@@ -215,14 +215,21 @@ QString InputEndedEarlyText(const TInputReport &r, const TFraming &framing,
         why << FramingCutText(framing);
     else if (r.EndedPrematurely)
         why << s.CutEncoderSays;
-    if (!range.Chapter) {
-        const bool short_ = declared > 0 && r.ConvertedSeconds < declared - slack;
+    const bool toTheEnd = !range.Chapter && (!range.TimeRange || range.EndSeconds < 0);
+    const double start = range.TimeRange ? range.StartSeconds : 0;
+    if (toTheEnd) {
+        const double reached = start + r.ConvertedSeconds;
+        const bool short_ = declared > 0 && reached < declared - slack;
         if (why.isEmpty() && !short_)
             return {};
-        why << (declared > 0 ? DeclaredConvertedText(declared, r.ConvertedSeconds)
-                             : FormatLangStr(s.EndedConverted, SecondsText(r.ConvertedSeconds)));
+        why << (declared > 0 ? DeclaredConvertedText(declared, reached)
+                             : FormatLangStr(s.EndedConverted, SecondsText(reached)));
         return FormatLangStr(s.InputEndedEarly, why.join(QStringLiteral(", ")));
     }
+    // A time range in a whole file that declares no length may reach past its end: nothing
+    // tells what it should hold.
+    if (range.TimeRange && declared <= 0 && why.isEmpty())
+        return {};
     // A chapter fails only where it runs into the missing part: one wholly before the cut
     // converts its whole range. The chapter table says where it ends, so it is held to that
     // also where the file declares nothing (a file written to a pipe, cut at a unit's edge).
@@ -232,9 +239,58 @@ QString InputEndedEarlyText(const TInputReport &r, const TFraming &framing,
         return {};
     if (declared > 0)
         why << DeclaredText(declared);
-    why << ConsoleText(s.EndedChapter, {SecondsText(range.StartSeconds),
-                                        SecondsText(range.EndSeconds), SecondsText(reached)});
+    why << ConsoleText(
+        range.Chapter ? s.EndedChapter : s.EndedRange,
+        {SecondsText(range.StartSeconds), SecondsText(range.EndSeconds), SecondsText(reached)});
     return FormatLangStr(s.InputEndedEarly, why.join(QStringLiteral(", ")));
+}
+
+TAskedLength AskedLength(const TFraming &input, const TInputReport &report,
+                         const TConvertedRange &range)
+{
+    TAskedLength a;
+    a.Declared = DeclaredSeconds(input, report);
+    // A length the encoder's time need not reach spans the stream's packets: the decoder may
+    // keep back a frame of up to 2048 samples that primes it (WMA's).
+    double primed = 0;
+    if (!(a.Declared > 0) && report.MappedStream >= 0) {
+        a.Declared = input.HeldSeconds.value(report.MappedStream);
+        primed = 2048.0 / (report.SampleRate > 0 ? report.SampleRate : 44100);
+    }
+    if (!(a.Declared > 0) || Absurd(a.Declared))
+        return {};
+    // A Matroska track's duration tag is where it ends, not how long it lasts: beside other
+    // tracks it may start late, and only the file's own length is one to hold an output to.
+    if (input.Container == QLatin1String("matroska") && report.StreamCount > 1)
+        return {};
+    a.Part = range.Chapter || range.TimeRange;
+    a.StartSeconds = a.Part ? std::max(range.StartSeconds, 0.0) : 0;
+    a.EndSeconds =
+        a.Part && range.EndSeconds >= 0 ? std::min(range.EndSeconds, a.Declared) : a.Declared;
+    a.Seconds = std::max(a.EndSeconds - a.StartSeconds - primed, 0.0);
+    return a;
+}
+
+double OutputShortfallAllowed(int sampleRate)
+{
+    // The longest frames common codecs write hold 2048 samples (AAC's long frame with its
+    // overlap, Vorbis' long block).
+    return std::max(0.05, 2048.0 / (sampleRate > 0 ? sampleRate : 44100));
+}
+
+QString OutputHoldsTooLittleText(double holds, const TAskedLength &asked, int sampleRate)
+{
+    if (!(asked.Seconds > 0) || !(holds > 0) ||
+        holds >= asked.Seconds - OutputShortfallAllowed(sampleRate))
+        return {};
+    const TMainModuleStrings &s = AppStrings.Main;
+    const QString said =
+        asked.Part ? ConsoleText(s.OutputHoldsOfRange,
+                                 {SecondsText(holds), SecondsText(asked.Seconds),
+                                  SecondsText(asked.StartSeconds), SecondsText(asked.EndSeconds)})
+                   : ConsoleText(s.OutputHoldsOfDeclared,
+                                 {SecondsText(holds), SecondsText(asked.Seconds)});
+    return FormatLangStr(s.InputEndedEarly, said);
 }
 
 } // namespace kelvara

@@ -60,17 +60,45 @@ QString DeclaredConvertedText(double declared, double converted);
 // A declared length alone ("declared 240.0 s").
 QString DeclaredText(double declared);
 
-// The part of the input a row converts: the whole file, or a chapter's range.
+// The part of the input a row converts: the whole file, a chapter's range, or a time range the
+// user set (EndSeconds below 0: to the input's end).
 struct TConvertedRange {
     bool Chapter = false;
     double StartSeconds = 0;
     double EndSeconds = 0;
+    bool TimeRange = false;
 };
 
+// What a row asks its output to hold, by what the input declares: the whole file's declared
+// length, or the row's range clipped to it. Seconds is 0 where the input declares nothing (the
+// encoder's time is then the only measure).
+struct TAskedLength {
+    double Seconds = 0;
+    double Declared = 0; // the input's declared length
+    bool Part = false;   // a chapter or a time range, from StartSeconds to EndSeconds
+    double StartSeconds = 0;
+    double EndSeconds = 0;
+    // The zeros the input ends in past its whole units, which a stream copy keeps in its last
+    // packet; 0 where the row encodes.
+    std::int64_t ZerosKept = 0;
+};
+TAskedLength AskedLength(const TFraming &input, const TInputReport &report,
+                         const TConvertedRange &range);
+
+// The shortfall an output may have against what was asked: about one frame of audio (or 50 ms,
+// whichever is longer) at the sampling rate.
+double OutputShortfallAllowed(int sampleRate);
+
+// The message that the output holds less than was asked ("input ended early: the output holds
+// 3.4 s of the 8.0 s the input declares"); empty when it holds enough or nothing was asked.
+QString OutputHoldsTooLittleText(double holds, const TAskedLength &asked, int sampleRate);
+
 // The message that the input ended early; empty when the row converted what it had to. A
-// whole file fails when its framing shows a cut, a demuxer said the data stopped early, or
-// the conversion fell more than two frames short of an exact declared length. A chapter
-// fails for the same reasons only where it lies in or runs into the missing part.
+// whole file (or a time range open to its end) fails when its framing shows a cut, a demuxer
+// said the data stopped early, or the conversion fell more than two frames short of an exact
+// declared length. A chapter or a closed time range fails for the same reasons only where it
+// lies in or runs into the missing part; a time range in a whole file that declares no length
+// is held to nothing (it may reach past the end).
 QString InputEndedEarlyText(const QStringList &output, const TFraming &framing,
                             const TConvertedRange &range = {});
 // The same from the run's report, read once for the row.

@@ -46,7 +46,8 @@ bool In(const QString &ext, const QLatin1String *from, const QLatin1String *to)
 } // namespace
 
 QString OutputNotWholeText(const QString &file, const QString &shownName,
-                           const TInputReport &report, TOutputStage stage, TOutputMade made)
+                           const TInputReport &report, TOutputStage stage, TOutputMade made,
+                           const TAskedLength &asked)
 {
     const TMainModuleStrings &s = AppStrings.Main;
     // On a worker with the short-call limit: the output's share may stop answering too. A stop
@@ -86,9 +87,9 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
         // What cannot be told whole is no pass for the program's own file: zeros where its
         // head belongs, or bytes a share put there instead of the encoder's.
         why = s.OutputNoUnit;
-    } else if (f.ZeroTailBytes > 0) {
-        // Whole up to the zeros, but an encoder writes no zeros after its last unit: the end
-        // of the file was lost.
+    } else if (f.ZeroTailBytes > asked.ZerosKept) {
+        // Whole up to the zeros, but an encoder writes no zeros after its last unit (a copy
+        // keeps no more than its input ends in): the end of the file was lost.
         TFraming zeros = f;
         zeros.Cut = TFramingCut::ZeroTail;
         why = FramingCutText(zeros);
@@ -108,9 +109,14 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
                   : ConsoleText(s.OutputLength, {SecondsText(length),
                                                  SecondsText(report.ConvertedSeconds)});
     }
-    if (why.isEmpty())
-        return {};
-    return ConsoleText(s.OutputNotWhole, {shownName, why});
+    if (!why.isEmpty())
+        return ConsoleText(s.OutputNotWhole, {shownName, why});
+    // Whole as written, but what it holds answers the row: the encoder's time counts
+    // timestamps, and a hole of zeros in the input's data leaves them running.
+    if (f.Verdict == TFramingVerdict::Whole && !f.CountInexact)
+        return OutputHoldsTooLittleText(length > 0 ? length : f.HeldSeconds.value(0), asked,
+                                        report.SampleRate);
+    return {};
 }
 
 } // namespace kelvara

@@ -20,10 +20,11 @@ enum class TOutputStage { Encoded, Tagged };
 // keeps headers that speak of the whole input (FLAC's sample count): its length is the part's.
 enum class TOutputMade { Whole, PartCopied };
 
-// Empty when file reads back whole against what the encoder reported of its run; else the row's
-// failure, naming shownName (the output's name the user knows) and what is missing.
+// Empty when file reads back whole against what the encoder reported of its run and holds, by
+// its own framing, what the row asked of it (asked); else the row's failure, naming shownName
+// (the output's name the user knows) and what is missing.
 QString OutputNotWholeText(const QString &file, const QString &shownName,
                            const TInputReport &report, TOutputStage stage = TOutputStage::Encoded,
-                           TOutputMade made = TOutputMade::Whole);
+                           TOutputMade made = TOutputMade::Whole, const TAskedLength &asked = {});
 
 } // namespace kelvara

@@ -6,7 +6,7 @@ set -eu
 PKGS="g++ cmake ninja-build pkg-config git qt6-base-dev libqt6dbus6 libqt6network6 libtag1-dev \
 libmediainfo-dev libmediainfo0v5 zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev ffmpeg \
 fonts-dejavu-core ca-certificates openssl qt6-translations-l10n \
-bindfs exfat-fuse exfatprogs fusefat dosfstools python3-fusepy xvfb xdotool"
+bindfs exfat-fuse exfatprogs fusefat dosfstools python3-fusepy xvfb xdotool sox"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -759,7 +759,8 @@ TFraming JudgeWav(TFramingReader &reader)
         riffDeclared && riffSize < std::uint64_t(size - 8) ? 8 + std::int64_t(riffSize) : size;
 
     std::int64_t pos = 12;
-    std::uint64_t formatTag = 0, sampleRate = 0, blockAlign = 0;
+    std::uint64_t formatTag = 0, sampleRate = 0, byteRate = 0, blockAlign = 0;
+    std::uint64_t factSamples = 0; // a compressed format's sample count ("fact")
     bool dataSeen = false;
     std::int64_t dataEnd = -1; // sample data, which may be silence
     double seconds = 0;
@@ -807,6 +808,11 @@ TFraming JudgeWav(TFramingReader &reader)
             const bool pcm = formatTag == 1 || formatTag == 3 || formatTag == 6 || formatTag == 7;
             if (pcm && blockAlign && sampleRate)
                 seconds = double(chunk / blockAlign) / double(sampleRate);
+            // Any other codec (MP3 in a WAV) by its writer's sample count, else its byte rate.
+            else if (!pcm && factSamples && sampleRate)
+                seconds = double(factSamples) / double(sampleRate);
+            else if (!pcm && byteRate)
+                seconds = double(chunk) / double(byteRate);
             dataEnd = start + std::int64_t(chunk);
         } else {
             if (chunk > std::uint64_t(size - start))
@@ -816,9 +822,12 @@ TFraming JudgeWav(TFramingReader &reader)
                 // The format, the channels, the rate, the byte rate, the block's size.
                 formatTag = fmt.LeWithin(2);
                 sampleRate = fmt.Skip(2).LeWithin(4);
-                blockAlign = fmt.Skip(4).LeWithin(2);
+                byteRate = fmt.LeWithin(4);
+                blockAlign = fmt.LeWithin(2);
                 if (formatTag == 0xFFFE) // extensible: the subformat's first two bytes
                     formatTag = fmt.Seek(24).LeWithin(2);
+            } else if (id == "fact" && chunk >= 4) {
+                factSamples = TFramingCursor(reader, start, 4).LeWithin(4);
             }
         }
         pos = start + std::int64_t(chunk) + std::int64_t(chunk & 1);
@@ -848,6 +857,25 @@ TProbe IsAvi(const QByteArray &head, const QString &)
 namespace
 {
 
+// The length of the audio stream an AVI of that one stream declares in its header list (its
+// stream header's length in its scale and rate); none beside other streams, where the length
+// counts from the movie's start and a late track lasts less.
+QList<double> AviAudioSeconds(const QByteArray &hdrl)
+{
+    QList<double> out;
+    for (qsizetype at = hdrl.indexOf("strh"); at >= 0 && out.size() < 100;
+         at = hdrl.indexOf("strh", at + 4)) {
+        const std::uint64_t scale = ReadLeWithin(hdrl, at + 8 + 20, 4);
+        const std::uint64_t rate = ReadLeWithin(hdrl, at + 8 + 24, 4);
+        const std::uint64_t length = ReadLeWithin(hdrl, at + 8 + 32, 4);
+        const bool audio = hdrl.mid(at + 8, 4) == "auds";
+        out.push_back(audio && scale && rate && !PlaceholderSize(length, 0)
+                          ? double(length) * double(scale) / double(rate)
+                          : 0);
+    }
+    return out.size() == 1 ? out : QList<double>{};
+}
+
 // The frames an AVI's header list counts: its main header's (the first part's) and, in an
 // OpenDML file, its extended header's (every part's). 0 where a header is missing.
 std::pair<std::uint64_t, std::uint64_t> AviFrames(const QByteArray &hdrl)
@@ -871,6 +899,8 @@ TFraming JudgeAvi(TFramingReader &reader)
     bool movi = false;
     int parts = 0;
     std::pair<std::uint64_t, std::uint64_t> frames{0, 0};
+    QList<double> held;
+    bool headerFilled = true; // written to a file: the stream header's length filled in
     // The end of the last stream chunk a "movi" list written to a pipe holds whole: zeros inside
     // it are its sound (PCM silence), zeros where a chunk's header stands are not.
     std::int64_t streamChunksEnd = -1;
@@ -889,6 +919,7 @@ TFraming JudgeAvi(TFramingReader &reader)
         // the index or the next part.
         bool openMovi = false;
         bool nearEnd = false;
+        headerFilled = headerFilled && (!first || declared);
         while (p < limit) {
             // A large list of chunks written to a pipe is walked on near its end.
             if (openMovi && !nearEnd && limit - p > EndWalkFrom) {
@@ -910,8 +941,11 @@ TFraming JudgeAvi(TFramingReader &reader)
             const std::int64_t start = p + 8;
             if (openMovi && id == "RIFF")
                 break;
-            if (first && id == "LIST" && listType == "hdrl")
-                frames = AviFrames(reader.Read(start, std::min<std::int64_t>(chunk, 65536)));
+            if (first && id == "LIST" && listType == "hdrl") {
+                const QByteArray hdrl = reader.Read(start, std::min<std::int64_t>(chunk, 65536));
+                frames = AviFrames(hdrl);
+                held = AviAudioSeconds(hdrl);
+            }
             if (id == "LIST" && listType == "movi") {
                 movi = true;
                 if (PlaceholderSize(chunk, std::uint64_t(size - start))) {
@@ -944,8 +978,11 @@ TFraming JudgeAvi(TFramingReader &reader)
     // after it: a file of one part has lost them.
     if (parts == 1 && frames.first > 0 && frames.second > frames.first)
         return CutVerdict(TFramingCut::EndsBeforeDeclared, size);
-    TFraming f = WholeVerdict(size);
+    // Bytes after the last part (zeros appended to the file) are no unit: the units end there.
+    TFraming f = WholeVerdict(std::min(pos, size));
     f.ZerosAllowedTo = streamChunksEnd;
+    if (headerFilled)
+        f.HeldSeconds = held;
     return f;
 }
 

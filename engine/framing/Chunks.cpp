@@ -40,19 +40,28 @@ bool Uncompressed(const QByteArray &compression)
     return false;
 }
 
+// sox writing to a pipe takes the sound as 0x7F000000 bytes and leaves the sizes that gives:
+// COMM's frames, SSND's and FORM's sizes a few bytes more.
+constexpr std::uint64_t SoxSoundBytes = 0x7F000000;
+bool SoxPipeSize(std::uint64_t declared, std::uint64_t available)
+{
+    return declared > available && declared >= SoxSoundBytes && declared < SoxSoundBytes + 0x10000;
+}
+
 TFraming Aiff(TFramingReader &r)
 {
     const std::int64_t size = r.Size();
     TFramingCursor form(r, 0, 12);
     const std::uint64_t formSize = form.Skip(4).Be(4);
     const bool aifc = form.Bytes(4) == "AIFC";
-    const bool formDeclared = !PlaceholderSize(formSize, std::uint64_t(size - 8));
+    bool formDeclared = !PlaceholderSize(formSize, std::uint64_t(size - 8));
     const std::int64_t formEnd = 8 + std::int64_t(formSize);
     const std::int64_t limit = formDeclared && formEnd < size ? formEnd : size;
 
     bool commSeen = false, ssndSeen = false, pcm = !aifc;
     std::uint64_t frames = 0;
     int frameBytes = 0;
+    bool soxFrames = false; // COMM's frames as sox leaves them on a pipe
     double rate = 0;
     std::int64_t soundBytes = 0; // the sound data SSND holds in the file
     std::int64_t soundStart = 0;
@@ -79,14 +88,19 @@ TFraming Aiff(TFramingReader &r)
         if (id == "SSND") {
             ssndSeen = true;
             TFramingCursor offset(r, start, 8);
-            soundStart = start + 8 + std::int64_t(offset.Be(4));
-            if (PlaceholderSize(chunk, std::uint64_t(size - start))) {
+            // The offset counts within the chunk: one past it frames nothing.
+            const std::uint64_t skip = offset.Be(4);
+            if (soxFrames && SoxPipeSize(formSize, std::uint64_t(size - 8)))
+                formDeclared = false;
+            if (PlaceholderSize(chunk, std::uint64_t(size - start)) ||
+                (soxFrames && SoxPipeSize(chunk, std::uint64_t(size - start)))) {
                 // Written to a pipe: the sound runs to the end.
                 chunk = std::uint64_t(limit - start);
             } else if (chunk > std::uint64_t(size - start)) {
                 soundCut = true;
                 chunk = std::uint64_t(size - start);
             }
+            soundStart = start + std::int64_t(std::min<std::uint64_t>(chunk, 8 + skip));
             soundBytes = std::max<std::int64_t>(0, start + std::int64_t(chunk) - soundStart);
             if (soundCut)
                 break;
@@ -101,6 +115,7 @@ TFraming Aiff(TFramingReader &r)
                 const int bits = int(c.Be(2));
                 rate = Extended(c);
                 frameBytes = channels * ((bits + 7) / 8);
+                soxFrames = frameBytes > 0 && frames * std::uint64_t(frameBytes) == SoxSoundBytes;
                 if (aifc)
                     pcm = Uncompressed(c.Bytes(4));
             }
@@ -121,7 +136,7 @@ TFraming Aiff(TFramingReader &r)
         return CutVerdict(TFramingCut::MissingPart, std::min(pos, size));
     if (!pcm || frameBytes <= 0)
         return WholeVerdict(size);
-    const bool framesDeclared = !PlaceholderSize(frames, std::uint64_t(-1) >> 1);
+    const bool framesDeclared = !PlaceholderSize(frames, std::uint64_t(-1) >> 1) && !soxFrames;
     if (framesDeclared && std::uint64_t(soundBytes) / std::uint64_t(frameBytes) < frames)
         return CutVerdict(TFramingCut::EndsBeforeDeclared, frameEnd());
     if (soundBytes % frameBytes && !framesDeclared)
@@ -139,9 +154,31 @@ TFraming Aiff(TFramingReader &r)
 const QByteArray AsfHeader = QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c");
 const QByteArray AsfData = QByteArray::fromHex("3626b2758e66cf11a6d900aa0062ce6c");
 const QByteArray AsfFileProperties = QByteArray::fromHex("a1dcab8c47a9cf118ee400c00c205365");
+const QByteArray AsfStreamProperties = QByteArray::fromHex("9107dcb7b7a9cf118ee600c00c205365");
 
 // Header objects are small; a larger one is read no further than this.
 constexpr std::int64_t MaxAsfHeader = 1024 * 1024;
+
+// Where the padding of the data packet at pos starts, by the lengths its header gives (the
+// error correction data, then the length types, the property flags and the packet's length,
+// sequence and padding); -1 when its header shows none.
+std::int64_t AsfPaddingStart(TFramingReader &r, std::int64_t pos, std::uint64_t packetSize)
+{
+    TFramingCursor h(r, pos, 32);
+    std::uint8_t flags = h.Byte();
+    if (flags & 0x80) {
+        h.Skip(flags & 0x0f);
+        flags = h.Byte();
+    }
+    const auto field = [&h](int type) { return type == 3 ? h.Le(4) : h.Le(type); };
+    h.Skip(1);               // the property flags
+    field((flags >> 5) & 3); // the packet's length
+    field((flags >> 1) & 3); // its sequence
+    const std::uint64_t padding = field((flags >> 3) & 3);
+    if (h.Failed() || padding == 0 || padding >= packetSize)
+        return -1;
+    return pos + std::int64_t(packetSize - padding);
+}
 
 TFraming Asf(TFramingReader &r)
 {
@@ -153,7 +190,8 @@ TFraming Asf(TFramingReader &r)
     if (headerSize > std::uint64_t(size))
         return CutVerdict(TFramingCut::EndsInsideLastUnit, 0);
     // The file properties: the file's size, the data packets' count and their one size.
-    std::uint64_t fileSize = 0, packets = 0, packetSize = 0;
+    std::uint64_t fileSize = 0, packets = 0, packetSize = 0, playTime = 0, preroll = 0;
+    int streams = 0;
     bool broadcast = true;
     TFramingCursor header(r, 0, std::min<std::int64_t>(std::int64_t(headerSize), MaxAsfHeader));
     for (qsizetype p = 30; p + 24 <= header.Size();) {
@@ -161,12 +199,16 @@ TFraming Asf(TFramingReader &r)
         const std::uint64_t object = header.Le(8);
         if (object < 24 || object > std::uint64_t(header.Size() - p))
             break;
+        if (guid == AsfStreamProperties)
+            ++streams;
         if (guid == AsfFileProperties && object >= 104) {
             // After the file's id its size; after the creation date the packets' count;
             // after the play, send and preroll times the flags.
             fileSize = header.Skip(16).Le(8);
             packets = header.Skip(8).Le(8);
-            broadcast = header.Skip(24).Le(4) & 1;
+            playTime = header.Le(8); // in 100 ns, the preroll's milliseconds in it
+            preroll = header.Skip(8).Le(8);
+            broadcast = header.Le(4) & 1;
             const std::uint64_t minPacket = header.Le(4);
             if (minPacket == header.Le(4))
                 packetSize = minPacket;
@@ -175,6 +217,7 @@ TFraming Asf(TFramingReader &r)
     }
     std::int64_t pos = std::int64_t(headerSize);
     bool dataSeen = false;
+    std::int64_t paddedFrom = -1;
     for (int n = 0; pos < size; ++n) {
         if (n == MaxChunks)
             return {};
@@ -205,6 +248,9 @@ TFraming Asf(TFramingReader &r)
             if (!broadcast && packetSize && count && object >= 50 &&
                 (object - 50) / packetSize < count)
                 return CutVerdict(TFramingCut::EndsBeforeDeclared, pos + std::int64_t(object));
+            if (packetSize && object >= 50 + packetSize && (object - 50) % packetSize == 0)
+                paddedFrom =
+                    AsfPaddingStart(r, pos + std::int64_t(object - packetSize), packetSize);
         } else if (object < 24) {
             if (dataSeen)
                 break; // bytes after the objects that none frames
@@ -212,6 +258,8 @@ TFraming Asf(TFramingReader &r)
         } else if (object > std::uint64_t(size - pos)) {
             return CutVerdict(TFramingCut::EndsInsideLastUnit, pos);
         }
+        if (guid != AsfData)
+            paddedFrom = -1; // the last unit is this object, not a packet
         pos += std::int64_t(object);
     }
     if (!dataSeen)
@@ -220,7 +268,14 @@ TFraming Asf(TFramingReader &r)
         !PlaceholderSize(fileSize, std::uint64_t(size), 8))
         return CutVerdict(TFramingCut::DeclaredPastEnd, std::min(pos, size));
     (void)packets;
-    return WholeVerdict(size);
+    // Bytes after the objects (zeros appended to the file) are no unit: the units end there.
+    TFraming f = WholeVerdict(std::min(pos, size));
+    f.PaddedFrom = paddedFrom;
+    // A file of one stream plays as long as its play time less the preroll it starts with.
+    const double seconds = double(playTime) / 1e7 - double(preroll) / 1000;
+    if (!broadcast && streams == 1 && seconds > 0)
+        f.HeldSeconds = {seconds};
+    return f;
 }
 
 // ---- RealMedia ------------------------------------------------------------------------------

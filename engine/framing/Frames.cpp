@@ -267,6 +267,7 @@ struct TWvBlock {
     std::uint64_t Total = 0;
     bool TotalKnown = false;
     bool Final = false; // the last block of a frame's channels
+    std::uint64_t Rate = 0; // by the flags' rate index; 0 for a rate of its own
 };
 
 bool ParseWvBlock(const QByteArray &b, qsizetype at, TWvBlock *out)
@@ -285,7 +286,12 @@ bool ParseWvBlock(const QByteArray &b, qsizetype at, TWvBlock *out)
     k.Total = total | ReadLe(b, at + 11, 1) << 32;
     k.Index = ReadLe(b, at + 16, 4) | ReadLe(b, at + 10, 1) << 32;
     k.Samples = ReadLe(b, at + 20, 4);
-    k.Final = ReadLe(b, at + 24, 4) & 0x1000;
+    const std::uint64_t flags = ReadLe(b, at + 24, 4);
+    k.Final = flags & 0x1000;
+    constexpr std::uint64_t Rates[] = {6000,  8000,  9600,  11025, 12000, 16000, 22050, 24000,
+                                       32000, 44100, 48000, 64000, 88200, 96000, 192000};
+    const std::uint64_t rateIndex = (flags >> 23) & 0xF;
+    k.Rate = rateIndex < std::size(Rates) ? Rates[rateIndex] : 0;
     *out = k;
     return true;
 }
@@ -318,9 +324,12 @@ TFraming WavPack(TFramingReader &r)
                     return CutVerdict(TFramingCut::EndsInsideLastUnit, wholeEnd);
                 if (first.TotalKnown && reached < first.Total)
                     return CutVerdict(TFramingCut::EndsBeforeDeclared, wholeEnd);
-                // The total is no length to hold a copy to: a copy's time stops at its last
-                // block's start, and blocks last up to a second.
-                return WholeVerdict(r.Size());
+                // The total is no length to hold a copy's time to: that stops at its last
+                // block's start, and blocks last up to a second. What it writes is.
+                TFraming f = WholeVerdict(r.Size());
+                if (first.TotalKnown && first.Rate)
+                    f.HeldSeconds = {double(first.Total) / double(first.Rate)};
+                return f;
             }
             if (w.size() - p < 32) {
                 if (w.mid(p, 4) == QByteArray("wvpk").left(std::min<qsizetype>(4, w.size() - p)))

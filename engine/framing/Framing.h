@@ -49,9 +49,17 @@ struct TFraming {
     // The exact length of the whole file where it declares one (a finished Matroska segment's
     // Duration); 0 when it declares none.
     double FileSeconds = 0;
+    // Exact lengths the file declares that the encoder's time need not reach, by the encoder's
+    // stream index: a WavPack total (a copy's time stops at its last block's start), an AVI
+    // audio stream's length, the play time of an ASF file of one stream. What a conversion
+    // writes is held to them by its own length.
+    QList<double> HeldSeconds;
     // Where the whole data stops: the end of the last whole unit (the file's size when whole);
     // -1 when unknown.
     std::int64_t WholeBytes = -1;
+    // Where the last whole unit's own padding starts (an ASF packet's, which its header
+    // counts): zeros from there to WholeBytes are the unit's. -1 when none is known.
+    std::int64_t PaddedFrom = -1;
     // The end of the last bytes that may well be zeros in a whole file (sample data that is
     // silence): zeros before it are content, not a cut. -1 when there are none.
     std::int64_t ZerosAllowedTo = -1;

@@ -250,6 +250,30 @@ TEST(EarlyEndRule, TheFramingAndExactLengthsDecideEstimatesNever)
          framing(V::Whole, {1e300}),
          {},
          "input ended early: declared more than 1000 hours, 60.0 s converted"},
+        // A time range is held like a chapter; one open to the end like the whole file from
+        // its start; in a whole file that declares nothing it may reach past the end.
+        {"range into the cut",
+         reportOf("00:00:02.00"),
+         framing(V::Cut),
+         {false, 1, 4.5, true},
+         "input ended early: " + cut +
+             ", the range runs from 1.0 s to 4.5 s, converted to 3.0 s"},
+        {"range before the cut", reportOf("00:00:01.00"), framing(V::Cut), {false, 0, 1, true},
+         {}},
+        {"range past a declared end", reportOf("00:00:04.00"), framing(V::Whole, {5}),
+         {false, 1, 9, true}, {}},
+        {"range past the end of a file declaring nothing", reportOf("00:00:04.00"),
+         framing(V::Whole), {false, 1, 9, true}, {}},
+        {"range to the end short of the declared length",
+         reportOf("00:00:02.00"),
+         framing(V::Whole, {5}),
+         {false, 2, -1, true},
+         "input ended early: declared 5.0 s, converted 4.0 s"},
+        {"range to the end of a cut file",
+         reportOf("00:00:03.00"),
+         framing(V::Cut),
+         {false, 2, -1, true},
+         "input ended early: " + cut + ", 5.0 s converted"},
         // Zeros where the units go on, the length before them declared.
         {"zeros after whole units that declare the length",
          reportOf("00:00:09.90"),
@@ -264,6 +288,52 @@ TEST(EarlyEndRule, TheFramingAndExactLengthsDecideEstimatesNever)
     QStringList twoStreams = reportOf("00:01:00.00");
     twoStreams.insert(3, "  Stream #0:1: Video: mpeg4, yuv420p, 160x120, 25 fps");
     EXPECT_EQ(InputEndedEarlyText(twoStreams, framing(V::Whole, {}, 240)), QString());
+}
+
+// What a row asks its output to hold, and the words when it holds less: the declared length or
+// the range clipped to it; a Matroska track beside others and a file that declares nothing ask
+// nothing; a length the encoder's time need not reach leaves room for a priming frame.
+TEST(EarlyEndRule, TheOutputIsHeldToWhatTheRowAsks)
+{
+    using V = TFramingVerdict;
+    const QStringList log = reportOf("00:00:08.00");
+    const TInputReport report = ReadInputReport(log);
+    TFraming held = framing(V::Whole);
+    held.HeldSeconds = {8};
+    TFraming matroska = framing(V::Whole, {8});
+    matroska.Container = "matroska";
+    QStringList twoStreams = log;
+    twoStreams.insert(3, "  Stream #0:1: Video: mpeg4, yuv420p, 160x120, 25 fps");
+    const struct {
+        const char *what;
+        TFraming input;
+        TInputReport report;
+        TConvertedRange range;
+        double holds;
+        QString said; // empty: holds enough
+    } cases[] = {
+        {"whole", framing(V::Whole, {8}), report, {}, 7.96, {}},
+        {"short of the declared length", framing(V::Whole, {8}), report, {}, 3.4,
+         "input ended early: the output holds 3.4 s of the 8.0 s the input declares"},
+        {"range", framing(V::Whole, {8}), report, {false, 1, 4.5, true}, 2.0,
+         "input ended early: the output holds 2.0 s of the 3.5 s from 1.0 s to 4.5 s"},
+        {"range clipped to the declared length", framing(V::Whole, {5}), report,
+         {false, 1, 9, true}, 4.0, {}},
+        {"chapter clipped", framing(V::Whole, {5}), report, {true, 2, 10}, 2.5,
+         "input ended early: the output holds 2.5 s of the 3.0 s from 2.0 s to 5.0 s"},
+        {"nothing declared", framing(V::Whole), report, {}, 1.0, {}},
+        {"matroska alone", matroska, report, {}, 3.0,
+         "input ended early: the output holds 3.0 s of the 8.0 s the input declares"},
+        {"matroska beside a picture", matroska, ReadInputReport(twoStreams), {}, 3.0, {}},
+        {"held, a priming frame short", held, report, {}, 7.92, {}},
+        {"held, short", held, report, {}, 5.0,
+         "input ended early: the output holds 5.0 s of the 8.0 s the input declares"},
+    };
+    for (const auto &c : cases) {
+        const TAskedLength asked = AskedLength(c.input, c.report, c.range);
+        EXPECT_EQ(OutputHoldsTooLittleText(c.holds, asked, c.report.SampleRate), c.said)
+            << c.what;
+    }
 }
 
 TEST(EarlyEndReport, OnlyTheEncodersOwnLinesAreRead)

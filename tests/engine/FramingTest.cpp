@@ -299,6 +299,8 @@ struct TByteCase {
     V Verdict;
     C Cut = C::None;
     const char *Container = "";
+    // Where a whole file's units end when bytes none of them frames follow; -1: its size.
+    qsizetype UnitsEnd = -1;
 };
 
 std::vector<TByteCase> byteCases()
@@ -426,7 +428,8 @@ std::vector<TByteCase> byteCases()
         {"avi with an OpenDML part", wholeAvi + riff("AVIX", movi), V::Whole},
         {"avi OpenDML part one byte short", dropLast(wholeAvi + riff("AVIX", movi)), V::Cut,
          C::EndsInsideLastUnit},
-        {"avi bytes after its end", wholeAvi + fill(300, '\x03'), V::Whole},
+        {"avi bytes after its end", wholeAvi + fill(300, '\x03'), V::Whole, C::None, "avi",
+         wholeAvi.size()},
         {"avi OpenDML, cut after its first part", riff("AVI ", openDmlHdrl + movi + idx1), V::Cut,
          C::EndsBeforeDeclared},
         {"avi OpenDML with its second part",
@@ -472,7 +475,7 @@ TEST(Framing, HandMadeBytesShowWholeOrCut)
             EXPECT_EQ(f.Container, QString::fromLatin1(c.Container)) << c.Name;
         }
         if (c.Verdict == V::Whole)
-            EXPECT_EQ(f.WholeBytes, c.Bytes.size()) << c.Name;
+            EXPECT_EQ(f.WholeBytes, c.UnitsEnd >= 0 ? c.UnitsEnd : c.Bytes.size()) << c.Name;
         else
             EXPECT_LE(f.WholeBytes, c.Bytes.size()) << c.Name;
     }

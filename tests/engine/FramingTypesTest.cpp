@@ -269,6 +269,9 @@ TEST(FramingTypes, EachRuleJudgesItsEdges)
          C::EndsInsideLastUnit},
         {"aiff frames past the sound", "aiff", aiff(comm(11) + ssnd(sound)), V::Cut,
          C::EndsBeforeDeclared},
+        {"aiff sound offset past its chunk", "aiff",
+         aiff(comm(10) + aiffChunk("SSND", be32(0x47474747) + be32(0) + sound)), V::Cut,
+         C::EndsBeforeDeclared},
         {"aiff form past the end", "aiff", aiff(comm(10) + ssnd(sound), 100), V::Cut,
          C::DeclaredPastEnd},
         {"aiff tag chunk cut", "aiff",
@@ -388,6 +391,8 @@ TEST(FramingTypes, EachRuleJudgesItsEdges)
         const TFraming f = ReadFraming(path);
         EXPECT_EQ(f.Verdict, c.Verdict) << c.Name;
         EXPECT_EQ(f.Cut, c.Cut) << c.Name;
+        // The end of the last whole unit lies in the file, whatever its sizes claim.
+        EXPECT_LE(f.WholeBytes, c.Bytes.size()) << c.Name;
     }
 }
 
