@@ -106,13 +106,36 @@ QByteArray TFramingReader::Hold(std::int64_t offset, std::int64_t length)
     if (offset < 0 || length <= 0 || offset >= FSize || !Spend())
         return {};
     length = std::min<std::int64_t>(length, FSize - offset);
-    if (!SpendBytes(length))
+    FWindow = ReadHeld(offset, length);
+    FWindowAt = offset;
+    if (FWindow.isEmpty())
         return {};
     ++FReads;
-    FWindow = ReadFile(offset, length);
-    FWindowAt = offset;
     FBytesRead += FWindow.size();
+    FBudget->Held = FWindow;
+    FBudget->HeldAt = offset;
     return FWindow;
+}
+
+QByteArray TFramingReader::ReadHeld(std::int64_t offset, std::int64_t length)
+{
+    const QByteArray &held = FBudget->Held;
+    const std::int64_t at = FBudget->HeldAt;
+    const std::int64_t end = offset + length;
+    if (at >= 0 && offset >= at && end <= at + held.size())
+        return held.mid(offset - at, length);
+    if (at > offset && end > at && end <= at + held.size()) {
+        // Only the bytes before the held piece are new.
+        if (!SpendBytes(at - offset))
+            return {};
+        QByteArray bytes = ReadFile(offset, at - offset);
+        if (bytes.size() == at - offset)
+            bytes += held.left(end - at);
+        return bytes;
+    }
+    if (!SpendBytes(length))
+        return {};
+    return ReadFile(offset, length);
 }
 
 bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned fieldBytes)

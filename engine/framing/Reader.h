@@ -77,11 +77,18 @@ class TFramingReader
         std::int64_t Units = 0;
         std::int64_t Bytes = 0;
         bool Exhausted = false;
+        // The last piece held by a reader of this verdict: a second look near the end (the
+        // bytes before a file's zeros) takes from it what it already read.
+        QByteArray Held;
+        std::int64_t HeldAt = -1;
     };
     // Spends bytes taken from the file; false (and nothing read) once they would pass the budget.
     bool SpendBytes(std::int64_t bytes);
     // One positioned read of length bytes: fewer only at the file's end or on an error.
     QByteArray ReadFile(std::int64_t offset, std::int64_t length);
+    // The same for a held piece, its bytes spent, taking what the verdict's last held piece
+    // already has.
+    QByteArray ReadHeld(std::int64_t offset, std::int64_t length);
 
     std::unique_ptr<platform::OpenFile> FOwnFile;
     platform::OpenFile *FFile = nullptr;
