@@ -255,6 +255,17 @@ bool holdsNonText(QStringView s)
             return true;
     return false;
 }
+
+// A header may follow a byte-order mark (two files joined) or a control character: the line
+// is still the header it shows, as cleaning would leave it, so the keys below it stay in it.
+QStringView withoutLeadingNonText(QStringView s)
+{
+    while (!s.isEmpty() && s.front() != u'[' &&
+           (s.front().unicode() == 0xFEFF || s.front().unicode() < 0x20 ||
+            s.front().unicode() == 0x7F || s.front().isSpace()))
+        s = s.sliced(1);
+    return s;
+}
 } // namespace
 
 void TIniDocument::DropUnusedText()
@@ -346,8 +357,9 @@ void TIniDocument::SetText(const QString &text)
             unused(TIniLineFault::NotText);
         if (s.isEmpty() || s.front() == u';')
             continue;
-        if (s.size() >= 2 && s.front() == u'[' && s.back() == u']') {
-            const QString name = trimView(s.sliced(1, s.size() - 2)).toString();
+        if (const QStringView h = withoutLeadingNonText(s);
+            h.size() >= 2 && h.front() == u'[' && h.back() == u']') {
+            const QString name = trimView(h.sliced(1, h.size() - 2)).toString();
             const qsizetype before = qsizetype(FSections.size());
             current = qsizetype(&addSection(name) - FSections.data());
             pending = current == before;
