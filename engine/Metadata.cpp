@@ -62,13 +62,10 @@ TagLib::File *audioFileOf(const TagLib::FileRef &ref)
 
 // A file of more top-level units than any real one is not given to the tag library, which
 // keeps an entry for each (engine/framing/TopLevelUnits.h): it has no tags to read.
+// The file is opened for reading only: the tag library's own opening asks for writing first,
+// and that alone copies a file an overlay shows from its lower layer into the upper one.
 struct Opened {
-    explicit Opened(const QString &path)
-        : crafted(TooManyTopLevelUnits(path)),
-          ref(crafted ? TagLib::FileRef()
-                      : TagLib::FileRef(QFile::encodeName(path).constData(), false))
-    {
-    }
+    explicit Opened(const QString &path) : Opened(path, TTagFileStream::TStopped()) {}
     // Read through a stream that a stop ends.
     Opened(const QString &path, const TTagFileStream::TStopped &stopped)
         : crafted(TooManyTopLevelUnits(path)),
