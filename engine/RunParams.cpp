@@ -200,6 +200,7 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
     };
     QVector<TPendingInput> pending;
     QStringList inputFolders; // of the files added, where a bare -OUTFILE= name goes
+    QStringList fallbacks;    // the profiles' values that were none of their lists'
     const auto flush = [&] {
         QStringList files;
         for (const TPendingInput &in : pending)
@@ -307,7 +308,9 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
             } else if (const QString file = findProfile(value, App.ProfilesDir); !file.isEmpty()) {
                 const TSharedIniScope oneRead; // the profile is parsed once for both looks
                 if (Target)
-                    Target->LoadProfile(file);
+                    for (const TProfileFallback &f : Target->LoadProfile(file))
+                        fallbacks << ConsoleLine(
+                            ConsoleText(cs.ProfileValueUnknown, {value, f.Key, f.Read, f.Used}));
                 // A file of the right name that sets nothing would leave the run on settings
                 // nobody chose.
                 if (!ProfileHoldsSettings(file))
@@ -349,6 +352,11 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
     }
 
     flush();
+
+    // Nobody watches an unattended run's settings: a profile value that fell back is said.
+    if (UnattendedStart(run))
+        for (const QString &line : fallbacks)
+            warn(line);
 
     // An -OUTFILE= that names a folder would be taken for a file and numbered beside it, and
     // the encoder would fail on it: the automatic run converts nothing, watched or not.
