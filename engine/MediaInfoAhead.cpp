@@ -211,10 +211,13 @@ TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, i
     return TAsideRead::Read;
 }
 
+namespace
+{
 void StartDetachedThread(std::function<void()> body)
 {
     std::thread(std::move(body)).detach();
 }
+} // namespace
 
 void (*StartAsideThread)(std::function<void()> body) = StartDetachedThread;
 
