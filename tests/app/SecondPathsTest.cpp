@@ -184,6 +184,37 @@ TEST_F(SecondPathsRealTool, AnInputIsNeverReplacedThroughAnOverlay)
     EXPECT_EQ(filesIn(merged), QStringList{"c.mp3"}) << r.StdErr.toStdString();
 }
 
+// Where the overlay's lower folder cannot be seen by the path the overlay names (another mount
+// covers it, as in a container), and the input is named by a second path to it: the merged
+// file, of the input's inode number, size and time, is still the input, and "Overwrite" makes a
+// numbered output beside it.
+TEST_F(SecondPathsRealTool, AnInputIsNeverReplacedThroughAnOverlayWhoseLowerFolderIsHidden)
+{
+    const QString made = dir.filePath("c.mp3");
+    ASSERT_TRUE(makeMedia(made, 1, {"-c:a", "libmp3lame"}));
+    const QByteArray original = readFile(made);
+    const QString merged = dir.filePath("merged"), alias = dir.filePath("alias");
+    ASSERT_TRUE(QFile::copy(made, real + "/c.mp3"));
+    ASSERT_TRUE(QDir().mkpath(merged) && QDir().mkpath(alias));
+    const TTestMount overlay(TMountKind::OverlayOver, real, merged);
+    if (!overlay.Mounted())
+        GTEST_SKIP() << "overlay: " << overlay.Why().toStdString();
+    const TTestMount second(TMountKind::Bind, real, alias);
+    ASSERT_TRUE(second.Mounted()) << second.Why().toStdString();
+    const TTestMount cover(TMountKind::SmallTmpfs, real, 1024 * 1024);
+    ASSERT_TRUE(cover.Mounted()) << cover.Why().toStdString();
+    ASSERT_FALSE(QFileInfo::exists(real + "/c.mp3"));
+    ASSERT_TRUE(readFile(merged + "/c.mp3") == original);
+
+    const TRunResult r = run({"-OVERWRITE=OVERWRITE", "-OUTDIR=" + merged, alias + "/c.mp3"});
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    for (const QString &seen : {alias, merged})
+        EXPECT_TRUE(readFile(seen + "/c.mp3") == original)
+            << "the input as seen in " << seen.toStdString() << " was replaced";
+    EXPECT_NEAR(probeDuration(merged + "/c_001.mp3"), 1.0, 0.2) << r.StdErr.toStdString();
+}
+
 // Two runs at once into one folder, one by its own path and one by the second, under "Rename":
 // the second run's sweep meets the first run's part while it is written (through the mirror
 // the first run's lock does not reach it) and leaves it; both outputs are whole.
