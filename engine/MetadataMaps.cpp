@@ -6,11 +6,11 @@
 #include <string_view>
 #include <utility>
 
+#include <taglib/aifffile.h>
 #include <taglib/apetag.h>
 #include <taglib/asftag.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
-#include <taglib/aifffile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
@@ -78,10 +78,9 @@ TagLib::PropertyMap aiffTextChunks(TagLib::File *f)
                 while (!data.isEmpty() && data[data.size() - 1] == '\0')
                     data.resize(data.size() - 1); // writers pad with zero bytes
                 const QByteArray bytes(data.data(), qsizetype(data.size()));
-                const QString text =
-                    QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter)
-                        ? QString::fromLatin1(bytes)
-                        : QString::fromUtf8(bytes);
+                const QString text = QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter)
+                                         ? QString::fromLatin1(bytes)
+                                         : QString::fromUtf8(bytes);
                 if (!text.trimmed().isEmpty())
                     m[key].append(ts(text));
             }

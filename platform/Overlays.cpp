@@ -86,8 +86,8 @@ bool FindOverlay(const QString &path, TOverlayMount &found)
         if (head.size() < 5 || tail.size() < 3 || tail[0] != "overlay")
             continue;
         const QString point = QFile::decodeName(Unescaped(head[4]));
-        const bool holds = path == point || point == QLatin1String("/") ||
-                           path.startsWith(point + u'/');
+        const bool holds =
+            path == point || point == QLatin1String("/") || path.startsWith(point + u'/');
         if (!holds || (any && point.size() < found.MountPoint.size()))
             continue;
         TOverlayMount mount;
@@ -141,8 +141,9 @@ QString OverlayLayerPath(const QString &path)
     TOverlayMount mount;
     if (!FindOverlay(full, mount))
         return {};
-    const QString relative =
-        mount.MountPoint == QLatin1String("/") ? full.mid(1) : full.mid(mount.MountPoint.size() + 1);
+    const QString relative = mount.MountPoint == QLatin1String("/")
+                                 ? full.mid(1)
+                                 : full.mid(mount.MountPoint.size() + 1);
     for (const QString &layer : mount.Layers)
         if (!QFileInfo(layer).isDir())
             return {}; // a layer this process cannot see: nothing can be told by name

@@ -330,9 +330,11 @@ TEST(AutoRunRealTool, AnAiffsOwnTextChunksAreCopiedIntoTheOutput)
     const QString overlong = dir.filePath("overlong.aiff");
     writeFile(overlong, bytes + QByteArray("ANNO\x7f\xff\xff\xf0lost", 12));
     // AIFF is among the other media extensions.
-    const QString program = copyProgram(dir.filePath("prog"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+    const QString program =
+        copyProgram(dir.filePath("prog"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
     ASSERT_FALSE(program.isEmpty());
-    const QString withId3 = aiff("id3.aiff", {"-write_id3v2", "1", "-metadata", "artist=Id3 Artist"});
+    const QString withId3 =
+        aiff("id3.aiff", {"-write_id3v2", "1", "-metadata", "artist=Id3 Artist"});
 
     const struct {
         QString input;

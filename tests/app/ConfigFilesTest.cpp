@@ -372,20 +372,20 @@ TEST_F(ConfigFilesRealTool, AnUnreadableSettingsFileIsKeptAsBadBeforeItIsReplace
     const struct {
         const char *name;
         QByteArray bytes;
-        bool bad;                     // the reader could not use it all: a copy is kept
+        bool bad;                          // the reader could not use it all: a copy is kept
         const char *section, *key, *value; // read so, and saved so (no section: not read)
     } cases[] = {
         {"a header without its ]", "[MAIN\r\nLeft=0\r\nOutDir=/my/music\r\n", true, nullptr,
          nullptr, nullptr},
         {"bytes that are not text",
-         QByteArray("[MAIN]\r\nLeft=0\r\nOutDir=/my/music\r\nLastDir=/x\xFF\x01\r\n"), true,
-         "MAIN", "OutDir", "/my/music"},
+         QByteArray("[MAIN]\r\nLeft=0\r\nOutDir=/my/music\r\nLastDir=/x\xFF\x01\r\n"), true, "MAIN",
+         "OutDir", "/my/music"},
         {"a control byte before [",
          QByteArray("[MAIN]\r\nLeft=0\r\n\x7f[PROGRESS]\r\nCloseAfterConversion=0\r\n"), true,
          "PROGRESS", "CloseAfterConversion", "0"},
         {"a byte-order mark before [",
-         QByteArray("[MAIN]\r\nLeft=0\r\n\xEF\xBB\xBF[FileInfo]\r\nActiveTab=FFprobe\r\n"),
-         false, "FileInfo", "ActiveTab", "FFprobe"},
+         QByteArray("[MAIN]\r\nLeft=0\r\n\xEF\xBB\xBF[FileInfo]\r\nActiveTab=FFprobe\r\n"), false,
+         "FileInfo", "ActiveTab", "FFprobe"},
         // Cleaned, the line may not turn into a header in the new file.
         {"a control byte after ]",
          QByteArray("[MAIN]\r\nLeft=0\r\n[AUDIO]\x7f\r\nOutDir=/my/music\r\n"), true, "MAIN",

@@ -160,7 +160,8 @@ TEST_F(OutputSafetyRealTool, AnOutFileThatNamesAFolderIsRefused)
             continue;
         }
         EXPECT_EQ(r.ExitCode, 1);
-        EXPECT_TRUE(r.StdErr.contains("-OUTFILE=\"" + c.refused + "\": a folder, not a file; "
+        EXPECT_TRUE(r.StdErr.contains("-OUTFILE=\"" + c.refused +
+                                      "\": a folder, not a file; "
                                       "nothing converted"))
             << r.StdErr.toStdString();
         EXPECT_EQ(filesIn(folder), QStringList());

@@ -122,8 +122,8 @@ TEST(ProfileRunRealTool, AValueOutsideItsListFallsBackAndAnUnattendedRunSaysIt)
                                          "-OUTDIR=" + out, "-PROFILE=" + profile, input});
         ASSERT_TRUE(r.Finished);
         EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
-        const QString said = *c.said ? "Kelvara: profile \"" + profile + "\": " + c.said + "\n"
-                                     : QString();
+        const QString said =
+            *c.said ? "Kelvara: profile \"" + profile + "\": " + c.said + "\n" : QString();
         EXPECT_EQ(r.StdErr, said);
         const QString output =
             out + "/tone" + (QLatin1String(c.codec) == QLatin1String("mp3") ? ".mp3" : ".wav");

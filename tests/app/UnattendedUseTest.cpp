@@ -190,8 +190,8 @@ TEST(UnattendedUseRealTool, AnUnattendedRunConvertsWhateverTheDisplayVariablesHo
             setup.Extra.insert("WAYLAND_DISPLAY", c.wayland);
             setup.Extra.insert("XDG_RUNTIME_DIR", runtime);
         }
-        const TRunResult r = runKelvara(
-            {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + out, input}, setup);
+        const TRunResult r =
+            runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + out, input}, setup);
         ASSERT_TRUE(r.Finished);
         EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
         EXPECT_EQ(r.StdErr, QString());

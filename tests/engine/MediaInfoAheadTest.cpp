@@ -190,7 +190,8 @@ TEST(MediaInfoAhead, AReadAsideRunsOnTheCallingThreadWhenNoThreadStarts)
         EXPECT_EQ(*runs, 1);
         EXPECT_EQ(*ranOn == std::this_thread::get_id(), c.onCaller);
         // A worker that never started is not left counted among the living.
-        if (c.onCaller)
+        if (c.onCaller) {
             EXPECT_EQ(MediaInfoReadersAlive(), aliveBefore);
+        }
     }
 }

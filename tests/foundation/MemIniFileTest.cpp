@@ -512,7 +512,8 @@ TEST(IniDocumentUnusedLines, AHeaderBehindAMarkOrControlIsAHeader)
         doc.DropUnusedText();
         TIniDocument again;
         again.SetText(doc.Text());
-        EXPECT_EQ(again.ReadSections(), QStringList({"MAIN", c.section})) << doc.Text().toStdString();
+        EXPECT_EQ(again.ReadSections(), QStringList({"MAIN", c.section}))
+            << doc.Text().toStdString();
         EXPECT_EQ(again.ReadString(c.section, "Width", "-"), "2");
         EXPECT_EQ(again.ReadString("MAIN", "Width", "-"), "-");
         EXPECT_EQ(again.ReadString("MAIN", "Top", "-"), "1");

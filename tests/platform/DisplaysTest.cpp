@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -61,7 +61,9 @@ TEST(Displays, OnlyADisplayThatTakesTheConnectionAnswers)
     ASSERT_TRUE(dir.isValid());
     // A display number nobody here uses: its abstract socket is free to take.
     int number = 6100 + int(::getpid() % 800);
-    const auto abstract = [](int n) { return '\0' + QByteArray("/tmp/.X11-unix/X") + QByteArray::number(n); };
+    const auto abstract = [](int n) {
+        return '\0' + QByteArray("/tmp/.X11-unix/X") + QByteArray::number(n);
+    };
     while (X11DisplayAnswers(":" + QString::number(number)))
         ++number;
     const QString free = ":" + QString::number(number);

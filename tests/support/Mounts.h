@@ -3,9 +3,10 @@
 // small tmpfs that fills, FAT or exFAT images through FUSE, mounted as a desktop mounts a
 // user's stick, and a second path to a folder: a kernel bind mount, a bindfs mirror (FUSE:
 // the inode numbers kept, the device its own, locks its own), an overlay's merged folder (the
-// upper or the lower layer's inode numbers under a device of its own), or a FUSE mirror that numbers the
-// files itself as a network file system does (a small Python FUSE folder). Each unmounts itself;
-// where the mount could not be made, Mounted() is false and Why() says why, for the test to skip.
+// upper or the lower layer's inode numbers under a device of its own), or a FUSE mirror that
+// numbers the files itself as a network file system does (a small Python FUSE folder). Each
+// unmounts itself; where the mount could not be made, Mounted() is false and Why() says why, for
+// the test to skip.
 #include <QString>
 #include <QStringList>
 #include <functional>
