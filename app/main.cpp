@@ -14,6 +14,7 @@
 #include "engine/ToolPaths.h"
 #include "engine/Types.h"
 #include "platform/CharacterSet.h"
+#include "platform/Displays.h"
 #include "platform/Process.h"
 #include "platform/QtNotices.h"
 #include "platform/StopSignals.h"
@@ -87,24 +88,30 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         params << QString::fromLocal8Bit(argv[i]);
 
-    // An unattended run on a machine without a display still works; any other start there
-    // says why it cannot, rather than end by Qt's abort.
-    const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
-    const bool hasWayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    // An unattended run on a machine without a display that answers still works, whatever
+    // DISPLAY holds (a crontab's, a stale forwarded session's); any other start there says why
+    // it cannot, rather than end by Qt's abort. A display is asked only when no platform was
+    // chosen: then Qt's choice is its own.
     const bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
                                 params.contains(QLatin1String("-platform"));
+    const QString x11 = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    const bool hasDisplay = !platformChosen && !x11.isEmpty() && platform::X11DisplayAnswers(x11);
+    const bool hasWayland =
+        !platformChosen && !wayland.isEmpty() &&
+        platform::WaylandDisplayAnswers(wayland, qEnvironmentVariable("XDG_RUNTIME_DIR"));
     const bool offscreen = WantsOffscreenPlatform(params, hasDisplay, hasWayland, platformChosen);
     if (offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (StartFindsNoDisplay(params, hasDisplay, hasWayland, platformChosen)) {
         LoadStartLanguage();
-        ReportLine(AppStrings.Console.NoDisplay);
+        ReportLine(NoDisplayText(x11, hasDisplay, wayland, hasWayland));
         return 1;
     }
-    // A display named that does not answer ends the same way.
+    // A display that takes the connection and still fails Qt ends the same way.
     if (!offscreen && !platformChosen) {
         LoadStartLanguage();
-        SetQtPlatformFailureLine(ConsoleLine(AppStrings.Console.NoDisplay));
+        SetQtPlatformFailureLine(ConsoleLine(NoDisplayText(x11, hasDisplay, wayland, hasWayland)));
     }
     QApplication app(argc, argv);
     SetQtPlatformFailureLine(QString());

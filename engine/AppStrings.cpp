@@ -631,6 +631,14 @@ constexpr TAppStringsEntry kTable[] = {
      "there is no display to show the window on; an unattended run needs -AUTOCONVERT with "
      "-AUTOCLOSE, or runs with QT_QPA_PLATFORM=offscreen",
      true},
+    {"CONSOLE", "DisplayNotAnswering", FIELD(Console, DisplayNotAnswering),
+     "%s names the display \"%s\", which does not answer; an unattended run needs -AUTOCONVERT "
+     "with -AUTOCLOSE, or runs with QT_QPA_PLATFORM=offscreen",
+     true},
+    {"CONSOLE", "OutFileIsFolder", FIELD(Console, OutFileIsFolder),
+     "-OUTFILE=\"%s\": a folder, not a file; nothing converted", true},
+    {"CONSOLE", "ProfileValueUnknown", FIELD(Console, ProfileValueUnknown),
+     "profile \"%s\": %s=%s is not one of its values, %s is used", true},
 };
 
 #undef FIELD

@@ -141,6 +141,9 @@ struct TConsoleModuleStrings {
     QString ToolHangsEveryCall, ChaptersNotRead, MediaInfoNotRead;
     // A file the encoder found no sound in; a start that needs a window and has no display.
     QString NoAudioStream, NoDisplay;
+    // A display named that does not answer; an -OUTFILE= that names a folder; a profile value
+    // outside its list, and the value used in its place.
+    QString DisplayNotAnswering, OutFileIsFolder, ProfileValueUnknown;
     // The program's own reads of a file that did not come within the short-call limit.
     QString MediaInfoNotAdded, TagsNotAdded, FileNotAnswered;
     // The input's tags for its output, read within the short-call limit.

@@ -211,6 +211,16 @@ TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, i
     return TAsideRead::Read;
 }
 
+namespace
+{
+void StartDetachedThread(std::function<void()> body)
+{
+    std::thread(std::move(body)).detach();
+}
+} // namespace
+
+void (*StartAsideThread)(std::function<void()> body) = StartDetachedThread;
+
 TAsideRead RunAside(std::function<void()> job, int limitMs)
 {
     struct TState {
@@ -225,20 +235,22 @@ TAsideRead RunAside(std::function<void()> job, int limitMs)
         job();
         return TAsideRead::Read;
     }
+    // The job stays here until the thread has it: when no thread can be had, it runs here.
+    auto held = std::make_shared<std::function<void()>>(std::move(job));
     try {
         ++g_readersAlive;
-        std::thread([state, job = std::move(job)] {
-            job();
+        StartAsideThread([state, held] {
+            (*held)();
             {
                 std::lock_guard<std::mutex> lock(state->Lock);
                 state->Done = true;
             }
             state->Wake.Give();
             --g_readersAlive;
-        }).detach();
+        });
     } catch (const std::system_error &) {
         --g_readersAlive;
-        job(); // no thread to be had: read here, as before
+        (*held)(); // no thread to be had: read here, as before
         return TAsideRead::Read;
     }
     const auto done = [&] {

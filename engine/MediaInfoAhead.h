@@ -46,6 +46,9 @@ TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, i
 // to finish on its own (it counts among MediaInfoReadersAlive), so job must own what it
 // writes to (a shared_ptr), and the caller must not look at that again.
 TAsideRead RunAside(std::function<void()> job, int limitMs);
+// How RunAside starts its worker (detached); throws std::system_error when no thread can be
+// had. Tests put a stand-in here that fails as a machine out of threads does.
+extern void (*StartAsideThread)(std::function<void()> body);
 
 class TMediaInfoAhead
 {

@@ -63,13 +63,10 @@ TagLib::File *audioFileOf(const TagLib::FileRef &ref)
 // A file of more top-level units than any real one, or with a tag larger than any real one, is
 // not given to the tag library, which keeps an entry for each unit and each tag whole
 // (engine/framing/TopLevelUnits.h): it has no tags to read.
+// The file is opened for reading only: the tag library's own opening asks for writing first,
+// and that alone copies a file an overlay shows from its lower layer into the upper one.
 struct Opened {
-    explicit Opened(const QString &path)
-        : crafted(TagReadGuard(path) != TTagGuard::Readable),
-          ref(crafted ? TagLib::FileRef()
-                      : TagLib::FileRef(QFile::encodeName(path).constData(), false))
-    {
-    }
+    explicit Opened(const QString &path) : Opened(path, TTagFileStream::TStopped()) {}
     // Read through a stream that a stop ends.
     Opened(const QString &path, const TTagFileStream::TStopped &stopped)
         : crafted(TagReadGuard(path) != TTagGuard::Readable),

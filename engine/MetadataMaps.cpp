@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include <taglib/aifffile.h>
 #include <taglib/apetag.h>
 #include <taglib/asftag.h>
 #include <taglib/id3v1genres.h>
@@ -42,6 +43,53 @@ const std::pair<const char *, const char *> InfoExtras[] = {{"ITCH", "ENCODEDBY"
 
 // MP4 has no atom for the settings; iTunes-style free-form items carry such texts.
 const char *const Mp4SettingsItem = "----:com.apple.iTunes:ENCODING";
+
+// An AIFF's own text chunks and the fields they hold, read as a WAV's INFO chunk is.
+const std::pair<const char *, const char *> AiffTextChunks[] = {
+    {"NAME", "TITLE"}, {"AUTH", "ARTIST"}, {"ANNO", "COMMENT"}};
+// Past these the walk stops: a real file has a handful of chunks and short texts.
+constexpr int AiffChunksMax = 1024;
+constexpr unsigned int AiffTextMax = 64 * 1024;
+
+// The text chunks of an AIFF (or AIFC) form, read through the tag library's own opening of the
+// file. The texts are ASCII by the format; UTF-8 where they are valid UTF-8, else Latin-1, as
+// writers put either there.
+TagLib::PropertyMap aiffTextChunks(TagLib::File *f)
+{
+    TagLib::PropertyMap m;
+    const long position = f->tell();
+    f->seek(0);
+    const TagLib::ByteVector form = f->readBlock(12);
+    const long length = f->length();
+    if (form.size() == 12 && form.startsWith("FORM") &&
+        (form.containsAt("AIFF", 8) || form.containsAt("AIFC", 8))) {
+        long at = 12;
+        for (int n = 0; n < AiffChunksMax && at + 8 <= length; ++n) {
+            f->seek(at);
+            const TagLib::ByteVector head = f->readBlock(8);
+            if (head.size() != 8)
+                break;
+            const unsigned int size = head.toUInt(4U, true);
+            const TagLib::ByteVector id = head.mid(0, 4);
+            for (const auto &[chunk, key] : AiffTextChunks) {
+                if (id != chunk || size == 0 || size > AiffTextMax)
+                    continue;
+                TagLib::ByteVector data = f->readBlock(size);
+                while (!data.isEmpty() && data[data.size() - 1] == '\0')
+                    data.resize(data.size() - 1); // writers pad with zero bytes
+                const QByteArray bytes(data.data(), qsizetype(data.size()));
+                const QString text = QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter)
+                                         ? QString::fromLatin1(bytes)
+                                         : QString::fromUtf8(bytes);
+                if (!text.trimmed().isEmpty())
+                    m[key].append(ts(text));
+            }
+            at += 8 + long(size) + long(size & 1U);
+        }
+    }
+    f->seek(position);
+    return m;
+}
 
 // Keys of over replace those of base.
 void overlay(TagLib::PropertyMap &base, const TagLib::PropertyMap &over)
@@ -111,6 +159,11 @@ TagLib::PropertyMap readProps(TagLib::File *f)
         }
         if (wav->hasID3v2Tag())
             overlay(m, wav->ID3v2Tag()->properties());
+    } else if (auto *aiff = dynamic_cast<TagLib::RIFF::AIFF::File *>(f)) {
+        // The library reads only an AIFF's ID3 chunk; the file's own chunks come beneath it.
+        m = aiffTextChunks(aiff);
+        if (aiff->hasID3v2Tag())
+            overlay(m, aiff->tag()->properties());
     } else {
         m = f->properties();
     }

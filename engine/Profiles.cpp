@@ -196,7 +196,7 @@ bool SaveProfile(const QString &PresetFile, const TMainSettings &s, const QStrin
     return ini.UpdateFile(Error);
 }
 
-bool LoadProfile(const QString &PresetFile, TMainSettings &s)
+bool LoadProfile(const QString &PresetFile, TMainSettings &s, QVector<TProfileFallback> *Fallbacks)
 {
     if (!QFileInfo(PresetFile).isFile())
         return false;
@@ -237,6 +237,36 @@ bool LoadProfile(const QString &PresetFile, TMainSettings &s)
     const int volume =
         std::clamp(num(sAudio, "Volume", int(std::nearbyint(s.Volume))), 0, VolumeFileMax);
     s.Volume = std::max(volume, VolumeTrackMin);
+
+    // The keys whose values come from a list: a text read that is not the value used fell
+    // back (the same number or word, in another case or with blanks around it, did not).
+    if (Fallbacks) {
+        const QString format = s.OutputFormat == ofMP3   ? QStringLiteral("MP3")
+                               : s.OutputFormat == ofWAV ? QStringLiteral("WAV")
+                                                         : QStringLiteral("extract");
+        const struct {
+            const char *name;
+            QString used;
+            bool index; // read as a number: "02" is 2
+        } listed[] = {
+            {"OutputFormat", format, false},
+            {"AudioBitrate", s.AudioBitrate, false},
+            {"AudioBitrateMode", QString::number(s.BitrateMode), true},
+            {"LamePreset", QString::number(s.Preset), true},
+            {"AudioSampling", s.AudioSampling, false},
+            {"AudioStereoMode", stereoModeNames().value(s.StereoMode), false},
+            {"AudioAlgoQuality", QString::number(s.AlgoQuality), true},
+        };
+        for (const auto &l : listed) {
+            const QString read = str(l.name, QString()).trimmed();
+            bool isNumber = false;
+            const int number = read.toInt(&isNumber);
+            if (read.isEmpty() || read.compare(l.used, Qt::CaseInsensitive) == 0 ||
+                (l.index && isNumber && QString::number(number) == l.used))
+                continue;
+            Fallbacks->push_back({key(l.name), read, l.used});
+        }
+    }
 
     s.TimeStart = ini.ReadBool(sAdditional, key("TimeStart"), s.TimeStart);
     s.TimeStartH = std::clamp(num(sAdditional, "TimeStartH", s.TimeStartH), 0, HoursMax);

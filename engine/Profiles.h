@@ -54,10 +54,19 @@ bool SaveProfile(const QString &PresetFile, const TMainSettings &Settings,
                  const QString &ProfileType = QString(), const QString &SortIndex = QString(),
                  QString *Error = nullptr);
 
+// A value of a profile's list key that is none of the list's: the key, the text read, and the
+// value used in its place, as the profile file writes it.
+struct TProfileFallback {
+    QString Key, Read, Used;
+};
+
 // Reads PresetFile into Settings, every key falling back as the profile rules say; a key the
 // file lacks keeps the current value (the output format too). False, and Settings untouched,
 // when the file does not exist or cannot be read. The window runs InitControls afterwards.
-bool LoadProfile(const QString &PresetFile, TMainSettings &Settings);
+// Fallbacks, when given, gets each value that fell back (nobody watching an unattended run
+// would know otherwise).
+bool LoadProfile(const QString &PresetFile, TMainSettings &Settings,
+                 QVector<TProfileFallback> *Fallbacks = nullptr);
 // Whether PresetFile holds at least one of the keys LoadProfile reads.
 bool ProfileHoldsSettings(const QString &PresetFile);
 

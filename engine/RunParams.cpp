@@ -8,6 +8,7 @@
 #include "foundation/Strings.h"
 #include "platform/FileSystem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QVector>
@@ -198,6 +199,8 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
         bool Add = false;
     };
     QVector<TPendingInput> pending;
+    QStringList inputFolders; // of the files added, where a bare -OUTFILE= name goes
+    QStringList fallbacks;    // the profiles' values that were none of their lists'
     const auto flush = [&] {
         QStringList files;
         for (const TPendingInput &in : pending)
@@ -210,6 +213,8 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
             if (!why.isEmpty()) {
                 warn(ConsoleLine(why));
                 ++missingInputs;
+            } else if (in.Add) {
+                inputFolders << QFileInfo(in.File).absolutePath();
             }
         }
         pending.clear();
@@ -303,7 +308,9 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
             } else if (const QString file = findProfile(value, App.ProfilesDir); !file.isEmpty()) {
                 const TSharedIniScope oneRead; // the profile is parsed once for both looks
                 if (Target)
-                    Target->LoadProfile(file);
+                    for (const TProfileFallback &f : Target->LoadProfile(file))
+                        fallbacks << ConsoleLine(
+                            ConsoleText(cs.ProfileValueUnknown, {value, f.Key, f.Read, f.Used}));
                 // A file of the right name that sets nothing would leave the run on settings
                 // nobody chose.
                 if (!ProfileHoldsSettings(file))
@@ -346,9 +353,33 @@ QStringList ParseRunParams(const QStringList &Params, TAppParams &App, TRunParam
 
     flush();
 
+    // Nobody watches an unattended run's settings: a profile value that fell back is said.
+    if (UnattendedStart(run))
+        for (const QString &line : fallbacks)
+            warn(line);
+
+    // An -OUTFILE= that names a folder would be taken for a file and numbered beside it, and
+    // the encoder would fail on it: the automatic run converts nothing, watched or not.
+    bool outFileIsFolder = false;
+    if (run.bAutoConvert && !run.OutFile.isEmpty()) {
+        QStringList targets;
+        if (run.OutFile.contains(u'/'))
+            targets << run.OutFile;
+        else
+            for (const QString &folder :
+                 run.OutDir.isEmpty() ? inputFolders : QStringList{run.OutDir})
+                targets << IncludeTrailingPathDelimiter(folder) + run.OutFile;
+        for (const QString &target : targets)
+            if (QFileInfo(target).isDir()) {
+                warn(ConsoleLine(ConsoleText(cs.OutFileIsFolder, {QDir::cleanPath(target)})));
+                outFileIsFolder = true;
+                break;
+            }
+    }
+
     // Unattended, a profile or encoder that was asked for and cannot be used stops the run:
     // converting with other settings or another encoder would pass for the run asked for.
-    const bool refused = anyRefusal && UnattendedStart(run);
+    const bool refused = (anyRefusal && UnattendedStart(run)) || outFileIsFolder;
     if (Refused)
         *Refused = refused;
     // Only an automatic run needs telling: there nobody sees which settings and files were

@@ -2,6 +2,7 @@
 // The program's command-line options. The parser sets the tool paths and RunParams of the
 // application parameters itself and hands everything that needs the main window (profiles,
 // files for the grid) to a small target, in the order the parameters were given.
+#include "engine/Profiles.h"
 #include "engine/Types.h"
 
 #include <QByteArray>
@@ -20,7 +21,8 @@ class TRunParamsTarget
     virtual ~TRunParamsTarget() = default;
     // "-PROFILE=DEFAULT": the encoder settings go back to their defaults.
     virtual void SetDefaultEncoderSettings() = 0;
-    virtual void LoadProfile(const QString &FileName) = 0;
+    // A profile named by "-PROFILE=": loaded onto the settings; the values that fell back.
+    virtual QVector<TProfileFallback> LoadProfile(const QString &FileName) = 0;
     // A ".lst" file given as a plain parameter; the texts of its lines that did not become
     // rows (AddResultText, with the list and line named).
     virtual QStringList LoadFileList(const QString &FileName) = 0;

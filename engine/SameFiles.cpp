@@ -2,6 +2,7 @@
 
 #include "engine/OutputPublish.h"
 #include "platform/OpenFile.h"
+#include "platform/Overlays.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,15 @@ QString ResolvedFolder(const QString &folder)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+}
+
+// The path of the file an overlay shows at path (in its layers), else path itself: sameness
+// through an overlay is decided by that name, never by the overlay's device and the inode
+// numbers it borrows from its lower layer.
+QString LayerOr(const QString &path)
+{
+    const QString layer = platform::OverlayLayerPath(path);
+    return layer.isEmpty() ? path : layer;
 }
 
 bool EntryThere(const QByteArray &path)
@@ -267,10 +277,11 @@ bool TSameFiles::SameName(const TPlace &a, const TPlace &b) const
             !platform::FolderListsName(a.Folder, b.Name));
 }
 
-bool TSameFiles::Same(const QString &a, const QString &b) const
+bool TSameFiles::Same(const QString &pathA, const QString &pathB) const
 {
-    if (a.isEmpty() || b.isEmpty())
+    if (pathA.isEmpty() || pathB.isEmpty())
         return false;
+    const QString a = LayerOr(pathA), b = LayerOr(pathB);
     const auto factsA = platform::ReadFileFacts(a), factsB = platform::ReadFileFacts(b);
     if (factsA && factsB && platform::SameEntry(*factsA, *factsB))
         return true;
@@ -285,10 +296,11 @@ void TBatchFiles::Clear()
     FByInode.clear();
 }
 
-void TBatchFiles::Add(const QString &path)
+void TBatchFiles::Add(const QString &given)
 {
-    if (path.isEmpty())
+    if (given.isEmpty())
         return;
+    const QString path = LayerOr(given);
     TEntry entry{path, FSame.PlaceOf(path), platform::ReadFileFacts(path)};
     const int index = int(FEntries.size());
     FByName.insert(entry.Place.Name.toCaseFolded(), index);
@@ -309,10 +321,11 @@ QStringList TBatchFiles::Folders() const
     return folders;
 }
 
-bool TBatchFiles::Holds(const QString &path) const
+bool TBatchFiles::Holds(const QString &given) const
 {
-    if (path.isEmpty() || FEntries.isEmpty())
+    if (given.isEmpty() || FEntries.isEmpty())
         return false;
+    const QString path = LayerOr(given);
     if (const auto facts = platform::ReadFileFacts(path)) {
         const auto [first, last] = FByInode.equal_range(facts->id.inode);
         for (auto it = first; it != last; ++it) {

@@ -3,12 +3,13 @@
 // output of the batch, whatever path leads to it. Two paths are one file by what the file
 // system says: the same device and inode (links, bind mounts), or through a FUSE mirror that
 // shows the files under a device of its own, the same inode number, size and time of last
-// write. A name that is no file yet, or a spelling of a name in a folder that folds case (on
-// exFAT and FAT through FUSE each spelling has its own inode number), is one with another when
-// their folders are one by that rule and the folder takes the two names for one: the case of
-// ASCII letters where the folder folds case, and of other letters only where the folder itself
-// opens the one under the other's spelling (exFAT keeps apart pairs such as the Kelvin sign and
-// k, which Unicode folds together).
+// write. A path through a kernel overlay is the path of the file its layers hold there (the
+// overlay's own account), and is judged as that path. A name that is no file yet, or a spelling of
+// a name in a folder that folds case (on exFAT and FAT through FUSE each spelling has its own inode
+// number), is one with another when their folders are one by that rule and the folder takes the two
+// names for one: the case of ASCII letters where the folder folds case, and of other letters only
+// where the folder itself opens the one under the other's spelling (exFAT keeps apart pairs such as
+// the Kelvin sign and k, which Unicode folds together).
 #include "platform/FileSystem.h"
 
 #include <QHash>

@@ -255,6 +255,22 @@ bool holdsNonText(QStringView s)
             return true;
     return false;
 }
+
+// A header may follow a byte-order mark (two files joined), a control character or a blank:
+// the line is still the header it shows, as cleaning would leave it, so the keys below it stay
+// in it. Line ends are no part of a line.
+bool leadsHeader(QChar c)
+{
+    return c != u'\r' && c != u'\n' &&
+           (c.unicode() == 0xFEFF || c.unicode() < 0x20 || c.unicode() == 0x7F || c.isSpace());
+}
+
+QStringView withoutLeadingNonText(QStringView s)
+{
+    while (!s.isEmpty() && leadsHeader(s.front()))
+        s = s.sliced(1);
+    return s;
+}
 } // namespace
 
 void TIniDocument::DropUnusedText()
@@ -320,9 +336,14 @@ void TIniDocument::SetText(const QString &text)
     const QStringView all(FText);
     const qsizetype n = all.size();
     qsizetype headers = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        if (all[i] == u'[' && (i == 0 || all[i - 1] == u'\n' || all[i - 1] == u'\r'))
-            ++headers;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i != 0 && all[i - 1] != u'\n' && all[i - 1] != u'\r')
+            continue;
+        qsizetype at = i;
+        while (at < n && leadsHeader(all[at]))
+            ++at;
+        headers += at < n && all[at] == u'[';
+    }
     FSections.reserve(size_t(headers)); // no regrowth: on a big file that is most of the memory
     FSectionIndex.reserve(headers);
     // An index, not a pointer: adding a section may move the others.
@@ -346,8 +367,9 @@ void TIniDocument::SetText(const QString &text)
             unused(TIniLineFault::NotText);
         if (s.isEmpty() || s.front() == u';')
             continue;
-        if (s.size() >= 2 && s.front() == u'[' && s.back() == u']') {
-            const QString name = trimView(s.sliced(1, s.size() - 2)).toString();
+        if (const QStringView h = withoutLeadingNonText(s);
+            h.size() >= 2 && h.front() == u'[' && h.back() == u']') {
+            const QString name = trimView(h.sliced(1, h.size() - 2)).toString();
             const qsizetype before = qsizetype(FSections.size());
             current = qsizetype(&addSection(name) - FSections.data());
             pending = current == before;

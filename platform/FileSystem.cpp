@@ -50,7 +50,10 @@ bool IsFuse(const struct statfs &fs)
     return static_cast<unsigned long>(fs.f_type) == FuseMagic;
 }
 
-FileFacts FactsOf(const struct stat &st, bool fuse)
+// And for a kernel overlay.
+constexpr unsigned long OverlayMagic = 0x794C7630;
+
+FileFacts FactsOf(const struct stat &st, const struct statfs *fs)
 {
     FileFacts f;
     f.id = IdOf(st);
@@ -62,7 +65,8 @@ FileFacts FactsOf(const struct stat &st, bool fuse)
     f.regular = S_ISREG(st.st_mode);
     f.directory = S_ISDIR(st.st_mode);
     f.symLink = S_ISLNK(st.st_mode);
-    f.fuse = fuse;
+    f.fuse = fs && IsFuse(*fs);
+    f.overlay = fs && static_cast<unsigned long>(fs->f_type) == OverlayMagic;
     return f;
 }
 
@@ -108,10 +112,9 @@ std::optional<FileFacts> ReadFileFacts(const QString &path, bool followLinks)
     // A link's own file system is its folder's; what it leads to, its target's.
     struct statfs fs {
     };
-    const bool fuse = (followLinks || !S_ISLNK(st.st_mode))
-                          ? ::statfs(native.constData(), &fs) == 0 && IsFuse(fs)
-                          : false;
-    return FactsOf(st, fuse);
+    const bool known =
+        (followLinks || !S_ISLNK(st.st_mode)) && ::statfs(native.constData(), &fs) == 0;
+    return FactsOf(st, known ? &fs : nullptr);
 }
 
 std::optional<FileFacts> ReadOpenFileFacts(int fd)
@@ -122,7 +125,7 @@ std::optional<FileFacts> ReadOpenFileFacts(int fd)
         return std::nullopt;
     struct statfs fs {
     };
-    return FactsOf(st, ::fstatfs(fd, &fs) == 0 && IsFuse(fs));
+    return FactsOf(st, ::fstatfs(fd, &fs) == 0 ? &fs : nullptr);
 }
 
 std::optional<FileFacts> ReadRegularFileFacts(const QString &path)
@@ -145,8 +148,8 @@ bool SameEntry(const FileFacts &a, const FileFacts &b)
 {
     if (a.id == b.id)
         return true;
-    return (a.fuse || b.fuse) && a.id.inode == b.id.inode && a.size == b.size &&
-           a.lastWrite == b.lastWrite && a.directory == b.directory;
+    return (a.fuse || b.fuse || a.overlay || b.overlay) && a.id.inode == b.id.inode &&
+           a.size == b.size && a.lastWrite == b.lastWrite && a.directory == b.directory;
 }
 
 FileStamp TimeNow()

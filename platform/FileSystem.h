@@ -132,6 +132,9 @@ struct FileFacts {
     bool symLink = false; // only where links are not followed
     // Shown by a FUSE file system, which may mirror another's files under a device of its own.
     bool fuse = false;
+    // Shown by a kernel overlay, which shows its layers' files under a device of its own (with
+    // the lower file's inode number, where its layers share a file system).
+    bool overlay = false;
 };
 // The facts of path, links followed unless followLinks is false; nullopt when it cannot be read.
 std::optional<FileFacts> ReadFileFacts(const QString &path, bool followLinks = true);
@@ -144,8 +147,8 @@ std::optional<FileFacts> ReadRegularFileFacts(const QString &path);
 // missing facts are alike.
 bool SameFileState(const std::optional<FileFacts> &a, const std::optional<FileFacts> &b);
 // Whether a and b are one entry: the same device and inode; or, where one of them is shown
-// through FUSE (a mirror such as bindfs keeps the inode numbers but shows a device of its own),
-// the same inode number, size and time of last write.
+// through FUSE (a mirror such as bindfs keeps the inode numbers but shows a device of its own)
+// or an overlay, the same inode number, size and time of last write.
 bool SameEntry(const FileFacts &a, const FileFacts &b);
 // The time now, as file times are kept.
 FileStamp TimeNow();

@@ -497,9 +497,11 @@ void TFormMain::SetDefaultEncoderSettings()
     actSetDefaultEncoderSettingsExecute();
 }
 
-void TFormMain::LoadProfile(const QString &FileName)
+QVector<TProfileFallback> TFormMain::LoadProfile(const QString &FileName)
 {
-    FProfileList->LoadProfileFile(FileName);
+    QVector<TProfileFallback> fallbacks;
+    FProfileList->LoadProfileFile(FileName, &fallbacks);
+    return fallbacks;
 }
 
 void TFormMain::ApplyProfileSettings(const TMainSettings &Settings)

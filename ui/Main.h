@@ -184,7 +184,7 @@ class TFormMain : public QMainWindow,
 
     // TRunParamsTarget and TProfileHost
     void SetDefaultEncoderSettings() override;
-    void LoadProfile(const QString &FileName) override;
+    QVector<TProfileFallback> LoadProfile(const QString &FileName) override;
     QStringList LoadFileList(const QString &FileName) override;
     QString AddToList(const QString &FileName) override;
     QStringList AddFiles(const QStringList &FileNames) override;

@@ -1,5 +1,7 @@
 #include "ui/MainControls.h"
 
+#include "engine/AppStrings.h"
+#include "engine/ConsoleReport.h"
 #include "engine/MediaTables.h"
 #include "engine/PROCS.h"
 
@@ -250,6 +252,17 @@ bool StartFindsNoDisplay(const QStringList &Params, bool HasDisplay, bool HasWay
                          bool PlatformChosen)
 {
     return !HasDisplay && !HasWayland && !PlatformChosen && !IsAutoRunWithClose(Params);
+}
+
+QString NoDisplayText(const QString &X11, bool X11Answers, const QString &Wayland,
+                      bool WaylandAnswers)
+{
+    const TConsoleModuleStrings &cs = AppStrings.Console;
+    if (!X11.isEmpty() && !X11Answers)
+        return ConsoleText(cs.DisplayNotAnswering, {QStringLiteral("DISPLAY"), X11});
+    if (!Wayland.isEmpty() && !WaylandAnswers)
+        return ConsoleText(cs.DisplayNotAnswering, {QStringLiteral("WAYLAND_DISPLAY"), Wayland});
+    return cs.NoDisplay;
 }
 
 bool PlatformShowsWindows(const QString &PlatformName)

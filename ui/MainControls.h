@@ -154,15 +154,19 @@ void ApplyFlipPanelLook(TQZNxFlipPanel &Panel, const TFlipPanelLook &Look);
 // The parameters ask for an automatic conversion that closes the program ("-AUTOCONVERT" and
 // "-AUTOCLOSE", matched as the command line matches them: trimmed, any case).
 bool IsAutoRunWithClose(const QStringList &Params);
-// Qt's offscreen platform is taken by itself for such a run when there is no display
-// (neither DISPLAY nor WAYLAND_DISPLAY) and no platform was chosen (QT_QPA_PLATFORM unset or
-// empty).
+// Qt's offscreen platform is taken by itself for such a run when no display answers (neither
+// the one DISPLAY nor the one WAYLAND_DISPLAY names, whatever they hold) and no platform was
+// chosen (QT_QPA_PLATFORM unset or empty).
 bool WantsOffscreenPlatform(const QStringList &Params, bool HasDisplay, bool HasWayland,
                             bool PlatformChosen);
-// A start that needs a window (anything but such a run) with no display and no platform
-// chosen: Qt would end it with SIGABRT, so the program says why and ends with status 1.
+// A start that needs a window (anything but such a run) with no display that answers and no
+// platform chosen: Qt would end it with SIGABRT, so the program says why and ends with status 1.
 bool StartFindsNoDisplay(const QStringList &Params, bool HasDisplay, bool HasWayland,
                          bool PlatformChosen);
+// What such a start says: the first variable that names a display that did not answer, with
+// its value, else that there is no display at all.
+QString NoDisplayText(const QString &X11, bool X11Answers, const QString &Wayland,
+                      bool WaylandAnswers);
 // Whether the windows of the Qt platform named so reach a screen: the offscreen and minimal
 // platforms draw into memory only.
 bool PlatformShowsWindows(const QString &PlatformName);

@@ -145,10 +145,10 @@ void TProfileList::LoadSelected()
     }
 }
 
-bool TProfileList::LoadProfileFile(const QString &FileName)
+bool TProfileList::LoadProfileFile(const QString &FileName, QVector<TProfileFallback> *Fallbacks)
 {
     TMainSettings s = FHost.ProfileSettings();
-    if (!LoadProfile(FileName, s))
+    if (!LoadProfile(FileName, s, Fallbacks))
         return false;
     FHost.ApplyProfileSettings(s);
     return true;

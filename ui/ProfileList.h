@@ -67,7 +67,7 @@ class TProfileList : public QObject
     // actLoadSelectedProfile, also run when the user picks an entry.
     void LoadSelected();
     // LoadProfile of FileName onto the controls; false when the file does not exist.
-    bool LoadProfileFile(const QString &FileName);
+    bool LoadProfileFile(const QString &FileName, QVector<TProfileFallback> *Fallbacks = nullptr);
     // SaveProfile of the current settings; a failure is shown and the old file stays whole.
     // A file saved into the profiles folder is listed and selected.
     bool SaveProfileFile(const QString &FileName);

@@ -301,3 +301,58 @@ TEST(AutoRun, AnOffscreenRunPrintsOnlyTheProgramsOwnLines)
     for (const QString &line : r.StdErr.split('\n', Qt::SkipEmptyParts))
         EXPECT_TRUE(line.startsWith("Kelvara:")) << line.toStdString();
 }
+
+namespace
+{
+
+// An AIFF's own NAME, AUTH and ANNO chunks (title, artist, comment: as ffmpeg and other
+// writers put them, an odd length padded) are copied into the output under the default tag
+// setting, as a WAV's INFO chunk is; where the file also has an ID3 chunk, its fields win. A
+// chunk whose size runs past the file's end stops the walk and loses nothing before it.
+TEST(AutoRunRealTool, AnAiffsOwnTextChunksAreCopiedIntoTheOutput)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto aiff = [&](const QString &name, const QStringList &more) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(runFfmpeg(QStringList{"-f", "lavfi", "-i", "sine=d=1", "-metadata",
+                                          "title=Sea Songs", "-metadata", "author=Ann Author",
+                                          "-metadata", "comment=A note", "-c:a", "pcm_s16be"} +
+                              more + QStringList{path}));
+        return path;
+    };
+    const QString plain = aiff("plain.aiff", {});
+    QFile made(plain);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    const QByteArray bytes = made.readAll();
+    ASSERT_TRUE(bytes.contains("NAME") && bytes.contains("AUTH") && bytes.contains("ANNO"));
+    // A last chunk whose size runs past the end: the chunks before it still count.
+    const QString overlong = dir.filePath("overlong.aiff");
+    writeFile(overlong, bytes + QByteArray("ANNO\x7f\xff\xff\xf0lost", 12));
+    // AIFF is among the other media extensions.
+    const QString program =
+        copyProgram(dir.filePath("prog"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
+    ASSERT_FALSE(program.isEmpty());
+    const QString withId3 =
+        aiff("id3.aiff", {"-write_id3v2", "1", "-metadata", "artist=Id3 Artist"});
+
+    const struct {
+        QString input;
+        const char *artist;
+    } cases[] = {{plain, "Ann Author"}, {overlong, "Ann Author"}, {withId3, "Id3 Artist"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        const QString out = dir.filePath("out");
+        const TRunResult r =
+            runAutoConvert(program, {"-OVERWRITE=OVERWRITE", "-OUTDIR=" + out, c.input});
+        ASSERT_TRUE(r.Finished);
+        const QString output = out + '/' + QFileInfo(c.input).completeBaseName() + ".mp3";
+        EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+        const QMap<QString, QString> tags = probeTags(output);
+        EXPECT_EQ(tags.value("title"), "Sea Songs") << output.toStdString();
+        EXPECT_EQ(tags.value("artist"), c.artist);
+        EXPECT_EQ(tags.value("comment"), "A note");
+    }
+}
+
+} // namespace

@@ -382,23 +382,32 @@ TEST_F(ConfigFilesRealTool, TheSettingsFileKeepsItsOwnersChoices)
 }
 
 // A file the reader could not use in full is kept as Kelvara.ini.bad before it is replaced,
-// and the box that tells the user does not hold up SIGTERM.
+// and the box that tells the user does not hold up SIGTERM. A header behind a byte-order mark
+// (two files joined) or a control byte is a header: the keys below it stay in it for good.
 TEST_F(ConfigFilesRealTool, AnUnreadableSettingsFileIsKeptAsBadBeforeItIsReplaced)
 {
     const QString ini = dir.filePath("prog/Kelvara.ini");
     const struct {
         const char *name;
         QByteArray bytes;
-        bool outDirRead; // the reader took OutDir as a key of [MAIN]
+        bool bad;                          // the reader could not use it all: a copy is kept
+        const char *section, *key, *value; // read so, and saved so (no section: not read)
     } cases[] = {
-        {"a header without its ]", "[MAIN\r\nLeft=0\r\nOutDir=/my/music\r\n", false},
+        {"a header without its ]", "[MAIN\r\nLeft=0\r\nOutDir=/my/music\r\n", true, nullptr,
+         nullptr, nullptr},
         {"bytes that are not text",
-         QByteArray("[MAIN]\r\nLeft=0\r\nOutDir=/my/music\r\nLastDir=/x\xFF\x01\r\n"), true},
-        // Cleaned, neither line may turn into or remove a header in the new file.
+         QByteArray("[MAIN]\r\nLeft=0\r\nOutDir=/my/music\r\nLastDir=/x\xFF\x01\r\n"), true, "MAIN",
+         "OutDir", "/my/music"},
         {"a control byte before [",
-         QByteArray("[MAIN]\r\nLeft=0\r\n\x7f[AUDIO]\r\nOutDir=/my/music\r\n"), true},
+         QByteArray("[MAIN]\r\nLeft=0\r\n\x7f[PROGRESS]\r\nCloseAfterConversion=0\r\n"), true,
+         "PROGRESS", "CloseAfterConversion", "0"},
+        {"a byte-order mark before [",
+         QByteArray("[MAIN]\r\nLeft=0\r\n\xEF\xBB\xBF[FileInfo]\r\nActiveTab=FFprobe\r\n"), false,
+         "FileInfo", "ActiveTab", "FFprobe"},
+        // Cleaned, the line may not turn into a header in the new file.
         {"a control byte after ]",
-         QByteArray("[MAIN]\r\nLeft=0\r\n[AUDIO]\x7f\r\nOutDir=/my/music\r\n"), true},
+         QByteArray("[MAIN]\r\nLeft=0\r\n[AUDIO]\x7f\r\nOutDir=/my/music\r\n"), true, "MAIN",
+         "OutDir", "/my/music"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,22 +419,29 @@ TEST_F(ConfigFilesRealTool, AnUnreadableSettingsFileIsKeptAsBadBeforeItIsReplace
             QFile::remove(ini + ".bad");
             r = run({}, stopAfterMs);
             ASSERT_TRUE(r.Finished) << "the program waited for a box";
-            if (r.StdErr.contains("holds lines that cannot be read"))
+            if (!c.bad || r.StdErr.contains("holds lines that cannot be read"))
                 break;
         }
-        EXPECT_EQ(readAll(ini + ".bad"), c.bytes);
-        EXPECT_TRUE(r.StdErr.contains("holds lines that cannot be read")) << r.StdErr.toStdString();
-        EXPECT_TRUE(r.StdErr.contains("a copy is kept as \"" + ini + ".bad\""))
-            << r.StdErr.toStdString();
+        EXPECT_EQ(QFileInfo::exists(ini + ".bad"), c.bad);
+        if (c.bad) {
+            EXPECT_EQ(readAll(ini + ".bad"), c.bytes);
+            EXPECT_TRUE(r.StdErr.contains("holds lines that cannot be read"))
+                << r.StdErr.toStdString();
+            EXPECT_TRUE(r.StdErr.contains("a copy is kept as \"" + ini + ".bad\""))
+                << r.StdErr.toStdString();
+        }
         // The new file reads back whole: nothing more is kept at the next close.
         const QByteArray saved = readAll(ini);
         EXPECT_TRUE(saved.contains("\r\n[MAIN]\r\n") || saved.startsWith("\xEF\xBB\xBF[MAIN]\r\n"));
-        // Every key reads back from the section it was read in.
-        if (c.outDirRead) {
+        // Every key reads back from the section it was read in, and from no other.
+        if (c.section) {
             const kelvara::TQzpMemIniFile back(ini, kelvara::TIniEncoding::Utf8);
-            EXPECT_EQ(back.ReadString("MAIN", "OutDir", "-"), "/my/music") << saved.toStdString();
+            EXPECT_EQ(back.ReadString(c.section, c.key, "-"), c.value) << saved.toStdString();
+            if (QLatin1String(c.section) != QLatin1String("MAIN")) {
+                EXPECT_EQ(back.ReadString("MAIN", c.key, "-"), "-") << saved.toStdString();
+            }
         }
-        ASSERT_TRUE(QFile::remove(ini + ".bad"));
+        QFile::remove(ini + ".bad");
         const TRun again = run({}, 4000);
         ASSERT_TRUE(again.Finished);
         EXPECT_FALSE(QFileInfo::exists(ini + ".bad")) << again.StdErr.toStdString();

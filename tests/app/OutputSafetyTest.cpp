@@ -127,6 +127,49 @@ TEST_F(OutputSafetyRealTool, OutputsOfOneBatchNeverOverwriteEachOther)
     EXPECT_EQ(QFileInfo::exists(inCurrent), wasInCurrent);
 }
 
+// -OUTFILE= naming a folder that exists (by its path, with a slash at the end, or as a bare
+// name in -OUTDIR or beside the input) is refused before anything is converted, naming the
+// folder; a file named inside that folder is converted as asked.
+TEST_F(OutputSafetyRealTool, AnOutFileThatNamesAFolderIsRefused)
+{
+    const QString folder = out + "/of";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("of")));
+    const struct {
+        const char *name;
+        QStringList args;
+        QString refused; // the folder named, or empty: converted
+    } cases[] = {
+        {"the folder's path", {"-OUTFILE=" + folder}, folder},
+        {"with a slash at the end", {"-OUTFILE=" + folder + "/"}, folder},
+        {"a bare name in -OUTDIR", {"-OUTFILE=of"}, folder},
+        {"a bare name beside the input", {"-OUTFILE=of"}, dir.filePath("of")},
+        {"a file in the folder", {"-OUTFILE=" + folder + "/song.mp3"}, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList args = {"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OVERWRITE=RENAME"};
+        if (c.refused != dir.filePath("of"))
+            args << "-OUTDIR=" + out;
+        const TRunResult r = runKelvara(args << c.args << good);
+        ASSERT_TRUE(r.Finished);
+        if (c.refused.isEmpty()) {
+            EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+            EXPECT_EQ(probeAudioCodec(folder + "/song.mp3"), "mp3");
+            ASSERT_TRUE(QFile::remove(folder + "/song.mp3"));
+            continue;
+        }
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_TRUE(r.StdErr.contains("-OUTFILE=\"" + c.refused +
+                                      "\": a folder, not a file; "
+                                      "nothing converted"))
+            << r.StdErr.toStdString();
+        EXPECT_EQ(filesIn(folder), QStringList());
+        EXPECT_EQ(filesIn(dir.filePath("of")), QStringList());
+        EXPECT_EQ(filesIn(out), QStringList());
+    }
+}
+
 // A/s.webm and L/s.mp4 where L is a link to the folder A, each output beside its input, under
 // "Overwrite": the two outputs are one file by name only through the link, so the second takes
 // the next free name and says so.

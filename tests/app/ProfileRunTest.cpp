@@ -83,3 +83,59 @@ TEST(ProfileRunRealTool, TheProfileChoosesWavOrTheCopiedStreamAndDefaultGivesMp3
 }
 
 } // namespace
+
+namespace
+{
+
+// A profile value that is none of its list's falls back as the profile rules say; an unattended
+// run says so on standard error, one line naming the profile, the key, the value read and the
+// value used. A value of the list, in any case, is used and says nothing.
+TEST(ProfileRunRealTool, AValueOutsideItsListFallsBackAndAnUnattendedRunSaysIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath("tone.webm");
+    ASSERT_TRUE(makeMedia(input, 1.2, {"-c:a", "libopus"}));
+    const struct {
+        const char *name, *format, *more;
+        const char *said; // after the profile's name; empty: nothing said
+        const char *codec;
+    } cases[] = {
+        {"flac", "FLAC", "", "OutputFormat=FLAC is not one of its values, MP3 is used", "mp3"},
+        {"192k", "MP3", "AudioBitrate=192k\n",
+         "AudioBitrate=192k is not one of its values, Auto is used", "mp3"},
+        {"500", "MP3", "AudioBitrate=500\n",
+         "AudioBitrate=500 is not one of its values, Auto is used", "mp3"},
+        {"abc", "MP3", "AudioBitrate=abc\n",
+         "AudioBitrate=abc is not one of its values, Auto is used", "mp3"},
+        {"mode", "MP3", "AudioBitrateMode=7\n",
+         "AudioBitrateMode=7 is not one of its values, 2 is used", "mp3"},
+        {"lower-case wav", "wav", "", "", "pcm_s16le"},
+        {"192", "MP3", "AudioBitrate=192\nAudioBitrateMode=0\n", "", "mp3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString profile = dir.filePath(QString(c.name) + ".ini");
+        ASSERT_TRUE(writeProfile(profile, c.format, c.more));
+        const QString out = dir.filePath(QString("out ") + c.name);
+        const TRunResult r = runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2",
+                                         "-OUTDIR=" + out, "-PROFILE=" + profile, input});
+        ASSERT_TRUE(r.Finished);
+        EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+        const QString said =
+            *c.said ? "Kelvara: profile \"" + profile + "\": " + c.said + "\n" : QString();
+        EXPECT_EQ(r.StdErr, said);
+        const QString output =
+            out + "/tone" + (QLatin1String(c.codec) == QLatin1String("mp3") ? ".mp3" : ".wav");
+        EXPECT_EQ(probeAudioCodec(output), c.codec);
+        // The rate of the list is the one used.
+        if (QLatin1String(c.name) == QLatin1String("192")) {
+            EXPECT_EQ(runFfprobe({"-select_streams", "a:0", "-show_entries", "stream=bit_rate",
+                                  "-of", "default=nw=1:nk=1", output})
+                          .trimmed(),
+                      "192000");
+        }
+    }
+}
+
+} // namespace

@@ -1,8 +1,9 @@
 // The built program on one folder reached by two paths: a kernel bind mount (the same device
 // and inodes) and a bindfs mirror (FUSE: the inode numbers kept, a device and locks of its
 // own). Inputs and outputs on both paths: no input is replaced, every input gets an output of
-// its own, and two runs at once, one on each path, keep each other's files. Each test mounts
-// what it can and skips where neither mounts.
+// its own, and two runs at once, one on each path, keep each other's files. An overlay's lower
+// folder and its merged folder: an input is never replaced through the other. Each test mounts
+// what it can and skips where nothing mounts.
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
 #include "tests/support/Mounts.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace kelvara::test;
 
@@ -114,6 +116,103 @@ TEST_F(SecondPathsRealTool, NoInputOrOutputIsReplacedThroughASecondPath)
     });
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.toStdString();
+}
+
+// c.mp3 in an overlay's lower folder, named by that folder or by the merged one over it, its
+// output named c.mp3 by the other path (by -OUTDIR or -OUTFILE), under every policy: the
+// input's bytes stay as seen through both paths; "Overwrite" and "Rename" make a numbered output
+// beside it, "Skip" none. Where the merged folder holds a copy of its own (in the upper layer),
+// that copy is no input, and "Overwrite" replaces it.
+TEST_F(SecondPathsRealTool, AnInputIsNeverReplacedThroughAnOverlay)
+{
+    const QString made = dir.filePath("c.mp3");
+    ASSERT_TRUE(makeMedia(made, 1, {"-c:a", "libmp3lame"}));
+    const QByteArray original = readFile(made), older = "an older output in the upper layer";
+    const QString lower = real, merged = dir.filePath("merged"), upper = merged + ".upper";
+    const struct {
+        const char *policy;
+        bool numbered; // a numbered output beside the input, else none
+    } policies[] = {{"OVERWRITE", true}, {"RENAME", true}, {"SKIP", false}};
+    // Each case on an overlay of its own, made anew: the last one wrote into the upper layer.
+    const auto mountAgain = [&](bool upperCopy) {
+        for (const QString &f : filesIn(lower))
+            QFile::remove(lower + '/' + f);
+        QDir(upper).removeRecursively();
+        QDir(merged + ".work").removeRecursively();
+        EXPECT_TRUE(QFile::copy(made, lower + "/c.mp3") && QDir().mkpath(merged) &&
+                    QDir().mkpath(upper));
+        if (upperCopy)
+            writeFile(upper + "/c.mp3", older);
+        return std::make_unique<TTestMount>(TMountKind::OverlayOver, lower, merged);
+    };
+    for (const bool inputByMerged : {false, true})
+        for (const auto &p : policies)
+            for (const bool outFile : {false, true}) {
+                const std::string what =
+                    std::string(inputByMerged ? "merged to lower" : "lower to merged") + ", " +
+                    p.policy + (outFile ? ", -OUTFILE" : ", -OUTDIR");
+                const auto mount = mountAgain(false);
+                if (!mount->Mounted())
+                    GTEST_SKIP() << "overlay: " << mount->Why().toStdString();
+                const QString in = (inputByMerged ? merged : lower) + "/c.mp3";
+                const QString out = inputByMerged ? lower : merged;
+                const TRunResult r =
+                    run({QString("-OVERWRITE=") + p.policy,
+                         outFile ? "-OUTFILE=" + out + "/c.mp3" : "-OUTDIR=" + out, in});
+                ASSERT_TRUE(r.Finished) << what;
+                EXPECT_EQ(r.ExitCode, 0) << what << ": " << r.StdErr.toStdString();
+                for (const QString &seen : {lower, merged})
+                    EXPECT_TRUE(readFile(seen + "/c.mp3") == original)
+                        << what << ": the input as seen in " << seen.toStdString()
+                        << " was replaced";
+                EXPECT_EQ(QFileInfo::exists(out + "/c_001.mp3"), p.numbered)
+                    << what << ": " << filesIn(out).join(' ').toStdString() << "\n"
+                    << r.StdErr.toStdString();
+                if (p.numbered) {
+                    EXPECT_NEAR(probeDuration(out + "/c_001.mp3"), 1.0, 0.2) << what;
+                }
+            }
+
+    const auto mount = mountAgain(true);
+    ASSERT_TRUE(mount->Mounted()) << mount->Why().toStdString();
+    ASSERT_EQ(readFile(merged + "/c.mp3"), older);
+    const TRunResult r = run({"-OVERWRITE=OVERWRITE", "-OUTDIR=" + merged, lower + "/c.mp3"});
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    EXPECT_TRUE(readFile(lower + "/c.mp3") == original);
+    EXPECT_NEAR(probeDuration(merged + "/c.mp3"), 1.0, 0.2) << "the upper copy was not replaced";
+    EXPECT_EQ(filesIn(merged), QStringList{"c.mp3"}) << r.StdErr.toStdString();
+}
+
+// Where the overlay's lower folder cannot be seen by the path the overlay names (another mount
+// covers it, as in a container), and the input is named by a second path to it: the merged
+// file, of the input's inode number, size and time, is still the input, and "Overwrite" makes a
+// numbered output beside it.
+TEST_F(SecondPathsRealTool, AnInputIsNeverReplacedThroughAnOverlayWhoseLowerFolderIsHidden)
+{
+    const QString made = dir.filePath("c.mp3");
+    ASSERT_TRUE(makeMedia(made, 1, {"-c:a", "libmp3lame"}));
+    const QByteArray original = readFile(made);
+    const QString merged = dir.filePath("merged"), alias = dir.filePath("alias");
+    ASSERT_TRUE(QFile::copy(made, real + "/c.mp3"));
+    ASSERT_TRUE(QDir().mkpath(merged) && QDir().mkpath(alias));
+    const TTestMount overlay(TMountKind::OverlayOver, real, merged);
+    if (!overlay.Mounted())
+        GTEST_SKIP() << "overlay: " << overlay.Why().toStdString();
+    const TTestMount second(TMountKind::Bind, real, alias);
+    ASSERT_TRUE(second.Mounted()) << second.Why().toStdString();
+    const TTestMount cover(TMountKind::SmallTmpfs, real, 1024 * 1024);
+    ASSERT_TRUE(cover.Mounted()) << cover.Why().toStdString();
+    ASSERT_FALSE(QFileInfo::exists(real + "/c.mp3"));
+    ASSERT_TRUE(readFile(merged + "/c.mp3") == original);
+
+    const TRunResult r = run({"-OVERWRITE=OVERWRITE", "-OUTDIR=" + merged, alias + "/c.mp3"});
+    ASSERT_TRUE(r.Finished);
+    EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+    for (const QString &seen : {alias, merged})
+        EXPECT_TRUE(readFile(seen + "/c.mp3") == original)
+            << "the input as seen in " << seen.toStdString() << " was replaced";
+    EXPECT_NEAR(probeDuration(merged + "/c_001.mp3"), 1.0, 0.2) << r.StdErr.toStdString();
 }
 
 // Two runs at once into one folder, one by its own path and one by the second, under "Rename":

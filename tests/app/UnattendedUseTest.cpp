@@ -153,10 +153,56 @@ TEST(UnattendedUseRealTool, AListsRelativeLinesAreTakenFromTheCurrentFolderThenB
     EXPECT_NEAR(probeDuration(out + "/same.mp3"), 1.0, 0.2);
 }
 
+// An unattended run (-AUTOCONVERT with -AUTOCLOSE) needs no display, whatever the display
+// variables hold: unset, empty, or naming a display that does not answer (a crontab's, a
+// stale forwarded session's, one a container inherited). Each converts and says nothing.
+TEST(UnattendedUseRealTool, AnUnattendedRunConvertsWhateverTheDisplayVariablesHold)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString input = dir.filePath("a.webm");
+    ASSERT_TRUE(makeMedia(input, 0.5, {"-c:a", "libopus"}));
+    // A runtime folder with a socket file whose compositor has gone.
+    const QString runtime = dir.filePath("run");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ExeOwner)); // as a session's is
+    ASSERT_TRUE(writeFile(runtime + "/wayland-0", ""));
+    const struct {
+        const char *what;
+        const char *display, *wayland; // nullptr: unset
+    } cases[] = {
+        {"both unset", nullptr, nullptr},
+        {"DISPLAY empty", "", nullptr},
+        {"DISPLAY not answering", ":7391", nullptr},
+        {"DISPLAY on a host that refuses", "127.0.0.1:7391.0", nullptr},
+        {"WAYLAND_DISPLAY empty", nullptr, ""},
+        {"WAYLAND_DISPLAY not answering", nullptr, "wayland-0"},
+        {"both not answering", ":7391", "wayland-0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = dir.filePath(QString("out-%1").arg(&c - cases));
+        TRunSetup setup;
+        if (c.display)
+            setup.Extra.insert("DISPLAY", c.display);
+        if (c.wayland) {
+            setup.Extra.insert("WAYLAND_DISPLAY", c.wayland);
+            setup.Extra.insert("XDG_RUNTIME_DIR", runtime);
+        }
+        const TRunResult r =
+            runKelvara({"-AUTOCONVERT", "-AUTOCLOSE", "-SILENT=2", "-OUTDIR=" + out, input}, setup);
+        ASSERT_TRUE(r.Finished);
+        EXPECT_EQ(r.ExitCode, 0) << r.StdErr.toStdString();
+        EXPECT_EQ(r.StdErr, QString());
+        EXPECT_EQ(probeAudioCodec(out + "/a.mp3"), "mp3");
+    }
+}
+
 // A start that needs a window, where there is no display: one line says why and what an
 // unattended run needs, and the program ends with status 1 (not Qt's abort and a core file).
-// A display that is named but does not answer ends the same way. The line speaks the language
-// the settings name.
+// A display that is named but does not answer ends the same way, its variable named. The line
+// speaks the language the settings name.
 TEST(UnattendedUse, AStartWithoutADisplaySaysWhyAndEndsWithStatusOne)
 {
     QTemporaryDir dir;
@@ -179,21 +225,46 @@ TEST(UnattendedUse, AStartWithoutADisplaySaysWhyAndEndsWithStatusOne)
         const char *what;
         QStringList args;
         QString program;
-        const char *display; // DISPLAY, when set
-        QString said;        // the whole of standard error, or (with a display) its end
+        const char *display, *wayland; // DISPLAY and WAYLAND_DISPLAY, when set
+        QString said;                  // the whole of standard error
     } cases[] = {
-        {"a plain start", {}, plain, nullptr, english},
+        {"a plain start", {}, plain, nullptr, nullptr, english},
         {"an automatic run that stays open",
          {"-AUTOCONVERT", "-SILENT=2", input},
          plain,
          nullptr,
+         nullptr,
          english},
-        {"a display that does not answer", {}, plain, ":7391", english},
+        {"empty display variables", {}, plain, "", "", english},
+        {"a display that does not answer",
+         {},
+         plain,
+         ":7391",
+         nullptr,
+         "Kelvara: DISPLAY names the display \":7391\", which does not answer; an unattended "
+         "run needs -AUTOCONVERT with -AUTOCLOSE, or runs with QT_QPA_PLATFORM=offscreen\n"},
+        {"a Wayland display that does not answer",
+         {},
+         plain,
+         "",
+         "wayland-7391",
+         "Kelvara: WAYLAND_DISPLAY names the display \"wayland-7391\", which does not answer; an "
+         "unattended run needs -AUTOCONVERT with -AUTOCLOSE, or runs with "
+         "QT_QPA_PLATFORM=offscreen\n"},
         {"in German",
          {},
          german,
          nullptr,
+         nullptr,
          "Kelvara: es gibt keinen Bildschirm, der das Fenster zeigen k\u00F6nnte; ein "
+         "unbeaufsichtigter Lauf braucht -AUTOCONVERT mit -AUTOCLOSE oder l\u00E4uft mit "
+         "QT_QPA_PLATFORM=offscreen\n"},
+        {"in German, a display that does not answer",
+         {},
+         german,
+         ":7391",
+         nullptr,
+         "Kelvara: DISPLAY nennt den Bildschirm \u201E:7391\u201C, der nicht antwortet; ein "
          "unbeaufsichtigter Lauf braucht -AUTOCONVERT mit -AUTOCLOSE oder l\u00E4uft mit "
          "QT_QPA_PLATFORM=offscreen\n"},
     };
@@ -203,14 +274,12 @@ TEST(UnattendedUse, AStartWithoutADisplaySaysWhyAndEndsWithStatusOne)
         setup.Program = c.program;
         if (c.display)
             setup.Extra.insert("DISPLAY", c.display);
+        if (c.wayland)
+            setup.Extra.insert("WAYLAND_DISPLAY", c.wayland);
         const TRunResult r = runKelvara(c.args, setup);
         ASSERT_TRUE(r.Finished);
         EXPECT_EQ(r.ExitCode, 1) << r.StdErr.toStdString();
-        // Qt names the display it could not reach before the program's line.
-        if (c.display)
-            EXPECT_TRUE(r.StdErr.endsWith(c.said)) << r.StdErr.toStdString();
-        else
-            EXPECT_EQ(r.StdErr, c.said);
+        EXPECT_EQ(r.StdErr, c.said);
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("a.mp3")));
 }

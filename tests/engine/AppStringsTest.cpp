@@ -418,6 +418,9 @@ const char *const kLanguageKeys[] = {
     "CONSOLE.StoppedBySignalAllStarted",
     "CONSOLE.NoAudioStream",
     "CONSOLE.NoDisplay",
+    "CONSOLE.DisplayNotAnswering",
+    "CONSOLE.OutFileIsFolder",
+    "CONSOLE.ProfileValueUnknown",
 };
 
 void writeBytes(const QString &path, const QByteArray &bytes)

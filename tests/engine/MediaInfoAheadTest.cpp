@@ -9,6 +9,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <system_error>
 #include <thread>
 
 using namespace kelvara;
@@ -153,4 +154,44 @@ TEST(MediaInfoAhead, TimersRunWhileTheWindowsThreadWaitsForARead)
     EXPECT_EQ(read, TAsideRead::Read);
     EXPECT_TRUE(*fired) << "no timer ran while the read was waited for";
     EXPECT_TRUE(nested);
+}
+
+// A read done aside runs once whether a thread can be had or not: on a worker when one
+// starts, on the calling thread when the machine has none to give, never lost with the
+// thread that failed to start.
+TEST(MediaInfoAhead, AReadAsideRunsOnTheCallingThreadWhenNoThreadStarts)
+{
+    const auto noThread = [](std::function<void()>) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    const struct {
+        const char *name;
+        void (*starter)(std::function<void()>);
+        bool onCaller;
+    } cases[] = {
+        {"a thread starts", StartAsideThread, false},
+        {"no thread to be had", noThread, true},
+    };
+    const auto previous = StartAsideThread;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAsideThread = c.starter;
+        const int aliveBefore = MediaInfoReadersAlive();
+        auto runs = std::make_shared<std::atomic<int>>(0);
+        auto ranOn = std::make_shared<std::thread::id>();
+        const TAsideRead read = RunAside(
+            [runs, ranOn] {
+                *ranOn = std::this_thread::get_id();
+                ++*runs;
+            },
+            120000);
+        StartAsideThread = previous;
+        EXPECT_EQ(read, TAsideRead::Read);
+        EXPECT_EQ(*runs, 1);
+        EXPECT_EQ(*ranOn == std::this_thread::get_id(), c.onCaller);
+        // A worker that never started is not left counted among the living.
+        if (c.onCaller) {
+            EXPECT_EQ(MediaInfoReadersAlive(), aliveBefore);
+        }
+    }
 }

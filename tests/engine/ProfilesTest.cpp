@@ -149,6 +149,46 @@ TEST_F(ProfilesTest, ABadValueForEachKeySelectsItsFallbackEntry)
     }
 }
 
+// The values that fell back are those of the list keys whose text is none of the list's, each
+// with the text read and the value used; a value of the list, in any case or with blanks, an
+// empty value and a key of no list (a clamped number, channels applied as read) say nothing.
+TEST_F(ProfilesTest, TheValuesThatFellBackAreNamed)
+{
+    const struct {
+        const char *line, *said; // said: "key read used", or empty
+    } cases[] = {
+        {"OutputFormat=flac", "OutputFormat flac MP3"},
+        {"OutputFormat= Extract ", ""},
+        {"OutputFormat=wav", ""},
+        {"AudioBitrate=128", ""},
+        {"AudioBitrate=", ""},
+        {"AudioBitrate=auto", ""},
+        {"AudioBitrate=100", "AudioBitrate 100 Auto"},
+        {"AudioBitrate=192k", "AudioBitrate 192k Auto"},
+        {"AudioBitrateMode=7", "AudioBitrateMode 7 2"},
+        {"AudioBitrateMode=02", ""},
+        {"LamePreset=11", "LamePreset 11 3"},
+        {"AudioSampling=44101", "AudioSampling 44101 Auto"},
+        {"AudioStereoMode=mono", "AudioStereoMode mono Auto"},
+        {"AudioStereoMode=STEREO", ""},
+        {"AudioAlgoQuality=99", "AudioAlgoQuality 99 0"},
+        {"AudioChannels=5", ""},
+        {"Volume=500", ""},
+    };
+    const QString path = file("p.ini");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        writeText(path, "[AUDIO]\n" + QString::fromLatin1(c.line) + "\n");
+        TMainSettings s = nonDefaultSettings();
+        QVector<TProfileFallback> fallbacks;
+        ASSERT_TRUE(LoadProfile(path, s, &fallbacks));
+        QStringList said;
+        for (const TProfileFallback &f : fallbacks)
+            said << f.Key + ' ' + f.Read + ' ' + f.Used;
+        EXPECT_EQ(said.join(" | "), QString::fromLatin1(c.said));
+    }
+}
+
 TEST_F(ProfilesTest, AProfileWithoutOutputFormatKeepsTheCurrentFormat)
 {
     const QString path = file("p.ini");

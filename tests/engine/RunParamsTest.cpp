@@ -18,7 +18,11 @@ struct RecordingTarget : TRunParamsTarget {
     const TAppParams *app = nullptr;
     QStringList calls;
     void SetDefaultEncoderSettings() override { calls << "defaults"; }
-    void LoadProfile(const QString &f) override { calls << "profile:" + f; }
+    QVector<TProfileFallback> LoadProfile(const QString &f) override
+    {
+        calls << "profile:" + f;
+        return {};
+    }
     // What the grid says of a list's lines and of files it does not take.
     QStringList listRejects;
     QString addReject;

@@ -465,7 +465,7 @@ TEST(IniDocumentUnusedLines, FoundNamedAndDroppedForTheNextText)
 TEST(IniDocumentUnusedLines, EveryKeyReadsBackFromTheSectionItWasReadIn)
 {
     const char *const badLines[] = {
-        "\x7f[AUDIO]",   "[AUDIO]\x7f",   "\x01 [AUDIO]",   "\x7f[AUDIO]=]", "[AU\x01" "DIO]",
+        "\x7f[AUDIO]",   "[AUDIO]\x7f",   "\x01 [AUDIO]",   "\x7f[AUDIO]=x", "[AU\x01" "DIO]",
         "\x01;[AUDIO]",  "x\x01=[y]",     "\x01=1",         "[\x01MAIN]",    "Top\x01=9",
         "\xef\xbf\xbd[AUDIO]", "plain line\x01",
     };
@@ -487,6 +487,37 @@ TEST(IniDocumentUnusedLines, EveryKeyReadsBackFromTheSectionItWasReadIn)
                 EXPECT_EQ(again.ReadString(section, key, "-"), doc.ReadString(section, key, "-"))
                     << section << "." << key << "\n"
                     << dropped.Text().toStdString();
+    }
+}
+
+// A header behind a byte-order mark (two files joined) or a control character is the header it
+// shows: the keys below it are read in it, not in the section before, and written there.
+TEST(IniDocumentUnusedLines, AHeaderBehindAMarkOrControlIsAHeader)
+{
+    const struct {
+        QString line, section;
+        TIniLineFault fault;
+    } cases[] = {
+        {"\uFEFF[FileInfo]", "FileInfo", TIniLineFault::None},
+        {"\x7f[PROGRESS]", "PROGRESS", TIniLineFault::NotText},
+        {"\x01 [PROGRESS]", "PROGRESS", TIniLineFault::NotText},
+        {"\uFEFF\x7f[MetaData]", "MetaData", TIniLineFault::NotText},
+        {"\x7f[AUDIO]=]", "AUDIO]=", TIniLineFault::NotText}, // as "[AUDIO]=]" is read
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        TIniDocument doc;
+        doc.SetText("[MAIN]\r\nTop=1\r\n" + c.line + "\r\nWidth=2\r\n");
+        EXPECT_EQ(doc.FirstUnusedLine().Fault, c.fault);
+        doc.DropUnusedText();
+        TIniDocument again;
+        again.SetText(doc.Text());
+        EXPECT_EQ(again.ReadSections(), QStringList({"MAIN", c.section}))
+            << doc.Text().toStdString();
+        EXPECT_EQ(again.ReadString(c.section, "Width", "-"), "2");
+        EXPECT_EQ(again.ReadString("MAIN", "Width", "-"), "-");
+        EXPECT_EQ(again.ReadString("MAIN", "Top", "-"), "1");
+        EXPECT_TRUE(doc.Text().contains("\r\n[" + c.section + "]\r\n")) << doc.Text().toStdString();
     }
 }
 

@@ -27,6 +27,8 @@ const char *MountKindName(TMountKind kind)
         return "bindfs mirror";
     case TMountKind::Overlay:
         return "overlay";
+    case TMountKind::OverlayOver:
+        return "overlay over a lower folder";
     case TMountKind::Numbering:
         return "FUSE mirror numbering its files";
     case TMountKind::Renumbering:
@@ -100,6 +102,7 @@ TTestMount::TTestMount(TMountKind kind, const QString &at, qint64 bytes) : FKind
     case TMountKind::Bind:
     case TMountKind::Bindfs:
     case TMountKind::Overlay:
+    case TMountKind::OverlayOver:
     case TMountKind::Numbering:
     case TMountKind::Renumbering:
         FWhy = "a second path needs its folder";
@@ -123,6 +126,14 @@ TTestMount::TTestMount(TMountKind kind, const QString &source, const QString &at
             QDir().mkpath(lower) && QDir().mkpath(work) &&
             Run("mount", {"-t", "overlay", "overlay", "-o",
                           "lowerdir=" + lower + ",upperdir=" + source + ",workdir=" + work, at});
+    } else if (kind == TMountKind::OverlayOver) {
+        // The folder is the lower layer, as a system's or a container's image is: its files are
+        // shown until one is written through the merged folder, which lands in the upper layer.
+        const QString upper = at + ".upper", work = at + ".work";
+        FMounted =
+            QDir().mkpath(upper) && QDir().mkpath(work) &&
+            Run("mount", {"-t", "overlay", "overlay", "-o",
+                          "lowerdir=" + source + ",upperdir=" + upper + ",workdir=" + work, at});
     } else if (!QFileInfo::exists("/dev/fuse")) {
         FWhy = "no /dev/fuse";
     } else if (kind == TMountKind::Bindfs) {

@@ -3,9 +3,10 @@
 // small tmpfs that fills, FAT or exFAT images through FUSE, mounted as a desktop mounts a
 // user's stick, and a second path to a folder: a kernel bind mount, a bindfs mirror (FUSE:
 // the inode numbers kept, the device its own, locks its own), an overlay's merged folder (the
-// upper layer's inode numbers under a device of its own), or a FUSE mirror that numbers the
-// files itself as a network file system does (a small Python FUSE folder). Each unmounts itself;
-// where the mount could not be made, Mounted() is false and Why() says why, for the test to skip.
+// upper or the lower layer's inode numbers under a device of its own), or a FUSE mirror that
+// numbers the files itself as a network file system does (a small Python FUSE folder). Each
+// unmounts itself; where the mount could not be made, Mounted() is false and Why() says why, for
+// the test to skip.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,6 +22,7 @@ enum class TMountKind {
     Bind,        // a kernel bind mount of a folder
     Bindfs,      // a bindfs mirror of a folder
     Overlay,     // the merged folder of a kernel overlay whose upper layer is the folder
+    OverlayOver, // the merged folder of a kernel overlay whose lower layer is the folder
     Numbering,   // a FUSE mirror that gives the files numbers of its own (MirrorFs.py)
     Renumbering, // a FUSE mirror that gives a new number at every call (MirrorFs.py)
 };
@@ -34,8 +36,9 @@ class TTestMount
     // Mounts a file system of kind and about bytes on the empty folder at, whose image (for the
     // FUSE kinds) goes beside it.
     TTestMount(TMountKind kind, const QString &at, qint64 bytes);
-    // Shows the folder source at the empty folder at as well (Bind, Bindfs, Overlay or one of
-    // the Python mirrors), with bindfs's options.
+    // Shows the folder source at the empty folder at as well (Bind, Bindfs, Overlay,
+    // OverlayOver or one of the Python mirrors), with bindfs's options. The overlays' other
+    // layer and work folder go beside at (at.lower or at.upper, at.work).
     TTestMount(TMountKind kind, const QString &source, const QString &at,
                const QStringList &options = {});
     ~TTestMount();
