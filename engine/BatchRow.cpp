@@ -6,7 +6,7 @@
 #include "engine/ConsoleReport.h"
 #include "engine/EarlyEnd.h"
 #include "engine/EndTexts.h"
-#include "engine/MediaInfoAhead.h"
+#include "engine/RunAside.h"
 #include "engine/Metadata.h"
 #include "engine/OutputCheck.h"
 #include "engine/PublishReport.h"

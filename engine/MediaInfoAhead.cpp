@@ -1,7 +1,5 @@
 #include "engine/MediaInfoAhead.h"
 
-#include "engine/CloseGuard.h"
-
 #include "platform/StopSignals.h"
 #include "platform/Wake.h"
 
@@ -12,18 +10,6 @@
 
 namespace kelvara
 {
-
-namespace
-{
-
-std::atomic<int> g_readersAlive{0};
-
-} // namespace
-
-int MediaInfoReadersAlive()
-{
-    return g_readersAlive.load();
-}
 
 struct TMediaInfoAhead::TJob {
     TMediaInfoJob Run;
@@ -78,13 +64,13 @@ int TMediaInfoAhead::Queue(TMediaInfoJob job)
     const int ticket = int(FJobs.size()) - 1;
     if (int(FWorkers.size()) < FWorkerCount && FShared->Wake.Fd() >= 0) {
         try {
-            ++g_readersAlive;
+            ++AsideReadersAlive;
             FWorkers.emplace_back([shared = FShared] {
                 work(shared);
-                --g_readersAlive;
+                --AsideReadersAlive;
             });
         } catch (const std::system_error &) {
-            --g_readersAlive;
+            --AsideReadersAlive;
             // No thread to be had: the workers there are take the job, or this thread does.
         }
     }
@@ -166,26 +152,6 @@ void TMediaInfoAhead::ClearWake()
     FShared->Wake.Clear();
 }
 
-namespace
-{
-// One step of a wait for a worker's wake or a stopping signal, at most leftMs; true when the
-// wake came. On the window's thread of the interactive program the steps are short and paint
-// and timer events run between them, so the window repaints while the read is waited for.
-bool waitStep(int wakeFd, long long leftMs)
-{
-    const bool pumping = WaitEventsWanted();
-    std::vector<platform::Watched> watched{{wakeFd}};
-    if (platform::StopSignalFd() >= 0)
-        watched.push_back({platform::StopSignalFd()});
-    const bool woken =
-        platform::WaitForInput(watched, int(std::min<long long>(leftMs, pumping ? 50 : 60000))) >
-        0;
-    if (pumping)
-        ProcessWaitEvents();
-    return woken;
-}
-} // namespace
-
 TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, int limitMs,
                               TVideoFileInfo &info)
 {
@@ -204,71 +170,10 @@ TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, i
             reader.LeaveBusyReaders();
             return stopped ? TAsideRead::Stopped : TAsideRead::TimedOut;
         }
-        if (waitStep(reader.WakeFd(), left))
+        if (AsideWaitStep(reader.WakeFd(), left))
             reader.ClearWake();
     }
     FillFromRecordedAnswers(reader.Take(ticket), info);
-    return TAsideRead::Read;
-}
-
-namespace
-{
-void StartDetachedThread(std::function<void()> body)
-{
-    std::thread(std::move(body)).detach();
-}
-} // namespace
-
-void (*StartAsideThread)(std::function<void()> body) = StartDetachedThread;
-
-TAsideRead RunAside(std::function<void()> job, int limitMs)
-{
-    struct TState {
-        std::mutex Lock;
-        bool Done = false;
-        platform::WakeSignal Wake;
-    };
-    if (platform::StopSignalNumber() != 0)
-        return TAsideRead::Stopped;
-    auto state = std::make_shared<TState>();
-    if (state->Wake.Fd() < 0) {
-        job();
-        return TAsideRead::Read;
-    }
-    // The job stays here until the thread has it: when no thread can be had, it runs here.
-    auto held = std::make_shared<std::function<void()>>(std::move(job));
-    try {
-        ++g_readersAlive;
-        StartAsideThread([state, held] {
-            (*held)();
-            {
-                std::lock_guard<std::mutex> lock(state->Lock);
-                state->Done = true;
-            }
-            state->Wake.Give();
-            --g_readersAlive;
-        });
-    } catch (const std::system_error &) {
-        --g_readersAlive;
-        (*held)(); // no thread to be had: read here, as before
-        return TAsideRead::Read;
-    }
-    const auto done = [&] {
-        std::lock_guard<std::mutex> lock(state->Lock);
-        return state->Done;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (platform::StopSignalNumber() != 0)
-            return TAsideRead::Stopped;
-        if (left <= 0)
-            return TAsideRead::TimedOut;
-        if (waitStep(state->Wake.Fd(), left))
-            state->Wake.Clear();
-    }
     return TAsideRead::Read;
 }
 

@@ -6,6 +6,7 @@
 // beside the encoder's reports (ToolRuns.h), and takes their answers itself. Stopping drops
 // the jobs not begun and waits for the files being read, unless told to leave them.
 #include "engine/MediaInfoLib.h"
+#include "engine/RunAside.h"
 
 #include <condition_variable>
 #include <deque>
@@ -21,34 +22,12 @@ namespace kelvara
 // Runs on a worker: reads one file and gives the library's answers.
 using TMediaInfoJob = std::function<TMediaInfoAnswers()>;
 
-// The library's worker threads still running, those left busy by a stop among them. While
-// one is inside the library, the process must not run the libraries' exit code beneath it.
-int MediaInfoReadersAlive();
-
-// How a reading waited for with a limit ended.
-enum class TAsideRead {
-    Read,      // info is filled from the library's answers
-    NoLibrary, // no library to read with: info is as it was
-    TimedOut,  // not done within the limit: left to finish on its own, info as it was
-    Stopped,   // a stopping signal came first: the same
-};
-
 // Reads fileName with the library at libPath on a worker of its own, as adding does, and fills
 // info from the answers as AnalyzeWithMediaInfo would. The calling thread waits for it at most
 // limitMs and not past a stopping signal: a library call may never return (a stalled share, a
 // file the library loops on), and neither may hold the program.
 TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, int limitMs,
                               TVideoFileInfo &info);
-
-// Runs job on a worker of its own and waits for it at most limitMs and not past a stopping
-// signal: for the program's own reads of a user's file (its tags, its framing), which a
-// stalled share can hold for ever. Read when job has returned; otherwise the worker is left
-// to finish on its own (it counts among MediaInfoReadersAlive), so job must own what it
-// writes to (a shared_ptr), and the caller must not look at that again.
-TAsideRead RunAside(std::function<void()> job, int limitMs);
-// How RunAside starts its worker (detached); throws std::system_error when no thread can be
-// had. Tests put a stand-in here that fails as a machine out of threads does.
-extern void (*StartAsideThread)(std::function<void()> body);
 
 class TMediaInfoAhead
 {

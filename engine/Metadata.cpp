@@ -5,7 +5,7 @@
 #include "engine/framing/TopLevelUnits.h"
 
 #include "engine/ConRun.h"
-#include "engine/MediaInfoAhead.h"
+#include "engine/RunAside.h"
 #include "engine/MediaTables.h"
 #include "engine/MetadataMaps.h"
 #include "engine/MetadataPictures.h"

@@ -5,7 +5,7 @@
 #include "engine/ConsoleReport.h"
 #include "engine/EarlyEnd.h"
 #include "engine/framing/Framing.h"
-#include "engine/MediaInfoAhead.h"
+#include "engine/RunAside.h"
 
 #include <QFileInfo>
 #include <QLatin1String>
