@@ -1,6 +1,7 @@
 #pragma once
 // Media analysis: the encoder's "-i" report and the prober's chapters, each as a pure parser
 // (tool output -> record) and a run of the tool that feeds it.
+#include "engine/ShortRuns.h"
 #include "engine/Types.h"
 
 #include <QList>
@@ -15,23 +16,6 @@
 
 namespace kelvara
 {
-
-// --- Running a tool -----------------------------------------------------------------------
-
-// What a tool printed (standard output and error together, one entry per line, no line ends)
-// and its exit code.
-struct TToolOutput {
-    QStringList Lines;
-    int ExitCode = -1;
-    // The run took longer than its limit (ShortRunLimitMs) and the tool was ended: the lines
-    // are what it printed until then and ExitCode is -1 (ToolTimedOutText says so).
-    bool TimedOut = false;
-    // TimedOut without a run: the tool hung on every call of this kind before (HungTools.h).
-    bool TakenAsHanging = false;
-};
-
-// Runs exe with an argument list (never through a shell) and collects its output.
-using TToolRunner = std::function<TToolOutput(const QString &exe, const QStringList &args)>;
 
 // --- The prober's INI output ----------------------------------------------------------------
 
@@ -103,17 +87,6 @@ void ParseFFprobeChapters(const QStringList &lines, TVideoFileInfo &info);
 // A prober that did not answer in time leaves its message in info.ToolTimedOut.
 void ReadChaptersFFprobe(const QString &fileName, const QString &ffprobeExe, TVideoFileInfo &info,
                          const TToolRunner &run = {});
-
-// The runner used when a caller passes none: the console runner (RunCaptured), hidden, with
-// no line handler and the short-run limit (ShortRunLimitMs); a tool that cannot be started
-// gives no lines and the exit code -1, one that did not answer in time is TimedOut.
-TToolOutput RunToolDefault(const QString &exe, const QStringList &args);
-
-// The message for a tool that was ended after limitMs without an answer.
-QString ToolTimedOutText(const QString &exe, int limitMs);
-// The message for a run of exe that did not answer: ended by the short-run limit, or not
-// started since the tool is taken as hanging.
-QString ToolTimedOutText(const QString &exe, const TToolOutput &out);
 
 // --- Reading the tools' numbers -------------------------------------------------------------
 // Shared by the analysis units. Numbers printed by the tools never depend on the locale: "."

@@ -15,7 +15,7 @@
 // is asked again in the next; the memory is cleared when a batch ends too, so files added after
 // it are asked afresh. Only the automatic batch of a command-line run continues what adding that
 // run's files learned just before (KeepHangsForNextBatch): the two are one job.
-#include "engine/Analysis.h"
+#include "engine/ShortRuns.h"
 
 #include <QString>
 #include <QStringList>

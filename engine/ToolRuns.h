@@ -5,7 +5,7 @@
 // runner's rules (ConRun.h) with no line handler and no run globals: these runs are no
 // player, nothing writes to them, and a close of the window only has to end the loop that
 // owns them. Runs start in the order they were queued, at most Slots() at once.
-#include "engine/Analysis.h"
+#include "engine/ShortRuns.h"
 #include "platform/Process.h"
 
 #include <QString>

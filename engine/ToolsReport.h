@@ -2,7 +2,7 @@
 // The tools report: for the encoder, the player, the prober, the media library and the ffmpeg
 // libraries beside the encoder, the path, size, checksums, binary type and version of each
 // file the program will really use.
-#include "engine/Analysis.h"
+#include "engine/ShortRuns.h"
 
 #include <QString>
 #include <functional>
