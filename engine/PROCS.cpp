@@ -2,7 +2,6 @@
 
 #include "engine/AppStrings.h"
 #include "engine/MediaTables.h"
-#include "engine/ToolPaths.h"
 #include "foundation/Strings.h"
 #include "platform/FileSystem.h"
 
@@ -227,17 +226,6 @@ QString GetBatPreviewFileName()
 {
     return IncludeTrailingPathDelimiter(ExcludeTrailingDotAndDelimiter(QDir::tempPath())) +
            QStringLiteral("kelvara_preview.sh");
-}
-
-QString FFmpegMissingText()
-{
-    // Where the encoder was looked for before the PATH: the chosen path, the tools folder.
-    QStringList places;
-    if (!ToolSettings.ffmpeg.isEmpty())
-        places << QFileInfo(ToolSettings.ffmpeg).absoluteFilePath();
-    places << AppParams.ToolsDir + QStringLiteral("/FFmpeg/ffmpeg");
-    return FormatLangStr(AppStrings.Main.FFmpegNotExists, places.join(QStringLiteral(", ")),
-                         QStringLiteral("Kelvara"));
 }
 
 QString ToolCannotStartText(const QString &Tool, const QString &Reason)

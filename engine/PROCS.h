@@ -63,9 +63,6 @@ constexpr qsizetype MaxFileNameBytes = 255;
 QString FitFileName(const QString &stem, const QString &suffix);
 // The preview script in the temporary folder (the main window deletes it on close).
 QString GetBatPreviewFileName();
-// The warning that the encoder is missing, naming the portable archive and the program; the
-// batch and the file-information action show it with the caption "Kelvara".
-QString FFmpegMissingText();
 // A tool that cannot be started: "Cannot start "<path>": <the system's reason>".
 QString ToolCannotStartText(const QString &Tool, const QString &Reason);
 // The extension is one of MediaFileExts (any case).

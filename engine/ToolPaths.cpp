@@ -1,5 +1,6 @@
 #include "engine/ToolPaths.h"
 
+#include "engine/AppStrings.h"
 #include "foundation/MemIniFile.h"
 #include "platform/FileSystem.h"
 #include "platform/KnownFolders.h"
@@ -305,6 +306,17 @@ QString FindSharedTool(const QString &AppDir, const QString &ToolName, const QSt
     if (found.isEmpty())
         found = findSharedToolIn(parent, *tool, bits, version);
     return found;
+}
+
+QString FFmpegMissingText()
+{
+    // Where the encoder was looked for before the PATH: the chosen path, the tools folder.
+    QStringList places;
+    if (!ToolSettings.ffmpeg.isEmpty())
+        places << QFileInfo(ToolSettings.ffmpeg).absoluteFilePath();
+    places << AppParams.ToolsDir + QStringLiteral("/FFmpeg/ffmpeg");
+    return FormatLangStr(AppStrings.Main.FFmpegNotExists, places.join(QStringLiteral(", ")),
+                         QStringLiteral("Kelvara"));
 }
 
 } // namespace kelvara

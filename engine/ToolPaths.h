@@ -50,6 +50,10 @@ QString ResolveTool(TTool Tool, TAppParams &Params, const TToolSettings &Setting
 QString FindSharedTool(const QString &AppDir, const QString &ToolName, const QString &Bits,
                        const QString &Version);
 
+// The warning that the encoder is missing, naming the portable archive and the program; the
+// batch and the file-information action show it with the caption "Kelvara".
+QString FFmpegMissingText();
+
 // Owned by the user or root, not writable by group or others, a regular file (a symbolic
 // link itself owned by the user or root).
 bool IsTrustedFile(const QString &Path);
