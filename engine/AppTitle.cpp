@@ -1,7 +1,5 @@
 #include "engine/AppTitle.h"
 
-#include "engine/VersionCheck.h"
-
 namespace kelvara
 {
 

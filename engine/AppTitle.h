@@ -7,6 +7,9 @@
 namespace kelvara
 {
 
+// The program's own version: the title shows it, the update check compares it.
+inline constexpr char kProgramVersion[] = "1.5";
+
 QString AppTitleText();
 
 } // namespace kelvara

@@ -2,6 +2,8 @@
 // Reading the version file of the update check and comparing versions. The reply comes from
 // the network, so every part of it is treated as untrusted data: it is only ever parsed and
 // shown as plain text.
+#include "engine/AppTitle.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -11,8 +13,6 @@
 namespace kelvara
 {
 
-// The program's own version, as the update check compares it.
-inline constexpr char kProgramVersion[] = "1.5";
 // Reading stops after this many bytes of the reply.
 inline constexpr int kVersionReplyLimit = 1024;
 
