@@ -146,8 +146,10 @@ std::optional<bool> rowFails(const TContainer &c, TDamage d, TOutput mode)
         return false; // zeros in PCM are silence; zeros after its data chunk frame nothing
     switch (d) {
     case TDamage::Hole:
+        // The middle is not searched where no length is declared, but a file this small of
+        // clusters of unknown size is walked block by block, and the zeros break that chain.
         if (c.Declares == TDeclares::Nothing)
-            return false; // the middle is not searched where no length is declared
+            return c.OpenClusters;
         // A copy takes the packets the demuxer found and keeps the input's count: what it
         // holds cannot be told from its framing.
         if (mode == TOutput::Copy &&
