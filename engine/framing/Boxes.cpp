@@ -151,6 +151,61 @@ double FragmentedSeconds(const QByteArray &moov)
     return scale && duration ? double(duration) / double(scale) : 0;
 }
 
+// Where the samples of a movie fragment end in the file, by its track runs, in order and no
+// further than to; moof is the fragment box's content, the box starting at moofAt. Empty where
+// a run's sizes or place are not told.
+QList<std::int64_t> FragmentSampleEnds(const QByteArray &moof, std::int64_t moofAt,
+                                       std::int64_t to)
+{
+    QList<std::int64_t> ends;
+    std::int64_t dataEnd = moofAt; // a track's data without a base follows the one before
+    for (const TBox &traf : Boxes(moof, 0, moof.size())) {
+        if (traf.Type != "traf")
+            continue;
+        const std::optional<TBox> tfhd = Child(moof, traf, "tfhd");
+        if (!tfhd)
+            return {};
+        const std::uint64_t flags = ReadBeWithin(moof, tfhd->Start, 4) & 0xFFFFFF;
+        qsizetype at = tfhd->Start + 8; // past its version, flags and track ID
+        std::int64_t base = flags & 0x20000 ? moofAt : dataEnd;
+        if (flags & 0x1) {
+            base = std::int64_t(ReadBeWithin(moof, at, 8));
+            at += 8;
+        }
+        at += (flags & 0x2 ? 4 : 0) + (flags & 0x8 ? 4 : 0);
+        const std::uint64_t defaultSize = flags & 0x10 ? ReadBeWithin(moof, at, 4) : 0;
+        std::int64_t pos = base;
+        for (const TBox &trun : Boxes(moof, traf.Start, traf.End)) {
+            if (trun.Type != "trun")
+                continue;
+            const std::uint64_t run = ReadBeWithin(moof, trun.Start, 4) & 0xFFFFFF;
+            const std::uint64_t count = ReadBeWithin(moof, trun.Start + 4, 4);
+            qsizetype p = trun.Start + 8;
+            if (run & 0x1) {
+                pos = base + std::int32_t(std::uint32_t(ReadBeWithin(moof, p, 4)));
+                p += 4;
+            }
+            p += run & 0x4 ? 4 : 0;
+            const qsizetype entry = 4 * (int(bool(run & 0x100)) + int(bool(run & 0x200)) +
+                                         int(bool(run & 0x400)) + int(bool(run & 0x800)));
+            const qsizetype sizeAt = run & 0x100 ? 4 : 0;
+            if (!(run & 0x200) && !defaultSize)
+                return {};
+            for (std::uint64_t i = 0; i < count; ++i, p += entry) {
+                if (p + entry > trun.End)
+                    return {};
+                pos += std::int64_t(run & 0x200 ? ReadBeWithin(moof, p + sizeAt, 4) : defaultSize);
+                if (pos < moofAt || pos > to)
+                    return {};
+                ends.push_back(pos);
+            }
+        }
+        dataEnd = pos;
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
 // Where a track's samples end in the file, by its sample table: the end of its last chunk in
 // the file. 0 when the table is empty (fragments), incomplete, or its data lies in another
 // file (a reference movie).
@@ -340,6 +395,7 @@ TFraming JudgeMp4(TFramingReader &reader)
     std::int64_t pos = 0;
     bool movie = false;
     bool fragmentOpen = false; // a fragment header whose data has not come yet
+    std::int64_t lastMoof = -1, lastMoofSize = 0, lastMoofHeader = 0;
     QByteArray moov;
     while (pos < size) {
         TFramingCursor h(reader, pos, 16);
@@ -375,6 +431,9 @@ TFraming JudgeMp4(TFramingReader &reader)
                        : MovieBoxContent(reader, pos + header, pos + std::int64_t(boxSize));
         } else if (type == "moof") {
             fragmentOpen = true;
+            lastMoof = pos;
+            lastMoofSize = std::int64_t(boxSize);
+            lastMoofHeader = header;
         } else if (type == "mdat") {
             fragmentOpen = false;
         }
@@ -388,6 +447,10 @@ TFraming JudgeMp4(TFramingReader &reader)
     f.StreamSeconds = MovieTrackSeconds(moov);
     f.FileSeconds = FragmentedSeconds(moov);
     f.ZerosAllowedTo = PcmDataEnd(moov);
+    // The last fragment's samples show where zeros over its data start.
+    if (lastMoof >= 0 && lastMoofSize <= SmallUnit)
+        f.InnerEnds = FragmentSampleEnds(
+            reader.Read(lastMoof + lastMoofHeader, lastMoofSize - lastMoofHeader), lastMoof, size);
     return f;
 }
 

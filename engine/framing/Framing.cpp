@@ -85,8 +85,15 @@ TFraming WithZeroTail(const TFramingRule &rule, TFramingReader &reader, TFraming
     cut.FileSeconds = f.FileSeconds;
     // Where the walk stopped before the file's end: the end of its last whole unit.
     const std::int64_t unitsEnd = f.WholeBytes >= 0 && f.WholeBytes < size ? f.WholeBytes : -1;
-    const bool insideUnits = start >= 0 && start > floor && unitsEnd > start;
-    if (insideUnits &&
+    // The end of the unit inside the last one that the zeros start in or at, where the walk
+    // tells them (a fragment's samples); a unit may end in a few zero bytes.
+    const auto inner = std::lower_bound(f.InnerEnds.begin(), f.InnerEnds.end(), start);
+    const std::int64_t innerEnd = start > floor && inner != f.InnerEnds.end() ? *inner : -1;
+    if (innerEnd > start && innerEnd - start < MinZeroRun)
+        start = innerEnd;
+    const bool insideUnits = start >= 0 && start > floor && innerEnd != start &&
+                             (unitsEnd > start || innerEnd > start);
+    if (insideUnits && unitsEnd > start &&
         (unitsEnd - start < MinZeroRun || (f.PaddedFrom >= 0 && start >= f.PaddedFrom))) {
         start = unitsEnd; // a unit may end in a few zero bytes, or in its own padding
     } else if (start > floor && TagFooterEnd(reader, start) > start) {

@@ -60,6 +60,10 @@ struct TFraming {
     // Where the last whole unit's own padding starts (an ASF packet's, which its header
     // counts): zeros from there to WholeBytes are the unit's. -1 when none is known.
     std::int64_t PaddedFrom = -1;
+    // Where the units inside the file's last fragment end (an MP4 fragment's samples, by its
+    // track runs), in order: zeros that start at one start after a whole unit, zeros that start
+    // before one inside it. Empty when none are told.
+    QList<std::int64_t> InnerEnds;
     // The end of the last bytes that may well be zeros in a whole file (sample data that is
     // silence): zeros before it are content, not a cut. -1 when there are none.
     std::int64_t ZerosAllowedTo = -1;

@@ -98,7 +98,8 @@ const char *damageName(TDamage d)
 // How a container tells its length.
 enum class TDeclares {
     Length,  // exactly (a sample count, sample tables, a frame count, the last granule)
-    Nothing, // raw frames: only the framing tells
+    Nothing, // raw frames, or a file written as it goes (fragments, clusters of unknown size):
+             // only the framing tells
     Pcm,     // a WAV's samples: zeros are silence
 };
 
@@ -107,6 +108,7 @@ struct TContainer {
     const char *Ext;
     QStringList Make; // the encoder's arguments before the output
     TDeclares Declares;
+    bool OpenClusters = false; // its clusters rewritten with unknown sizes, as a recorder's are
 };
 
 // Eight seconds of each, large enough for a hole of 64 KiB to lie inside the data; the raw
@@ -128,6 +130,11 @@ const std::vector<TContainer> &containers()
         {"wma", ".wma", tone + QStringList{"-c:a", "wmav2"}, TDeclares::Length},
         {"wv", ".wv", tone + QStringList{"-c:a", "wavpack"}, TDeclares::Length},
         {"avi", ".avi", tone + QStringList{"-c:a", "libmp3lame"}, TDeclares::Length},
+        {"fragmented mp4", ".mp4",
+         tone + QStringList{"-c:a", "aac", "-movflags", "frag_keyframe+empty_moov"},
+         TDeclares::Nothing},
+        {"live webm", ".webm", noise + QStringList{"-c:a", "libvorbis", "-q:a", "6", "-live", "1"},
+         TDeclares::Nothing, true},
     };
     return all;
 }
@@ -139,8 +146,10 @@ std::optional<bool> rowFails(const TContainer &c, TDamage d, TOutput mode)
         return false; // zeros in PCM are silence; zeros after its data chunk frame nothing
     switch (d) {
     case TDamage::Hole:
+        // The middle is not searched where no length is declared, but a file this small of
+        // clusters of unknown size is walked block by block, and the zeros break that chain.
         if (c.Declares == TDeclares::Nothing)
-            return false; // the middle is not searched where no length is declared
+            return c.OpenClusters;
         // A copy takes the packets the demuxer found and keeps the input's count: what it
         // holds cannot be told from its framing.
         if (mode == TOutput::Copy &&
@@ -166,8 +175,10 @@ QString outputExtOf(const TContainer &c, TOutput mode)
         return ".mp3";
     if (mode == TOutput::Wav || QString(c.Name) == "wav")
         return ".wav";
-    if (QString(c.Name) == "mka")
+    if (QString(c.Name) == "mka" || QString(c.Name) == "live webm")
         return ".ogg";
+    if (QString(c.Name) == "fragmented mp4")
+        return ".m4a";
     if (QString(c.Name) == "adts")
         return ".m4a";
     if (QString(c.Name) == "avi")
@@ -242,6 +253,9 @@ TEST_P(OutputLengthRunRealTool_Damage, EachRowIsHeldToWhatItsOutputHolds)
     for (const TContainer &c : containers()) {
         const QString whole = dir.filePath(QString("whole ") + c.Name + c.Ext);
         ASSERT_TRUE(runFfmpeg(c.Make + QStringList{whole})) << c.Name;
+        if (c.OpenClusters) {
+            ASSERT_TRUE(withOpenClusters(whole, whole)) << c.Name;
+        }
         for (const TDamage d :
              {TDamage::Hole, TDamage::ZerosInside, TDamage::ZerosAfter, TDamage::Appended}) {
             const QString name = QString(c.Name) + ' ' + damageName(d);

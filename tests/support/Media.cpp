@@ -1,5 +1,7 @@
 #include "tests/support/Media.h"
 
+#include "tests/support/Files.h"
+
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -162,6 +164,46 @@ QMap<QString, QString> probeTags(const QString &path)
             tags.insert(line.mid(4, eq - 4).toLower(), line.mid(eq + 1));
     }
     return tags;
+}
+
+// A live Matroska file's clusters rewritten with unknown sizes, as browsers' recorders write
+// them: the same blocks, each cluster running until the next.
+bool withOpenClusters(const QString &from, const QString &to)
+{
+    const QByteArray b = readFile(from);
+    const auto vint = [&b](qsizetype at, int &length, bool id) {
+        const quint8 first = quint8(b.at(at));
+        length = 1;
+        while (length <= 8 && !(first & (0x80 >> (length - 1))))
+            ++length;
+        quint64 v = id ? first : first & (0xFF >> length);
+        for (int i = 1; i < length; ++i)
+            v = (v << 8) | quint8(b.at(at + i));
+        return v;
+    };
+    // The EBML header, then the segment's header (of unknown size, as a live file's is).
+    int idLength = 0, sizeLength = 0;
+    vint(0, idLength, true);
+    const quint64 headerSize = vint(idLength, sizeLength, false);
+    qsizetype p = idLength + sizeLength + qsizetype(headerSize);
+    vint(p, idLength, true);
+    vint(p + idLength, sizeLength, false);
+    p += idLength + sizeLength;
+    QByteArray out = b.left(p);
+    while (p < b.size()) {
+        const quint64 id = vint(p, idLength, true);
+        const quint64 size = vint(p + idLength, sizeLength, false);
+        const qsizetype content = p + idLength + sizeLength;
+        if (content + qsizetype(size) > b.size())
+            return false;
+        if (id == 0x1F43B675)
+            out += QByteArray("\x1F\x43\xB6\x75\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 12);
+        else
+            out += b.mid(p, idLength + sizeLength);
+        out += b.mid(content, qsizetype(size));
+        p = content + qsizetype(size);
+    }
+    return writeAll(to, out);
 }
 
 } // namespace kelvara::test

@@ -49,4 +49,8 @@ QString sampleDescription();             // the file's "description" tag
 // The tags ffprobe reports for a file (format and stream tags), keys in lower case.
 QMap<QString, QString> probeTags(const QString &path);
 
+// A live Matroska file's clusters rewritten with unknown sizes, as browsers' recorders write
+// them: the same blocks, each cluster running until the next. False when from is no such file.
+bool withOpenClusters(const QString &from, const QString &to);
+
 } // namespace kelvara::test
