@@ -1,9 +1,9 @@
 // What analysing one file costs: milliseconds per file for the encoder's report, MediaInfo and
 // the prober wrapper, each beside a bare ffprobe run of the same files. The files are made
 // with ffmpeg's generators into a temporary folder.
-#include "engine/Analysis.h"
-#include "engine/FFprobe.h"
-#include "engine/MediaInfoLib.h"
+#include "engine/analysis/Analysis.h"
+#include "engine/analysis/FFprobe.h"
+#include "engine/analysis/MediaInfoLib.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

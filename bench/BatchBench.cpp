@@ -8,17 +8,17 @@
 // beside them the encoder's reports alone, side by side, the floor of adding on this machine;
 // the batch once more without the reused analyses, for comparison.
 
-#include "engine/AddFiles.h"
-#include "engine/Analysis.h"
-#include "engine/AnalysisCache.h"
+#include "engine/adding/AddFiles.h"
+#include "engine/analysis/Analysis.h"
+#include "engine/analysis/AnalysisCache.h"
 #include "engine/AppStrings.h"
-#include "engine/Batch.h"
-#include "engine/ConRun.h"
+#include "engine/batch/Batch.h"
+#include "engine/tools/ConRun.h"
 #include "engine/PROCS.h"
-#include "engine/Progress.h"
+#include "engine/tools/Progress.h"
 #include "engine/Settings.h"
-#include "engine/ToolPaths.h"
-#include "engine/ToolRuns.h"
+#include "engine/tools/ToolPaths.h"
+#include "engine/tools/ToolRuns.h"
 #include "platform/Power.h"
 
 #include <QCoreApplication>

@@ -2,10 +2,10 @@
 // chapters: the total, split into the tools' time (the encoder's report with the media
 // library, the three prober runs) and the program's own (parsing, tree, labels); and the text
 // report split into the analysis, the CRC and the tools report.
-#include "engine/Analysis.h"
-#include "engine/FFprobe.h"
-#include "engine/ToolPaths.h"
-#include "engine/ToolsReport.h"
+#include "engine/analysis/Analysis.h"
+#include "engine/analysis/FFprobe.h"
+#include "engine/tools/ToolPaths.h"
+#include "engine/analysis/ToolsReport.h"
 #include "engine/Types.h"
 #include "foundation/HashCRC32.h"
 #include "ui/FileInfo.h"

@@ -1,7 +1,7 @@
 // The file grid's speed: adding 10,000 files in 100 folders with analysis None (target under
 // 1 s) and Quick (milliseconds per file, on real one-second media), the model's memory per
 // row, and sorting 50,000 rows by name and by size (target under 200 ms each).
-#include "engine/AddFiles.h"
+#include "engine/adding/AddFiles.h"
 #include "engine/CloseGuard.h"
 #include "ui/FileGrid.h"
 #include "ui/FileIcons.h"

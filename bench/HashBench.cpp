@@ -2,10 +2,10 @@
 // MiB/s, beside sha1sum and zlib's crc32 over the same bytes in memory; and the time to build
 // the tools report on this machine's tools, split into the version runs, the media library's
 // answer and the hashing.
-#include "engine/Analysis.h"
-#include "engine/MediaInfoLib.h"
-#include "engine/ToolPaths.h"
-#include "engine/ToolsReport.h"
+#include "engine/analysis/Analysis.h"
+#include "engine/analysis/MediaInfoLib.h"
+#include "engine/tools/ToolPaths.h"
+#include "engine/analysis/ToolsReport.h"
 #include "engine/Types.h"
 #include "foundation/HashCRC32.h"
 #include "foundation/HashSHA1.h"

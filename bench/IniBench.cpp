@@ -4,7 +4,7 @@
 // that also holds 40,000 sections, with the times the file was parsed; and the whole program
 // started on each settings file (an unattended run without files, from process start to its
 // end), the start-up a user waits for.
-#include "engine/SharedIni.h"
+#include "engine/settings/SharedIni.h"
 #include "engine/Types.h"
 #include "foundation/MemIniFile.h"
 #include "ui/Main.h"

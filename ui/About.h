@@ -2,7 +2,7 @@
 // The About window: one markup label whose text is a template with placeholders for the
 // program's name, version, date, licence, maker, home page and donation text, the versions of
 // the encoder and the media library in use, and the credits of the libraries this build uses.
-#include "engine/Analysis.h"
+#include "engine/analysis/Analysis.h"
 
 #include <QDialog>
 #include <QKeySequence>

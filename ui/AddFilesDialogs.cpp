@@ -1,6 +1,6 @@
 #include "ui/AddFilesDialogs.h"
 
-#include "engine/AddFiles.h"
+#include "engine/adding/AddFiles.h"
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
 #include "engine/Types.h"

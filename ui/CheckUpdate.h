@@ -3,7 +3,7 @@
 // publishes in a small INI text and shows the result in a coloured memo. The reply is
 // untrusted: it is parsed and shown as plain text, and the download page is never taken
 // from it.
-#include "engine/VersionCheck.h"
+#include "engine/tools/VersionCheck.h"
 #include "foundation/Colors.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "components/Panel.h"
 #include "components/PngButton.h"
 #include "engine/AppStrings.h"
-#include "engine/ToolPaths.h"
+#include "engine/tools/ToolPaths.h"
 #include "foundation/Dialogs.h"
 #include "foundation/WindowRaise.h"
 #include "ui/CaptionSetters.h"

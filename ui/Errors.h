@@ -3,7 +3,7 @@
 // clear or save. It is the log's view (AddErrorLogEntry appends to it) and the window the
 // batch captions and shows after a batch with failures.
 #include "components/PngButton.h"
-#include "engine/Batch.h"
+#include "engine/batch/Batch.h"
 #include "engine/PROCS.h"
 
 #include <QDialog>

@@ -5,7 +5,7 @@
 // row's information. What is not drawing is kept in plain functions and in the model, so it is
 // tested without a window.
 #include "components/Timer.h"
-#include "engine/AddFiles.h"
+#include "engine/adding/AddFiles.h"
 #include "engine/FileRows.h"
 #include "engine/Types.h"
 #include "ui/FileGridColumns.h"

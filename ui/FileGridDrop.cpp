@@ -1,6 +1,6 @@
 #include "ui/FileGridDrop.h"
 
-#include "engine/AddFiles.h"
+#include "engine/adding/AddFiles.h"
 #include "ui/FileGridModel.h"
 
 #include <QAbstractItemView>

@@ -2,9 +2,9 @@
 // The file grid's rows as a model: typed rows in grid order with their check states, the
 // duplicate lookup of their files, moving, sorting and the drops, and the texts of their cells
 // and footer sums. It knows no widget, so it is tested and timed without a window.
-#include "engine/AddFiles.h"
+#include "engine/adding/AddFiles.h"
 #include "engine/FileRows.h"
-#include "engine/SameFiles.h"
+#include "engine/batch/SameFiles.h"
 #include "ui/FileGridColumns.h"
 
 #include <QAbstractTableModel>

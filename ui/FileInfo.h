@@ -3,7 +3,7 @@
 // prober know about it (a basic page with the general data, one audio stream and the encoder's
 // stream list; the media library's report; the prober's tree), and the text report of it all,
 // copied or saved. The main window fills it for the selected row.
-#include "engine/FileInfoReport.h"
+#include "engine/analysis/FileInfoReport.h"
 #include "engine/Types.h"
 #include "ui/FileGrid.h"
 

@@ -1,12 +1,12 @@
 #include "ui/Main.h"
 
-#include "engine/SharedIni.h"
+#include "engine/settings/SharedIni.h"
 
 #include "components/AdvSplitter.h"
 #include "engine/AppStrings.h"
-#include "engine/ConRun.h"
-#include "engine/Metadata.h"
-#include "engine/ProgramFolders.h"
+#include "engine/tools/ConRun.h"
+#include "engine/tags/Metadata.h"
+#include "engine/settings/ProgramFolders.h"
 #include "foundation/BrowseForFolder.h"
 #include "foundation/Dialogs.h"
 #include "foundation/WinFileSystem.h"

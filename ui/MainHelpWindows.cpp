@@ -1,10 +1,10 @@
 // The main window's entry points of the command-line, About and update windows.
 #include "ui/MainHelpWindows.h"
 
-#include "engine/Analysis.h"
+#include "engine/analysis/Analysis.h"
 #include "engine/AppStrings.h"
-#include "engine/CommandLines.h"
-#include "engine/ToolPaths.h"
+#include "engine/tools/CommandLines.h"
+#include "engine/tools/ToolPaths.h"
 #include "engine/Types.h"
 #include "foundation/WindowRaise.h"
 #include "platform/Shell.h"

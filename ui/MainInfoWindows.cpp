@@ -1,9 +1,9 @@
 #include "ui/MainInfoWindows.h"
 
-#include "engine/Analysis.h"
+#include "engine/analysis/Analysis.h"
 #include "engine/PROCS.h"
-#include "engine/ToolPaths.h"
-#include "engine/ToolsReport.h"
+#include "engine/tools/ToolPaths.h"
+#include "engine/analysis/ToolsReport.h"
 #include "foundation/Dialogs.h"
 #include "ui/CmdLine.h"
 #include "ui/FileGrid.h"

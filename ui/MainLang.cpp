@@ -1,6 +1,6 @@
 #include "ui/MainLang.h"
 
-#include "engine/SharedIni.h"
+#include "engine/settings/SharedIni.h"
 #include "foundation/MemIniFile.h"
 #include "ui/CaptionSetters.h"
 #include "ui/FileGrid.h"

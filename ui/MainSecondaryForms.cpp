@@ -1,9 +1,9 @@
 #include "ui/MainSecondaryForms.h"
 
 #include "engine/AppStrings.h"
-#include "engine/ConRun.h"
+#include "engine/tools/ConRun.h"
 #include "engine/PROCS.h"
-#include "engine/SharedIni.h"
+#include "engine/settings/SharedIni.h"
 #include "foundation/WindowRaise.h"
 #include "ui/About.h"
 #include "ui/CheckUpdate.h"

@@ -2,7 +2,7 @@
 
 #include "components/Canvas.h"
 #include "engine/AppStrings.h"
-#include "engine/SettingsIni.h"
+#include "engine/settings/SettingsIni.h"
 #include "engine/Types.h"
 #include "ui/FileDialogFilters.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // The profile list cbProfileNew of the Profile panel: its two fixed entries and the listed
 // profiles, drawn by their own colours, and the profile actions the main window runs (Load,
-// Save, "<-- Load", the last-session profile). The rules live in engine/Profiles.h; this unit
-// fills and draws the combo box and talks to the window through TProfileHost.
-#include "engine/Profiles.h"
+// Save, "<-- Load", the last-session profile). The rules live in engine/settings/Profiles.h; this
+// unit fills and draws the combo box and talks to the window through TProfileHost.
+#include "engine/settings/Profiles.h"
 #include "engine/Settings.h"
 
 #include <QFileSystemWatcher>

@@ -3,7 +3,7 @@
 #include "components/Canvas.h"
 #include "components/Panel.h"
 #include "engine/AppStrings.h"
-#include "engine/SharedIni.h"
+#include "engine/settings/SharedIni.h"
 #include "foundation/MemIniFile.h"
 #include "foundation/WindowRaise.h"
 #include "ui/AccessLetters.h"

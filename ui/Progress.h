@@ -4,7 +4,7 @@
 // engine's TProgressHandler; the window shows what it is told through IProgressView.
 #include "components/PngButton.h"
 #include "components/Labels.h"
-#include "engine/Progress.h"
+#include "engine/tools/Progress.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
-#include "engine/AddFiles.h"
-#include "engine/AnalysisCache.h"
+#include "engine/adding/AddFiles.h"
+#include "engine/analysis/AnalysisCache.h"
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
-#include "engine/ConRun.h"
-#include "engine/ToolPaths.h"
+#include "engine/tools/ConRun.h"
+#include "engine/tools/ToolPaths.h"
 #include "tests/support/Media.h"
 
 #include <QDir>

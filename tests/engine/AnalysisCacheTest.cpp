@@ -1,12 +1,12 @@
 // The encoder's report of a file analysed when it was added is reused by the batch while the
 // file is unchanged; the encoder starts are counted through the analysis runner.
-#include "engine/AnalysisCache.h"
-#include "engine/AddFiles.h"
+#include "engine/analysis/AnalysisCache.h"
+#include "engine/adding/AddFiles.h"
 #include "engine/AppStrings.h"
-#include "engine/Batch.h"
+#include "engine/batch/Batch.h"
 #include "engine/PROCS.h"
-#include "engine/Progress.h"
-#include "engine/ToolPaths.h"
+#include "engine/tools/Progress.h"
+#include "engine/tools/ToolPaths.h"
 #include "tests/support/Media.h"
 #include "tests/support/Rows.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Analysis.h"
-#include "engine/ConRun.h"
+#include "engine/analysis/Analysis.h"
+#include "engine/tools/ConRun.h"
 #include "tests/support/Media.h"
 
 #include <QDir>

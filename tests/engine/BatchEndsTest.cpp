@@ -4,7 +4,7 @@
 #include "tests/engine/BatchFixture.h"
 
 #include "engine/ConsoleReport.h"
-#include "engine/HungTools.h"
+#include "engine/tools/HungTools.h"
 
 #include <QFileInfo>
 #include <stdexcept>

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/AppStrings.h"
-#include "engine/Batch.h"
-#include "engine/CommandLines.h"
-#include "engine/ConRun.h"
+#include "engine/batch/Batch.h"
+#include "engine/tools/CommandLines.h"
+#include "engine/tools/ConRun.h"
 #include "engine/PROCS.h"
-#include "engine/ToolPaths.h"
+#include "engine/tools/ToolPaths.h"
 #include "foundation/Dialogs.h"
 #include "platform/Power.h"
 #include "tests/support/Files.h"

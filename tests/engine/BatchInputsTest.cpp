@@ -1,5 +1,5 @@
 // Which input of a batch a name is, as the batch asks it before it replaces or removes a file.
-#include "engine/BatchInputs.h"
+#include "engine/batch/BatchInputs.h"
 #include "tests/support/Files.h"
 
 #include <QFile>

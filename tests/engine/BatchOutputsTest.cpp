@@ -4,7 +4,7 @@
 #include "tests/engine/BatchFixture.h"
 
 #include "engine/ConsoleReport.h"
-#include "engine/Progress.h"
+#include "engine/tools/Progress.h"
 #include "platform/Processes.h"
 
 #include <QDir>

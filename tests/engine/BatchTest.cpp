@@ -1,7 +1,7 @@
 #include "tests/engine/BatchFixture.h"
 
 #include "engine/ConsoleReport.h"
-#include "engine/Progress.h"
+#include "engine/tools/Progress.h"
 #include "foundation/WinFileSystem.h"
 #include "platform/Process.h"
 #include "platform/Processes.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/CommandLines.h"
+#include "engine/tools/CommandLines.h"
 #include "platform/Process.h"
 #include "tests/support/Printers.h"
 #include "tests/support/Rows.h"

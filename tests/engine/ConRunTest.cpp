@@ -1,4 +1,4 @@
-#include "engine/ConRun.h"
+#include "engine/tools/ConRun.h"
 #include "tests/support/Media.h"
 
 #include <QCoreApplication>

@@ -6,10 +6,10 @@
 // words says nothing.
 #include "tests/engine/BatchFixture.h"
 
-#include "engine/Analysis.h"
-#include "engine/EarlyEnd.h"
+#include "engine/analysis/Analysis.h"
+#include "engine/batch/EarlyEnd.h"
 #include "engine/PROCS.h"
-#include "engine/Progress.h"
+#include "engine/tools/Progress.h"
 #include "tests/support/CutMedia.h"
 
 #include <QDir>

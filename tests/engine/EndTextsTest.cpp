@@ -1,6 +1,6 @@
 // What a failed encoder run is told as: a file without sound says so, and the encoder's
 // requests for samples never reach the user.
-#include "engine/EndTexts.h"
+#include "engine/tools/EndTexts.h"
 #include "engine/AppStrings.h"
 #include "engine/ConsoleReport.h"
 

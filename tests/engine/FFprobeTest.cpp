@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/FFprobe.h"
+#include "engine/analysis/FFprobe.h"
 #include "tests/support/Media.h"
 
 using namespace kelvara;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/FileInfoReport.h"
-#include "engine/ToolPaths.h"
+#include "engine/analysis/FileInfoReport.h"
+#include "engine/tools/ToolPaths.h"
 #include "foundation/Colors.h"
 #include "tests/support/Media.h"
 

@@ -3,11 +3,11 @@
 // holding the run. The bytes are counted by the operating system (/proc/self/io).
 #include <gtest/gtest.h>
 
-#include "engine/AddFiles.h"
+#include "engine/adding/AddFiles.h"
 #include "engine/framing/Framing.h"
 #include "engine/framing/Reader.h"
 #include "engine/framing/TopLevelUnits.h"
-#include "engine/OutputCheck.h"
+#include "engine/batch/OutputCheck.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
 

@@ -4,7 +4,7 @@
 // whole and cut at a few points.
 #include "engine/framing/Streams.h"
 #include "engine/framing/Framing.h"
-#include "engine/Metadata.h"
+#include "engine/tags/Metadata.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"
 

@@ -1,6 +1,6 @@
 // The media library's readings done ahead on workers: each job runs once off the calling
 // thread, its answers are taken once, and stopping does not read the files not begun.
-#include "engine/MediaInfoAhead.h"
+#include "engine/analysis/MediaInfoAhead.h"
 #include "engine/CloseGuard.h"
 
 #include <QThread>

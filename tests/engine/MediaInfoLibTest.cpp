@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Analysis.h"
-#include "engine/MediaInfoLib.h"
+#include "engine/analysis/Analysis.h"
+#include "engine/analysis/MediaInfoLib.h"
 #include "platform/CharacterSet.h"
 #include "tests/support/Media.h"
 

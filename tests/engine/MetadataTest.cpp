@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Metadata.h"
+#include "engine/tags/Metadata.h"
 #include "tests/support/Media.h"
 #include "tests/support/Printers.h"
 #include "tests/support/Rows.h"

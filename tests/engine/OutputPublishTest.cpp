@@ -1,7 +1,7 @@
 // The hidden temporary outputs: which names are the program's own, and which of them the next
 // run removes (only this user's files nobody holds or has written for a while; never a link, a
 // FIFO, a folder or a user's file).
-#include "engine/OutputPublish.h"
+#include "engine/batch/OutputPublish.h"
 #include "tests/support/Files.h"
 #include "tests/support/Mounts.h"
 

@@ -1,4 +1,4 @@
-#include "engine/Profiles.h"
+#include "engine/settings/Profiles.h"
 
 #include "foundation/Colors.h"
 #include "foundation/MemIniFile.h"

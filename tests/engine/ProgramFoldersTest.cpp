@@ -1,6 +1,6 @@
 // Where an installed program keeps its settings and finds what it ships.
-#include "engine/ProgramFolders.h"
-#include "engine/ToolPaths.h"
+#include "engine/settings/ProgramFolders.h"
+#include "engine/tools/ToolPaths.h"
 #include "platform/KnownFolders.h"
 
 #include <QDir>

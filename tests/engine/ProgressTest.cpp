@@ -1,7 +1,7 @@
-#include "engine/Progress.h"
+#include "engine/tools/Progress.h"
 
-#include "engine/ConRun.h"
-#include "engine/ToolPaths.h"
+#include "engine/tools/ConRun.h"
+#include "engine/tools/ToolPaths.h"
 #include "tests/support/Media.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/RunParams.h"
+#include "engine/settings/RunParams.h"
 
 #include <QDir>
 #include <QFile>

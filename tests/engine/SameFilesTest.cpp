@@ -1,7 +1,7 @@
 // Which names of a batch are one file: through links, and in a folder that folds case by what
 // the folder answers (a stand-in here; a real FAT or exFAT stick, bind mounts and FUSE mirrors
 // in the end-to-end tests).
-#include "engine/SameFiles.h"
+#include "engine/batch/SameFiles.h"
 #include "tests/support/Files.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "engine/SettingsIni.h"
+#include "engine/settings/SettingsIni.h"
 
 #include "foundation/MemIniFile.h"
 

@@ -1,4 +1,4 @@
-#include "engine/SharedIni.h"
+#include "engine/settings/SharedIni.h"
 
 #include "tests/support/Files.h"
 

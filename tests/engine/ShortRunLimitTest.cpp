@@ -1,12 +1,12 @@
 // A tool that never answers cannot hang the program: the short runs (a version query, the
 // encoder's report, the prober) end it with its whole process group once their limit has
 // passed, and say which tool and how long.
-#include "engine/Analysis.h"
+#include "engine/analysis/Analysis.h"
 #include "engine/AppStrings.h"
-#include "engine/ConRun.h"
+#include "engine/tools/ConRun.h"
 #include "engine/ConsoleReport.h"
-#include "engine/HungTools.h"
-#include "engine/ToolRuns.h"
+#include "engine/tools/HungTools.h"
+#include "engine/tools/ToolRuns.h"
 #include "tests/support/Files.h"
 #include "tests/support/Pids.h"
 

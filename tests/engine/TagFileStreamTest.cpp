@@ -1,6 +1,6 @@
 // The stream the tag library writes through: its moves give the bytes the library asks for, and
 // a write that fails (here past a file-size limit, as on a full disk) is kept, not dropped.
-#include "engine/TagFileStream.h"
+#include "engine/tags/TagFileStream.h"
 #include "tests/support/Files.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/ToolPaths.h"
+#include "engine/tools/ToolPaths.h"
 
 #include <QDir>
 #include <QFile>

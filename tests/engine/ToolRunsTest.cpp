@@ -1,7 +1,7 @@
 // The side-by-side runs watch one more descriptor while they wait (the media library's
 // workers): its handler runs on the waiting thread, may queue runs, and wakes a wait that has
 // no tool running.
-#include "engine/ToolRuns.h"
+#include "engine/tools/ToolRuns.h"
 
 #include <QThread>
 #include <gtest/gtest.h>

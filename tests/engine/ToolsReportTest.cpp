@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/ToolPaths.h"
-#include "engine/ToolsReport.h"
+#include "engine/tools/ToolPaths.h"
+#include "engine/analysis/ToolsReport.h"
 #include "engine/Types.h"
 
 #include <QDir>

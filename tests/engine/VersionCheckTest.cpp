@@ -1,4 +1,4 @@
-#include "engine/VersionCheck.h"
+#include "engine/tools/VersionCheck.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "components/HTMLText2.h"
 #include "components/HTMLText2Tokens.h"
 #include "engine/AppStrings.h"
-#include "engine/ToolPaths.h"
+#include "engine/tools/ToolPaths.h"
 #include "engine/Types.h"
 #include "platform/Shell.h"
 #include "tests/support/Openers.h"

@@ -1,9 +1,9 @@
 #include "ui/FileGrid.h"
 
-#include "engine/AddFiles.h"
+#include "engine/adding/AddFiles.h"
 #include "engine/AppStrings.h"
 #include "engine/CloseGuard.h"
-#include "engine/Progress.h"
+#include "engine/tools/Progress.h"
 #include "foundation/Colors.h"
 #include "foundation/Strings.h"
 #include "ui/AddFilesDialogs.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "components/LinkLabel.h"
-#include "engine/Analysis.h"
+#include "engine/analysis/Analysis.h"
 #include "engine/AppStrings.h"
-#include "engine/ToolPaths.h"
+#include "engine/tools/ToolPaths.h"
 #include "foundation/MemIniFile.h"
 #include "platform/Shell.h"
 #include "tests/support/Media.h"

@@ -1,4 +1,4 @@
-#include "engine/ToolPaths.h"
+#include "engine/tools/ToolPaths.h"
 #include "engine/Types.h"
 #include "tests/support/Media.h"
 #include "ui/About.h"

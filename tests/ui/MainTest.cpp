@@ -1,10 +1,10 @@
 #include "ui/Main.h"
-#include "engine/SharedIni.h"
+#include "engine/settings/SharedIni.h"
 
 #include "engine/AppStrings.h"
-#include "engine/Batch.h"
+#include "engine/batch/Batch.h"
 #include "engine/CloseGuard.h"
-#include "engine/ConRun.h"
+#include "engine/tools/ConRun.h"
 #include "engine/Types.h"
 #include "foundation/MemIniFile.h"
 #include "tests/foundation/SzlPacker.h"

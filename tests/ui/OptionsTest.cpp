@@ -2,7 +2,7 @@
 
 #include "components/PngButton.h"
 #include "engine/AppStrings.h"
-#include "engine/SettingsIni.h"
+#include "engine/settings/SettingsIni.h"
 #include "platform/KnownFolders.h"
 #include "tests/support/Files.h"
 #include "ui/CaptionSetters.h"

@@ -4,7 +4,7 @@
 #include "components/BasicPanel.h"
 #include "components/Panel.h"
 #include "components/SimplePanel.h"
-#include "engine/ConRun.h"
+#include "engine/tools/ConRun.h"
 #include "tests/support/Pixels.h"
 #include "ui/Errors.h"
 #include "ui/Main.h"

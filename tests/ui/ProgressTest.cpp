@@ -1,6 +1,6 @@
 #include "ui/Progress.h"
 
-#include "engine/ConRun.h"
+#include "engine/tools/ConRun.h"
 #include "engine/PROCS.h"
 #include "foundation/Colors.h"
 #include "tests/engine/BatchFixture.h"

@@ -5,7 +5,7 @@
 #include "components/BasicPanel.h"
 #include "components/Labels.h"
 #include "engine/AppStrings.h"
-#include "engine/ConRun.h"
+#include "engine/tools/ConRun.h"
 #include "tests/support/Media.h"
 #include "ui/FileGrid.h"
 #include "ui/FileGridColumns.h"
