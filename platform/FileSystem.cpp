@@ -50,9 +50,6 @@ bool IsFuse(const struct statfs &fs)
     return static_cast<unsigned long>(fs.f_type) == FuseMagic;
 }
 
-// And for a kernel overlay.
-constexpr unsigned long OverlayMagic = 0x794C7630;
-
 FileFacts FactsOf(const struct stat &st, const struct statfs *fs)
 {
     FileFacts f;

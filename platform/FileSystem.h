@@ -12,6 +12,9 @@
 namespace kelvara::platform
 {
 
+// The file-system type a kernel overlay's folders report.
+inline constexpr unsigned long OverlayMagic = 0x794C7630;
+
 // The system's text for an error number a call here gave, e.g. "Permission denied".
 QString ErrorText(int error);
 // The error numbers for what the program itself finds wrong, so that it is worded as the system

@@ -1,5 +1,7 @@
 #include "platform/Overlays.h"
 
+#include "platform/FileSystem.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -13,8 +15,6 @@ namespace kelvara::platform
 
 namespace
 {
-
-constexpr unsigned long OverlayMagic = 0x794C7630;
 
 // The mount table's octal escapes (\040 for a blank, \072 for a colon in a layer's name)
 // undone.

@@ -103,7 +103,8 @@ TEST(VerdictReadsRealTool, LargeInputsAreReadInPartAndConvert)
     const QString prog = copyProgram(dir.filePath("prog"), "[MAIN]\r\nAcceptAllMediaFiles=1\r\n");
     ASSERT_FALSE(prog.isEmpty());
     const QString profile = dir.filePath("extract.ini");
-    writeFile(profile, "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");
+    kelvara::test::writeFile(
+        profile, "[MAIN]\nAppName=Kelvara\nAppVer=1.5\n\n[AUDIO]\nOutputFormat=extract\n");
     // Noise in PCM: about 1.5 MB a second in eight channels, made at once; the encoder copies it.
     const QStringList wide{"-f",  "lavfi", "-i",   "anoisesrc=r=48000:a=0.3",
                            "-ac", "8",     "-c:a", "pcm_s32le"};
