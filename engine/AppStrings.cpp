@@ -346,6 +346,8 @@ constexpr TAppStringsEntry kTable[] = {
      "the output holds %s s of the %s s the input declares", true},
     {"MAIN", "OutputHoldsOfRange", FIELD(Main, OutputHoldsOfRange),
      "the output holds %s s of the %s s from %s s to %s s", true},
+    {"MAIN", "OutputHoldsOfPackets", FIELD(Main, OutputHoldsOfPackets),
+     "the output holds %s KB of the input's %s KB of data packets", true},
     // Our own: an output is published only when it reads back whole.
     {"MAIN", "OutputNotWhole", FIELD(Main, OutputNotWhole),
      "the written file \"%s\" does not read back whole: %s", true},

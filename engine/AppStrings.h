@@ -60,7 +60,7 @@ struct TMainModuleStrings {
     // What shows a cut in the words of the container's unit, and what an output lacks.
     QString CutInsideLastBox, CutInsideLastElement, CutInsideLastChunk, CutInsideLastTag,
         CutInsideLastPage, CutInsideLastPacket, CutZeroTail, OutputNoUnit, DeclaredMoreThan,
-        EndedRange, OutputHoldsOfDeclared, OutputHoldsOfRange;
+        EndedRange, OutputHoldsOfDeclared, OutputHoldsOfRange, OutputHoldsOfPackets;
     QString AudioBitratesFileMissing;
     QString AddressNotOpened; // no browser or handler could open a link: the address to copy
     QString FileNotOpened;    // no program could open a file of ours: its name

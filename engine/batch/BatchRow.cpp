@@ -56,8 +56,13 @@ TOutputMade OutputMade(const TMainSettings &s, const TRow &r, bool wholeFile)
 TAskedLength AskedOfOutput(const TMainSettings &s, const TRow &r, TConvertedRange range)
 {
     TAskedLength a = AskedLength(r.InputFraming, r.Report, range);
-    if (s.OutputFormat == ofExtract && r.Ext != QStringLiteral(".WAV"))
+    if (s.OutputFormat == ofExtract && r.Ext != QStringLiteral(".WAV")) {
         a.ZerosKept = std::max<std::int64_t>(r.InputFraming.ZeroTailBytes, 0);
+        // A copy of the whole of one stream holds the input's packets, repacked.
+        if (!range.Chapter && !range.TimeRange && r.Report.StreamCount == 1 &&
+            r.InputFraming.Container == QLatin1String("asf"))
+            a.PacketBytes = std::max<std::int64_t>(r.InputFraming.PacketBytes, 0);
+    }
     return a;
 }
 

@@ -293,4 +293,16 @@ QString OutputHoldsTooLittleText(double holds, const TAskedLength &asked, int sa
     return FormatLangStr(s.InputEndedEarly, said);
 }
 
+QString OutputPacketsTooFewText(std::int64_t holds, const TAskedLength &asked)
+{
+    if (asked.PacketBytes <= 0 || holds < 0 ||
+        holds >= asked.PacketBytes - std::max<std::int64_t>(asked.PacketBytes / 8, 16 * 1024))
+        return {};
+    const TMainModuleStrings &s = AppStrings.Main;
+    return FormatLangStr(s.InputEndedEarly,
+                         ConsoleText(s.OutputHoldsOfPackets,
+                                     {QString::number(holds / 1024),
+                                      QString::number(asked.PacketBytes / 1024)}));
+}
+
 } // namespace kelvara

@@ -81,6 +81,10 @@ struct TAskedLength {
     // The zeros the input ends in past its whole units, which a stream copy keeps in its last
     // packet; 0 where the row encodes.
     std::int64_t ZerosKept = 0;
+    // The data packets' bytes an input of one stream declares (ASF's), which a stream copy of
+    // the whole file repacks: far fewer in the copy are packets its demuxer skipped. 0 where
+    // none is asked.
+    std::int64_t PacketBytes = 0;
 };
 TAskedLength AskedLength(const TFraming &input, const TInputReport &report,
                          const TConvertedRange &range);
@@ -92,6 +96,13 @@ double OutputShortfallAllowed(int sampleRate);
 // The message that the output holds less than was asked ("input ended early: the output holds
 // 3.4 s of the 8.0 s the input declares"); empty when it holds enough or nothing was asked.
 QString OutputHoldsTooLittleText(double holds, const TAskedLength &asked, int sampleRate);
+
+// The message that a stream copy holds far fewer packet bytes than its input declares
+// ("input ended early: the output holds 69 KB of the input's 138 KB of data packets"): more
+// than an eighth less (a copy packs packets anew, and may pad them less or more than their
+// writer) or 16 KiB (a few packets of any size), whichever is more; empty when it holds enough
+// or nothing was asked.
+QString OutputPacketsTooFewText(std::int64_t holds, const TAskedLength &asked);
 
 // The message that the input ended early; empty when the row converted what it had to. A
 // whole file (or a time range open to its end) fails when its framing shows a cut, a demuxer

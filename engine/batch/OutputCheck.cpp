@@ -111,6 +111,13 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
     }
     if (!why.isEmpty())
         return ConsoleText(s.OutputNotWhole, {shownName, why});
+    // A copy's header counts the packets it wrote, and its times run on over a hole its
+    // demuxer skipped: only the bytes it holds show what is missing.
+    if (f.Verdict == TFramingVerdict::Whole && f.Container == QLatin1String("asf")) {
+        const QString few = OutputPacketsTooFewText(f.PacketBytes, asked);
+        if (!few.isEmpty())
+            return few;
+    }
     // Whole as written, but what it holds answers the row: the encoder's time counts
     // timestamps, and a hole of zeros in the input's data leaves them running.
     if (f.Verdict == TFramingVerdict::Whole && !f.CountInexact)

@@ -267,10 +267,11 @@ TFraming Asf(TFramingReader &r)
     if (!broadcast && fileSize > std::uint64_t(size) &&
         !PlaceholderSize(fileSize, std::uint64_t(size), 8))
         return CutVerdict(TFramingCut::DeclaredPastEnd, std::min(pos, size));
-    (void)packets;
     // Bytes after the objects (zeros appended to the file) are no unit: the units end there.
     TFraming f = WholeVerdict(std::min(pos, size));
     f.PaddedFrom = paddedFrom;
+    if (!broadcast && packetSize && packets && packets <= std::uint64_t(size) / packetSize)
+        f.PacketBytes = std::int64_t(packets * packetSize);
     // A file of one stream plays as long as its play time less the preroll it starts with.
     const double seconds = double(playTime) / 1e7 - double(preroll) / 1000;
     if (!broadcast && streams == 1 && seconds > 0)

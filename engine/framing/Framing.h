@@ -74,6 +74,10 @@ struct TFraming {
     // How many zero bytes end the file past that and past the padding whole files carry
     // (where units must go on); 0 when none.
     std::int64_t ZeroTailBytes = 0;
+    // The bytes of the data packets the file declares (an ASF data object's count times their
+    // one size); -1 when it declares none. A copy repacks the packets it read: one that holds
+    // far fewer bytes than its input lost what its demuxer skipped (zeros in the middle).
+    std::int64_t PacketBytes = -1;
     // The walk spent its budget before it could tell (the verdict is Unknown).
     bool OverBudget = false;
 };

@@ -150,10 +150,12 @@ std::optional<bool> rowFails(const TContainer &c, TDamage d, TOutput mode)
         // clusters of unknown size is walked block by block, and the zeros break that chain.
         if (c.Declares == TDeclares::Nothing)
             return c.OpenClusters;
-        // A copy takes the packets the demuxer found and keeps the input's count: what it
-        // holds cannot be told from its framing.
-        if (mode == TOutput::Copy &&
-            (QString(c.Name) == "flac" || QString(c.Name) == "m4a" || QString(c.Name) == "wma"))
+        // A copy holds what its input holds, zeros and all: FLAC's parser takes the zeros
+        // into the frame before them (the copy is the input byte for byte), MP4's sample
+        // tables keep every sample at its size with the zeros as its content. Nothing its
+        // framing tells a cheap read shows the hole. (ASF's demuxer skips the zeroed packets:
+        // the copy holds far fewer packet bytes than the input declares, and fails.)
+        if (mode == TOutput::Copy && (QString(c.Name) == "flac" || QString(c.Name) == "m4a"))
             return std::nullopt;
         return true;
     case TDamage::ZerosInside:

@@ -259,6 +259,7 @@ const char *const kLanguageKeys[] = {
     "MAIN.EndedRange",
     "MAIN.OutputHoldsOfDeclared",
     "MAIN.OutputHoldsOfRange",
+    "MAIN.OutputHoldsOfPackets",
     "MAIN.ListFileTooBig",
     "MAIN.DirListUnreadable",
     "MAIN.CannotReadFile",

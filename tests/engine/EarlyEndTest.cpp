@@ -336,6 +336,34 @@ TEST(EarlyEndRule, TheOutputIsHeldToWhatTheRowAsks)
     }
 }
 
+// A stream copy of one stream repacks its input's packets: a copy holds about their bytes,
+// more or a little less as it pads; far fewer are packets its demuxer skipped.
+TEST(EarlyEndOutputLength, ACopyHoldsAboutItsInputsPacketBytes)
+{
+    const struct {
+        const char *what;
+        std::int64_t asked, holds;
+        QString said; // empty: holds enough
+    } cases[] = {
+        {"all of them", 140800, 140800, {}},
+        {"packed tighter", 140800, 128000, {}},
+        {"more padding", 140800, 150000, {}},
+        {"16 KiB less of a small file", 64 * 1024, 48 * 1024, {}},
+        {"an eighth less", 800 * 1024, 700 * 1024, {}},
+        {"half", 140800, 70400,
+         "input ended early: the output holds 68 KB of the input's 137 KB of data packets"},
+        {"just past 16 KiB less", 64 * 1024, 48 * 1024 - 1,
+         "input ended early: the output holds 47 KB of the input's 64 KB of data packets"},
+        {"none asked", 0, 100, {}},
+        {"the output declares none", 140800, -1, {}},
+    };
+    for (const auto &c : cases) {
+        TAskedLength asked;
+        asked.PacketBytes = c.asked;
+        EXPECT_EQ(OutputPacketsTooFewText(c.holds, asked), c.said) << c.what;
+    }
+}
+
 TEST(EarlyEndReport, OnlyTheEncodersOwnLinesAreRead)
 {
     // The user's texts wherever the reports print them: a tag named like the length line, a
