@@ -1,5 +1,6 @@
 #include "engine/framing/Streams.h"
 
+#include "engine/framing/FrameChain.h"
 #include "engine/framing/StreamParts.h"
 
 #include <algorithm>
@@ -124,50 +125,6 @@ int AdtsLength(const u8 *h, std::uint32_t *key)
 constexpr TFrameSyntax MpegSyntax{4, MpegLength};
 constexpr TFrameSyntax AdtsSyntax{7, AdtsLength};
 
-enum class TChainEnd {
-    Reached, // the last frame ends where the bytes end
-    Overrun, // the last frame's header declares more bytes than are left
-    Break,   // bytes that are no frame of the stream
-};
-
-struct TChain {
-    int Frames = 0;
-    std::int64_t End = 0; // where the chain stops, in the buffer
-    TChainEnd How = TChainEnd::Break;
-};
-
-TChain FollowFrames(const QByteArray &w, std::int64_t q, std::uint32_t key, const TFrameSyntax &s)
-{
-    const u8 *b = BytesOf(w);
-    const std::int64_t n = w.size();
-    TChain c;
-    c.End = q;
-    for (;;) {
-        const std::int64_t p = c.End;
-        if (p == n) {
-            c.How = TChainEnd::Reached;
-            return c;
-        }
-        if (n - p < s.HeaderBytes) {
-            // A header's first bytes at the very end: the file stops inside it.
-            c.How = b[p] == 0xFF ? TChainEnd::Overrun : TChainEnd::Break;
-            return c;
-        }
-        std::uint32_t k = 0;
-        const int len = s.Length(b + p, &k);
-        if (len == 0 || k != key) {
-            c.How = TChainEnd::Break;
-            return c;
-        }
-        if (p + len > n) {
-            c.How = TChainEnd::Overrun;
-            return c;
-        }
-        c.End = p + len;
-        ++c.Frames;
-    }
-}
-
 // Follows the frames of the window w (the audio's last bytes, starting with its first frame
 // when startsWithFrame) to its end: where the last whole frame ends, and whether the bytes
 // end inside a frame. A chain counts from four frames on, so that bytes inside a frame that
@@ -192,7 +149,9 @@ TFrameWalk WalkFrames(const QByteArray &w, bool startsWithFrame, std::uint32_t k
             std::uint32_t k = 0;
             if (b[q] != 0xFF || s.Length(b + q, &k) == 0 || k != key)
                 continue;
-            c = FollowFrames(w, q, key, s);
+            // A header's first byte is its sync's (0xFF): one byte left at the end starts one.
+            c = FollowChain(w, q, key, s.HeaderBytes, s.Length,
+                            [](const u8 *p, std::int64_t) { return p[0] == 0xFF; });
             accepted = c.Frames >= 4 || (startsWithFrame && q == 0);
         }
         if (!accepted)
