@@ -1,5 +1,6 @@
 #include "engine/framing/Frames.h"
 
+#include "engine/framing/FrameChain.h"
 #include "engine/framing/Streams.h"
 
 #include <algorithm>
@@ -104,53 +105,6 @@ int DtsLength(const u8 *h, std::uint32_t *key)
 constexpr TSyncSyntax DtsSyntax{"\x7F\xFE\x80\x01", 4, 13, DtsLength};
 constexpr TSyncSyntax DtsHdSyntax{"\x64\x58\x20\x25", 4, 13, DtsLength};
 
-enum class TChainEnd {
-    Reached, // the last frame ends where the bytes end
-    Overrun, // the last frame declares more bytes than are left
-    Break,   // bytes that are no frame of the stream
-};
-
-struct TChain {
-    int Frames = 0;
-    std::int64_t End = 0;
-    TChainEnd How = TChainEnd::Break;
-};
-
-TChain FollowSync(const QByteArray &w, std::int64_t q, std::uint32_t key, const TSyncSyntax &s)
-{
-    const u8 *b = BytesOf(w);
-    const std::int64_t n = w.size();
-    TChain c;
-    c.End = q;
-    for (;;) {
-        const std::int64_t p = c.End;
-        if (p == n) {
-            c.How = TChainEnd::Reached;
-            return c;
-        }
-        if (n - p < s.HeaderBytes) {
-            // The first bytes of a header at the very end: the file stops inside it.
-            c.How = SyncAt(b + p, n - p, s) ||
-                            (s.Length == DtsLength && SyncAt(b + p, n - p, DtsHdSyntax))
-                        ? TChainEnd::Overrun
-                        : TChainEnd::Break;
-            return c;
-        }
-        std::uint32_t k = 0;
-        const int len = s.Length(b + p, &k);
-        if (len == 0 || k != key) {
-            c.How = TChainEnd::Break;
-            return c;
-        }
-        if (p + len > n) {
-            c.How = TChainEnd::Overrun;
-            return c;
-        }
-        c.End = p + len;
-        ++c.Frames;
-    }
-}
-
 // The first frame in head: a header whose next frame follows it, or whose frame fills (or
 // overruns) the audio.
 std::int64_t FirstSyncFrame(const QByteArray &head, std::int64_t audioBytes, const TSyncSyntax &s,
@@ -201,7 +155,13 @@ TFraming JudgeSync(TFramingReader &r, const TSyncSyntax &s)
             std::uint32_t k = 0;
             if (s.Length(b + at, &k) == 0 || k != key)
                 continue;
-            c = FollowSync(w, at, key, s);
+            // A sync word runs over several bytes, and DTS's core and extension syncs
+            // alternate: bytes at the end start a header when they start either sync.
+            c = FollowChain(w, at, key, s.HeaderBytes, s.Length,
+                            [&s](const u8 *p, std::int64_t left) {
+                                return SyncAt(p, left, s) ||
+                                       (s.Length == DtsLength && SyncAt(p, left, DtsHdSyntax));
+                            });
             accepted = c.Frames >= 4 || (winStart == first && at == 0);
         }
         if (!accepted)

@@ -1,0 +1,407 @@
+#include "engine/framing/Streams.h"
+
+#include "engine/framing/FrameChain.h"
+#include "engine/framing/StreamParts.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+namespace kelvara
+{
+
+namespace
+{
+
+using u8 = unsigned char;
+
+// The reflected CRC-16 of the LAME tag.
+std::uint16_t LameCrc(const u8 *p, std::int64_t n)
+{
+    std::uint16_t c = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? std::uint16_t((c >> 1) ^ 0xA001) : std::uint16_t(c >> 1);
+    }
+    return c;
+}
+
+// ---- frames with a sync word and a length: MPEG audio and ADTS -----------------------------
+
+struct TFrameSyntax {
+    int HeaderBytes;
+    // The frame's length from the header at h, 0 when none starts there; key receives the
+    // fields every frame of one stream shares.
+    int (*Length)(const u8 *h, std::uint32_t *key);
+};
+
+struct TMpegHeader {
+    int Version = 0; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+    int Layer = 0;   // 1, 2 or 3
+    int Bitrate = 0; // kbit/s
+    int SampleRate = 0;
+    bool Mono = false;
+    int Length = 0;
+    int Samples = 0; // per frame
+};
+
+constexpr std::array<std::array<short, 15>, 5> MpegBitrates{{
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448}, // MPEG-1 layer I
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},    // MPEG-1 layer II
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},     // MPEG-1 layer III
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},    // MPEG-2 layer I
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},         // MPEG-2 II, III
+}};
+
+// The row of MpegBitrates for a version and layer.
+int MpegBitrateTable(int version, int layer)
+{
+    return version == 3 ? layer - 1 : (layer == 1 ? 3 : 4);
+}
+
+int MpegFrameLength(int version, int layer, int bitrate, int sampleRate, int padding)
+{
+    if (layer == 1)
+        return (12 * bitrate * 1000 / sampleRate + padding) * 4;
+    const int coefficient = (layer == 3 && version != 3) ? 72 : 144;
+    return coefficient * bitrate * 1000 / sampleRate + padding;
+}
+
+bool ParseMpeg(const u8 *h, TMpegHeader *out)
+{
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0)
+        return false;
+    const int version = (h[1] >> 3) & 3;
+    const int layerBits = (h[1] >> 1) & 3;
+    const int rateIndex = h[2] >> 4;
+    const int srIndex = (h[2] >> 2) & 3;
+    // Free-format bit rates carry no length in their header: such a stream is not followed.
+    if (version == 1 || layerBits == 0 || rateIndex == 0 || rateIndex == 15 || srIndex == 3 ||
+        (h[3] & 3) == 2)
+        return false;
+    TMpegHeader m;
+    m.Version = version;
+    m.Layer = 4 - layerBits;
+    const int table = MpegBitrateTable(version, m.Layer);
+    m.Bitrate = MpegBitrates[table][rateIndex];
+    static constexpr int Rates[3] = {44100, 48000, 32000};
+    m.SampleRate = Rates[srIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    m.Mono = (h[3] >> 6) == 3;
+    m.Length = MpegFrameLength(version, m.Layer, m.Bitrate, m.SampleRate, (h[2] >> 1) & 1);
+    m.Samples = m.Layer == 1 ? 384 : (m.Layer == 3 && version != 3) ? 576 : 1152;
+    *out = m;
+    return true;
+}
+
+int MpegLength(const u8 *h, std::uint32_t *key)
+{
+    TMpegHeader m;
+    if (!ParseMpeg(h, &m))
+        return 0;
+    // Stereo and joint stereo may alternate; mono and the rate may not.
+    *key = std::uint32_t(h[1] & 0x1E) | std::uint32_t((h[2] >> 2) & 3) << 5 |
+           std::uint32_t(m.Mono) << 7;
+    return m.Length;
+}
+
+int AdtsLength(const u8 *h, std::uint32_t *key)
+{
+    if (h[0] != 0xFF || (h[1] & 0xF6) != 0xF0)
+        return 0;
+    const int srIndex = (h[2] >> 2) & 0xF;
+    if (srIndex > 12)
+        return 0;
+    const int length = ((h[3] & 3) << 11) | (h[4] << 3) | (h[5] >> 5);
+    if (length < ((h[1] & 1) ? 7 : 9))
+        return 0;
+    const int channels = ((h[2] & 1) << 2) | (h[3] >> 6);
+    *key = std::uint32_t(h[1] & 0x08) | std::uint32_t(h[2] >> 6) << 4 |
+           std::uint32_t(srIndex) << 6 | std::uint32_t(channels) << 10;
+    return length;
+}
+
+constexpr TFrameSyntax MpegSyntax{4, MpegLength};
+constexpr TFrameSyntax AdtsSyntax{7, AdtsLength};
+
+// Follows the frames of the window w (the audio's last bytes, starting with its first frame
+// when startsWithFrame) to its end: where the last whole frame ends, and whether the bytes
+// end inside a frame. A chain counts from four frames on, so that bytes inside a frame that
+// look like a header are not taken for one; after bytes that are no frame, the search goes on.
+struct TFrameWalk {
+    bool Found = false;
+    bool Cut = false;
+    std::int64_t WholeEnd = 0; // in the window
+};
+
+TFrameWalk WalkFrames(const QByteArray &w, bool startsWithFrame, std::uint32_t key,
+                      const TFrameSyntax &s)
+{
+    const u8 *b = BytesOf(w);
+    const std::int64_t n = w.size();
+    TFrameWalk walk;
+    std::int64_t pos = 0;
+    while (pos < n) {
+        bool accepted = false;
+        TChain c;
+        for (std::int64_t q = pos; q + s.HeaderBytes <= n && !accepted; ++q) {
+            std::uint32_t k = 0;
+            if (b[q] != 0xFF || s.Length(b + q, &k) == 0 || k != key)
+                continue;
+            // A header's first byte is its sync's (0xFF): one byte left at the end starts one.
+            c = FollowChain(w, q, key, s.HeaderBytes, s.Length,
+                            [](const u8 *p, std::int64_t) { return p[0] == 0xFF; });
+            accepted = c.Frames >= 4 || (startsWithFrame && q == 0);
+        }
+        if (!accepted)
+            break;
+        walk.Found = true;
+        walk.WholeEnd = c.End;
+        if (c.How == TChainEnd::Reached)
+            return walk;
+        if (c.How == TChainEnd::Overrun) {
+            walk.Cut = true;
+            return walk;
+        }
+        pos = c.End + 1;
+    }
+    // What follows the last frame is no frame: a trailing tag cut short, or bytes that are not
+    // the stream's (which leave it whole).
+    if (walk.Found && StartsAsTag(b + walk.WholeEnd, n - walk.WholeEnd))
+        walk.Cut = true;
+    return walk;
+}
+
+// The first frame at or after the start of head: a header whose next frame follows it, or
+// whose frame fills (or overruns) the audio.
+std::int64_t FirstFrame(const QByteArray &head, std::int64_t audioBytes, const TFrameSyntax &s,
+                        std::uint32_t *key)
+{
+    const u8 *b = BytesOf(head);
+    const std::int64_t n = head.size();
+    for (std::int64_t q = 0; q + s.HeaderBytes <= n; ++q) {
+        if (b[q] != 0xFF)
+            continue;
+        const int len = s.Length(b + q, key);
+        if (len == 0)
+            continue;
+        if (q + len >= audioBytes)
+            return q;
+        if (q + len + s.HeaderBytes > n)
+            continue;
+        std::uint32_t k = 0;
+        if (s.Length(b + q + len, &k) != 0 && k == *key)
+            return q;
+    }
+    return -1;
+}
+
+// The header in the first MPEG audio frame that counts the stream's frames and bytes.
+struct TXing {
+    bool Found = false;
+    bool Cbr = false; // "Info": every frame has the same bit rate
+    std::uint32_t Frames = 0;
+    std::uint32_t Bytes = 0;
+    bool HasFrames = false;
+    bool HasBytes = false;
+    int Delay = 0; // the encoder's delay and padding, in samples (LAME tag)
+    int Padding = 0;
+    bool Trusted = true; // the LAME tag's checksum agrees with the header
+};
+
+TXing ReadXing(const QByteArray &frame, const TMpegHeader &m)
+{
+    TXing x;
+    const u8 *b = BytesOf(frame);
+    const std::int64_t n = frame.size();
+    const std::int64_t side = m.Version == 3 ? (m.Mono ? 17 : 32) : (m.Mono ? 9 : 17);
+    std::int64_t at = 4 + side;
+    if (m.Layer == 3 && at + 8 <= n && (frame.mid(at, 4) == "Xing" || frame.mid(at, 4) == "Info")) {
+        x.Found = true;
+        x.Cbr = frame.mid(at, 4) == "Info";
+        const std::uint64_t flags = ReadBe(frame, at + 4, 4);
+        std::int64_t p = at + 8;
+        if ((flags & 1) && p + 4 <= n) {
+            x.HasFrames = true;
+            x.Frames = std::uint32_t(ReadBe(frame, p, 4));
+            p += 4;
+        }
+        if ((flags & 2) && p + 4 <= n) {
+            x.HasBytes = true;
+            x.Bytes = std::uint32_t(ReadBe(frame, p, 4));
+            p += 4;
+        }
+        p += (flags & 4) ? 100 : 0;
+        p += (flags & 8) ? 4 : 0;
+        // A LAME tag: an encoder's name, then delay and padding, and a checksum over the frame
+        // up to it (LAME's form) or over its first 190 bytes (as other muxers compute it).
+        if (p + 36 <= n && std::isalpha(b[p]) && std::isalnum(b[p + 1]) && std::isalnum(b[p + 2])) {
+            x.Delay = (b[p + 21] << 4) | (b[p + 22] >> 4);
+            x.Padding = ((b[p + 22] & 0xF) << 8) | b[p + 23];
+            const std::uint16_t stored = std::uint16_t(ReadBe(frame, p + 34, 2));
+            QByteArray first190 = frame.left(190);
+            first190.resize(190, '\0');
+            if (p + 36 <= 190) {
+                first190[qsizetype(p + 34)] = 0;
+                first190[qsizetype(p + 35)] = 0;
+            }
+            x.Trusted = stored == LameCrc(b, p + 34) ||
+                        (p + 36 <= 190 && stored == LameCrc(BytesOf(first190), 190));
+        }
+        return x;
+    }
+    at = 4 + 32;
+    if (m.Layer == 3 && at + 18 <= n && frame.mid(at, 4) == "VBRI") {
+        x.Found = true;
+        x.HasBytes = x.HasFrames = true;
+        x.Bytes = std::uint32_t(ReadBe(frame, at + 10, 4));
+        x.Frames = std::uint32_t(ReadBe(frame, at + 14, 4));
+    }
+    return x;
+}
+
+// Whether the header's frame count can be believed for a stream of dataBytes (the frames
+// after the header's own): its checksum agrees, its frames are of a size the stream's rate
+// allows, and an "Info" header's count is what the constant bit rate gives.
+bool XingCountFits(const TXing &x, const TMpegHeader &m, const TMpegHeader *firstAudio,
+                   std::int64_t dataBytes)
+{
+    if (!x.HasFrames || x.Frames == 0 || !x.Trusted)
+        return false;
+    const int table = MpegBitrateTable(m.Version, m.Layer);
+    const double mean = double(dataBytes) / x.Frames;
+    const int smallest =
+        MpegFrameLength(m.Version, m.Layer, MpegBitrates[table][1], m.SampleRate, 0);
+    const int largest =
+        MpegFrameLength(m.Version, m.Layer, MpegBitrates[table][14], m.SampleRate, 1);
+    if (mean < smallest || mean > largest)
+        return false;
+    if (x.Cbr && firstAudio) {
+        // The mean length of frames at a constant rate, padding spread as the rate needs it:
+        // a fraction of a byte off per frame would add up to many frames in a long file.
+        const double coefficient = m.Layer == 1 ? 48 : (m.Layer == 3 && m.Version != 3) ? 72 : 144;
+        const double frameBytes = coefficient * firstAudio->Bitrate * 1000 / m.SampleRate;
+        if (std::abs(dataBytes / frameBytes - double(x.Frames)) > 2.0)
+            return false;
+    }
+    return true;
+}
+
+TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
+{
+    const std::int64_t size = r.Size();
+    const std::int64_t start = SkipId3v2(r);
+    if (start < 0)
+        return CutVerdict(TFramingCut::DeclaredPastEnd, 0);
+    const std::int64_t end = TagsStart(r, start, size);
+    const QByteArray head = r.Read(start, std::min<std::int64_t>(end - start, StartWindow));
+    std::uint32_t key = 0;
+    const std::int64_t q = FirstFrame(head, end - start, s, &key);
+    if (q < 0)
+        return {};
+    const std::int64_t first = start + q;
+    const std::int64_t winStart = std::max(first, end - FrameWindow);
+    const QByteArray w = r.Read(winStart, end - winStart);
+    if (w.size() != end - winStart)
+        return {};
+    const TFrameWalk walk = WalkFrames(w, winStart == first, key, s);
+    if (!walk.Found)
+        return {};
+    const std::int64_t dataEnd = winStart + walk.WholeEnd;
+    if (walk.Cut)
+        return CutVerdict(TFramingCut::EndsInsideLastUnit, dataEnd);
+    TFraming f = WholeVerdict(dataEnd == end ? size : dataEnd);
+    if (!mpeg)
+        return f;
+
+    // A Xing/Info or VBRI header counts the stream: bytes it declares past the frames show a
+    // cut at a frame's end; its frame count is an exact length only when its byte count is
+    // the stream's.
+    TMpegHeader m;
+    ParseMpeg(BytesOf(head) + q, &m);
+    const QByteArray frame = head.mid(q, m.Length);
+    const TXing x = ReadXing(frame, m);
+    if (!x.Found || !x.HasBytes || PlaceholderSize(x.Bytes, std::uint64_t(size)))
+        return f;
+    const std::int64_t bytes = dataEnd - first;
+    if (x.Bytes > bytes) {
+        // A copy keeps the bytes after a stream's last frame and counts them in the header it
+        // writes: whole when the count ends exactly where the data does, unless they end in
+        // zeros, as a copy stopped in a pre-allocated file does. Its frame count then counts
+        // them too, so it is no exact length.
+        const std::int64_t counted = std::int64_t(x.Bytes);
+        const bool countsTrailingBytes =
+            dataEnd < end && (counted == end - first || counted == end - first - m.Length) &&
+            r.Read(end - 1, 1) != QByteArray(1, '\0');
+        if (!countsTrailingBytes)
+            return CutVerdict(TFramingCut::DeclaredPastEnd, dataEnd);
+        f.WholeBytes = size;
+        f.CountInexact = true;
+        return f;
+    }
+    if (x.Bytes != bytes && x.Bytes != bytes - m.Length)
+        return f;
+    TMpegHeader audio;
+    const bool hasAudio =
+        q + m.Length + 4 <= head.size() && ParseMpeg(BytesOf(head) + q + m.Length, &audio);
+    if (XingCountFits(x, m, hasAudio ? &audio : nullptr, bytes - m.Length)) {
+        const double samples = double(x.Frames) * m.Samples - x.Delay - x.Padding;
+        if (samples > 0)
+            f.StreamSeconds = {samples / m.SampleRate};
+    }
+    return f;
+}
+
+} // namespace
+
+namespace
+{
+
+// Whether the first frame after the tags in head has the syntax: a header, and a second one
+// right after it where head shows it.
+bool StartsWithFrames(const QByteArray &head, const TFrameSyntax &s)
+{
+    const std::int64_t at = SkipId3v2(head);
+    if (at + s.HeaderBytes > head.size())
+        return false;
+    const u8 *b = BytesOf(head) + at;
+    std::uint32_t key = 0;
+    const int len = s.Length(b, &key);
+    if (len == 0)
+        return false;
+    if (at + len + s.HeaderBytes > head.size())
+        return true;
+    std::uint32_t next = 0;
+    return s.Length(b + len, &next) != 0 && next == key;
+}
+
+} // namespace
+
+TProbe MatchesAdts(const QByteArray &head, const QString &suffix)
+{
+    // Where tags or stray bytes hide the first frame, the name's extension decides.
+    if (StartsWithFrames(head, AdtsSyntax))
+        return TProbe::ByFrames;
+    return ProbeIf(suffix == u"aac" || suffix == u"adts", TProbe::ByName);
+}
+
+TFraming JudgeAdts(TFramingReader &reader)
+{
+    return JudgeFrames(reader, AdtsSyntax, false);
+}
+
+TProbe MatchesMp3(const QByteArray &head, const QString &suffix)
+{
+    static const QStringList Suffixes = {"mp3", "mp2", "mp1", "mpa", "mpga"};
+    if (StartsWithFrames(head, MpegSyntax))
+        return TProbe::ByFrames;
+    return ProbeIf(Suffixes.contains(suffix), TProbe::ByName);
+}
+
+TFraming JudgeMp3(TFramingReader &reader)
+{
+    return JudgeFrames(reader, MpegSyntax, true);
+}
+
+} // namespace kelvara
