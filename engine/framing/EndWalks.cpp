@@ -175,24 +175,6 @@ TElementHead HeadAt(const QByteArray &b, qsizetype i)
     return h;
 }
 
-bool InCluster(std::uint32_t id)
-{
-    switch (id) {
-    case 0xE7:   // Timestamp
-    case 0x5854: // SilentTracks
-    case 0xA7:   // Position
-    case 0xAB:   // PrevSize
-    case 0xA3:   // SimpleBlock
-    case 0xA0:   // BlockGroup
-    case 0xAF:   // EncryptedBlock
-    case 0xEC:   // Void
-    case 0xBF:   // CRC-32
-        return true;
-    default:
-        return false;
-    }
-}
-
 // What follows the last cluster in a segment, or a segment in a chain.
 bool AfterClusters(std::uint32_t id)
 {
@@ -256,7 +238,7 @@ std::optional<TMatroskaPlace> MatroskaUnit(const TPiece &piece)
             continue;
         const qsizetype after = at + time.Bytes + qsizetype(time.Size);
         const bool ends = !cluster.UnknownSize && std::uint64_t(after - at) == cluster.Size;
-        if (ends || FollowsAt(b, after, InCluster))
+        if (ends || FollowsAt(b, after, MatroskaClusterChild))
             return TMatroskaPlace{piece.At + i, false};
     }
     // A cluster larger than the piece: a block that more blocks follow (an ID byte inside sound
@@ -281,6 +263,24 @@ std::optional<TMatroskaPlace> MatroskaUnit(const TPiece &piece)
 
 } // namespace endwalk
 } // namespace
+
+bool MatroskaClusterChild(std::uint32_t id)
+{
+    switch (id) {
+    case 0xE7:   // Timestamp
+    case 0x5854: // SilentTracks
+    case 0xA7:   // Position
+    case 0xAB:   // PrevSize
+    case 0xA3:   // SimpleBlock
+    case 0xA0:   // BlockGroup
+    case 0xAF:   // EncryptedBlock
+    case 0xEC:   // Void
+    case 0xBF:   // CRC-32
+        return true;
+    default:
+        return false;
+    }
+}
 
 std::int64_t EndPieceBytes(std::int64_t size)
 {

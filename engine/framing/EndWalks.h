@@ -40,4 +40,7 @@ struct TMatroskaPlace {
 std::optional<TMatroskaPlace> MatroskaUnitNearEnd(TFramingReader &reader, std::int64_t from,
                                                   std::int64_t to);
 
+// What a Matroska cluster holds; any other ID ends a cluster of unknown size.
+bool MatroskaClusterChild(std::uint32_t id);
+
 } // namespace kelvara

@@ -62,25 +62,6 @@ constexpr std::uint32_t IdInfo = 0x1549A966;
 constexpr std::uint32_t IdTracks = 0x1654AE6B;
 constexpr std::uint32_t IdTags = 0x1254C367;
 
-// What a cluster holds; any other ID ends a cluster of unknown size.
-bool ClusterChild(std::uint32_t id)
-{
-    switch (id) {
-    case 0xE7:   // Timestamp
-    case 0x5854: // SilentTracks
-    case 0xA7:   // Position
-    case 0xAB:   // PrevSize
-    case 0xA3:   // SimpleBlock
-    case 0xA0:   // BlockGroup
-    case 0xAF:   // EncryptedBlock
-    case 0xEC:   // Void
-    case 0xBF:   // CRC-32
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct TElement {
     std::uint32_t Id = 0;
     qsizetype Start = 0;
@@ -289,7 +270,7 @@ TFraming JudgeMatroska(TFramingReader &reader)
                 return CutVerdict(TFramingCut::Damaged, p);
             if (!declared && c.Id == IdEbml)
                 break; // the next stream of a chain
-            if (inOpenCluster && !ClusterChild(c.Id))
+            if (inOpenCluster && !MatroskaClusterChild(c.Id))
                 inOpenCluster = false;
             clusterSeen = clusterSeen || c.Id == IdCluster;
             if (c.UnknownSize) {
