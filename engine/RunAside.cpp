@@ -2,11 +2,12 @@
 
 #include "engine/CloseGuard.h"
 
+#include "foundation/TimeLogger.h"
+
 #include "platform/StopSignals.h"
 #include "platform/Wake.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -80,11 +81,9 @@ TAsideRead RunAside(std::function<void()> job, int limitMs)
         std::lock_guard<std::mutex> lock(state->Lock);
         return state->Done;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    const TDeadline deadline(limitMs);
     while (!done()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
+        const std::int64_t left = deadline.LeftMs();
         if (platform::StopSignalNumber() != 0)
             return TAsideRead::Stopped;
         if (left <= 0)

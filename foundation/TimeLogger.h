@@ -1,6 +1,8 @@
 #pragma once
-// A millisecond stopwatch for measuring how long a piece of work took.
+// The steady clock in milliseconds: a stopwatch for measuring how long a piece of work took,
+// and deadlines for waits.
 
+#include <chrono>
 #include <cstdint>
 
 namespace kelvara
@@ -8,6 +10,18 @@ namespace kelvara
 
 // Milliseconds of a monotonic clock: differences are meaningful, the origin is not.
 std::int64_t GetTimeMs();
+
+// A time some milliseconds from now on that clock, and the whole milliseconds left until it,
+// rounded up so that a wait for them never ends before it: 0 or less once it has passed.
+class TDeadline
+{
+  public:
+    explicit TDeadline(std::int64_t fromNowMs);
+    std::int64_t LeftMs() const;
+
+  private:
+    std::chrono::steady_clock::time_point FAt;
+};
 
 class TClassTimeLogger
 {

@@ -1,11 +1,11 @@
 #include "engine/analysis/MediaInfoAhead.h"
 
+#include "foundation/TimeLogger.h"
 #include "platform/StopSignals.h"
 #include "platform/Wake.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <system_error>
 
 namespace kelvara
@@ -160,11 +160,9 @@ TAsideRead ReadMediaInfoAside(const QString &fileName, const QString &libPath, i
     TMediaInfoAhead reader(1);
     const int ticket =
         reader.Queue([fileName, libPath] { return RecordMediaInfoAnswers(fileName, libPath); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    const TDeadline deadline(limitMs);
     while (!reader.Finished(ticket)) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
+        const std::int64_t left = deadline.LeftMs();
         const bool stopped = platform::StopSignalNumber() != 0;
         if (stopped || left <= 0) {
             reader.LeaveBusyReaders();

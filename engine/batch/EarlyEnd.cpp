@@ -34,20 +34,28 @@ bool Absurd(double seconds)
     return !(seconds <= AbsurdHours * 3600);
 }
 
-// The unit each container frames its data in, where the words differ from "frame".
-struct TUnitWords {
-    const char *Container;
-    QString TMainModuleStrings::*Words;
-};
-constexpr TUnitWords UnitWords[] = {
-    {"mp4", &TMainModuleStrings::CutInsideLastBox},
-    {"matroska", &TMainModuleStrings::CutInsideLastElement},
-    {"wav", &TMainModuleStrings::CutInsideLastChunk},
-    {"avi", &TMainModuleStrings::CutInsideLastChunk},
-    {"flv", &TMainModuleStrings::CutInsideLastTag},
-    {"ogg", &TMainModuleStrings::CutInsideLastPage},
-    {"mpegts", &TMainModuleStrings::CutInsideLastPacket},
-};
+// The words for a cut inside the last unit of the kind a container frames its data in.
+const QString &CutInsideLastText(TFramingUnit unit)
+{
+    const TMainModuleStrings &s = AppStrings.Main;
+    switch (unit) {
+    case TFramingUnit::Box:
+        return s.CutInsideLastBox;
+    case TFramingUnit::Element:
+        return s.CutInsideLastElement;
+    case TFramingUnit::Chunk:
+        return s.CutInsideLastChunk;
+    case TFramingUnit::Tag:
+        return s.CutInsideLastTag;
+    case TFramingUnit::Page:
+        return s.CutInsideLastPage;
+    case TFramingUnit::Packet:
+        return s.CutInsideLastPacket;
+    case TFramingUnit::Frame:
+        break;
+    }
+    return s.CutInsideLastUnit;
+}
 
 } // namespace
 
@@ -81,9 +89,7 @@ QString FramingCutText(const TFraming &framing)
             s.CutZeroTail,
             QString::number((std::max<std::int64_t>(framing.ZeroTailBytes, 0) + 1023) / 1024));
     if (framing.Cut == TFramingCut::EndsInsideLastUnit)
-        for (const TUnitWords &u : UnitWords)
-            if (framing.Container == QLatin1String(u.Container))
-                return s.*u.Words;
+        return CutInsideLastText(framing.Unit);
     return FramingCutText(framing.Cut);
 }
 

@@ -5,45 +5,14 @@
 #include "engine/ConsoleReport.h"
 #include "engine/batch/EarlyEnd.h"
 #include "engine/framing/Framing.h"
+#include "engine/framing/Rules.h"
 #include "engine/RunAside.h"
 
 #include <QFileInfo>
-#include <QLatin1String>
-#include <algorithm>
-#include <iterator>
 #include <memory>
 
 namespace kelvara
 {
-
-namespace
-{
-
-// The outputs (by extension, which picks the encoder's writer) whose writer puts the length
-// into the header once the data is written, in a file it can seek in: a whole one of these
-// declares its length exactly. (ADTS, MP2, AC-3 and the like declare none; FLAC's writer
-// fills its sample count in only when it encodes, a copy keeps the input's, 0 from a pipe.)
-const QLatin1String LengthWritten[] = {QLatin1String("wav"), QLatin1String("m4a"),
-                                       QLatin1String("mp4"), QLatin1String("mka"),
-                                       QLatin1String("mp3"), QLatin1String("ogg")};
-
-// The outputs whose format a framing rule knows: written by the program's encoder to a file
-// it can seek in, a whole one shows itself whole. (Where the bytes match a rule, the file is
-// held to it whatever its name.)
-const QLatin1String FramingKnown[] = {
-    QLatin1String("wav"),  QLatin1String("m4a"),  QLatin1String("m4b"), QLatin1String("mp4"),
-    QLatin1String("mov"),  QLatin1String("mka"),  QLatin1String("mkv"), QLatin1String("webm"),
-    QLatin1String("mp3"),  QLatin1String("mp2"),  QLatin1String("ogg"), QLatin1String("oga"),
-    QLatin1String("opus"), QLatin1String("flac"), QLatin1String("aac"), QLatin1String("flv"),
-    QLatin1String("avi"),  QLatin1String("ts")};
-
-bool In(const QString &ext, const QLatin1String *from, const QLatin1String *to)
-{
-    return std::any_of(from, to, [&ext](QLatin1String e) { return ext == e; });
-}
-
-
-} // namespace
 
 QString OutputNotWholeText(const QString &file, const QString &shownName,
                            const TInputReport &report, TOutputStage stage, TOutputMade made,
@@ -72,9 +41,11 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
             f.Verdict = TFramingVerdict::Whole;
     }
     const QString ext = QFileInfo(shownName).suffix().toLower();
-    const bool written = In(ext, std::begin(LengthWritten), std::end(LengthWritten));
-    const bool known =
-        !f.Container.isEmpty() || In(ext, std::begin(FramingKnown), std::end(FramingKnown));
+    // The rule of the type the program wrote, by the extension that picks the encoder's writer.
+    // (Where the bytes match a rule, the file is held to it whatever its name.)
+    const TFramingRule *rule = WrittenFramingRule(ext);
+    const bool written = rule && rule->LengthWritten.contains(ext);
+    const bool known = !f.Container.isEmpty() || rule;
     // The output holds one stream.
     const double length = f.StreamSeconds.value(0) > 0 ? f.StreamSeconds.value(0) : f.FileSeconds;
     const std::int64_t size = QFileInfo(file).size();
@@ -111,9 +82,9 @@ QString OutputNotWholeText(const QString &file, const QString &shownName,
     }
     if (!why.isEmpty())
         return ConsoleText(s.OutputNotWhole, {shownName, why});
-    // A copy's header counts the packets it wrote, and its times run on over a hole its
-    // demuxer skipped: only the bytes it holds show what is missing.
-    if (f.Verdict == TFramingVerdict::Whole && f.Container == QLatin1String("asf")) {
+    // A copy whose type declares its packets' bytes (ASF's) counts the packets it wrote, and its
+    // times run on over a hole its demuxer skipped: only the bytes it holds show what is missing.
+    if (f.Verdict == TFramingVerdict::Whole && f.PacketBytes >= 0) {
         const QString few = OutputPacketsTooFewText(f.PacketBytes, asked);
         if (!few.isEmpty())
             return few;

@@ -1,5 +1,6 @@
 #include "engine/framing/Frames.h"
 
+#include "engine/framing/Cursor.h"
 #include "engine/framing/FrameChain.h"
 #include "engine/framing/Streams.h"
 
@@ -234,19 +235,24 @@ bool ParseWvBlock(const QByteArray &b, qsizetype at, TWvBlock *out)
 {
     if (at + 32 > b.size() || b.mid(at, 4) != "wvpk")
         return false;
-    const std::uint64_t size = ReadLe(b, at + 4, 4);
-    const std::uint64_t version = ReadLe(b, at + 8, 2);
+    TFramingCursor c(b);
+    c.Seek(at + 4);
+    const std::uint64_t size = c.Le(4);
+    const std::uint64_t version = c.Le(2);
     if (version < 0x402 || version > 0x410 || size < 24 || size > (1u << 25) || (size & 1))
         return false;
     TWvBlock k;
     k.Bytes = std::int64_t(size) + 8;
-    const std::uint64_t total = ReadLe(b, at + 12, 4);
+    // The high bytes of the block's index and of the total stand before their low words.
+    const std::uint64_t indexHigh = c.Byte();
+    const std::uint64_t totalHigh = c.Byte();
+    const std::uint64_t total = c.Le(4);
     // Written to a pipe, the count stays 0 or all ones.
     k.TotalKnown = !PlaceholderSize(total, 0);
-    k.Total = total | ReadLe(b, at + 11, 1) << 32;
-    k.Index = ReadLe(b, at + 16, 4) | ReadLe(b, at + 10, 1) << 32;
-    k.Samples = ReadLe(b, at + 20, 4);
-    const std::uint64_t flags = ReadLe(b, at + 24, 4);
+    k.Total = total | totalHigh << 32;
+    k.Index = c.Le(4) | indexHigh << 32;
+    k.Samples = c.Le(4);
+    const std::uint64_t flags = c.Le(4);
     k.Final = flags & 0x1000;
     constexpr std::uint64_t Rates[] = {6000,  8000,  9600,  11025, 12000, 16000, 22050, 24000,
                                        32000, 44100, 48000, 64000, 88200, 96000, 192000};
@@ -319,11 +325,11 @@ TFraming Tta(TFramingReader &r)
     std::int64_t start = 0, end = 0;
     if (!AudioSpan(r, &start, &end))
         return CutVerdict(TFramingCut::DeclaredPastEnd, 0);
-    const QByteArray h = r.Read(start, 22);
-    if (h.size() < 22)
+    TFramingCursor h(r, start, 22);
+    if (h.Size() < 22)
         return CutVerdict(TFramingCut::EndsInsideLastUnit, start);
-    const std::uint64_t rate = ReadLe(h, 10, 4);
-    const std::uint64_t samples = ReadLe(h, 14, 4);
+    const std::uint64_t rate = h.Seek(10).Le(4);
+    const std::uint64_t samples = h.Le(4);
     if (rate == 0 || rate > 1000000)
         return {};
     const std::uint64_t frameSamples = 256 * rate / 245;
@@ -334,12 +340,12 @@ TFraming Tta(TFramingReader &r)
     const std::int64_t tableStart = start + 22;
     if (tableStart + tableBytes > r.Size())
         return CutVerdict(TFramingCut::DeclaredPastEnd, tableStart);
-    const QByteArray table = r.Read(tableStart, tableBytes);
-    if (table.size() != tableBytes)
+    TFramingCursor table(r, tableStart, tableBytes);
+    if (table.Size() != tableBytes)
         return CutVerdict(TFramingCut::EndsInsideLastUnit, tableStart);
     std::int64_t pos = tableStart + tableBytes;
     for (std::uint64_t i = 0; i < frames; ++i) {
-        const std::int64_t frame = std::int64_t(ReadLe(table, qsizetype(i) * 4, 4));
+        const std::int64_t frame = std::int64_t(table.Le(4));
         if (pos + frame > r.Size())
             return CutVerdict(i + 1 == frames ? TFramingCut::EndsInsideLastUnit
                                               : TFramingCut::DeclaredPastEnd,
@@ -358,23 +364,29 @@ TFraming Ape(TFramingReader &r)
     std::int64_t start = 0, end = 0;
     if (!AudioSpan(r, &start, &end))
         return CutVerdict(TFramingCut::DeclaredPastEnd, 0);
-    const QByteArray d = r.Read(start, 52);
-    if (d.size() < 52 || ReadLe(d, 4, 2) < 3980)
+    TFramingCursor d(r, start, 52);
+    if (d.Size() < 52 || d.Seek(4).Le(2) < 3980)
         return {}; // older files keep their lengths in another header
-    const std::uint64_t descriptor = ReadLe(d, 8, 4);
-    const std::uint64_t declared = descriptor + ReadLe(d, 12, 4) + ReadLe(d, 16, 4) +
-                                   ReadLe(d, 20, 4) + (ReadLe(d, 24, 4) | ReadLe(d, 28, 4) << 32) +
-                                   ReadLe(d, 32, 4);
+    // The descriptor's, the header's, the seek table's, the wave header's, the audio's (in two
+    // words) and the trailing data's bytes, one after the other.
+    const std::uint64_t descriptor = d.Seek(8).Le(4);
+    std::uint64_t declared = descriptor;
+    for (int part = 0; part < 3; ++part)
+        declared += d.Le(4);
+    const std::uint64_t audioLow = d.Le(4);
+    declared += audioLow | d.Le(4) << 32;
+    declared += d.Le(4);
     const std::int64_t available = r.Size() - start;
     if (declared > std::uint64_t(available))
         return CutVerdict(TFramingCut::DeclaredPastEnd, start);
     TFraming f = WholeVerdict(
         start + std::int64_t(declared) == end ? r.Size() : start + std::int64_t(declared));
-    const QByteArray h = r.Read(start + std::int64_t(descriptor), 24);
-    const std::uint64_t perFrame = ReadLe(h, 4, 4), finalBlocks = ReadLe(h, 8, 4),
-                        frames = ReadLe(h, 12, 4);
-    const std::uint64_t rate = ReadLe(h, 20, 4);
-    if (h.size() == 24 && frames > 0 && rate > 0)
+    TFramingCursor h(r, start + std::int64_t(descriptor), 24);
+    const std::uint64_t perFrame = h.Seek(4).Le(4);
+    const std::uint64_t finalBlocks = h.Le(4);
+    const std::uint64_t frames = h.Le(4);
+    const std::uint64_t rate = h.Skip(4).Le(4); // past the sample size and the channels
+    if (h.Size() == 24 && frames > 0 && rate > 0)
         f.StreamSeconds = {double((frames - 1) * perFrame + finalBlocks) / double(rate)};
     return f;
 }

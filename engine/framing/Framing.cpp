@@ -171,6 +171,7 @@ TFraming ReadFraming(const QString &fileName)
         f.OverBudget = true;
     }
     f.Container = QString::fromLatin1(rule->Container);
+    f.Unit = rule->Unit;
     // The end of the last whole unit lies in the file, whatever a header claims.
     f.WholeBytes = std::min(f.WholeBytes, reader.Size());
     return f;

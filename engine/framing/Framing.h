@@ -35,6 +35,9 @@ enum class TFramingCut {
     ZeroTail,           // the file ends in zeros where its units must go on
 };
 
+// The unit a container frames its data in, by the word the texts use for it.
+enum class TFramingUnit { Frame, Box, Element, Chunk, Tag, Page, Packet };
+
 struct TFraming {
     TFramingVerdict Verdict = TFramingVerdict::Unknown;
     TFramingCut Cut = TFramingCut::None;
@@ -42,6 +45,8 @@ struct TFraming {
     // "flac", "mpegts", "aiff", "asf", "realmedia", "qcp", "dtshd", "amv", "wavpack", "tta", "ape",
     // "musepack", "amr", "truehd", "dts", "ac3", "mpegps", "gsm"; empty when none matched.
     QString Container;
+    // The unit the rule's container frames its data in (a frame when none matched).
+    TFramingUnit Unit = TFramingUnit::Frame;
     // Exact lengths the file declares, in seconds, by the encoder's stream index (0 where a
     // stream has none, or only an estimate): an MP4 track's sample table, a FLAC STREAMINFO
     // sample count, a Xing frame count whose byte count matches the file.

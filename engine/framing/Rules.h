@@ -11,13 +11,22 @@ namespace kelvara
 {
 
 // One row of the table of rules: how strongly a file's first bytes (and its name's extension,
-// lower case, without the dot) show the container, the names the container is given, and the
-// walk that judges it.
+// lower case, without the dot) show the container, the walk that judges it, and what the rest
+// of the program asks of it.
 struct TFramingRule {
     const char *Container;
     TProbe (*Probe)(const QByteArray &head, const QString &suffix);
     TFraming (*Judge)(TFramingReader &reader);
+    // The names the container is given: between equal probes the one a file is named for wins.
     QStringList Suffixes;
+    // The unit its data is framed in, as a cut's words name it.
+    TFramingUnit Unit = TFramingUnit::Frame;
+    // The outputs of this type the program writes (by extension, which picks the encoder's
+    // writer), each to a file it can seek in: a whole one shows itself whole.
+    QStringList Written = {};
+    // Those of them whose writer puts the length into the header once the data is written: a
+    // whole one declares its length exactly.
+    QStringList LengthWritten = {};
 };
 
 // The table, a listing in no order that matters.
@@ -27,5 +36,9 @@ const QList<TFramingRule> &FramingRules();
 // equal probes the one the file is named for, then the container's name, so a pick never
 // depends on where a row stands. Null when no rule knows the file.
 const TFramingRule *PickFramingRule(const QByteArray &head, const QString &suffix);
+
+// The rule of the outputs the program writes under an extension (lower case, without the dot);
+// null when it writes none a rule knows.
+const TFramingRule *WrittenFramingRule(const QString &suffix);
 
 } // namespace kelvara

@@ -2,27 +2,17 @@
 
 #include "engine/tools/ConRun.h"
 #include "engine/tools/HungTools.h"
+#include "foundation/TimeLogger.h"
 #include "platform/StopSignals.h"
 #include "platform/Wake.h"
 
 #include <QThread>
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <utility>
 
 namespace kelvara
 {
-
-namespace
-{
-std::int64_t steadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-} // namespace
 
 int DefaultToolRunSlots()
 {
@@ -205,7 +195,7 @@ bool TToolRuns::poll()
         return ended;
     }
     if (FWaitEndsMs >= 0) {
-        const int left = int(std::max<std::int64_t>(FWaitEndsMs - steadyMs(), 0));
+        const int left = int(std::max<std::int64_t>(FWaitEndsMs - GetTimeMs(), 0));
         if (waitMs < 0 || left < waitMs)
             waitMs = left;
     }
@@ -243,9 +233,9 @@ bool TToolRuns::poll()
 
 void TToolRuns::WaitUntil(const std::function<bool()> &done, int limitMs)
 {
-    FWaitEndsMs = limitMs >= 0 ? steadyMs() + limitMs : -1;
+    FWaitEndsMs = limitMs >= 0 ? GetTimeMs() + limitMs : -1;
     while (!done()) {
-        if (FWaitEndsMs >= 0 && steadyMs() >= FWaitEndsMs)
+        if (FWaitEndsMs >= 0 && GetTimeMs() >= FWaitEndsMs)
             break;
         startQueued();
         if (!poll())
