@@ -1,15 +1,15 @@
 #include "engine/batch/Batch.h"
 
-#include "engine/analysis/Analysis.h"
 #include "engine/AppStrings.h"
-#include "engine/tools/ConRun.h"
 #include "engine/ConsoleReport.h"
-#include "engine/batch/EarlyEnd.h"
-#include "engine/tools/EndTexts.h"
 #include "engine/RunAside.h"
-#include "engine/tags/Metadata.h"
+#include "engine/analysis/Analysis.h"
+#include "engine/batch/EarlyEnd.h"
 #include "engine/batch/OutputCheck.h"
 #include "engine/batch/PublishReport.h"
+#include "engine/tags/Metadata.h"
+#include "engine/tools/ConRun.h"
+#include "engine/tools/EndTexts.h"
 #include "foundation/Colors.h"
 #include "foundation/Dialogs.h"
 #include "foundation/Files.h"
@@ -60,7 +60,7 @@ TAskedLength AskedOfOutput(const TMainSettings &s, const TRow &r, TConvertedRang
         a.ZerosKept = std::max<std::int64_t>(r.InputFraming.ZeroTailBytes, 0);
         // A copy of the whole of one stream holds the input's packets, repacked.
         if (!range.Chapter && !range.TimeRange && r.Report.StreamCount == 1 &&
-            r.InputFraming.Container == QLatin1String("asf"))
+            r.InputFraming.PacketBytes >= 0)
             a.PacketBytes = std::max<std::int64_t>(r.InputFraming.PacketBytes, 0);
     }
     return a;

@@ -265,9 +265,9 @@ TAskedLength AskedLength(const TFraming &input, const TInputReport &report,
     }
     if (!(a.Declared > 0) || Absurd(a.Declared))
         return {};
-    // A Matroska track's duration tag is where it ends, not how long it lasts: beside other
-    // tracks it may start late, and only the file's own length is one to hold an output to.
-    if (input.Container == QLatin1String("matroska") && report.StreamCount > 1)
+    // A track's length that says where it ends, not how long it lasts (a Matroska duration
+    // tag): beside other tracks it may start late, so it holds the output to nothing.
+    if (input.TrackLengthsAreEnds && report.StreamCount > 1)
         return {};
     a.Part = range.Chapter || range.TimeRange;
     a.StartSeconds = a.Part ? std::max(range.StartSeconds, 0.0) : 0;
@@ -305,10 +305,10 @@ QString OutputPacketsTooFewText(std::int64_t holds, const TAskedLength &asked)
         holds >= asked.PacketBytes - std::max<std::int64_t>(asked.PacketBytes / 8, 16 * 1024))
         return {};
     const TMainModuleStrings &s = AppStrings.Main;
-    return FormatLangStr(s.InputEndedEarly,
-                         ConsoleText(s.OutputHoldsOfPackets,
-                                     {QString::number(holds / 1024),
-                                      QString::number(asked.PacketBytes / 1024)}));
+    return FormatLangStr(
+        s.InputEndedEarly,
+        ConsoleText(s.OutputHoldsOfPackets,
+                    {QString::number(holds / 1024), QString::number(asked.PacketBytes / 1024)}));
 }
 
 } // namespace kelvara

@@ -91,8 +91,8 @@ TFraming WithZeroTail(const TFramingRule &rule, TFramingReader &reader, TFraming
     const std::int64_t innerEnd = start > floor && inner != f.InnerEnds.end() ? *inner : -1;
     if (innerEnd > start && innerEnd - start < MinZeroRun)
         start = innerEnd;
-    const bool insideUnits = start >= 0 && start > floor && innerEnd != start &&
-                             (unitsEnd > start || innerEnd > start);
+    const bool insideUnits =
+        start >= 0 && start > floor && innerEnd != start && (unitsEnd > start || innerEnd > start);
     if (insideUnits && unitsEnd > start &&
         (unitsEnd - start < MinZeroRun || (f.PaddedFrom >= 0 && start >= f.PaddedFrom))) {
         start = unitsEnd; // a unit may end in a few zero bytes, or in its own padding
@@ -172,6 +172,7 @@ TFraming ReadFraming(const QString &fileName)
     }
     f.Container = QString::fromLatin1(rule->Container);
     f.Unit = rule->Unit;
+    f.TrackLengthsAreEnds = rule->TrackLengthsAreEnds;
     // The end of the last whole unit lies in the file, whatever a header claims.
     f.WholeBytes = std::min(f.WholeBytes, reader.Size());
     return f;

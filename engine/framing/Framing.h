@@ -47,6 +47,8 @@ struct TFraming {
     QString Container;
     // The unit the rule's container frames its data in (a frame when none matched).
     TFramingUnit Unit = TFramingUnit::Frame;
+    // Its tracks' declared lengths say where each ends, not how long it lasts (its rule's).
+    bool TrackLengthsAreEnds = false;
     // Exact lengths the file declares, in seconds, by the encoder's stream index (0 where a
     // stream has none, or only an estimate): an MP4 track's sample table, a FLAC STREAMINFO
     // sample count, a Xing frame count whose byte count matches the file.

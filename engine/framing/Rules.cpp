@@ -36,7 +36,7 @@ const QList<TFramingRule> &FramingRules()
          U::Tag,     {"flv"}},
         {"gsm",       MatchesGsm,       JudgeGsm,       {"gsm"}},
         {"matroska",  IsMatroska,       JudgeMatroska,  {"mkv", "mka", "mk3d", "webm"},
-         U::Element, {"mka", "mkv", "webm"}, {"mka"}},
+         U::Element, {"mka", "mkv", "webm"}, {"mka"}, true},
         {"mp3",       MatchesMp3,       JudgeMp3,       {"mp3", "mp2", "mp1", "mpa", "mpga"},
          U::Frame,   {"mp3", "mp2"}, {"mp3"}},
         {"mp4",       IsMp4,            JudgeMp4,       {"mp4", "m4a", "m4v", "m4b", "mov", "qt", "3gp", "3g2"},

@@ -27,6 +27,9 @@ struct TFramingRule {
     // Those of them whose writer puts the length into the header once the data is written: a
     // whole one declares its length exactly.
     QStringList LengthWritten = {};
+    // The lengths its tracks declare say where each ends, not how long it lasts (a Matroska
+    // track's duration tag): beside other tracks, one may start late.
+    bool TrackLengthsAreEnds = false;
 };
 
 // The table, a listing in no order that matters.

@@ -6,9 +6,9 @@
 // words says nothing.
 #include "tests/engine/BatchFixture.h"
 
+#include "engine/PROCS.h"
 #include "engine/analysis/Analysis.h"
 #include "engine/batch/EarlyEnd.h"
-#include "engine/PROCS.h"
 #include "engine/tools/Progress.h"
 #include "tests/support/CutMedia.h"
 
@@ -256,14 +256,18 @@ TEST(EarlyEndRule, TheFramingAndExactLengthsDecideEstimatesNever)
          reportOf("00:00:02.00"),
          framing(V::Cut),
          {false, 1, 4.5, true},
-         "input ended early: " + cut +
-             ", the range runs from 1.0 s to 4.5 s, converted to 3.0 s"},
-        {"range before the cut", reportOf("00:00:01.00"), framing(V::Cut), {false, 0, 1, true},
+         "input ended early: " + cut + ", the range runs from 1.0 s to 4.5 s, converted to 3.0 s"},
+        {"range before the cut", reportOf("00:00:01.00"), framing(V::Cut), {false, 0, 1, true}, {}},
+        {"range past a declared end",
+         reportOf("00:00:04.00"),
+         framing(V::Whole, {5}),
+         {false, 1, 9, true},
          {}},
-        {"range past a declared end", reportOf("00:00:04.00"), framing(V::Whole, {5}),
-         {false, 1, 9, true}, {}},
-        {"range past the end of a file declaring nothing", reportOf("00:00:04.00"),
-         framing(V::Whole), {false, 1, 9, true}, {}},
+        {"range past the end of a file declaring nothing",
+         reportOf("00:00:04.00"),
+         framing(V::Whole),
+         {false, 1, 9, true},
+         {}},
         {"range to the end short of the declared length",
          reportOf("00:00:02.00"),
          framing(V::Whole, {5}),
@@ -302,6 +306,7 @@ TEST(EarlyEndRule, TheOutputIsHeldToWhatTheRowAsks)
     held.HeldSeconds = {8};
     TFraming matroska = framing(V::Whole, {8});
     matroska.Container = "matroska";
+    matroska.TrackLengthsAreEnds = true; // as its rule says
     QStringList twoStreams = log;
     twoStreams.insert(3, "  Stream #0:1: Video: mpeg4, yuv420p, 160x120, 25 fps");
     const struct {
@@ -313,26 +318,49 @@ TEST(EarlyEndRule, TheOutputIsHeldToWhatTheRowAsks)
         QString said; // empty: holds enough
     } cases[] = {
         {"whole", framing(V::Whole, {8}), report, {}, 7.96, {}},
-        {"short of the declared length", framing(V::Whole, {8}), report, {}, 3.4,
+        {"short of the declared length",
+         framing(V::Whole, {8}),
+         report,
+         {},
+         3.4,
          "input ended early: the output holds 3.4 s of the 8.0 s the input declares"},
-        {"range", framing(V::Whole, {8}), report, {false, 1, 4.5, true}, 2.0,
+        {"range",
+         framing(V::Whole, {8}),
+         report,
+         {false, 1, 4.5, true},
+         2.0,
          "input ended early: the output holds 2.0 s of the 3.5 s from 1.0 s to 4.5 s"},
-        {"range clipped to the declared length", framing(V::Whole, {5}), report,
-         {false, 1, 9, true}, 4.0, {}},
-        {"chapter clipped", framing(V::Whole, {5}), report, {true, 2, 10}, 2.5,
+        {"range clipped to the declared length",
+         framing(V::Whole, {5}),
+         report,
+         {false, 1, 9, true},
+         4.0,
+         {}},
+        {"chapter clipped",
+         framing(V::Whole, {5}),
+         report,
+         {true, 2, 10},
+         2.5,
          "input ended early: the output holds 2.5 s of the 3.0 s from 2.0 s to 5.0 s"},
         {"nothing declared", framing(V::Whole), report, {}, 1.0, {}},
-        {"matroska alone", matroska, report, {}, 3.0,
+        {"matroska alone",
+         matroska,
+         report,
+         {},
+         3.0,
          "input ended early: the output holds 3.0 s of the 8.0 s the input declares"},
         {"matroska beside a picture", matroska, ReadInputReport(twoStreams), {}, 3.0, {}},
         {"held, a priming frame short", held, report, {}, 7.92, {}},
-        {"held, short", held, report, {}, 5.0,
+        {"held, short",
+         held,
+         report,
+         {},
+         5.0,
          "input ended early: the output holds 5.0 s of the 8.0 s the input declares"},
     };
     for (const auto &c : cases) {
         const TAskedLength asked = AskedLength(c.input, c.report, c.range);
-        EXPECT_EQ(OutputHoldsTooLittleText(c.holds, asked, c.report.SampleRate), c.said)
-            << c.what;
+        EXPECT_EQ(OutputHoldsTooLittleText(c.holds, asked, c.report.SampleRate), c.said) << c.what;
     }
 }
 
