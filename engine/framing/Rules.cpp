@@ -1,10 +1,10 @@
 #include "engine/framing/Rules.h"
 
-#include "engine/framing/Boxes.h"
-#include "engine/framing/Chunks.h"
-#include "engine/framing/Frames.h"
-#include "engine/framing/Packets.h"
-#include "engine/framing/Streams.h"
+#include "engine/framing/boxes/Boxes.h"
+#include "engine/framing/boxes/Chunks.h"
+#include "engine/framing/streams/Frames.h"
+#include "engine/framing/streams/Packets.h"
+#include "engine/framing/streams/Streams.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The table of framing rules: one row for each container a rule knows.
-#include "engine/framing/Reader.h"
+#include "engine/framing/reading/Reader.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "engine/framing/TopLevelUnits.h"
 
-#include "engine/framing/Boxes.h"
-#include "engine/framing/Chunks.h"
-#include "engine/framing/Cursor.h"
-#include "engine/framing/Reader.h"
+#include "engine/framing/boxes/Boxes.h"
+#include "engine/framing/boxes/Chunks.h"
+#include "engine/framing/reading/Cursor.h"
+#include "engine/framing/reading/Reader.h"
 #include "platform/FileSystem.h"
 #include "platform/OpenFile.h"
 

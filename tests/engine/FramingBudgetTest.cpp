@@ -5,7 +5,7 @@
 
 #include "engine/adding/AddFiles.h"
 #include "engine/framing/Framing.h"
-#include "engine/framing/Reader.h"
+#include "engine/framing/reading/Reader.h"
 #include "engine/framing/TopLevelUnits.h"
 #include "engine/batch/OutputCheck.h"
 #include "tests/support/Files.h"

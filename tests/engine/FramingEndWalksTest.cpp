@@ -5,7 +5,7 @@
 // a small part of the file, counted in bytes by the system (/proc/self/io).
 #include <gtest/gtest.h>
 
-#include "engine/framing/EndWalks.h"
+#include "engine/framing/boxes/EndWalks.h"
 #include "engine/framing/Framing.h"
 #include "tests/support/Files.h"
 #include "tests/support/Printers.h"

@@ -2,7 +2,7 @@
 // one byte short, trailing tags, placeholder and overlong sizes), and real files made with the
 // encoder the way tools write them (to a file, to a pipe, tagged, without a Xing header), each
 // whole and cut at a few points.
-#include "engine/framing/Streams.h"
+#include "engine/framing/streams/Streams.h"
 #include "engine/framing/Framing.h"
 #include "engine/tags/Metadata.h"
 #include "tests/support/Files.h"

@@ -4,10 +4,10 @@
 // files that must not be read whole.
 #include <gtest/gtest.h>
 
-#include "engine/framing/Frames.h"
+#include "engine/framing/streams/Frames.h"
 #include "engine/framing/Framing.h"
 #include "engine/framing/Rules.h"
-#include "engine/framing/Streams.h"
+#include "engine/framing/streams/Streams.h"
 #include "tests/support/CutMedia.h"
 #include "tests/support/Files.h"
 #include "tests/support/Media.h"

@@ -3,8 +3,8 @@
 // (AC-3, E-AC-3, DTS), access units (TrueHD, MLP), blocks with a sample index (WavPack), a
 // header's total and a seek table of frame sizes (TTA, Monkey's Audio), packets with an end
 // packet (Musepack), and frames of fixed sizes (GSM, AMR). Each walk reads the start and a
-// window at the end; rows of the table in Rules.cpp.
-#include "engine/framing/Reader.h"
+// window at the end; rows of the table in engine/framing/Rules.cpp.
+#include "engine/framing/reading/Reader.h"
 
 namespace kelvara
 {

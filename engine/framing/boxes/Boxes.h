@@ -3,9 +3,9 @@
 // boxes (MOV, 3GP, M4A alike), Matroska/WebM elements, RIFF chunks (WAV and AVI) and FLV tags.
 // Each walk reads only unit headers and the few small units that hold lengths; where units
 // follow one another with no index, a large file's are walked at its start and near its end
-// (engine/framing/EndWalks.h). One file per container (Mp4.cpp, Matroska.cpp, Wav.cpp, Avi.cpp,
-// Flv.cpp), what they share in SizedUnits.h.
-#include "engine/framing/Reader.h"
+// (EndWalks.h). One file per container (Mp4.cpp, Matroska.cpp, Wav.cpp, Avi.cpp, Flv.cpp), what
+// they share in SizedUnits.h.
+#include "engine/framing/reading/Reader.h"
 
 namespace kelvara
 {

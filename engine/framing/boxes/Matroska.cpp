@@ -1,8 +1,8 @@
-#include "engine/framing/Boxes.h"
+#include "engine/framing/boxes/Boxes.h"
 
-#include "engine/framing/Cursor.h"
-#include "engine/framing/EndWalks.h"
-#include "engine/framing/SizedUnits.h"
+#include "engine/framing/reading/Cursor.h"
+#include "engine/framing/boxes/EndWalks.h"
+#include "engine/framing/boxes/SizedUnits.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "engine/framing/Boxes.h"
+#include "engine/framing/boxes/Boxes.h"
 
-#include "engine/framing/Cursor.h"
+#include "engine/framing/reading/Cursor.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 // kept as the reader's window, so the walk on from the place reads nothing twice; where it holds
 // no such unit it is taken larger a few times, and past that the file's end cannot be told (a
 // verdict that tells nothing: zeros there are still judged as zeros).
-#include "engine/framing/Reader.h"
+#include "engine/framing/reading/Reader.h"
 
 #include <optional>
 

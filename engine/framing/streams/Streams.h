@@ -3,10 +3,10 @@
 // Ogg pages, native FLAC frames, ADTS and MPEG audio frames, MPEG-TS packets. Each walk reads
 // the file's start (tags, codec headers) and a window at its end, and follows the units there:
 // the file is cut when its last unit runs past the end, or an end the stream declares (Ogg's
-// end-of-stream page, a FLAC or Xing count) is not reached. Rows of the table in Rules.cpp; one
-// file per container (Ogg.cpp, Flac.cpp, MpegAudio.cpp for MP3 and ADTS, MpegTs.cpp), what they
-// share in StreamParts.h.
-#include "engine/framing/Reader.h"
+// end-of-stream page, a FLAC or Xing count) is not reached. Rows of the table in
+// engine/framing/Rules.cpp; one file per container (Ogg.cpp, Flac.cpp, MpegAudio.cpp for MP3 and
+// ADTS, MpegTs.cpp), what they share in StreamParts.h.
+#include "engine/framing/reading/Reader.h"
 
 namespace kelvara
 {

@@ -1,7 +1,7 @@
 #pragma once
 // What every framing rule reads through: bounded reads of the file with the walk's budget, the
 // integers read from the pieces it returns, and the verdicts the rules give.
-#include "engine/framing/Framing.h"
+#include "engine/framing/reading/Verdict.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The frame-chain follower of the streams whose frames carry a sync word and their length
 // (MPEG audio, ADTS, AC-3, E-AC-3, DTS): frames followed by their lengths from one header on.
-#include "engine/framing/Reader.h"
+#include "engine/framing/reading/Reader.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "engine/framing/Cursor.h"
+#include "engine/framing/reading/Cursor.h"
 
 #include <algorithm>
 

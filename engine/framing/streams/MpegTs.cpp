@@ -1,4 +1,4 @@
-#include "engine/framing/Streams.h"
+#include "engine/framing/streams/Streams.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "engine/framing/Boxes.h"
+#include "engine/framing/boxes/Boxes.h"
 
-#include "engine/framing/Cursor.h"
-#include "engine/framing/EndWalks.h"
+#include "engine/framing/reading/Cursor.h"
+#include "engine/framing/boxes/EndWalks.h"
 
 #include <QList>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "engine/framing/Chunks.h"
+#include "engine/framing/boxes/Chunks.h"
 
-#include "engine/framing/Cursor.h"
+#include "engine/framing/reading/Cursor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 // The framing of the chunked containers besides RIFF WAVE and AVI: AIFF/AIFC, ASF (WMA, WMV,
 // DVR-MS), RealMedia, QCP, DTS-HD files and AMV. Each walk reads the top-level chunk headers and
-// the few small chunks that declare lengths. Rows of the table in Rules.cpp.
-#include "engine/framing/Reader.h"
+// the few small chunks that declare lengths. Rows of the table in engine/framing/Rules.cpp.
+#include "engine/framing/reading/Reader.h"
 
 namespace kelvara
 {

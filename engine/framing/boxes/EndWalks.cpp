@@ -1,6 +1,6 @@
-#include "engine/framing/EndWalks.h"
+#include "engine/framing/boxes/EndWalks.h"
 
-#include "engine/framing/Cursor.h"
+#include "engine/framing/reading/Cursor.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "engine/framing/StreamParts.h"
+#include "engine/framing/streams/StreamParts.h"
 
-#include "engine/framing/Streams.h"
+#include "engine/framing/streams/Streams.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "engine/framing/Streams.h"
+#include "engine/framing/streams/Streams.h"
 
-#include "engine/framing/Cursor.h"
-#include "engine/framing/StreamParts.h"
+#include "engine/framing/reading/Cursor.h"
+#include "engine/framing/streams/StreamParts.h"
 
 #include <algorithm>
 

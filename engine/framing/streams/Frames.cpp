@@ -1,8 +1,8 @@
-#include "engine/framing/Frames.h"
+#include "engine/framing/streams/Frames.h"
 
-#include "engine/framing/Cursor.h"
-#include "engine/framing/FrameChain.h"
-#include "engine/framing/Streams.h"
+#include "engine/framing/reading/Cursor.h"
+#include "engine/framing/streams/FrameChain.h"
+#include "engine/framing/streams/Streams.h"
 
 #include <algorithm>
 #include <array>

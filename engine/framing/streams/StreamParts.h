@@ -1,7 +1,7 @@
 #pragma once
-// What the walks of the stream containers (engine/framing/Streams.h) share: how much of a file
-// they read, the checksums the formats carry, and where the audio lies between its tags.
-#include "engine/framing/Reader.h"
+// What the walks of the stream containers (Streams.h) share: how much of a file they read, the
+// checksums the formats carry, and where the audio lies between its tags.
+#include "engine/framing/reading/Reader.h"
 
 #include <array>
 

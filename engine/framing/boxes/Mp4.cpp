@@ -1,7 +1,7 @@
-#include "engine/framing/Boxes.h"
+#include "engine/framing/boxes/Boxes.h"
 
-#include "engine/framing/Cursor.h"
-#include "engine/framing/SizedUnits.h"
+#include "engine/framing/reading/Cursor.h"
+#include "engine/framing/boxes/SizedUnits.h"
 
 #include <QList>
 #include <algorithm>

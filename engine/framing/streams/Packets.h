@@ -1,8 +1,8 @@
 #pragma once
 // The framing of MPEG program streams (MPG, MPEG, VOB): pack headers and PES packets, each
 // with its length, and the program end code where the writer puts one. The walk follows the
-// units of a window at the file's end; a row of the table in Rules.cpp.
-#include "engine/framing/Reader.h"
+// units of a window at the file's end; a row of the table in engine/framing/Rules.cpp.
+#include "engine/framing/reading/Reader.h"
 
 namespace kelvara
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The place a rule reads its fields at, in one piece the reader returned.
-#include "engine/framing/Reader.h"
+#include "engine/framing/reading/Reader.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-// What the walks of the containers framed in sized units (engine/framing/Boxes.h) share.
+// What the walks of the containers framed in sized units (Boxes.h) share.
 #include <cstdint>
 
 namespace kelvara

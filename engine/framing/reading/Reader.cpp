@@ -1,4 +1,4 @@
-#include "engine/framing/Reader.h"
+#include "engine/framing/reading/Reader.h"
 
 #include "platform/OpenFile.h"
 
