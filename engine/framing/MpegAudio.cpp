@@ -213,50 +213,60 @@ struct TXing {
 TXing ReadXing(const QByteArray &frame, const TMpegHeader &m)
 {
     TXing x;
-    const u8 *b = BytesOf(frame);
-    const std::int64_t n = frame.size();
-    const std::int64_t side = m.Version == 3 ? (m.Mono ? 17 : 32) : (m.Mono ? 9 : 17);
-    std::int64_t at = 4 + side;
-    if (m.Layer == 3 && at + 8 <= n && (frame.mid(at, 4) == "Xing" || frame.mid(at, 4) == "Info")) {
+    TFramingCursor c(frame);
+    // After the frame's header and its side information.
+    const qsizetype side = m.Version == 3 ? (m.Mono ? 17 : 32) : (m.Mono ? 9 : 17);
+    c.Seek(4 + side);
+    const QByteArray name = c.Has(8) ? c.Bytes(4) : QByteArray();
+    if (m.Layer == 3 && (name == "Xing" || name == "Info")) {
         x.Found = true;
-        x.Cbr = frame.mid(at, 4) == "Info";
-        const std::uint64_t flags = ReadBe(frame, at + 4, 4);
-        std::int64_t p = at + 8;
-        if ((flags & 1) && p + 4 <= n) {
+        x.Cbr = name == "Info";
+        // Flags for the fields that follow: the frames, the bytes, a table of contents of 100
+        // bytes and a quality.
+        const std::uint64_t flags = c.Be(4);
+        if ((flags & 1) && c.Has(4)) {
             x.HasFrames = true;
-            x.Frames = std::uint32_t(ReadBe(frame, p, 4));
-            p += 4;
+            x.Frames = std::uint32_t(c.Be(4));
         }
-        if ((flags & 2) && p + 4 <= n) {
+        if ((flags & 2) && c.Has(4)) {
             x.HasBytes = true;
-            x.Bytes = std::uint32_t(ReadBe(frame, p, 4));
-            p += 4;
+            x.Bytes = std::uint32_t(c.Be(4));
         }
-        p += (flags & 4) ? 100 : 0;
-        p += (flags & 8) ? 4 : 0;
-        // A LAME tag: an encoder's name, then delay and padding, and a checksum over the frame
-        // up to it (LAME's form) or over its first 190 bytes (as other muxers compute it).
-        if (p + 36 <= n && std::isalpha(b[p]) && std::isalnum(b[p + 1]) && std::isalnum(b[p + 2])) {
-            x.Delay = (b[p + 21] << 4) | (b[p + 22] >> 4);
-            x.Padding = ((b[p + 22] & 0xF) << 8) | b[p + 23];
-            const std::uint16_t stored = std::uint16_t(ReadBe(frame, p + 34, 2));
-            QByteArray first190 = frame.left(190);
-            first190.resize(190, '\0');
-            if (p + 36 <= 190) {
-                first190[qsizetype(p + 34)] = 0;
-                first190[qsizetype(p + 35)] = 0;
+        c.Skip((flags & 4) ? 100 : 0).Skip((flags & 8) ? 4 : 0);
+        // A LAME tag: an encoder's name (nine bytes), its settings, then delay and padding (12
+        // bits each) and a checksum over the frame up to it (LAME's form) or over its first
+        // 190 bytes (as other muxers compute it).
+        const qsizetype tag = c.Pos();
+        if (c.Has(36)) {
+            const int first = c.Byte();
+            const int second = c.Byte();
+            const int third = c.Byte();
+            if (std::isalpha(first) && std::isalnum(second) && std::isalnum(third)) {
+                const std::uint64_t delays = c.Skip(18).Be(3);
+                x.Delay = int(delays >> 12);
+                x.Padding = int(delays & 0xFFF);
+                const std::uint16_t stored = std::uint16_t(c.Skip(10).Be(2));
+                QByteArray first190 = frame.left(190);
+                first190.resize(190, '\0');
+                if (tag + 36 <= 190) {
+                    first190[tag + 34] = 0;
+                    first190[tag + 35] = 0;
+                }
+                // The checksums run over the frame's bytes one by one.
+                x.Trusted = stored == LameCrc(BytesOf(frame), tag + 34) ||
+                            (tag + 36 <= 190 && stored == LameCrc(BytesOf(first190), 190));
             }
-            x.Trusted = stored == LameCrc(b, p + 34) ||
-                        (p + 36 <= 190 && stored == LameCrc(BytesOf(first190), 190));
         }
         return x;
     }
-    at = 4 + 32;
-    if (m.Layer == 3 && at + 18 <= n && frame.mid(at, 4) == "VBRI") {
+    // A VBRI header stands after 32 bytes of side information whatever the channels: its
+    // version, delay and quality, then the bytes and the frames.
+    c.Seek(4 + 32);
+    if (m.Layer == 3 && c.Has(18) && c.Bytes(4) == "VBRI") {
         x.Found = true;
         x.HasBytes = x.HasFrames = true;
-        x.Bytes = std::uint32_t(ReadBe(frame, at + 10, 4));
-        x.Frames = std::uint32_t(ReadBe(frame, at + 14, 4));
+        x.Bytes = std::uint32_t(c.Skip(6).Be(4));
+        x.Frames = std::uint32_t(c.Be(4));
     }
     return x;
 }
