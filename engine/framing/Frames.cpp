@@ -17,8 +17,6 @@ namespace
 namespace framewalk
 {
 
-using u8 = unsigned char;
-
 // How much of the file's start is searched for the first frame, and how much of its end is
 // read to follow the last units: many frames, never a large file whole.
 constexpr std::int64_t StartWindow = 64 * 1024;
@@ -176,9 +174,11 @@ TFraming JudgeSync(TFramingReader &r, const TSyncSyntax &s)
 
 // ---- TrueHD and MLP access units ----------------------------------------------------------
 
-bool MajorSync(const u8 *p)
+// The major sync at the cursor h: TrueHD's or MLP's.
+bool MajorSync(TFramingCursor &h)
 {
-    return p[0] == 0xF8 && p[1] == 0x72 && p[2] == 0x6F && (p[3] == 0xBA || p[3] == 0xBB);
+    const std::uint64_t sync = h.Be(4);
+    return sync == 0xF8726FBA || sync == 0xF8726FBB;
 }
 
 TFraming TrueHd(TFramingReader &r)
@@ -188,12 +188,12 @@ TFraming TrueHd(TFramingReader &r)
     const QByteArray w = r.Read(winStart, size - winStart);
     if (w.size() != size - winStart)
         return {};
-    const u8 *b = BytesOf(w);
+    TFramingCursor c(w);
     const std::int64_t n = w.size();
     // Units carry no sync of their own: the walk starts at a major sync and follows their
     // lengths.
     for (std::int64_t at = 0; at + 8 <= n; ++at) {
-        if (!MajorSync(b + at + 4))
+        if (!MajorSync(c.Seek(at + 4)))
             continue;
         std::int64_t p = at;
         for (;;) {
@@ -201,10 +201,12 @@ TFraming TrueHd(TFramingReader &r)
                 return WholeVerdict(size);
             if (n - p < 4)
                 return CutVerdict(TFramingCut::EndsInsideLastUnit, winStart + p);
+            // A unit starts with a check nibble and its length in 16-bit words (12 bits).
             // Discs' streams may carry AC-3 frames between the units: those are no unit, and
             // their sync word read as a length would run past the end.
-            const std::int64_t len = (((b[p] & 0x0F) << 8) | b[p + 1]) * 2;
-            if (len < 4 || (b[p] == 0x0B && b[p + 1] == 0x77))
+            const std::uint64_t start = c.Seek(p).Be(2);
+            const std::int64_t len = std::int64_t(start & 0x0FFF) * 2;
+            if (len < 4 || start == 0x0B77)
                 break;
             if (p + len > n)
                 return CutVerdict(TFramingCut::EndsInsideLastUnit, winStart + p);
@@ -414,8 +416,9 @@ TFraming Gsm(TFramingReader &r)
     const QByteArray w = r.Read(from, size - from);
     if (w.size() != size - from)
         return {};
+    TFramingCursor c(w);
     for (std::int64_t at = 0; at < w.size(); at += GsmFrame)
-        if ((u8(w.at(qsizetype(at))) >> 4) != 0xD)
+        if ((c.Seek(at).Byte() >> 4) != 0xD)
             return {};
     if (rest)
         return CutVerdict(TFramingCut::EndsInsideLastUnit, whole);
@@ -445,7 +448,7 @@ TFraming Amr(TFramingReader &r)
     const QByteArray w = r.Read(winStart, size - winStart);
     if (w.size() != size - winStart)
         return {};
-    const u8 *b = BytesOf(w);
+    TFramingCursor c(w);
     const std::int64_t n = w.size();
     const std::int64_t starts = winStart == audio ? 1 : std::min<std::int64_t>(n, 64);
     for (std::int64_t at = 0; at < starts; ++at) {
@@ -454,9 +457,12 @@ TFraming Amr(TFramingReader &r)
         for (;;) {
             if (p == n)
                 return WholeVerdict(size);
-            if ((b[p] & 0x83) != 0)
+            // A frame's header byte: a padding bit, the frame type (4 bits), a quality bit and
+            // two more padding bits.
+            const std::uint8_t header = c.Seek(p).Byte();
+            if ((header & 0x83) != 0)
                 break;
-            const int len = sizes[std::size_t((b[p] >> 3) & 0xF)];
+            const int len = sizes[std::size_t((header >> 3) & 0xF)];
             if (p + len > n) {
                 if (frames >= AmrChain || winStart == audio)
                     return CutVerdict(TFramingCut::EndsInsideLastUnit, winStart + p);
@@ -500,7 +506,8 @@ TFraming JudgeDts(TFramingReader &reader)
 
 TProbe MatchesTrueHd(const QByteArray &head, const QString &)
 {
-    return ProbeIf(head.size() >= 8 && framewalk::MajorSync(BytesOf(head) + 4), TProbe::ByFrames);
+    TFramingCursor h(head);
+    return ProbeIf(head.size() >= 8 && framewalk::MajorSync(h.Seek(4)), TProbe::ByFrames);
 }
 
 TFraming JudgeTrueHd(TFramingReader &reader)
@@ -551,8 +558,8 @@ TFraming JudgeMusepack(TFramingReader &reader)
 
 TProbe MatchesGsm(const QByteArray &head, const QString &suffix)
 {
-    return ProbeIf(suffix == u"gsm" && !head.isEmpty() &&
-                       (static_cast<unsigned char>(head.at(0)) >> 4) == 0xD,
+    TFramingCursor h(head);
+    return ProbeIf(suffix == u"gsm" && !head.isEmpty() && (h.Byte() >> 4) == 0xD,
                    TProbe::ByFrames);
 }
 
