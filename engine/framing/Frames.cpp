@@ -49,7 +49,8 @@ struct TSyncSyntax {
 // Whether the bytes at the very end (fewer than a header) start the sync word.
 bool SyncAt(const QByteArray &tail, const TSyncSyntax &s)
 {
-    return !tail.isEmpty() && QByteArrayView(s.Sync, s.SyncBytes).startsWith(tail.left(s.SyncBytes));
+    return !tail.isEmpty() &&
+           QByteArrayView(s.Sync, s.SyncBytes).startsWith(tail.left(s.SyncBytes));
 }
 
 // AC-3's frame sizes in 16-bit words at 48 kHz are twice these bit rates (kbit/s), at 32 kHz
@@ -119,8 +120,8 @@ constexpr TSyncSyntax DtsHdSyntax{"\x64\x58\x20\x25", 4, 13, DtsLength};
 std::int64_t FirstSyncFrame(const QByteArray &head, std::int64_t audioBytes, const TSyncSyntax &s,
                             std::uint32_t *key)
 {
-    return FirstFrame(head, audioBytes, s.HeaderBytes, s.Length,
-                      [](TFramingCursor &) { return true; }, key);
+    return FirstFrame(
+        head, audioBytes, s.HeaderBytes, s.Length, [](TFramingCursor &) { return true; }, key);
 }
 
 // The audio's last frames followed to its end: the last whole frame, and whether the bytes end
@@ -559,8 +560,7 @@ TFraming JudgeMusepack(TFramingReader &reader)
 TProbe MatchesGsm(const QByteArray &head, const QString &suffix)
 {
     TFramingCursor h(head);
-    return ProbeIf(suffix == u"gsm" && !head.isEmpty() && (h.Byte() >> 4) == 0xD,
-                   TProbe::ByFrames);
+    return ProbeIf(suffix == u"gsm" && !head.isEmpty() && (h.Byte() >> 4) == 0xD, TProbe::ByFrames);
 }
 
 TFraming JudgeGsm(TFramingReader &reader)
