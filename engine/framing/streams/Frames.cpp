@@ -17,8 +17,6 @@ namespace
 namespace framewalk
 {
 
-using u8 = unsigned char;
-
 // How much of the file's start is searched for the first frame, and how much of its end is
 // read to follow the last units: many frames, never a large file whole.
 constexpr std::int64_t StartWindow = 64 * 1024;
@@ -43,14 +41,16 @@ struct TSyncSyntax {
     const char *Sync;
     int SyncBytes;
     int HeaderBytes;
-    // The frame's length from the header at h (HeaderBytes there), 0 when none starts there;
-    // key receives the fields every frame of one stream shares.
-    int (*Length)(const u8 *h, std::uint32_t *key);
+    // The frame's length from the header at the cursor h (HeaderBytes there), 0 when none
+    // starts there; key receives the fields every frame of one stream shares.
+    int (*Length)(TFramingCursor &h, std::uint32_t *key);
 };
 
-bool SyncAt(const u8 *p, std::int64_t n, const TSyncSyntax &s)
+// Whether the bytes at the very end (fewer than a header) start the sync word.
+bool SyncAt(const QByteArray &tail, const TSyncSyntax &s)
 {
-    return n > 0 && std::equal(p, p + std::min<std::int64_t>(n, s.SyncBytes), s.Sync);
+    return !tail.isEmpty() &&
+           QByteArrayView(s.Sync, s.SyncBytes).startsWith(tail.left(s.SyncBytes));
 }
 
 // AC-3's frame sizes in 16-bit words at 48 kHz are twice these bit rates (kbit/s), at 32 kHz
@@ -58,14 +58,19 @@ bool SyncAt(const u8 *p, std::int64_t n, const TSyncSyntax &s)
 constexpr std::array<int, 19> Ac3Rates = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
                                           192, 224, 256, 320, 384, 448, 512, 576, 640};
 
-int Ac3Length(const u8 *h, std::uint32_t *key)
+// The header from the cursor h: the sync word, E-AC-3's stream type (2 bits), substream (3) and
+// frame size in words less one (11) where AC-3 has a checksum, the sample rate code (2) with
+// AC-3's frame size code (6), and the stream's version (5 bits).
+int Ac3Length(TFramingCursor &h, std::uint32_t *key)
 {
-    if (h[0] != 0x0B || h[1] != 0x77)
+    if (h.Be(2) != 0x0B77)
         return 0;
-    const int bsid = h[5] >> 3;
-    const int fscod = h[4] >> 6;
+    const int frameWords = int(h.Be(2) & 0x7FF) + 1;
+    const int codes = h.Byte();
+    const int bsid = h.Byte() >> 3;
+    const int fscod = codes >> 6;
     if (bsid <= 10) {
-        const int code = h[4] & 0x3F;
+        const int code = codes & 0x3F;
         if (fscod == 3 || code > 37)
             return 0;
         const int rate = Ac3Rates[std::size_t(code >> 1)];
@@ -79,22 +84,25 @@ int Ac3Length(const u8 *h, std::uint32_t *key)
         return 0;
     // E-AC-3 gives its size itself; dependent substreams share the independent one's rate.
     *key = std::uint32_t(fscod) | 4u;
-    return ((((h[2] & 7) << 8) | h[3]) + 1) * 2;
+    return frameWords * 2;
 }
 
 constexpr TSyncSyntax Ac3Syntax{"\x0B\x77", 2, 6, Ac3Length};
 
-int DtsLength(const u8 *h, std::uint32_t *key)
+// The header from the cursor h: the sync word, a byte, then a core frame's size less one (14
+// bits, from the sixth byte's low two) or the extension substream's flags and sizes (from the
+// sixth byte on, the size fields wide or narrow by a flag).
+int DtsLength(TFramingCursor &h, std::uint32_t *key)
 {
     *key = 0; // core frames and extension substreams alternate
-    if (h[0] == 0x7F && h[1] == 0xFE && h[2] == 0x80 && h[3] == 0x01) {
-        const int size = ((h[5] & 3) << 12) | (h[6] << 4) | (h[7] >> 4);
+    const std::uint64_t sync = h.Be(4);
+    h.Skip(1);
+    if (sync == 0x7FFE8001) {
+        const int size = int(h.Be(3) >> 4) & 0x3FFF;
         return size >= 95 ? size + 1 : 0;
     }
-    if (h[0] == 0x64 && h[1] == 0x58 && h[2] == 0x20 && h[3] == 0x25) {
-        std::uint64_t v = 0;
-        for (int i = 5; i < 13; ++i)
-            v = (v << 8) | h[i];
+    if (sync == 0x64582025) {
+        const std::uint64_t v = h.Be(8);
         const bool wide = (v >> 61) & 1;
         const std::uint64_t headerSize = wide ? (v >> 49) & 0xFFF : (v >> 53) & 0xFF;
         const std::uint64_t size = (wide ? (v >> 29) & 0xFFFFF : (v >> 37) & 0xFFFF) + 1;
@@ -106,26 +114,14 @@ int DtsLength(const u8 *h, std::uint32_t *key)
 constexpr TSyncSyntax DtsSyntax{"\x7F\xFE\x80\x01", 4, 13, DtsLength};
 constexpr TSyncSyntax DtsHdSyntax{"\x64\x58\x20\x25", 4, 13, DtsLength};
 
-// The first frame in head: a header whose next frame follows it, or whose frame fills (or
-// overruns) the audio.
+// The first frame in head. Unlike MPEG audio's search, which passes over bytes other than a
+// sync's first, a header is parsed at every byte: the length reads the sync word itself, and
+// DTS's is either of two.
 std::int64_t FirstSyncFrame(const QByteArray &head, std::int64_t audioBytes, const TSyncSyntax &s,
                             std::uint32_t *key)
 {
-    const u8 *b = BytesOf(head);
-    const std::int64_t n = head.size();
-    for (std::int64_t q = 0; q + s.HeaderBytes <= n; ++q) {
-        const int len = s.Length(b + q, key);
-        if (len == 0)
-            continue;
-        if (q + len >= audioBytes)
-            return q;
-        if (q + len + s.HeaderBytes > n)
-            continue;
-        std::uint32_t k = 0;
-        if (s.Length(b + q + len, &k) != 0 && k == *key)
-            return q;
-    }
-    return -1;
+    return FirstFrame(
+        head, audioBytes, s.HeaderBytes, s.Length, [](TFramingCursor &) { return true; }, key);
 }
 
 // The audio's last frames followed to its end: the last whole frame, and whether the bytes end
@@ -147,22 +143,20 @@ TFraming JudgeSync(TFramingReader &r, const TSyncSyntax &s)
     const QByteArray w = r.Read(winStart, end - winStart);
     if (w.size() != end - winStart)
         return {};
-    const u8 *b = BytesOf(w);
+    TFramingCursor h(w);
     std::int64_t pos = 0, wholeEnd = -1;
     while (pos < w.size()) {
         bool accepted = false;
         TChain c;
         for (std::int64_t at = pos; at + s.HeaderBytes <= w.size() && !accepted; ++at) {
             std::uint32_t k = 0;
-            if (s.Length(b + at, &k) == 0 || k != key)
+            if (s.Length(h.Seek(at), &k) == 0 || k != key)
                 continue;
             // A sync word runs over several bytes, and DTS's core and extension syncs
             // alternate: bytes at the end start a header when they start either sync.
-            c = FollowChain(w, at, key, s.HeaderBytes, s.Length,
-                            [&s](const u8 *p, std::int64_t left) {
-                                return SyncAt(p, left, s) ||
-                                       (s.Length == DtsLength && SyncAt(p, left, DtsHdSyntax));
-                            });
+            c = FollowChain(w, at, key, s.HeaderBytes, s.Length, [&s](const QByteArray &tail) {
+                return SyncAt(tail, s) || (s.Length == DtsLength && SyncAt(tail, DtsHdSyntax));
+            });
             accepted = c.Frames >= 4 || (winStart == first && at == 0);
         }
         if (!accepted)
@@ -181,9 +175,11 @@ TFraming JudgeSync(TFramingReader &r, const TSyncSyntax &s)
 
 // ---- TrueHD and MLP access units ----------------------------------------------------------
 
-bool MajorSync(const u8 *p)
+// The major sync at the cursor h: TrueHD's or MLP's.
+bool MajorSync(TFramingCursor &h)
 {
-    return p[0] == 0xF8 && p[1] == 0x72 && p[2] == 0x6F && (p[3] == 0xBA || p[3] == 0xBB);
+    const std::uint64_t sync = h.Be(4);
+    return sync == 0xF8726FBA || sync == 0xF8726FBB;
 }
 
 TFraming TrueHd(TFramingReader &r)
@@ -193,12 +189,12 @@ TFraming TrueHd(TFramingReader &r)
     const QByteArray w = r.Read(winStart, size - winStart);
     if (w.size() != size - winStart)
         return {};
-    const u8 *b = BytesOf(w);
+    TFramingCursor c(w);
     const std::int64_t n = w.size();
     // Units carry no sync of their own: the walk starts at a major sync and follows their
     // lengths.
     for (std::int64_t at = 0; at + 8 <= n; ++at) {
-        if (!MajorSync(b + at + 4))
+        if (!MajorSync(c.Seek(at + 4)))
             continue;
         std::int64_t p = at;
         for (;;) {
@@ -206,10 +202,12 @@ TFraming TrueHd(TFramingReader &r)
                 return WholeVerdict(size);
             if (n - p < 4)
                 return CutVerdict(TFramingCut::EndsInsideLastUnit, winStart + p);
+            // A unit starts with a check nibble and its length in 16-bit words (12 bits).
             // Discs' streams may carry AC-3 frames between the units: those are no unit, and
             // their sync word read as a length would run past the end.
-            const std::int64_t len = (((b[p] & 0x0F) << 8) | b[p + 1]) * 2;
-            if (len < 4 || (b[p] == 0x0B && b[p + 1] == 0x77))
+            const std::uint64_t start = c.Seek(p).Be(2);
+            const std::int64_t len = std::int64_t(start & 0x0FFF) * 2;
+            if (len < 4 || start == 0x0B77)
                 break;
             if (p + len > n)
                 return CutVerdict(TFramingCut::EndsInsideLastUnit, winStart + p);
@@ -419,8 +417,9 @@ TFraming Gsm(TFramingReader &r)
     const QByteArray w = r.Read(from, size - from);
     if (w.size() != size - from)
         return {};
+    TFramingCursor c(w);
     for (std::int64_t at = 0; at < w.size(); at += GsmFrame)
-        if ((u8(w.at(qsizetype(at))) >> 4) != 0xD)
+        if ((c.Seek(at).Byte() >> 4) != 0xD)
             return {};
     if (rest)
         return CutVerdict(TFramingCut::EndsInsideLastUnit, whole);
@@ -450,7 +449,7 @@ TFraming Amr(TFramingReader &r)
     const QByteArray w = r.Read(winStart, size - winStart);
     if (w.size() != size - winStart)
         return {};
-    const u8 *b = BytesOf(w);
+    TFramingCursor c(w);
     const std::int64_t n = w.size();
     const std::int64_t starts = winStart == audio ? 1 : std::min<std::int64_t>(n, 64);
     for (std::int64_t at = 0; at < starts; ++at) {
@@ -459,9 +458,12 @@ TFraming Amr(TFramingReader &r)
         for (;;) {
             if (p == n)
                 return WholeVerdict(size);
-            if ((b[p] & 0x83) != 0)
+            // A frame's header byte: a padding bit, the frame type (4 bits), a quality bit and
+            // two more padding bits.
+            const std::uint8_t header = c.Seek(p).Byte();
+            if ((header & 0x83) != 0)
                 break;
-            const int len = sizes[std::size_t((b[p] >> 3) & 0xF)];
+            const int len = sizes[std::size_t((header >> 3) & 0xF)];
             if (p + len > n) {
                 if (frames >= AmrChain || winStart == audio)
                     return CutVerdict(TFramingCut::EndsInsideLastUnit, winStart + p);
@@ -505,7 +507,8 @@ TFraming JudgeDts(TFramingReader &reader)
 
 TProbe MatchesTrueHd(const QByteArray &head, const QString &)
 {
-    return ProbeIf(head.size() >= 8 && framewalk::MajorSync(BytesOf(head) + 4), TProbe::ByFrames);
+    TFramingCursor h(head);
+    return ProbeIf(head.size() >= 8 && framewalk::MajorSync(h.Seek(4)), TProbe::ByFrames);
 }
 
 TFraming JudgeTrueHd(TFramingReader &reader)
@@ -556,9 +559,8 @@ TFraming JudgeMusepack(TFramingReader &reader)
 
 TProbe MatchesGsm(const QByteArray &head, const QString &suffix)
 {
-    return ProbeIf(suffix == u"gsm" && !head.isEmpty() &&
-                       (static_cast<unsigned char>(head.at(0)) >> 4) == 0xD,
-                   TProbe::ByFrames);
+    TFramingCursor h(head);
+    return ProbeIf(suffix == u"gsm" && !head.isEmpty() && (h.Byte() >> 4) == 0xD, TProbe::ByFrames);
 }
 
 TFraming JudgeGsm(TFramingReader &reader)

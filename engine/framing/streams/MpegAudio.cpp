@@ -1,5 +1,6 @@
 #include "engine/framing/streams/Streams.h"
 
+#include "engine/framing/reading/Cursor.h"
 #include "engine/framing/streams/FrameChain.h"
 #include "engine/framing/streams/StreamParts.h"
 
@@ -32,10 +33,16 @@ std::uint16_t LameCrc(const u8 *p, std::int64_t n)
 
 struct TFrameSyntax {
     int HeaderBytes;
-    // The frame's length from the header at h, 0 when none starts there; key receives the
-    // fields every frame of one stream shares.
-    int (*Length)(const u8 *h, std::uint32_t *key);
+    // The frame's length from the header at the cursor h, 0 when none starts there; key
+    // receives the fields every frame of one stream shares.
+    int (*Length)(TFramingCursor &h, std::uint32_t *key);
 };
+
+// Both syntaxes' headers start with a byte of sync bits: a quick look before one is parsed.
+bool SyncByte(TFramingCursor &h)
+{
+    return h.Byte() == 0xFF;
+}
 
 struct TMpegHeader {
     int Version = 0; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
@@ -45,6 +52,9 @@ struct TMpegHeader {
     bool Mono = false;
     int Length = 0;
     int Samples = 0; // per frame
+    // Version, layer, sample rate and mono: stereo and joint stereo may alternate in a
+    // stream, mono and the rate may not.
+    std::uint32_t Key = 0;
 };
 
 constexpr std::array<std::array<short, 15>, 5> MpegBitrates{{
@@ -69,17 +79,23 @@ int MpegFrameLength(int version, int layer, int bitrate, int sampleRate, int pad
     return coefficient * bitrate * 1000 / sampleRate + padding;
 }
 
-bool ParseMpeg(const u8 *h, TMpegHeader *out)
+// The header's 32 bits from the cursor h: 11 of sync, then the version (2), the layer (2), no
+// checksum (1), the bit rate (4), the sample rate (2), padding (1), a private bit, the channel
+// mode (2), the mode extension (2), copyright, original and the emphasis (2).
+bool ParseMpeg(TFramingCursor &h, TMpegHeader *out)
 {
-    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0)
+    const std::uint32_t v = std::uint32_t(h.Be(4));
+    if ((v >> 21) != 0x7FF)
         return false;
-    const int version = (h[1] >> 3) & 3;
-    const int layerBits = (h[1] >> 1) & 3;
-    const int rateIndex = h[2] >> 4;
-    const int srIndex = (h[2] >> 2) & 3;
+    const int version = (v >> 19) & 3;
+    const int layerBits = (v >> 17) & 3;
+    const int rateIndex = (v >> 12) & 0xF;
+    const int srIndex = (v >> 10) & 3;
+    const int padding = (v >> 9) & 1;
+    const int mode = (v >> 6) & 3;
     // Free-format bit rates carry no length in their header: such a stream is not followed.
     if (version == 1 || layerBits == 0 || rateIndex == 0 || rateIndex == 15 || srIndex == 3 ||
-        (h[3] & 3) == 2)
+        (v & 3) == 2)
         return false;
     TMpegHeader m;
     m.Version = version;
@@ -88,37 +104,44 @@ bool ParseMpeg(const u8 *h, TMpegHeader *out)
     m.Bitrate = MpegBitrates[table][rateIndex];
     static constexpr int Rates[3] = {44100, 48000, 32000};
     m.SampleRate = Rates[srIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
-    m.Mono = (h[3] >> 6) == 3;
-    m.Length = MpegFrameLength(version, m.Layer, m.Bitrate, m.SampleRate, (h[2] >> 1) & 1);
+    m.Mono = mode == 3;
+    m.Length = MpegFrameLength(version, m.Layer, m.Bitrate, m.SampleRate, padding);
     m.Samples = m.Layer == 1 ? 384 : (m.Layer == 3 && version != 3) ? 576 : 1152;
+    m.Key = std::uint32_t(version) << 3 | std::uint32_t(layerBits) << 1 |
+            std::uint32_t(srIndex) << 5 | std::uint32_t(m.Mono) << 7;
     *out = m;
     return true;
 }
 
-int MpegLength(const u8 *h, std::uint32_t *key)
+int MpegLength(TFramingCursor &h, std::uint32_t *key)
 {
     TMpegHeader m;
     if (!ParseMpeg(h, &m))
         return 0;
-    // Stereo and joint stereo may alternate; mono and the rate may not.
-    *key = std::uint32_t(h[1] & 0x1E) | std::uint32_t((h[2] >> 2) & 3) << 5 |
-           std::uint32_t(m.Mono) << 7;
+    *key = m.Key;
     return m.Length;
 }
 
-int AdtsLength(const u8 *h, std::uint32_t *key)
+// The header's 56 bits from the cursor h: 12 of sync, the MPEG version (1), the layer (2), no
+// checksum (1), the profile (2), the sample rate (4), a private bit, the channels (3), four
+// flag bits, the frame's length with its header (13), the buffer fullness (11) and the count
+// of raw blocks (2).
+int AdtsLength(TFramingCursor &h, std::uint32_t *key)
 {
-    if (h[0] != 0xFF || (h[1] & 0xF6) != 0xF0)
+    const std::uint64_t v = h.Be(7);
+    const std::uint32_t syncAndFlags = std::uint32_t(v >> 40);
+    if ((syncAndFlags & 0xFFF6) != 0xFFF0)
         return 0;
-    const int srIndex = (h[2] >> 2) & 0xF;
+    const int srIndex = int(v >> 34) & 0xF;
     if (srIndex > 12)
         return 0;
-    const int length = ((h[3] & 3) << 11) | (h[4] << 3) | (h[5] >> 5);
-    if (length < ((h[1] & 1) ? 7 : 9))
+    const int length = int(v >> 13) & 0x1FFF;
+    if (length < ((syncAndFlags & 1) ? 7 : 9))
         return 0;
-    const int channels = ((h[2] & 1) << 2) | (h[3] >> 6);
-    *key = std::uint32_t(h[1] & 0x08) | std::uint32_t(h[2] >> 6) << 4 |
-           std::uint32_t(srIndex) << 6 | std::uint32_t(channels) << 10;
+    const int profile = int(v >> 38) & 3;
+    const int channels = int(v >> 30) & 7;
+    *key = (syncAndFlags & 0x08) | std::uint32_t(profile) << 4 | std::uint32_t(srIndex) << 6 |
+           std::uint32_t(channels) << 10;
     return length;
 }
 
@@ -138,7 +161,7 @@ struct TFrameWalk {
 TFrameWalk WalkFrames(const QByteArray &w, bool startsWithFrame, std::uint32_t key,
                       const TFrameSyntax &s)
 {
-    const u8 *b = BytesOf(w);
+    TFramingCursor h(w);
     const std::int64_t n = w.size();
     TFrameWalk walk;
     std::int64_t pos = 0;
@@ -147,11 +170,11 @@ TFrameWalk WalkFrames(const QByteArray &w, bool startsWithFrame, std::uint32_t k
         TChain c;
         for (std::int64_t q = pos; q + s.HeaderBytes <= n && !accepted; ++q) {
             std::uint32_t k = 0;
-            if (b[q] != 0xFF || s.Length(b + q, &k) == 0 || k != key)
+            if (!SyncByte(h.Seek(q)) || s.Length(h.Seek(q), &k) == 0 || k != key)
                 continue;
             // A header's first byte is its sync's (0xFF): one byte left at the end starts one.
             c = FollowChain(w, q, key, s.HeaderBytes, s.Length,
-                            [](const u8 *p, std::int64_t) { return p[0] == 0xFF; });
+                            [](const QByteArray &tail) { return tail.startsWith('\xFF'); });
             accepted = c.Frames >= 4 || (startsWithFrame && q == 0);
         }
         if (!accepted)
@@ -168,33 +191,10 @@ TFrameWalk WalkFrames(const QByteArray &w, bool startsWithFrame, std::uint32_t k
     }
     // What follows the last frame is no frame: a trailing tag cut short, or bytes that are not
     // the stream's (which leave it whole).
-    if (walk.Found && StartsAsTag(b + walk.WholeEnd, n - walk.WholeEnd))
+    // The tags' signatures are matched byte by byte.
+    if (walk.Found && StartsAsTag(BytesOf(w) + walk.WholeEnd, n - walk.WholeEnd))
         walk.Cut = true;
     return walk;
-}
-
-// The first frame at or after the start of head: a header whose next frame follows it, or
-// whose frame fills (or overruns) the audio.
-std::int64_t FirstFrame(const QByteArray &head, std::int64_t audioBytes, const TFrameSyntax &s,
-                        std::uint32_t *key)
-{
-    const u8 *b = BytesOf(head);
-    const std::int64_t n = head.size();
-    for (std::int64_t q = 0; q + s.HeaderBytes <= n; ++q) {
-        if (b[q] != 0xFF)
-            continue;
-        const int len = s.Length(b + q, key);
-        if (len == 0)
-            continue;
-        if (q + len >= audioBytes)
-            return q;
-        if (q + len + s.HeaderBytes > n)
-            continue;
-        std::uint32_t k = 0;
-        if (s.Length(b + q + len, &k) != 0 && k == *key)
-            return q;
-    }
-    return -1;
 }
 
 // The header in the first MPEG audio frame that counts the stream's frames and bytes.
@@ -213,50 +213,60 @@ struct TXing {
 TXing ReadXing(const QByteArray &frame, const TMpegHeader &m)
 {
     TXing x;
-    const u8 *b = BytesOf(frame);
-    const std::int64_t n = frame.size();
-    const std::int64_t side = m.Version == 3 ? (m.Mono ? 17 : 32) : (m.Mono ? 9 : 17);
-    std::int64_t at = 4 + side;
-    if (m.Layer == 3 && at + 8 <= n && (frame.mid(at, 4) == "Xing" || frame.mid(at, 4) == "Info")) {
+    TFramingCursor c(frame);
+    // After the frame's header and its side information.
+    const qsizetype side = m.Version == 3 ? (m.Mono ? 17 : 32) : (m.Mono ? 9 : 17);
+    c.Seek(4 + side);
+    const QByteArray name = c.Has(8) ? c.Bytes(4) : QByteArray();
+    if (m.Layer == 3 && (name == "Xing" || name == "Info")) {
         x.Found = true;
-        x.Cbr = frame.mid(at, 4) == "Info";
-        const std::uint64_t flags = ReadBe(frame, at + 4, 4);
-        std::int64_t p = at + 8;
-        if ((flags & 1) && p + 4 <= n) {
+        x.Cbr = name == "Info";
+        // Flags for the fields that follow: the frames, the bytes, a table of contents of 100
+        // bytes and a quality.
+        const std::uint64_t flags = c.Be(4);
+        if ((flags & 1) && c.Has(4)) {
             x.HasFrames = true;
-            x.Frames = std::uint32_t(ReadBe(frame, p, 4));
-            p += 4;
+            x.Frames = std::uint32_t(c.Be(4));
         }
-        if ((flags & 2) && p + 4 <= n) {
+        if ((flags & 2) && c.Has(4)) {
             x.HasBytes = true;
-            x.Bytes = std::uint32_t(ReadBe(frame, p, 4));
-            p += 4;
+            x.Bytes = std::uint32_t(c.Be(4));
         }
-        p += (flags & 4) ? 100 : 0;
-        p += (flags & 8) ? 4 : 0;
-        // A LAME tag: an encoder's name, then delay and padding, and a checksum over the frame
-        // up to it (LAME's form) or over its first 190 bytes (as other muxers compute it).
-        if (p + 36 <= n && std::isalpha(b[p]) && std::isalnum(b[p + 1]) && std::isalnum(b[p + 2])) {
-            x.Delay = (b[p + 21] << 4) | (b[p + 22] >> 4);
-            x.Padding = ((b[p + 22] & 0xF) << 8) | b[p + 23];
-            const std::uint16_t stored = std::uint16_t(ReadBe(frame, p + 34, 2));
-            QByteArray first190 = frame.left(190);
-            first190.resize(190, '\0');
-            if (p + 36 <= 190) {
-                first190[qsizetype(p + 34)] = 0;
-                first190[qsizetype(p + 35)] = 0;
+        c.Skip((flags & 4) ? 100 : 0).Skip((flags & 8) ? 4 : 0);
+        // A LAME tag: an encoder's name (nine bytes), its settings, then delay and padding (12
+        // bits each) and a checksum over the frame up to it (LAME's form) or over its first
+        // 190 bytes (as other muxers compute it).
+        const qsizetype tag = c.Pos();
+        if (c.Has(36)) {
+            const int first = c.Byte();
+            const int second = c.Byte();
+            const int third = c.Byte();
+            if (std::isalpha(first) && std::isalnum(second) && std::isalnum(third)) {
+                const std::uint64_t delays = c.Skip(18).Be(3);
+                x.Delay = int(delays >> 12);
+                x.Padding = int(delays & 0xFFF);
+                const std::uint16_t stored = std::uint16_t(c.Skip(10).Be(2));
+                QByteArray first190 = frame.left(190);
+                first190.resize(190, '\0');
+                if (tag + 36 <= 190) {
+                    first190[tag + 34] = 0;
+                    first190[tag + 35] = 0;
+                }
+                // The checksums run over the frame's bytes one by one.
+                x.Trusted = stored == LameCrc(BytesOf(frame), tag + 34) ||
+                            (tag + 36 <= 190 && stored == LameCrc(BytesOf(first190), 190));
             }
-            x.Trusted = stored == LameCrc(b, p + 34) ||
-                        (p + 36 <= 190 && stored == LameCrc(BytesOf(first190), 190));
         }
         return x;
     }
-    at = 4 + 32;
-    if (m.Layer == 3 && at + 18 <= n && frame.mid(at, 4) == "VBRI") {
+    // A VBRI header stands after 32 bytes of side information whatever the channels: its
+    // version, delay and quality, then the bytes and the frames.
+    c.Seek(4 + 32);
+    if (m.Layer == 3 && c.Has(18) && c.Bytes(4) == "VBRI") {
         x.Found = true;
         x.HasBytes = x.HasFrames = true;
-        x.Bytes = std::uint32_t(ReadBe(frame, at + 10, 4));
-        x.Frames = std::uint32_t(ReadBe(frame, at + 14, 4));
+        x.Bytes = std::uint32_t(c.Skip(6).Be(4));
+        x.Frames = std::uint32_t(c.Be(4));
     }
     return x;
 }
@@ -297,7 +307,7 @@ TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
     const std::int64_t end = TagsStart(r, start, size);
     const QByteArray head = r.Read(start, std::min<std::int64_t>(end - start, StartWindow));
     std::uint32_t key = 0;
-    const std::int64_t q = FirstFrame(head, end - start, s, &key);
+    const std::int64_t q = FirstFrame(head, end - start, s.HeaderBytes, s.Length, SyncByte, &key);
     if (q < 0)
         return {};
     const std::int64_t first = start + q;
@@ -318,8 +328,9 @@ TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
     // A Xing/Info or VBRI header counts the stream: bytes it declares past the frames show a
     // cut at a frame's end; its frame count is an exact length only when its byte count is
     // the stream's.
+    TFramingCursor h(head);
     TMpegHeader m;
-    ParseMpeg(BytesOf(head) + q, &m);
+    ParseMpeg(h.Seek(q), &m);
     const QByteArray frame = head.mid(q, m.Length);
     const TXing x = ReadXing(frame, m);
     if (!x.Found || !x.HasBytes || PlaceholderSize(x.Bytes, std::uint64_t(size)))
@@ -344,7 +355,7 @@ TFraming JudgeFrames(TFramingReader &r, const TFrameSyntax &s, bool mpeg)
         return f;
     TMpegHeader audio;
     const bool hasAudio =
-        q + m.Length + 4 <= head.size() && ParseMpeg(BytesOf(head) + q + m.Length, &audio);
+        q + m.Length + 4 <= head.size() && ParseMpeg(h.Seek(q + m.Length), &audio);
     if (XingCountFits(x, m, hasAudio ? &audio : nullptr, bytes - m.Length)) {
         const double samples = double(x.Frames) * m.Samples - x.Delay - x.Padding;
         if (samples > 0)
@@ -365,15 +376,15 @@ bool StartsWithFrames(const QByteArray &head, const TFrameSyntax &s)
     const std::int64_t at = SkipId3v2(head);
     if (at + s.HeaderBytes > head.size())
         return false;
-    const u8 *b = BytesOf(head) + at;
+    TFramingCursor h(head);
     std::uint32_t key = 0;
-    const int len = s.Length(b, &key);
+    const int len = s.Length(h.Seek(at), &key);
     if (len == 0)
         return false;
     if (at + len + s.HeaderBytes > head.size())
         return true;
     std::uint32_t next = 0;
-    return s.Length(b + len, &next) != 0 && next == key;
+    return s.Length(h.Seek(at + len), &next) != 0 && next == key;
 }
 
 } // namespace
