@@ -25,12 +25,16 @@ namespace
 QList<double> AviAudioSeconds(const QByteArray &hdrl)
 {
     QList<double> out;
+    TFramingCursor c(hdrl);
     for (qsizetype at = hdrl.indexOf("strh"); at >= 0 && out.size() < 100;
          at = hdrl.indexOf("strh", at + 4)) {
-        const std::uint64_t scale = ReadLeWithin(hdrl, at + 8 + 20, 4);
-        const std::uint64_t rate = ReadLeWithin(hdrl, at + 8 + 24, 4);
-        const std::uint64_t length = ReadLeWithin(hdrl, at + 8 + 32, 4);
-        const bool audio = hdrl.mid(at + 8, 4) == "auds";
+        // Past the chunk's name and size: the stream's type, then its handler, flags,
+        // priority, language and initial frames; its scale and rate, its start and length.
+        const bool audio = c.Seek(at + 8).Bytes(4) == "auds";
+        c.Skip(16);
+        const std::uint64_t scale = c.LeWithin(4);
+        const std::uint64_t rate = c.LeWithin(4);
+        const std::uint64_t length = c.Skip(4).LeWithin(4);
         out.push_back(audio && scale && rate && !PlaceholderSize(length, 0)
                           ? double(length) * double(scale) / double(rate)
                           : 0);
@@ -47,8 +51,11 @@ std::pair<std::uint64_t, std::uint64_t> AviFrames(const QByteArray &hdrl)
     // comes.
     const qsizetype odml = hdrl.indexOf("odmldmlh");
     const bool listed = odml >= 8 && hdrl.mid(odml - 8, 4) == "LIST";
-    return {avih >= 0 ? ReadLeWithin(hdrl, avih + 8 + 16, 4) : 0,
-            listed ? ReadLeWithin(hdrl, odml + 12, 4) : 0};
+    TFramingCursor c(hdrl);
+    // Past the main header chunk's name and size, its frame time, byte rate, padding and
+    // flags; past the list's type, the extended header's name and its size.
+    return {avih >= 0 ? c.Seek(avih + 8).Skip(16).LeWithin(4) : 0,
+            listed ? c.Seek(odml + 8).Skip(4).LeWithin(4) : 0};
 }
 
 } // namespace

@@ -31,21 +31,23 @@ struct TBox {
 QList<TBox> Boxes(const QByteArray &b, qsizetype from, qsizetype to)
 {
     QList<TBox> out;
+    TFramingCursor c(b);
     qsizetype p = from;
     while (to - p >= 8) {
-        std::uint64_t s = ReadBeWithin(b, p, 4);
+        std::uint64_t s = c.Seek(p).BeWithin(4);
+        QByteArray type = c.Bytes(4);
         qsizetype header = 8;
         if (s == 1) {
             if (to - p < 16)
                 break;
-            s = ReadBeWithin(b, p + 8, 8);
+            s = c.BeWithin(8);
             header = 16;
         } else if (s == 0) {
             s = std::uint64_t(to - p);
         }
         if (s < std::uint64_t(header) || s > std::uint64_t(to - p))
             break;
-        out.push_back({b.mid(p + 4, 4), p + header, p + qsizetype(s)});
+        out.push_back({std::move(type), p + header, p + qsizetype(s)});
         p += qsizetype(s);
     }
     return out;
@@ -73,11 +75,16 @@ std::optional<TBox> Path(const QByteArray &b, TBox box, std::initializer_list<co
 // The time scale and duration of a movie or media header (versions 0 and 1).
 std::pair<std::uint64_t, std::uint64_t> ScaleAndDuration(const QByteArray &b, const TBox &header)
 {
-    const qsizetype p = header.Start;
-    if (ReadByte(b, p) == 1)
-        return {ReadBeWithin(b, p + 20, 4), ReadBeWithin(b, p + 24, 8)};
-    const std::uint64_t d = ReadBeWithin(b, p + 16, 4);
-    return {ReadBeWithin(b, p + 12, 4), d == 0xFFFFFFFFu ? 0 : d};
+    TFramingCursor c(b);
+    // After the version and flags, the creation and modification times, then the scale and
+    // the duration: 64-bit times and duration in version 1.
+    const bool v1 = c.Seek(header.Start).Byte() == 1;
+    c.Skip(3).Skip(v1 ? 16 : 8);
+    const std::uint64_t scale = c.BeWithin(4);
+    if (v1)
+        return {scale, c.BeWithin(8)};
+    const std::uint64_t d = c.BeWithin(4);
+    return {scale, d == 0xFFFFFFFFu ? 0 : d};
 }
 
 // A track's exact length: its edit list's played segments where it has one (that is what the
@@ -85,19 +92,19 @@ std::pair<std::uint64_t, std::uint64_t> ScaleAndDuration(const QByteArray &b, co
 double TrackSeconds(const QByteArray &b, const TBox &trak, std::uint64_t movieScale)
 {
     if (const std::optional<TBox> elst = Path(b, trak, {"edts", "elst"}); elst && movieScale) {
-        const qsizetype p = elst->Start;
-        const bool v1 = ReadByte(b, p) == 1;
-        const std::uint64_t count = ReadBeWithin(b, p + 4, 4);
+        TFramingCursor c(b);
+        const bool v1 = c.Seek(elst->Start).Byte() == 1;
+        const std::uint64_t count = c.Skip(3).BeWithin(4); // past the flags
+        // Each entry: its duration and media time (64-bit in version 1), then its rate.
         const qsizetype entry = v1 ? 20 : 12;
         std::uint64_t played = 0;
         for (std::uint64_t i = 0; i < count; ++i) {
-            const qsizetype e = p + 8 + qsizetype(i) * entry;
-            if (e + entry > elst->End)
+            if (c.Pos() + entry > elst->End)
                 break;
-            const std::uint64_t duration = ReadBeWithin(b, e, v1 ? 8 : 4);
+            const std::uint64_t duration = c.BeWithin(v1 ? 8 : 4);
             const std::int64_t mediaTime =
-                v1 ? std::int64_t(ReadBeWithin(b, e + 8, 8))
-                   : std::int64_t(std::int32_t(ReadBeWithin(b, e + 4, 4)));
+                v1 ? std::int64_t(c.BeWithin(8)) : std::int64_t(std::int32_t(c.BeWithin(4)));
+            c.Skip(4);
             if (mediaTime != -1) // -1: an empty edit, a wait before the track starts
                 played += duration;
         }
@@ -136,9 +143,9 @@ double FragmentedSeconds(const QByteArray &moov)
     if (!mvhd || !mehd)
         return 0;
     const std::uint64_t scale = ScaleAndDuration(moov, *mvhd).first;
-    const std::uint64_t duration = ReadByte(moov, mehd->Start) == 1
-                                       ? ReadBeWithin(moov, mehd->Start + 4, 8)
-                                       : ReadBeWithin(moov, mehd->Start + 4, 4);
+    TFramingCursor c(moov);
+    const bool v1 = c.Seek(mehd->Start).Byte() == 1;
+    const std::uint64_t duration = c.Skip(3).BeWithin(v1 ? 8 : 4); // past the flags
     return scale && duration ? double(duration) / double(scale) : 0;
 }
 
@@ -156,36 +163,37 @@ QList<std::int64_t> FragmentSampleEnds(const QByteArray &moof, std::int64_t moof
         const std::optional<TBox> tfhd = Child(moof, traf, "tfhd");
         if (!tfhd)
             return {};
-        const std::uint64_t flags = ReadBeWithin(moof, tfhd->Start, 4) & 0xFFFFFF;
-        qsizetype at = tfhd->Start + 8; // past its version, flags and track ID
+        // Its version and flags, its track ID, then the fields its flags say it holds.
+        TFramingCursor h(moof);
+        const std::uint64_t flags = h.Seek(tfhd->Start).BeWithin(4) & 0xFFFFFF;
+        h.Skip(4);
         std::int64_t base = flags & 0x20000 ? moofAt : dataEnd;
-        if (flags & 0x1) {
-            base = std::int64_t(ReadBeWithin(moof, at, 8));
-            at += 8;
-        }
-        at += (flags & 0x2 ? 4 : 0) + (flags & 0x8 ? 4 : 0);
-        const std::uint64_t defaultSize = flags & 0x10 ? ReadBeWithin(moof, at, 4) : 0;
+        if (flags & 0x1)
+            base = std::int64_t(h.BeWithin(8));
+        h.Skip(flags & 0x2 ? 4 : 0).Skip(flags & 0x8 ? 4 : 0); // description, duration
+        const std::uint64_t defaultSize = flags & 0x10 ? h.BeWithin(4) : 0;
         std::int64_t pos = base;
         for (const TBox &trun : Boxes(moof, traf.Start, traf.End)) {
             if (trun.Type != "trun")
                 continue;
-            const std::uint64_t run = ReadBeWithin(moof, trun.Start, 4) & 0xFFFFFF;
-            const std::uint64_t count = ReadBeWithin(moof, trun.Start + 4, 4);
-            qsizetype p = trun.Start + 8;
-            if (run & 0x1) {
-                pos = base + std::int32_t(std::uint32_t(ReadBeWithin(moof, p, 4)));
-                p += 4;
-            }
-            p += run & 0x4 ? 4 : 0;
+            TFramingCursor c(moof);
+            const std::uint64_t run = c.Seek(trun.Start).BeWithin(4) & 0xFFFFFF;
+            const std::uint64_t count = c.BeWithin(4);
+            if (run & 0x1)
+                pos = base + std::int32_t(std::uint32_t(c.BeWithin(4)));
+            c.Skip(run & 0x4 ? 4 : 0); // the first sample's flags
+            // Each sample: its duration, size, flags and time offset, those its flags hold.
             const qsizetype entry = 4 * (int(bool(run & 0x100)) + int(bool(run & 0x200)) +
                                          int(bool(run & 0x400)) + int(bool(run & 0x800)));
-            const qsizetype sizeAt = run & 0x100 ? 4 : 0;
             if (!(run & 0x200) && !defaultSize)
                 return {};
-            for (std::uint64_t i = 0; i < count; ++i, p += entry) {
-                if (p + entry > trun.End)
+            for (std::uint64_t i = 0; i < count; ++i) {
+                // A header that ran past the fragment's end holds no samples.
+                if (c.Failed() || c.Pos() + entry > trun.End)
                     return {};
-                pos += std::int64_t(run & 0x200 ? ReadBeWithin(moof, p + sizeAt, 4) : defaultSize);
+                c.Skip(run & 0x100 ? 4 : 0); // its duration
+                pos += std::int64_t(run & 0x200 ? c.BeWithin(4) : defaultSize);
+                c.Skip((run & 0x400 ? 4 : 0) + (run & 0x800 ? 4 : 0)); // flags, time offset
                 if (pos < moofAt || pos > to)
                     return {};
                 ends.push_back(pos);
@@ -206,8 +214,9 @@ std::uint64_t TrackDataEnd(const QByteArray &b, const TBox &trak)
     if (!stbl)
         return 0;
     if (const std::optional<TBox> dref = Path(b, trak, {"mdia", "minf", "dinf", "dref"})) {
+        TFramingCursor c(b);
         for (const TBox &entry : Boxes(b, dref->Start + 8, dref->End))
-            if (!(ReadByte(b, entry.Start + 3) & 1)) // not "self-contained"
+            if (!(c.Seek(entry.Start).Skip(1).Be(3) & 1)) // its flags: not "self-contained"
                 return 0;
     }
     const std::optional<TBox> stsz = Child(b, *stbl, "stsz");
@@ -218,34 +227,52 @@ std::uint64_t TrackDataEnd(const QByteArray &b, const TBox &trak)
         stco = Child(b, *stbl, "co64");
     if (!stsz || !stsc || !stco)
         return 0;
-    const std::uint64_t sampleSize = ReadBeWithin(b, stsz->Start + 4, 4);
-    const std::uint64_t sampleCount = ReadBeWithin(b, stsz->Start + 8, 4);
+    // Each table: its version and flags, its count of entries, then the entries. The sizes'
+    // table has the size every sample has before its count: 0 when each has its own.
+    TFramingCursor sizes(b);
+    const std::uint64_t sampleSize = sizes.Seek(stsz->Start).Skip(4).BeWithin(4);
+    const std::uint64_t sampleCount = sizes.BeWithin(4);
     if (!sampleSize && stsz->Start + 12 + qsizetype(sampleCount) * 4 > stsz->End)
         return 0;
-    const std::uint64_t chunks = ReadBeWithin(b, stco->Start + 4, 4);
-    const qsizetype offsetBytes = wide ? 8 : 4;
+    TFramingCursor offsets(b);
+    const std::uint64_t chunks = offsets.Seek(stco->Start).Skip(4).BeWithin(4);
+    const int offsetBytes = wide ? 8 : 4;
     if (stco->Start + 8 + qsizetype(chunks) * offsetBytes > stco->End)
         return 0;
-    const std::uint64_t runs = ReadBeWithin(b, stsc->Start + 4, 4);
+    TFramingCursor runTable(b);
+    const std::uint64_t runs = runTable.Seek(stsc->Start).Skip(4).BeWithin(4);
     if (stsc->Start + 8 + qsizetype(runs) * 12 > stsc->End)
         return 0;
+    // A run of chunks: its first chunk (numbered from 1), its samples per chunk, then its
+    // sample description.
+    struct TRun {
+        std::uint64_t First = 0, PerChunk = 0;
+    };
+    const auto nextRun = [&runTable] {
+        TRun r;
+        r.First = runTable.BeWithin(4);
+        r.PerChunk = runTable.BeWithin(4);
+        runTable.Skip(4);
+        return r;
+    };
     std::uint64_t end = 0;
     std::uint64_t sample = 0;
     std::uint64_t run = 0;
+    TRun current = nextRun();
+    TRun next = runs > 1 ? nextRun() : TRun{};
     for (std::uint64_t chunk = 0; chunk < chunks && sample < sampleCount; ++chunk) {
-        // The run of chunks this one belongs to (first chunks are numbered from 1).
-        while (run + 1 < runs &&
-               ReadBeWithin(b, stsc->Start + 8 + qsizetype(run + 1) * 12, 4) <= chunk + 1)
-            ++run;
-        const std::uint64_t perChunk =
-            ReadBeWithin(b, stsc->Start + 8 + qsizetype(run) * 12 + 4, 4);
-        const std::uint64_t n = std::min(perChunk, sampleCount - sample);
+        // The run of chunks this one belongs to.
+        while (run + 1 < runs && next.First <= chunk + 1) {
+            current = next;
+            if (++run + 1 < runs)
+                next = nextRun();
+        }
+        const std::uint64_t n = std::min(current.PerChunk, sampleCount - sample);
         std::uint64_t bytes = sampleSize * n;
         if (!sampleSize)
             for (std::uint64_t i = 0; i < n; ++i)
-                bytes += ReadBeWithin(b, stsz->Start + 12 + qsizetype(sample + i) * 4, 4);
-        const std::uint64_t offset =
-            ReadBeWithin(b, stco->Start + 8 + qsizetype(chunk) * offsetBytes, int(offsetBytes));
+                bytes += sizes.BeWithin(4);
+        const std::uint64_t offset = offsets.BeWithin(offsetBytes);
         end = std::max(end, offset + bytes);
         sample += n;
     }
@@ -271,7 +298,8 @@ bool PcmTrack(const QByteArray &b, const TBox &trak)
         return false;
     static const char *const pcm[] = {"sowt", "twos", "lpcm", "in24", "in32", "fl32",
                                       "fl64", "raw ", "ipcm", "fpcm", "NONE"};
-    const QByteArray format = b.mid(stsd->Start + 12, 4);
+    // After its version and flags and its count of entries, the first entry's size and format.
+    const QByteArray format = TFramingCursor(b).Seek(stsd->Start).Skip(12).Bytes(4);
     return std::any_of(std::begin(pcm), std::end(pcm),
                        [&format](const char *type) { return format == type; });
 }

@@ -136,8 +136,9 @@ TFraming JudgeFlac(TFramingReader &r)
     const QByteArray w = r.Read(base, span);
     if (w.size() != span || span < 2)
         return unknown;
+    // The bytes one by one: the search back for a frame header, its bit fields and the CRCs.
     const u8 *b = BytesOf(w);
-    const std::uint16_t stored = std::uint16_t(ReadBe(w, span - 2, 2));
+    const std::uint16_t stored = std::uint16_t(TFramingCursor(w).Seek(span - 2).Be(2));
     std::int64_t lastHeader = -1;
     int tried = 0;
     for (std::int64_t i = span - 2; i >= 0 && tried < 64; --i) {

@@ -1,5 +1,7 @@
 #include "engine/framing/streams/Streams.h"
 
+#include "engine/framing/Cursor.h"
+
 #include <algorithm>
 
 namespace kelvara
@@ -52,13 +54,14 @@ TFraming JudgeMpegTs(TFramingReader &r)
     const QByteArray w = r.Read(base, size - base);
     if (w.size() != size - base)
         return {};
-    const u8 *b = BytesOf(w);
     // Every packet boundary of the last packets holds the sync byte; where they stop and none
     // follow, what is left is none of the stream's.
     std::int64_t firstMissing = -1;
     bool syncAgain = false;
-    for (std::int64_t at = 0; at + sync < w.size(); at += packet) {
-        const bool has = b[at + sync] == 0x47;
+    TFramingCursor c(w);
+    for (c.Seek(sync); !c.AtEnd(); c.Skip(packet - 1)) {
+        const std::int64_t at = c.Pos() - sync;
+        const bool has = c.Byte() == 0x47;
         if (!has && firstMissing < 0)
             firstMissing = at;
         else if (has && firstMissing >= 0)
