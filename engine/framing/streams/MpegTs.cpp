@@ -1,6 +1,6 @@
 #include "engine/framing/streams/Streams.h"
 
-#include "engine/framing/Cursor.h"
+#include "engine/framing/reading/Cursor.h"
 
 #include <algorithm>
 
