@@ -77,8 +77,7 @@ bool OggHeaderCut(const QByteArray &w, std::int64_t at)
     const QByteArray capture = c.Bytes(4); // as much of it as the piece holds
     // Past the version, the type, the granule, the serial, the sequence number and the checksum.
     const int segments = c.Skip(1 + 1 + 8 + 4 + 4 + 4).Byte();
-    return n > 0 && QByteArrayLiteral("OggS").startsWith(capture) &&
-           (n < 27 || n < 27 + segments);
+    return n > 0 && QByteArrayLiteral("OggS").startsWith(capture) && (n < 27 || n < 27 + segments);
 }
 
 struct TOggStream {
