@@ -44,41 +44,45 @@ std::optional<TPlace> Search(TFramingReader &reader, std::int64_t from, std::int
 
 constexpr qsizetype FlvTagHeader = 11;
 
-// An FLV tag's header at i: audio, video or script data, of stream 0.
-bool FlvHeaderAt(const QByteArray &b, qsizetype i)
+// The searches below look at every place of a piece of many MB: each takes one cursor over the
+// piece and moves it to the place it tries, rather than a cursor a place.
+
+// An FLV tag's header at i of c's piece: audio, video or script data, of stream 0.
+bool FlvHeaderAt(TFramingCursor &c, qsizetype i)
 {
-    if (i < 0 || i + FlvTagHeader > b.size())
+    if (i < 0 || i + FlvTagHeader > c.Size())
         return false;
-    const std::uint8_t flags = ReadByte(b, i);
+    const std::uint8_t flags = c.Seek(i).Byte();
+    const std::uint64_t stream = c.Skip(3 + 4).Be(3); // past the data size and the time
     const int type = flags & 0x1F;
-    return (flags & 0xC0) == 0 && (type == 8 || type == 9 || type == 18) &&
-           ReadBe(b, i + 8, 3) == 0;
+    return (flags & 0xC0) == 0 && (type == 8 || type == 9 || type == 18) && stream == 0;
 }
 
 // Where the tag at i ends with its trailing size, when that size is its own; -1 when not.
-qsizetype FlvTagEnd(const QByteArray &b, qsizetype i)
+qsizetype FlvTagEnd(TFramingCursor &c, qsizetype i)
 {
-    if (!FlvHeaderAt(b, i))
+    if (!FlvHeaderAt(c, i))
         return -1;
-    const qsizetype data = qsizetype(ReadBe(b, i + 1, 3));
+    const qsizetype data = qsizetype(c.Seek(i + 1).Be(3));
     const qsizetype end = i + FlvTagHeader + data;
-    if (end + 4 > b.size() || ReadBe(b, end, 4) != std::uint64_t(FlvTagHeader + data))
+    if (end + 4 > c.Size() || c.Seek(end).Be(4) != std::uint64_t(FlvTagHeader + data))
         return -1;
     return end + 4;
 }
 
 std::optional<std::int64_t> FlvTag(const TPiece &piece)
 {
-    const QByteArray &b = piece.Bytes;
+    TFramingCursor c(piece.Bytes);
+    const qsizetype size = c.Size();
     // Back from the end by each tag's trailing size: two tags that meet it show the end whole.
     qsizetype earliest = -1;
     int tags = 0;
-    for (qsizetype end = b.size(); end >= 4 + FlvTagHeader;) {
-        const std::uint64_t before = ReadBe(b, end - 4, 4);
+    for (qsizetype end = size; end >= 4 + FlvTagHeader;) {
+        const std::uint64_t before = c.Seek(end - 4).Be(4);
         if (before < std::uint64_t(FlvTagHeader) || before > std::uint64_t(end - 4))
             break;
         const qsizetype tag = end - 4 - qsizetype(before);
-        if (FlvTagEnd(b, tag) != end)
+        if (FlvTagEnd(c, tag) != end)
             break;
         earliest = tag;
         ++tags;
@@ -88,12 +92,12 @@ std::optional<std::int64_t> FlvTag(const TPiece &piece)
         return piece.At + earliest;
     // A cut end (a last tag short, zeros, its last size left out): the first tag in the piece
     // that another follows, or that ends the file.
-    for (qsizetype i = 0; i + FlvTagHeader <= b.size(); ++i) {
-        const qsizetype next = FlvTagEnd(b, i);
+    for (qsizetype i = 0; i + FlvTagHeader <= size; ++i) {
+        const qsizetype next = FlvTagEnd(c, i);
         if (next < 0)
             continue;
         // The next one may be cut, or the last without its trailing size.
-        if (next == b.size() || b.size() - next < FlvTagHeader || FlvHeaderAt(b, next))
+        if (next == size || size - next < FlvTagHeader || FlvHeaderAt(c, next))
             return piece.At + i;
     }
     return std::nullopt;
@@ -101,45 +105,49 @@ std::optional<std::int64_t> FlvTag(const TPiece &piece)
 
 // ---- AVI --------------------------------------------------------------------------------------
 
-bool Digit(const QByteArray &b, qsizetype i)
+// Whether the next two bytes are decimal digits: a stream's number.
+bool TwoDigits(TFramingCursor &c)
 {
-    return ReadByte(b, i) >= '0' && ReadByte(b, i) <= '9';
+    const std::uint8_t tens = c.Byte();
+    const std::uint8_t ones = c.Byte();
+    return tens >= '0' && tens <= '9' && ones >= '0' && ones <= '9';
 }
 
-// A stream's data chunk: its number, then what it holds.
-bool StreamChunkAt(const QByteArray &b, qsizetype i)
+// A stream's data chunk at i of c's piece: its number, then what it holds.
+bool StreamChunkAt(TFramingCursor &c, qsizetype i)
 {
-    if (i < 0 || i + 8 > b.size() || !Digit(b, i) || !Digit(b, i + 1))
+    if (i < 0 || i + 8 > c.Size() || !TwoDigits(c.Seek(i)))
         return false;
-    const QByteArray kind = b.mid(i + 2, 2);
+    const QByteArray kind = c.Bytes(2);
     return kind == "wb" || kind == "dc" || kind == "db" || kind == "pc" || kind == "tx";
 }
 
 // Any chunk a "movi" list holds or that follows it.
-bool MoviChunkAt(const QByteArray &b, qsizetype i)
+bool MoviChunkAt(TFramingCursor &c, qsizetype i)
 {
-    if (StreamChunkAt(b, i))
+    if (StreamChunkAt(c, i))
         return true;
-    if (!FourCharCode(b, i))
+    if (!FourCharCode(c.Piece(), i))
         return false;
-    const QByteArray id = b.mid(i, 4);
-    return (id.startsWith("ix") && Digit(b, i + 2) && Digit(b, i + 3)) || id == "JUNK" ||
-           id == "idx1" || id == "LIST" || id == "RIFF";
+    const QByteArray id = c.Seek(i).Bytes(4);
+    return (id.startsWith("ix") && TwoDigits(c.Seek(i + 2))) || id == "JUNK" || id == "idx1" ||
+           id == "LIST" || id == "RIFF";
 }
 
 std::optional<std::int64_t> AviChunk(const TPiece &piece)
 {
-    const QByteArray &b = piece.Bytes;
+    TFramingCursor c(piece.Bytes);
+    const qsizetype size = c.Size();
     // Chunks start at even places of the file.
-    for (qsizetype i = (piece.At & 1) ? 1 : 0; i + 8 <= b.size(); i += 2) {
-        if (!StreamChunkAt(b, i))
+    for (qsizetype i = (piece.At & 1) ? 1 : 0; i + 8 <= size; i += 2) {
+        if (!StreamChunkAt(c, i))
             continue;
-        const std::uint64_t chunk = ReadLe(b, i + 4, 4);
-        if (chunk > std::uint64_t(b.size() - i - 8))
+        const std::uint64_t chunk = c.Seek(i + 4).Le(4); // the size, after the name
+        if (chunk > std::uint64_t(size - i - 8))
             continue;
         const qsizetype next = i + 8 + qsizetype(chunk) + qsizetype(chunk & 1);
         // The next one may be cut, even in its header.
-        if (next >= b.size() || b.size() - next < 8 || MoviChunkAt(b, next))
+        if (next >= size || size - next < 8 || MoviChunkAt(c, next))
             return piece.At + i;
     }
     return std::nullopt;
@@ -194,30 +202,30 @@ bool AfterClusters(std::uint32_t id)
 }
 
 // Whether an element that known takes starts at i, or the piece ends there or inside a header.
-template <typename TKnown> bool FollowsAt(const QByteArray &b, qsizetype i, TKnown known)
+template <typename TKnown> bool FollowsAt(TFramingCursor &c, qsizetype i, TKnown known)
 {
-    if (i == b.size())
+    if (i == c.Size())
         return true;
-    if (i > b.size())
+    if (i > c.Size())
         return false;
-    const TElementHead h = HeadAt(b, i);
+    const TElementHead h = HeadAt(c.Piece(), i);
     if (h.Ok)
         return known(h.Id);
-    return b.size() - i < 12 && ReadByte(b, i) != 0;
+    return c.Size() - i < 12 && c.Seek(i).Byte() != 0;
 }
 
-// A whole block at i: a simple block's track number (a small one, one byte), or a block group's
-// block or reference first. Its end, or -1.
-qsizetype BlockEnd(const QByteArray &b, qsizetype i)
+// A whole block at i of c's piece: a simple block's track number (a small one, one byte), or a
+// block group's block or reference first. Its end, or -1.
+qsizetype BlockEnd(TFramingCursor &c, qsizetype i)
 {
-    const std::uint8_t id = ReadByte(b, i);
+    const std::uint8_t id = c.Seek(i).Byte();
     if (id != 0xA3 && id != 0xA0)
         return -1;
-    const TElementHead block = HeadAt(b, i);
+    const TElementHead block = HeadAt(c.Piece(), i);
     if (!block.Ok || block.UnknownSize || block.Size < 4 ||
-        block.Size > std::uint64_t(b.size() - i - block.Bytes))
+        block.Size > std::uint64_t(c.Size() - i - block.Bytes))
         return -1;
-    const std::uint8_t first = ReadByte(b, i + block.Bytes);
+    const std::uint8_t first = c.Seek(i + block.Bytes).Byte();
     if (id == 0xA3 ? first < 0x81 || first > 0x9F : first != 0xA1 && first != 0x9B && first != 0xFB)
         return -1;
     return i + block.Bytes + qsizetype(block.Size);
@@ -226,6 +234,7 @@ qsizetype BlockEnd(const QByteArray &b, qsizetype i)
 std::optional<TMatroskaPlace> MatroskaUnit(const TPiece &piece)
 {
     const QByteArray &b = piece.Bytes;
+    TFramingCursor c(b);
     // A cluster: its timestamp first, then another of its elements (or its end).
     static const QByteArray clusterId("\x1F\x43\xB6\x75", 4);
     for (qsizetype i = b.indexOf(clusterId); i >= 0; i = b.indexOf(clusterId, i + 1)) {
@@ -238,24 +247,24 @@ std::optional<TMatroskaPlace> MatroskaUnit(const TPiece &piece)
             continue;
         const qsizetype after = at + time.Bytes + qsizetype(time.Size);
         const bool ends = !cluster.UnknownSize && std::uint64_t(after - at) == cluster.Size;
-        if (ends || FollowsAt(b, after, MatroskaClusterChild))
+        if (ends || FollowsAt(c, after, MatroskaClusterChild))
             return TMatroskaPlace{piece.At + i, false};
     }
     // A cluster larger than the piece: a block that more blocks follow (an ID byte inside sound
     // data seldom starts three), or that ends the piece or its cluster.
     constexpr int ChainBlocks = 3;
     for (qsizetype i = 0; i + 4 <= b.size(); ++i) {
-        qsizetype end = BlockEnd(b, i);
+        qsizetype end = BlockEnd(c, i);
         int blocks = 0;
         while (end >= 0 && ++blocks < ChainBlocks) {
-            const qsizetype next = BlockEnd(b, end);
+            const qsizetype next = BlockEnd(c, end);
             if (next < 0)
                 break;
             end = next;
         }
         if (blocks == 0)
             continue;
-        if (blocks >= ChainBlocks || FollowsAt(b, end, AfterClusters))
+        if (blocks >= ChainBlocks || FollowsAt(c, end, AfterClusters))
             return TMatroskaPlace{piece.At + i, true};
     }
     return std::nullopt;

@@ -47,15 +47,18 @@ bool ParseOggPage(const QByteArray &w, std::int64_t at, TOggPage *page)
 
 bool OggCrcFits(const QByteArray &w, std::int64_t at, std::int64_t length)
 {
+    TFramingCursor c(w);
+    const std::uint64_t stored = c.Seek(qsizetype(at) + 22).Le(4);
+    // The checksum is over the page with its own field zeroed.
     QByteArray page = w.mid(at, length);
     std::fill(page.begin() + 22, page.begin() + 26, '\0');
-    return Crc32(BytesOf(page), length) == ReadLe(w, at + 22, 4);
+    return Crc32(BytesOf(page), length) == stored;
 }
 
 // The first whole page at or after from whose checksum fits, -1 when there is none.
 std::int64_t NextOggPage(const QByteArray &w, std::int64_t from)
 {
-    const u8 *b = BytesOf(w);
+    const u8 *b = BytesOf(w); // searched byte by byte for the capture
     for (std::int64_t i = from; i + 27 <= w.size(); ++i) {
         TOggPage page;
         if (b[i] == 'O' && ParseOggPage(w, i, &page) && i + page.Length <= w.size() &&
@@ -68,11 +71,13 @@ std::int64_t NextOggPage(const QByteArray &w, std::int64_t from)
 // Whether w's bytes from at on are a page's header cut short by the file's end.
 bool OggHeaderCut(const QByteArray &w, std::int64_t at)
 {
-    const u8 *p = BytesOf(w) + at;
-    const std::int64_t n = w.size() - at;
-    static const char Capture[] = "OggS";
-    return n > 0 && std::equal(p, p + std::min<std::int64_t>(n, 4), Capture) &&
-           (n < 27 || n < 27 + p[26]);
+    TFramingCursor c(w);
+    c.Seek(qsizetype(at));
+    const std::int64_t n = c.Size() - c.Pos();
+    const QByteArray capture = c.Bytes(4); // as much of it as the piece holds
+    // Past the version, the type, the granule, the serial, the sequence number and the checksum.
+    const int segments = c.Skip(1 + 1 + 8 + 4 + 4 + 4).Byte();
+    return n > 0 && QByteArrayLiteral("OggS").startsWith(capture) && (n < 27 || n < 27 + segments);
 }
 
 struct TOggStream {
@@ -89,24 +94,28 @@ struct TOggStream {
 
 void IdentifyOgg(const QByteArray &packet, TOggStream *s)
 {
-    const u8 *b = BytesOf(packet);
+    TFramingCursor c(packet);
     if (packet.size() >= 16 && packet.startsWith("\x01vorbis")) {
-        s->Rate = double(ReadLe(packet, 12, 4));
+        // Past the signature, the version and the channel count.
+        s->Rate = double(c.Skip(7 + 4 + 1).Le(4));
         s->MaxPacket = 8192;
     } else if (packet.size() >= 16 && packet.startsWith("OpusHead")) {
         s->Rate = 48000;
-        s->PreSkip = std::int64_t(ReadLe(packet, 10, 2));
+        // Past the signature, the version and the channel count.
+        s->PreSkip = std::int64_t(c.Skip(8 + 1 + 1).Le(2));
         s->MaxPacket = 5760;
     } else if (packet.size() >= 30 &&
                packet.startsWith("\x7F"
                                  "FLAC") &&
                packet.mid(9, 4) == "fLaC") {
-        // The STREAMINFO block follows its 4-byte header; the rate is its 20 bits at 10.
-        const u8 *si = b + 17;
-        s->Rate = (si[10] << 12) | (si[11] << 4) | (si[12] >> 4);
+        // The STREAMINFO block follows the mapping's header and its own 4-byte one; past its
+        // block and frame sizes, the rate is the first 20 bits.
+        c.Skip(5 + 2 + 2 + 4 + 4);
+        s->Rate = double(c.Skip(2 + 2 + 3 + 3).Be(3) >> 4);
         s->MaxPacket = 65535;
     } else if (packet.size() >= 40 && packet.startsWith("Speex   ")) {
-        s->Rate = double(ReadLe(packet, 36, 4));
+        // Past the signature, the version's text and number and the header's size.
+        s->Rate = double(c.Skip(8 + 20 + 4 + 4).Le(4));
         s->MaxPacket = 640 * 10;
     }
 }

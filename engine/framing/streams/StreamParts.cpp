@@ -1,5 +1,6 @@
 #include "engine/framing/streams/StreamParts.h"
 
+#include "engine/framing/reading/Cursor.h"
 #include "engine/framing/streams/Streams.h"
 
 #include <algorithm>
@@ -12,11 +13,11 @@ namespace
 
 using u8 = unsigned char;
 
-// The body size an ID3v2 header or footer at at declares in its four 7-bit bytes; -1 when a
+// The body size an ID3v2 header or footer declares in its next four 7-bit bytes; -1 when a
 // byte has its high bit set (no tag's size).
-std::int64_t SyncSafeSize(const QByteArray &b, qsizetype at)
+std::int64_t SyncSafeSize(TFramingCursor &c)
 {
-    const std::uint64_t v = ReadBe(b, at, 4);
+    const std::uint64_t v = c.Be(4);
     if (v & 0x80808080u)
         return -1;
     return std::int64_t((v & 0x7F) | (((v >> 8) & 0x7F) << 7) | (((v >> 16) & 0x7F) << 14) |
@@ -27,11 +28,16 @@ std::int64_t SyncSafeSize(const QByteArray &b, qsizetype at)
 // there.
 std::int64_t Id3v2Size(const QByteArray &h)
 {
-    const std::int64_t body = SyncSafeSize(h, 6);
-    if (h.size() < 10 || !h.startsWith("ID3") || ReadByte(h, 3) == 0xFF || ReadByte(h, 4) == 0xFF ||
-        body < 0)
+    TFramingCursor c(h);
+    if (h.size() < 10 || c.Bytes(3) != "ID3")
         return 0;
-    return 10 + body + ((ReadByte(h, 5) & 0x10) ? 10 : 0);
+    const std::uint8_t major = c.Byte();
+    const std::uint8_t revision = c.Byte();
+    const std::uint8_t flags = c.Byte();
+    const std::int64_t body = SyncSafeSize(c);
+    if (major == 0xFF || revision == 0xFF || body < 0)
+        return 0;
+    return 10 + body + ((flags & 0x10) ? 10 : 0);
 }
 
 // Where the audio starts after the ID3v2 tags at the file's start, each header got by
@@ -67,13 +73,15 @@ std::int64_t SkipId3v2(const QByteArray &head)
 namespace
 {
 
-bool DigitsAt(const u8 *p, int n, std::int64_t *value)
+// The next n bytes as a decimal number, when they are all digits.
+bool Digits(TFramingCursor &c, int n, std::int64_t *value)
 {
     std::int64_t v = 0;
     for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
+        const std::uint8_t digit = c.Byte();
+        if (digit < '0' || digit > '9')
             return false;
-        v = v * 10 + (p[i] - '0');
+        v = v * 10 + (digit - '0');
     }
     *value = v;
     return true;
@@ -90,10 +98,13 @@ std::int64_t TagsStart(TFramingReader &r, std::int64_t start, std::int64_t end)
         const QByteArray tail = r.Read(end - tailLen, tailLen);
         if (tail.size() != tailLen)
             break;
-        const u8 *t = BytesOf(tail) + tailLen; // one past the end
-        const auto has = [&](std::int64_t back, const char *what) {
-            const std::int64_t n = std::int64_t(qstrlen(what));
-            return back <= tailLen && std::equal(what, what + n, t - back);
+        // Each tag is told by its signature at a place back from the end.
+        TFramingCursor c(tail);
+        const auto back = [&](std::int64_t n) -> TFramingCursor & {
+            return c.Seek(qsizetype(tailLen - n));
+        };
+        const auto has = [&](std::int64_t n, const char *what) {
+            return n <= tailLen && back(n).Bytes(qsizetype(qstrlen(what))) == what;
         };
         if (has(128, "TAG")) {
             end -= 128;
@@ -106,8 +117,9 @@ std::int64_t TagsStart(TFramingReader &r, std::int64_t start, std::int64_t end)
             continue;
         }
         if (has(32, "APETAGEX")) {
-            const std::int64_t size = std::int64_t(ReadLe(tail, tailLen - 32 + 12, 4));
-            const bool header = ReadLe(tail, tailLen - 32 + 20, 4) & 0x80000000u;
+            // Past the signature and the version: the tag's size, its item count, its flags.
+            const std::int64_t size = std::int64_t(back(32).Skip(8 + 4).Le(4));
+            const bool header = c.Skip(4).Le(4) & 0x80000000u;
             const std::int64_t tagStart = end - size - (header ? 32 : 0);
             if (size < 32 || tagStart < start)
                 break;
@@ -115,7 +127,7 @@ std::int64_t TagsStart(TFramingReader &r, std::int64_t start, std::int64_t end)
             continue;
         }
         std::int64_t size = 0;
-        if (has(9, "LYRICS200") && tailLen >= 15 && DigitsAt(t - 15, 6, &size)) {
+        if (has(9, "LYRICS200") && tailLen >= 15 && Digits(back(15), 6, &size)) {
             const std::int64_t tagStart = end - 15 - size;
             if (tagStart < start || r.Read(tagStart, 11) != "LYRICSBEGIN")
                 break;
@@ -133,8 +145,9 @@ std::int64_t TagsStart(TFramingReader &r, std::int64_t start, std::int64_t end)
             continue;
         }
         if (has(10, "3DI")) {
-            // A footer holds the header's fields: the tag is its body and both.
-            const std::int64_t body = SyncSafeSize(tail, tailLen - 10 + 6);
+            // A footer holds the header's fields: the tag is its body and both. Its size follows
+            // "3DI", the version and the flags.
+            const std::int64_t body = SyncSafeSize(back(10).Skip(3 + 2 + 1));
             if (body < 0)
                 break;
             const std::int64_t tagStart = end - 20 - body;
