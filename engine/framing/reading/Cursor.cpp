@@ -5,6 +5,44 @@
 namespace kelvara
 {
 
+namespace
+{
+
+// Bytes past the piece read as zeros; the Within forms give 0 when the piece ends inside the
+// field.
+std::uint8_t ReadByte(const QByteArray &b, qsizetype at)
+{
+    return at >= 0 && at < b.size() ? static_cast<std::uint8_t>(b.at(at)) : 0;
+}
+
+std::uint64_t ReadBe(const QByteArray &b, qsizetype at, int n)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | ReadByte(b, at + i);
+    return v;
+}
+
+std::uint64_t ReadLe(const QByteArray &b, qsizetype at, int n)
+{
+    std::uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | ReadByte(b, at + i);
+    return v;
+}
+
+std::uint64_t ReadBeWithin(const QByteArray &b, qsizetype at, int n)
+{
+    return at >= 0 && at + n <= b.size() ? ReadBe(b, at, n) : 0;
+}
+
+std::uint64_t ReadLeWithin(const QByteArray &b, qsizetype at, int n)
+{
+    return at >= 0 && at + n <= b.size() ? ReadLe(b, at, n) : 0;
+}
+
+} // namespace
+
 void TFramingCursor::Advance(qsizetype n)
 {
     if (!Has(n))

@@ -160,43 +160,12 @@ TFraming FramingResult(TFramingVerdict verdict, TFramingCut cut, std::int64_t wh
     return f;
 }
 
-std::uint8_t ReadByte(const QByteArray &b, qsizetype at)
-{
-    return at >= 0 && at < b.size() ? static_cast<std::uint8_t>(b.at(at)) : 0;
-}
-
-std::uint64_t ReadBe(const QByteArray &b, qsizetype at, int n)
-{
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | ReadByte(b, at + i);
-    return v;
-}
-
-std::uint64_t ReadLe(const QByteArray &b, qsizetype at, int n)
-{
-    std::uint64_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | ReadByte(b, at + i);
-    return v;
-}
-
-std::uint64_t ReadBeWithin(const QByteArray &b, qsizetype at, int n)
-{
-    return at >= 0 && at + n <= b.size() ? ReadBe(b, at, n) : 0;
-}
-
-std::uint64_t ReadLeWithin(const QByteArray &b, qsizetype at, int n)
-{
-    return at >= 0 && at + n <= b.size() ? ReadLe(b, at, n) : 0;
-}
-
 bool FourCharCode(const QByteArray &b, qsizetype at)
 {
     if (at < 0 || at + 4 > b.size())
         return false;
     for (int i = 0; i < 4; ++i) {
-        const std::uint8_t c = ReadByte(b, at + i);
+        const auto c = static_cast<std::uint8_t>(b.at(at + i));
         if (c < 0x20 || c > 0x7E)
             return false;
     }

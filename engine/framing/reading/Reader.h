@@ -1,6 +1,7 @@
 #pragma once
-// What every framing rule reads through: bounded reads of the file with the walk's budget, the
-// integers read from the pieces it returns, and the verdicts the rules give.
+// What every framing rule reads through: bounded reads of the file with the walk's budget and the
+// verdicts the rules give; the fields of the pieces it returns are read through the cursor
+// (Cursor.h).
 #include "engine/framing/reading/Verdict.h"
 
 #include <QByteArray>
@@ -106,8 +107,7 @@ class TFramingReader
 // recorder's 0x7FFFFFFF, an editor's 0x7FFFF000). Any other size declares what it says.
 bool PlaceholderSize(std::uint64_t declared, std::uint64_t available, unsigned fieldBytes = 4);
 
-// The verdicts every rule gives, and the integers it reads from what the reader returned (bytes
-// past the piece read as zeros).
+// The verdicts every rule gives.
 TFraming FramingResult(TFramingVerdict verdict, TFramingCut cut, std::int64_t wholeBytes);
 inline TFraming CutVerdict(TFramingCut cut, std::int64_t wholeBytes)
 {
@@ -117,14 +117,9 @@ inline TFraming WholeVerdict(std::int64_t wholeBytes)
 {
     return FramingResult(TFramingVerdict::Whole, TFramingCut::None, wholeBytes);
 }
-std::uint64_t ReadBe(const QByteArray &bytes, qsizetype at, int n);
-std::uint64_t ReadLe(const QByteArray &bytes, qsizetype at, int n);
-std::uint8_t ReadByte(const QByteArray &bytes, qsizetype at);
-// The same for a field that counts only when it lies whole in the piece: 0 when the piece ends
-// inside it (a size cut short declares nothing).
-std::uint64_t ReadBeWithin(const QByteArray &bytes, qsizetype at, int n);
-std::uint64_t ReadLeWithin(const QByteArray &bytes, qsizetype at, int n);
-// The piece's bytes, for walks that look at them one by one after checking the length.
+
+// The piece's bytes, for what is no field: a search byte by byte, a checksum over a span. Fields
+// are read through the cursor (Cursor.h).
 inline const unsigned char *BytesOf(const QByteArray &bytes)
 {
     return reinterpret_cast<const unsigned char *>(bytes.constData());
