@@ -5,84 +5,25 @@
 namespace kelvara
 {
 
-namespace
+std::uint64_t TFramingCursor::BeHere(int n) const
 {
-
-// Bytes past the piece read as zeros; the Within forms give 0 when the piece ends inside the
-// field.
-std::uint8_t ReadByte(const QByteArray &b, qsizetype at)
-{
-    return at >= 0 && at < b.size() ? static_cast<std::uint8_t>(b.at(at)) : 0;
-}
-
-std::uint64_t ReadBe(const QByteArray &b, qsizetype at, int n)
-{
+    const qsizetype whole = std::min<qsizetype>(n, FPiece.size() - FPos);
+    const auto *b = reinterpret_cast<const unsigned char *>(FPiece.constData()) + FPos;
     std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | ReadByte(b, at + i);
+    for (qsizetype i = 0; i < whole; ++i)
+        v = (v << 8) | b[i];
+    for (qsizetype i = whole; i < n; ++i)
+        v <<= 8; // a byte past the piece, as a zero
     return v;
 }
 
-std::uint64_t ReadLe(const QByteArray &b, qsizetype at, int n)
+std::uint64_t TFramingCursor::LeHere(int n) const
 {
+    const qsizetype whole = std::min<qsizetype>(n, FPiece.size() - FPos);
+    const auto *b = reinterpret_cast<const unsigned char *>(FPiece.constData()) + FPos;
     std::uint64_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | ReadByte(b, at + i);
-    return v;
-}
-
-std::uint64_t ReadBeWithin(const QByteArray &b, qsizetype at, int n)
-{
-    return at >= 0 && at + n <= b.size() ? ReadBe(b, at, n) : 0;
-}
-
-std::uint64_t ReadLeWithin(const QByteArray &b, qsizetype at, int n)
-{
-    return at >= 0 && at + n <= b.size() ? ReadLe(b, at, n) : 0;
-}
-
-} // namespace
-
-void TFramingCursor::Advance(qsizetype n)
-{
-    if (!Has(n))
-        FFailed = true;
-    FPos = std::min(FPos + n, FPiece.size());
-}
-
-TFramingCursor &TFramingCursor::Seek(qsizetype at)
-{
-    if (at < 0 || at > FPiece.size())
-        FFailed = true;
-    FPos = std::clamp<qsizetype>(at, 0, FPiece.size());
-    return *this;
-}
-
-std::uint64_t TFramingCursor::Be(int n)
-{
-    const std::uint64_t v = ReadBe(FPiece, FPos, n);
-    Advance(n);
-    return v;
-}
-
-std::uint64_t TFramingCursor::Le(int n)
-{
-    const std::uint64_t v = ReadLe(FPiece, FPos, n);
-    Advance(n);
-    return v;
-}
-
-std::uint64_t TFramingCursor::BeWithin(int n)
-{
-    const std::uint64_t v = ReadBeWithin(FPiece, FPos, n);
-    Advance(n);
-    return v;
-}
-
-std::uint64_t TFramingCursor::LeWithin(int n)
-{
-    const std::uint64_t v = ReadLeWithin(FPiece, FPos, n);
-    Advance(n);
+    for (qsizetype i = whole - 1; i >= 0; --i)
+        v = (v << 8) | b[i];
     return v;
 }
 

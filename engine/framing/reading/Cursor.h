@@ -3,6 +3,7 @@
 #include "engine/framing/reading/Reader.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -34,16 +35,48 @@ class TFramingCursor
     // A field or skip ran past the piece.
     bool Failed() const { return FFailed; }
 
-    TFramingCursor &Seek(qsizetype at);
+    // The hot few are inline: a probe tries a header at every byte of a file's first 64 KiB.
+    TFramingCursor &Seek(qsizetype at)
+    {
+        if (at < 0 || at > FPiece.size())
+            FFailed = true;
+        FPos = std::clamp<qsizetype>(at, 0, FPiece.size());
+        return *this;
+    }
     TFramingCursor &Skip(qsizetype n) { return Seek(FPos + n); }
     // An n-byte integer; bytes past the piece read as zeros.
-    std::uint64_t Be(int n);
-    std::uint64_t Le(int n);
-    std::uint8_t Byte() { return std::uint8_t(Be(1)); }
+    std::uint64_t Be(int n)
+    {
+        const std::uint64_t v = BeHere(n);
+        Advance(n);
+        return v;
+    }
+    std::uint64_t Le(int n)
+    {
+        const std::uint64_t v = LeHere(n);
+        Advance(n);
+        return v;
+    }
+    std::uint8_t Byte()
+    {
+        const std::uint8_t v = Has(1) ? static_cast<std::uint8_t>(FPiece.at(FPos)) : 0;
+        Advance(1);
+        return v;
+    }
     // The same for a field that counts only when it lies whole in the piece: 0 when the piece
     // ends inside it (a size cut short declares nothing).
-    std::uint64_t BeWithin(int n);
-    std::uint64_t LeWithin(int n);
+    std::uint64_t BeWithin(int n)
+    {
+        const std::uint64_t v = Has(n) ? BeHere(n) : 0;
+        Advance(n);
+        return v;
+    }
+    std::uint64_t LeWithin(int n)
+    {
+        const std::uint64_t v = Has(n) ? LeHere(n) : 0;
+        Advance(n);
+        return v;
+    }
     // The next n bytes, fewer where the piece ends.
     QByteArray Bytes(qsizetype n);
     // Whether the next four bytes are a four-character code; the place stays.
@@ -61,7 +94,15 @@ class TFramingCursor
 
   private:
     // Moves the place on by n, noting a field that runs past the piece.
-    void Advance(qsizetype n);
+    void Advance(qsizetype n)
+    {
+        if (!Has(n))
+            FFailed = true;
+        FPos = std::min(FPos + n, FPiece.size());
+    }
+    // The n-byte integer at the place, bytes past the piece read as zeros.
+    std::uint64_t BeHere(int n) const;
+    std::uint64_t LeHere(int n) const;
 
     QByteArray FPiece;
     qsizetype FPos = 0;

@@ -114,14 +114,17 @@ int DtsLength(TFramingCursor &h, std::uint32_t *key)
 constexpr TSyncSyntax DtsSyntax{"\x7F\xFE\x80\x01", 4, 13, DtsLength};
 constexpr TSyncSyntax DtsHdSyntax{"\x64\x58\x20\x25", 4, 13, DtsLength};
 
-// The first frame in head. Unlike MPEG audio's search, which passes over bytes other than a
-// sync's first, a header is parsed at every byte: the length reads the sync word itself, and
+// The first frame in head. As MPEG audio's search does, it passes over bytes that start no sync
+// word (every file's head is probed); the length then reads the whole sync word itself, and
 // DTS's is either of two.
 std::int64_t FirstSyncFrame(const QByteArray &head, std::int64_t audioBytes, const TSyncSyntax &s,
                             std::uint32_t *key)
 {
-    return FirstFrame(
-        head, audioBytes, s.HeaderBytes, s.Length, [](TFramingCursor &) { return true; }, key);
+    const auto syncAt = [&s](TFramingCursor &h) {
+        const char first = char(h.Byte());
+        return first == s.Sync[0] || (s.Length == DtsLength && first == DtsHdSyntax.Sync[0]);
+    };
+    return FirstFrame(head, audioBytes, s.HeaderBytes, s.Length, syncAt, key);
 }
 
 // The audio's last frames followed to its end: the last whole frame, and whether the bytes end
